@@ -1,0 +1,37 @@
+#pragma once
+
+#include "protocol/UnitClock.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// The image record carried by an Image message: a whole JPEG file whose application segments hold the
+// picture information block (APP0 "Brixmol"), and optionally audio (APP2 "audio") and POS text
+// (APP3 "text"). Shared by the viewer (reading) and the simulated unit (writing).
+namespace ImageRecord {
+
+inline constexpr qsizetype InfoBlockBodyOffset = 20;
+inline constexpr qsizetype InfoBlockSize = 112 - InfoBlockBodyOffset; // marker to the end of a 30-byte title
+inline constexpr quint8 PosTextCameraBit = 0x40;
+inline constexpr quint8 PosTextChangedBit = 0x20;
+inline constexpr quint16 AudioPresentFlag = 0x0002;
+inline constexpr quint16 TextPresentFlag = 0x0004;
+
+struct PictureInfo
+{
+    quint32 infoWord = 1; // non-zero: the block carries picture information
+    UnitClock::UnitTime time;
+    quint8 cameraByte = 0; // camera number 1..16 (bit 0x40: POS text present)
+    quint8 changeByte = 0; // bit 0x20: POS text changed since the previous picture
+    quint16 flags = 0;
+    QByteArray title;
+};
+
+// Inserts the information block into a JPEG so that it starts at body offset 20 (behind the SOI marker
+// and the JFIF APP0 segment that every libjpeg-written file begins with).
+QByteArray BuildRecord(QByteArrayView jpeg, const PictureInfo& info);
+// Rewrites the picture time and camera byte of a record built by BuildRecord, in place: a unit streams
+// pre-encoded pictures and only touches these bytes per picture.
+void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte);
+
+} // namespace ImageRecord
