@@ -12,12 +12,13 @@ int main(int argc, char* argv[])
     // The main window decides when the program ends, not the last visible window.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Installed before anything else so that an early SIGTERM still closes the window once it exists.
+    SignalBridge signals_;
     int result = 0;
     {
         auto controller = std::make_unique<TfrmController>(QApplication::arguments());
         QObject::connect(controller.get(), &TfrmController::closed, &app, &QApplication::quit, Qt::QueuedConnection);
         // SIGINT and SIGTERM close the window exactly as its close button does.
-        SignalBridge signals_;
         QObject::connect(&signals_, &SignalBridge::terminationRequested, controller.get(),
                          [window = controller.get()](int) { window->close(); });
         controller->show();
