@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/MessageConversion.h"
+#include "protocol/MessageType.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
 
@@ -21,6 +23,15 @@ using CameraTitles = std::array<QByteArray, 16>;
 using AccessWords = std::array<quint32, 12>;
 // Four mask words indexed 0 (not used), 1 day, 2 night, 3 weekend.
 using ScheduleMasks = std::array<quint32, 4>;
+
+// A writer for a message of the type's standard length.
+inline Wire::MessageWriter StandardWriter(MessageType type, quint32 channelId, quint32 version = 1)
+{
+    return Wire::MessageWriter(TypeNumber(type), Wire::StandardMessageLength(TypeNumber(type)), channelId, version);
+}
+
+// A message of the given type carrying `body` as it stands from offset 28 (variable-length messages).
+QByteArray BuildWithBody(MessageType type, quint32 channelId, QByteArrayView body);
 
 inline UnitClock::UnitTime ReadTime(const Wire::MessageView& view, qsizetype offset)
 {

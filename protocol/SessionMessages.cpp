@@ -12,11 +12,6 @@ namespace {
 using Wire::MessageView;
 using Wire::MessageWriter;
 
-MessageWriter Writer(MessageType type, quint32 channelId, quint32 version = 1)
-{
-    return MessageWriter(TypeNumber(type), Wire::StandardMessageLength(TypeNumber(type)), channelId, version);
-}
-
 void WriteUnitDescription(MessageWriter& writer, const UnitDescription& unit)
 {
     writer.u32(28, unit.cameraCount)
@@ -67,19 +62,11 @@ quint32 ReadAccessRights(const MessageView& view, qsizetype countOffset, AccessW
     return count;
 }
 
-QByteArray BuildWithBody(MessageType type, quint32 channelId, const QByteArray& body)
-{
-    MessageWriter writer(TypeNumber(type), quint32(Wire::HeaderSize - 4 + body.size()), channelId);
-    QByteArray bytes = writer.take();
-    std::copy(body.cbegin(), body.cend(), bytes.begin() + Wire::HeaderSize);
-    return bytes;
-}
-
 } // namespace
 
 QByteArray BuildConnect(quint32 channelId, const Connect& body)
 {
-    return Writer(MessageType::Connect, channelId, 3)
+    return StandardWriter(MessageType::Connect, channelId, 3)
         .u32(28, body.udpPort)
         .u32(32, body.mode)
         .text(36, 30, body.userName)
@@ -94,7 +81,7 @@ Connect ReadConnect(const MessageView& view)
 
 QByteArray BuildConnectReject(quint32 channelId, const ConnectReject& body)
 {
-    return Writer(MessageType::ConnectReject, channelId, body.version)
+    return StandardWriter(MessageType::ConnectReject, channelId, body.version)
         .u32(28, body.reason)
         .u32(32, body.digestParameter)
         .text(36, 16, body.challenge)
@@ -119,7 +106,7 @@ ConnectReject ReadConnectReject(const MessageView& view)
 
 QByteArray BuildConnectReply(quint32 channelId, const ConnectReply& body)
 {
-    MessageWriter writer = Writer(MessageType::ConnectReply, channelId, body.version);
+    MessageWriter writer = StandardWriter(MessageType::ConnectReply, channelId, body.version);
     WriteUnitDescription(writer, body.unit);
     WriteAccessRights(writer, 564, body.accessRightCount, body.accessRights);
     writer.u32(616, body.trailingWord);
@@ -141,7 +128,7 @@ ConnectReply ReadConnectReply(const MessageView& view)
 
 QByteArray BuildFeatureConnectReply(quint32 channelId, const FeatureConnectReply& body)
 {
-    MessageWriter writer = Writer(MessageType::FeatureConnectReply, channelId);
+    MessageWriter writer = StandardWriter(MessageType::FeatureConnectReply, channelId);
     WriteUnitDescription(writer, body.unit);
     writer.u32(564, body.word564).u32(568, body.featureFlags);
     WriteWords(writer, 572, body.extraWords);
@@ -162,7 +149,7 @@ FeatureConnectReply ReadFeatureConnectReply(const MessageView& view)
 
 QByteArray BuildLiveRequest(quint32 channelId, const LiveRequest& body)
 {
-    return Writer(MessageType::LiveRequest, channelId).u32(28, body.cameraMask).u32(32, body.resolution).take();
+    return StandardWriter(MessageType::LiveRequest, channelId).u32(28, body.cameraMask).u32(32, body.resolution).take();
 }
 
 LiveRequest ReadLiveRequest(const MessageView& view)
@@ -172,7 +159,7 @@ LiveRequest ReadLiveRequest(const MessageView& view)
 
 QByteArray BuildPlayRequest(quint32 channelId, const PlayRequest& body)
 {
-    return Writer(MessageType::PlayRequest, channelId)
+    return StandardWriter(MessageType::PlayRequest, channelId)
         .u32(28, body.cameraMask)
         .u32(32, body.playMode)
         .i32(36, body.speed)
@@ -198,7 +185,7 @@ Image ReadImage(const MessageView& view)
 
 QByteArray BuildNudge(quint32 channelId, const Nudge& body)
 {
-    return Writer(MessageType::Nudge, channelId).u32(28, body.cameraMask).u32(32, body.kind).take();
+    return StandardWriter(MessageType::Nudge, channelId).u32(28, body.cameraMask).u32(32, body.kind).take();
 }
 
 Nudge ReadNudge(const MessageView& view)
@@ -208,7 +195,7 @@ Nudge ReadNudge(const MessageView& view)
 
 QByteArray BuildDisconnect(quint32 channelId, const Disconnect&)
 {
-    return Writer(MessageType::Disconnect, channelId).take();
+    return StandardWriter(MessageType::Disconnect, channelId).take();
 }
 
 Disconnect ReadDisconnect(const MessageView&)
@@ -218,7 +205,7 @@ Disconnect ReadDisconnect(const MessageView&)
 
 QByteArray BuildPasswordChange(quint32 channelId, const PasswordChange& body)
 {
-    return Writer(MessageType::PasswordChange, channelId).text(28, 36, body.encodedPassword).take();
+    return StandardWriter(MessageType::PasswordChange, channelId).text(28, 36, body.encodedPassword).take();
 }
 
 PasswordChange ReadPasswordChange(const MessageView& view)
@@ -228,7 +215,7 @@ PasswordChange ReadPasswordChange(const MessageView& view)
 
 QByteArray BuildDataRequest(quint32 channelId, const DataRequest& body)
 {
-    return Writer(MessageType::DataRequest, channelId)
+    return StandardWriter(MessageType::DataRequest, channelId)
         .u64(28, body.start.toU64())
         .u64(36, body.end.toU64())
         .u32(44, body.cameraMask)
@@ -252,7 +239,7 @@ Data ReadData(const MessageView& view)
 
 QByteArray BuildNoData(quint32 channelId, const NoData& body)
 {
-    return Writer(MessageType::NoData, channelId).u32(28, body.endStatus).take();
+    return StandardWriter(MessageType::NoData, channelId).u32(28, body.endStatus).take();
 }
 
 NoData ReadNoData(const MessageView& view)
@@ -262,7 +249,7 @@ NoData ReadNoData(const MessageView& view)
 
 QByteArray BuildControlConnectRequest(quint32 channelId, const ControlConnectRequest& body)
 {
-    return Writer(MessageType::ControlConnectRequest, channelId).text(28, 30, body.userName).take();
+    return StandardWriter(MessageType::ControlConnectRequest, channelId).text(28, 30, body.userName).take();
 }
 
 ControlConnectRequest ReadControlConnectRequest(const MessageView& view)
@@ -272,7 +259,7 @@ ControlConnectRequest ReadControlConnectRequest(const MessageView& view)
 
 QByteArray BuildControlConnectReject(quint32 channelId, const ControlConnectReject& body)
 {
-    return Writer(MessageType::ControlConnectReject, channelId).u32(28, body.reason).take();
+    return StandardWriter(MessageType::ControlConnectReject, channelId).u32(28, body.reason).take();
 }
 
 ControlConnectReject ReadControlConnectReject(const MessageView& view)
@@ -282,7 +269,7 @@ ControlConnectReject ReadControlConnectReject(const MessageView& view)
 
 QByteArray BuildControlConnectReply(quint32 channelId, const ControlConnectReply&)
 {
-    return Writer(MessageType::ControlConnectReply, channelId).take();
+    return StandardWriter(MessageType::ControlConnectReply, channelId).take();
 }
 
 ControlConnectReply ReadControlConnectReply(const MessageView&)
