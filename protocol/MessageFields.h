@@ -24,6 +24,19 @@ using AccessWords = std::array<quint32, 12>;
 // Four mask words indexed 0 (not used), 1 day, 2 night, 3 weekend.
 using ScheduleMasks = std::array<quint32, 4>;
 
+// Requests without parameters: one zero body word.
+struct EmptyRequest
+{
+    friend bool operator==(const EmptyRequest&, const EmptyRequest&) = default;
+};
+
+// Replies that carry one word of their own (a result, or a word that is only logged).
+struct SingleWordReply
+{
+    quint32 word = 0;
+    friend bool operator==(const SingleWordReply&, const SingleWordReply&) = default;
+};
+
 // A writer for a message of the type's standard length.
 inline Wire::MessageWriter StandardWriter(MessageType type, quint32 channelId, quint32 version = 1)
 {

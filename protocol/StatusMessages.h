@@ -37,22 +37,13 @@ ImageControlRequest LiveImageControl(quint32 cameraMask, quint32 resolution);
 ImageControlRequest RecordedImageControl(quint32 cameraMask, quint32 playMode, qint32 speed,
                                          UnitClock::UnitTime from = {});
 
-// Replies that carry one word that is only logged or not interpreted at all (types 10, 57, 77, 79).
-struct SingleWordReply
-{
-    quint32 word = 0;
-    friend bool operator==(const SingleWordReply&, const SingleWordReply&) = default;
-};
+// Replies whose one word is only logged or not interpreted at all.
 using ImageControlReply = SingleWordReply;
 using ServiceCheckReply = SingleWordReply;
 using RelayReply = SingleWordReply;
 using IgnoredNotice = SingleWordReply;
 
-// Requests without parameters: one zero word (types 11, 15, 56, and 50 on the data channel's id).
-struct EmptyRequest
-{
-    friend bool operator==(const EmptyRequest&, const EmptyRequest&) = default;
-};
+// Requests without parameters (AbortData goes out on the data channel's id).
 using SystemStatusRequest = EmptyRequest;
 using TelemetryStatusRequest = EmptyRequest;
 using ServiceCheck = EmptyRequest;
