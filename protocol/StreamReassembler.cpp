@@ -52,6 +52,7 @@ void StreamReassembler::clear()
 {
     m_write = 0;
     m_scan = 0;
+    m_consumed = 0;
     ++m_generation;
 }
 
@@ -62,13 +63,17 @@ void StreamReassembler::holdPartial()
         m_write -= m_scan;
         m_scan = 0;
     }
+    m_consumed = 0;
 }
 
-void StreamReassembler::removeUpTo(qsizetype end)
+void StreamReassembler::dropConsumed()
 {
-    std::memmove(m_buffer.get(), m_buffer.get() + end, std::size_t(m_write - end));
-    m_write -= end;
-    m_scan = 0;
+    if (m_consumed == 0)
+        return;
+    std::memmove(m_buffer.get(), m_buffer.get() + m_consumed, std::size_t(m_write - m_consumed));
+    m_write -= m_consumed;
+    m_scan -= m_consumed;
+    m_consumed = 0;
 }
 
 void StreamReassembler::skipBadLength(quint32 type, quint32 length)
@@ -146,10 +151,13 @@ void StreamReassembler::process()
             WriteDebugLine(Diagnostics::Messages, QStringLiteral("%1: Handler not defined").arg(m_config.logPrefix));
         if (generation != m_generation)
             continue; // the handler started a new connection; the rest belonged to the old one
-        // Also brings the write position back to the start when nothing is left, so that a quiet stream
-        // of whole messages never creeps towards the overrun line.
-        removeUpTo(m_scan + qsizetype(total));
+        // Handled messages are dropped in one move at the end of the pass rather than one move each.
+        m_scan += qsizetype(total);
+        m_consumed = m_scan;
     }
+    // Brings the write position back to the start when everything was consumed, so that a steady stream
+    // of whole messages never creeps towards the overrun line.
+    dropConsumed();
     // A message held at the start always fits and completes when its last byte arrives; only bytes that
     // can never form a message are dropped here.
     if (!waitingForMessage && m_write >= OverrunThreshold) {

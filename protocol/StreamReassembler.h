@@ -13,6 +13,7 @@
 // Cuts the byte stream of one TCP channel (video, data or control) into messages. Bytes are appended to
 // one fixed buffer; the buffer is scanned for the magic word, complete messages of the types the channel
 // accepts are converted in place and handed to the channel, everything else is passed over byte by byte.
+// Handlers may clear the reassembler or feed it (nested reads); they must not destroy it.
 class StreamReassembler
 {
 public:
@@ -66,16 +67,17 @@ private:
     bool accepts(quint32 type) const { return type < m_accepted.size() && m_accepted.test(type); }
     // Moves the bytes from the scan position to the buffer start so that the message there can complete.
     void holdPartial();
-    // Drops everything before `end` and moves what follows to the buffer start.
-    void removeUpTo(qsizetype end);
+    // Moves what follows the last handled message to the buffer start.
+    void dropConsumed();
     void skipBadLength(quint32 type, quint32 length);
     QByteArrayView held() const { return QByteArrayView(m_buffer.get(), m_write); }
 
     Config m_config;
     std::bitset<Wire::LastMessageType + 1> m_accepted;
     std::unique_ptr<char[]> m_buffer;
-    qsizetype m_write = 0; // bytes held
-    qsizetype m_scan = 0;  // bytes before it have been passed over already
+    qsizetype m_write = 0;    // bytes held
+    qsizetype m_scan = 0;     // bytes before it have been handled or passed over already
+    qsizetype m_consumed = 0; // end of the last message handled in this pass
     quint64 m_generation = 0;
     bool m_processing = false;
 };
