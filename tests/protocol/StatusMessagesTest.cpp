@@ -240,3 +240,18 @@ TEST(StatusMessages, MCIReplyWithoutNulIsReadToTheMessageEnd)
     Wire::ConvertMessageToIntelByteFormat(bytes, Wire::Transport::Udp);
     EXPECT_EQ(ReadMCIReply(Wire::MessageView(bytes, Wire::ByteOrder::Host)).line, QByteArray("ABCDEFGH"));
 }
+
+TEST(StatusMessages, RequestsWithoutParametersCarryOneZeroWord)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"SystemStatusRequest", BuildSystemStatusRequest(Channel, {})},
+        {"TelemetryStatusRequest", BuildTelemetryStatusRequest(Channel, {})},
+        {"ServiceCheck", BuildServiceCheck(Channel, {})},
+        {"AbortData", BuildAbortData(Channel, {})},
+    };
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_EQ(bytes.size(), 32) << name;
+        EXPECT_EQ(Wire::ReadBE32(bytes, 4), 28u) << name;
+        EXPECT_EQ(Wire::ReadBE32(bytes, 28), 0u) << name;
+    }
+}
