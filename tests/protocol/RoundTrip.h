@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -95,6 +96,11 @@ struct Case
     std::string name;
     std::function<void()> check;
 };
+
+inline void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 inline std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {

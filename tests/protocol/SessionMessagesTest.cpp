@@ -198,8 +198,8 @@ const std::vector<RoundTrip::Case> Cases = {
      }},
     {"Image",
      [] {
-         Check(BuildImage, ReadImage, Image{QByteArray("\xFF\xD8 picture bytes \xFF\xD9", 21)},
-               {MessageType::Image, 24 + 21, Channel}, Receiver::VideoChannel);
+         const QByteArray record("\xFF\xD8 picture bytes \xFF\xD9", 19);
+         Check(BuildImage, ReadImage, Image{record}, {MessageType::Image, 24 + 19, Channel}, Receiver::VideoChannel);
      }},
     {"Nudge",
      [] {
