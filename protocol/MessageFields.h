@@ -85,15 +85,21 @@ inline void WriteCameraTitles(Wire::MessageWriter& writer, qsizetype offset, con
         writer.text(offset + CameraTitleWidth * qsizetype(i), CameraTitleWidth, titles[i]);
 }
 
-// The body bytes of a variable-length message, from offset 28 to the end its length word announces
-// (never past the bytes the view holds).
-inline QByteArray ReadBody(const Wire::MessageView& view)
+// The body bytes of a variable-length message (Image, Data, MCIReply), from offset 28 to the end its
+// length word announces, never past the bytes the view holds. The view form avoids copying pictures and
+// export data; it is valid as long as the message's bytes are.
+inline QByteArrayView BodyView(const Wire::MessageView& view)
 {
     const qint64 announced = qint64(view.header().length) + 4;
     const qsizetype end = qsizetype(std::min<qint64>(announced, view.size()));
     if (end <= Wire::HeaderSize)
         return {};
-    return view.bytes().sliced(Wire::HeaderSize, end - Wire::HeaderSize).toByteArray();
+    return view.bytes().sliced(Wire::HeaderSize, end - Wire::HeaderSize);
+}
+
+inline QByteArray ReadBody(const Wire::MessageView& view)
+{
+    return BodyView(view).toByteArray();
 }
 
 } // namespace Messages

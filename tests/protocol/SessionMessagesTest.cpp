@@ -288,3 +288,13 @@ TEST(SessionMessages, ImageBodyBoundedByLengthAndBytes)
     Wire::WriteHost32(bytes, 4, 10); // and a length shorter than a header
     EXPECT_TRUE(ReadImage(Wire::MessageView(bytes, Wire::ByteOrder::Host)).record.isEmpty());
 }
+
+TEST(SessionMessages, DataBodyViewPointsIntoTheMessage)
+{
+    QByteArray bytes = BuildData(Channel, Data{QByteArray(64, 'p')});
+    bytes.append(QByteArray(8, 'n')); // the next message in a receive buffer
+    Wire::ConvertDataMessageToHost(bytes);
+    const QByteArrayView body = BodyView(Wire::MessageView(bytes, Wire::ByteOrder::Host));
+    EXPECT_EQ(body.data(), bytes.constData() + 28);
+    EXPECT_EQ(body, QByteArray(64, 'p'));
+}
