@@ -3,6 +3,7 @@
 #include "diagnostics/DebugLog.h"
 #include "protocol/MessageType.h"
 #include "protocol/SessionMessages.h"
+#include "protocol/StatusMessages.h"
 #include "unit/ControlService.h"
 #include "unit/TcpLink.h"
 #include "unit/UnitContext.h"
@@ -12,11 +13,14 @@
 
 ControlChannel::ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& server, ControlService& service,
                                std::function<quint32()> channelIds, QObject* parent)
-    : QObject(parent), m_link(link), m_unit(unit), m_server(server), m_service(service), m_channelIds(std::move(channelIds))
+    : QObject(parent), m_link(link), m_unit(unit), m_server(server), m_service(service),
+      m_channelIds(std::move(channelIds))
 {
     m_link->setParent(this);
     m_link->setChannelName(QStringLiteral("control-tcp"));
-    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) { handle(type, message); };
+    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) {
+        handle(type, message);
+    };
     m_link->onPassedOver = [this](quint32 type) {
         // Not a message of this protocol: the type is not accepted.
         if (m_accepted && !m_unit.silent())
@@ -91,8 +95,9 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
             known = true;
     }
     if (!known) {
-        WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: control connect for \"%2\" from %3 without a login")
-                                                 .arg(m_unit.addressText, QString::fromLatin1(user), m_link->peerText()));
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("vidora-unit %1: control connect for \"%2\" from %3 without a login")
+                           .arg(m_unit.addressText, QString::fromLatin1(user), m_link->peerText()));
         m_link->send(Messages::BuildControlConnectReject(0, {2}));
         return;
     }

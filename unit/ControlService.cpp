@@ -56,13 +56,14 @@ void ControlService::registerBasics()
                     [this](const ControlRequest& r) { handleImageControl(r); });
     registerHandler(TypeNumber(T::SystemStatusRequest), {28, 4, true, false, -1},
                     [this](const ControlRequest& r) { reply(r, buildStatus(r.message.header().channelId)); });
-    registerHandler(TypeNumber(T::TelemetryCommand), {40, 1, true, false, TelemetryRight}, [this](const ControlRequest& r) {
-        const Messages::TelemetryCommand command = Messages::ReadTelemetryCommand(r.message);
-        WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: telemetry command %2 for camera %3")
-                                                  .arg(m_unit.addressText)
-                                                  .arg(command.command)
-                                                  .arg(command.camera));
-    });
+    registerHandler(
+        TypeNumber(T::TelemetryCommand), {40, 1, true, false, TelemetryRight}, [this](const ControlRequest& r) {
+            const Messages::TelemetryCommand command = Messages::ReadTelemetryCommand(r.message);
+            WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: telemetry command %2 for camera %3")
+                                                      .arg(m_unit.addressText)
+                                                      .arg(command.command)
+                                                      .arg(command.camera));
+        });
     registerHandler(TypeNumber(T::TelemetryStatusRequest), {28, 1, true, false, -1}, [this](const ControlRequest& r) {
         reply(r, Messages::BuildTelemetryStatus(r.message.header().channelId, {}));
     });
@@ -76,7 +77,8 @@ void ControlService::registerBasics()
     registerHandler(TypeNumber(T::AbortData), {28, 1, false, false, -1}, [](const ControlRequest&) {});
     registerHandler(TypeNumber(T::ServiceCheck), {28, 1, false, true, -1}, [this](const ControlRequest& r) {
         if (m_unit.options->ignoreServiceCheck) {
-            WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: ServiceCheck ignored").arg(m_unit.addressText));
+            WriteDebugLine(Diagnostics::Messages,
+                           QStringLiteral("vidora-unit %1: ServiceCheck ignored").arg(m_unit.addressText));
             return;
         }
         reply(r, Messages::BuildServiceCheckReply(r.message.header().channelId, {}));
@@ -94,8 +96,9 @@ void ControlService::handleDatagram(QByteArrayView datagram, const QHostAddress&
     if (m_unit.trace)
         m_unit.trace->record(TraceWriter::Direction::In, channelName, m_unit.addressText, peer, datagram);
     const auto drop = [&](const QString& why) {
-        WriteDebugLine(Diagnostics::Messages,
-                       QStringLiteral("vidora-unit %1: datagram from %2 dropped: %3").arg(m_unit.addressText, peer, why));
+        WriteDebugLine(
+            Diagnostics::Messages,
+            QStringLiteral("vidora-unit %1: datagram from %2 dropped: %3").arg(m_unit.addressText, peer, why));
     };
     if (datagram.size() >= MaxDatagram)
         return drop(QStringLiteral("%1 bytes is too large").arg(datagram.size()));
@@ -166,9 +169,10 @@ void ControlService::dispatch(ControlRequest& request)
         return;
     }
     if (rule.right >= 0 && request.session && !request.session->hasRight(rule.right)) {
-        WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: user \"%2\" lacks the right for request type %3")
-                                                 .arg(m_unit.addressText, QString::fromLatin1(request.session->userName()))
-                                                 .arg(request.type));
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("vidora-unit %1: user \"%2\" lacks the right for request type %3")
+                           .arg(m_unit.addressText, QString::fromLatin1(request.session->userName()))
+                           .arg(request.type));
         fail(request, Unknown);
         return;
     }
@@ -177,11 +181,12 @@ void ControlService::dispatch(ControlRequest& request)
 
 void ControlService::fail(const ControlRequest& request, quint32 code)
 {
-    WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 request type %3 from %4 refused with MsgFail %5")
-                                              .arg(m_unit.addressText, TransportText(request.transport))
-                                              .arg(request.type)
-                                              .arg(request.peer.toString())
-                                              .arg(code));
+    WriteDebugLine(Diagnostics::Messages,
+                   QStringLiteral("vidora-unit %1: %2 request type %3 from %4 refused with MsgFail %5")
+                       .arg(m_unit.addressText, TransportText(request.transport))
+                       .arg(request.type)
+                       .arg(request.peer.toString())
+                       .arg(code));
     reply(request, Messages::BuildMsgFail(request.message.header().channelId, {code}));
 }
 
@@ -254,8 +259,9 @@ void ControlService::handleMci(const ControlRequest& request)
 {
     const QByteArray line = Messages::ReadMCICommand(request.message).commandLine;
     const QByteArray answer = MciCommands::Execute(*m_unit.state, line);
-    WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: MCI \"%2\" -> \"%3\"")
-                                             .arg(m_unit.addressText, QString::fromLatin1(line), QString::fromLatin1(answer)));
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("vidora-unit %1: MCI \"%2\" -> \"%3\"")
+                       .arg(m_unit.addressText, QString::fromLatin1(line), QString::fromLatin1(answer)));
     reply(request, Messages::BuildMCIReply(request.message.header().channelId, {answer}));
 }
 
@@ -279,8 +285,8 @@ void ControlService::handleRelay(const ControlRequest& request)
 void ControlService::handleHello(const ControlRequest& request)
 {
     const Messages::HelloRequest hello = Messages::ReadHelloRequest(request.message);
-    const quint16 port = hello.broadcastPort > 0 && hello.broadcastPort <= 65535 ? quint16(hello.broadcastPort)
-                                                                                 : request.peerPort;
+    const quint16 port =
+        hello.broadcastPort > 0 && hello.broadcastPort <= 65535 ? quint16(hello.broadcastPort) : request.peerPort;
     Messages::Hello answer;
     answer.address = m_unit.addressText.toLatin1();
     if (m_unit.options->port != 8234)

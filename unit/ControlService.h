@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 
 class QUdpSocket;
@@ -34,7 +33,8 @@ public:
     };
 
     // MsgFail codes.
-    enum FailCode : quint32 {
+    enum FailCode : quint32
+    {
         IncorrectVersion = 0,
         InvalidType = 1,
         InvalidCheck = 2,

@@ -1,9 +1,9 @@
 #include "unit/LoginLedger.h"
 
 LoginLedger::LoginLedger(int maxFailures, int lockoutSeconds, int reopenGraceSeconds)
-    : m_maxFailures(maxFailures), m_lockoutMs(qint64(lockoutSeconds) * 1000), m_graceMs(qint64(reopenGraceSeconds) * 1000)
-{
-}
+    : m_maxFailures(maxFailures), m_lockoutMs(qint64(lockoutSeconds) * 1000),
+      m_graceMs(qint64(reopenGraceSeconds) * 1000)
+{}
 
 bool LoginLedger::isLockedOut(const QHostAddress& peer)
 {

@@ -60,8 +60,7 @@ const Glyph* Find(char c)
 
 PictureCanvas::PictureCanvas(int width, int height)
     : m_width(qMax(1, width)), m_height(qMax(1, height)), m_rgb(qsizetype(m_width) * m_height * 3, '\0')
-{
-}
+{}
 
 void PictureCanvas::put(int x, int y, Colour colour)
 {
@@ -81,7 +80,9 @@ void PictureCanvas::fill(Colour colour)
 void PictureCanvas::verticalGradient(Colour top, Colour bottom)
 {
     for (int y = 0; y < m_height; ++y) {
-        const auto mix = [&](quint8 a, quint8 b) { return quint8(a + (int(b) - int(a)) * y / qMax(1, m_height - 1)); };
+        const auto mix = [&](quint8 a, quint8 b) {
+            return quint8(a + (int(b) - int(a)) * y / qMax(1, m_height - 1));
+        };
         rect(0, y, m_width, 1, {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b)});
     }
 }

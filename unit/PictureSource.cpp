@@ -12,9 +12,9 @@ constexpr qsizetype CacheLimitBytes = 512ll * 1024 * 1024;
 PictureCanvas::Colour CameraColour(int camera)
 {
     static const PictureCanvas::Colour palette[] = {
-        {40, 70, 120}, {40, 110, 60}, {120, 50, 50},  {100, 80, 30}, {70, 40, 110}, {30, 100, 110},
-        {110, 40, 90}, {60, 60, 60},  {30, 60, 100},  {90, 110, 40}, {120, 70, 30}, {50, 50, 120},
-        {30, 90, 70},  {100, 40, 40}, {80, 80, 100},  {110, 90, 60},
+        {40, 70, 120}, {40, 110, 60}, {120, 50, 50}, {100, 80, 30}, {70, 40, 110}, {30, 100, 110},
+        {110, 40, 90}, {60, 60, 60},  {30, 60, 100}, {90, 110, 40}, {120, 70, 30}, {50, 50, 120},
+        {30, 90, 70},  {100, 40, 40}, {80, 80, 100}, {110, 90, 60},
     };
     return palette[(qMax(1, camera) - 1) % 16];
 }
@@ -23,8 +23,7 @@ PictureCanvas::Colour CameraColour(int camera)
 
 PictureSource::PictureSource(int poolFrames, int quality)
     : m_poolFrames(qBound(1, poolFrames, 100)), m_quality(qBound(10, quality, 100))
-{
-}
+{}
 
 QSize PictureSource::Size(int resolution, bool ntsc)
 {

@@ -11,7 +11,12 @@
 class PictureSource
 {
 public:
-    enum Resolution { Low = 0, Medium = 1, High = 2 };
+    enum Resolution
+    {
+        Low = 0,
+        Medium = 1,
+        High = 2
+    };
 
     PictureSource(int poolFrames, int quality);
 

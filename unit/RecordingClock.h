@@ -9,7 +9,13 @@
 class RecordingClock
 {
 public:
-    enum PlayMode { Play = 0, Rewind = 1, FastForward = 2, PauseOrStep = 3 };
+    enum PlayMode
+    {
+        Play = 0,
+        Rewind = 1,
+        FastForward = 2,
+        PauseOrStep = 3
+    };
 
     // The factor of a wire speed (its magnitude): 5 and below real time, 6..11 2^(speed-5), capped at 64.
     static int SpeedFactor(qint32 speed);

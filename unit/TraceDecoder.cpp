@@ -9,7 +9,15 @@ namespace TraceDecoder {
 
 namespace {
 
-enum class Kind { U32, I32, Mask, Time, Text, Byte };
+enum class Kind
+{
+    U32,
+    I32,
+    Mask,
+    Time,
+    Text,
+    Byte
+};
 
 struct Field
 {
@@ -136,15 +144,17 @@ QJsonObject Decode(QByteArrayView wire)
     const Wire::MessageView view(wire, Wire::ByteOrder::Wire);
     const Wire::MessageHeader h = view.header();
     out.insert(QStringLiteral("type"), qint64(h.type));
-    out.insert(QStringLiteral("name"), h.magic == Wire::MessageMagic ? MessageName(h.type) : QStringLiteral("malformed"));
-    out.insert(QStringLiteral("header"), QJsonObject{
-                                             {QStringLiteral("magic"), QStringLiteral("0x%1").arg(h.magic, 8, 16, QChar(u'0'))},
-                                             {QStringLiteral("length"), qint64(h.length)},
-                                             {QStringLiteral("channel_id"), qint64(h.channelId)},
-                                             {QStringLiteral("sequence"), qint64(h.sequence)},
-                                             {QStringLiteral("version"), qint64(h.version)},
-                                             {QStringLiteral("check"), qint64(h.check)},
-                                         });
+    out.insert(QStringLiteral("name"),
+               h.magic == Wire::MessageMagic ? MessageName(h.type) : QStringLiteral("malformed"));
+    out.insert(QStringLiteral("header"),
+               QJsonObject{
+                   {QStringLiteral("magic"), QStringLiteral("0x%1").arg(h.magic, 8, 16, QChar(u'0'))},
+                   {QStringLiteral("length"), qint64(h.length)},
+                   {QStringLiteral("channel_id"), qint64(h.channelId)},
+                   {QStringLiteral("sequence"), qint64(h.sequence)},
+                   {QStringLiteral("version"), qint64(h.version)},
+                   {QStringLiteral("check"), qint64(h.check)},
+               });
     if (h.magic != Wire::MessageMagic)
         return out;
 
@@ -186,10 +196,11 @@ QJsonObject Decode(QByteArrayView wire)
             fields.insert(QStringLiteral("camera_status"), status);
         }
     } else {
-        fields.insert(QStringLiteral("body_hex"),
-                      QString::fromLatin1(wire.sliced(Wire::HeaderSize, qMin<qsizetype>(64, wire.size() - Wire::HeaderSize))
-                                              .toByteArray()
-                                              .toHex()));
+        fields.insert(
+            QStringLiteral("body_hex"),
+            QString::fromLatin1(wire.sliced(Wire::HeaderSize, qMin<qsizetype>(64, wire.size() - Wire::HeaderSize))
+                                    .toByteArray()
+                                    .toHex()));
     }
     out.insert(QStringLiteral("fields"), fields);
     return out;

@@ -9,7 +9,11 @@
 class TraceWriter
 {
 public:
-    enum class Direction { In, Out };
+    enum class Direction
+    {
+        In,
+        Out
+    };
 
     explicit TraceWriter(const QString& path);
     bool isOpen() const { return m_file.isOpen(); }

@@ -100,15 +100,15 @@ QStringList ConfigArguments(const QString& path, QString* error)
 std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QString* error, QString* helpText)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "vidora-unit: a simulated video recorder unit. One process serves one or more units on loopback "
-        "addresses (127.0.0.2, .3, ...), each with TCP and UDP on its port and a discovery socket."));
+    parser.setApplicationDescription(
+        QStringLiteral("vidora-unit: a simulated video recorder unit. One process serves one or more units on loopback "
+                       "addresses (127.0.0.2, .3, ...), each with TCP and UDP on its port and a discovery socket."));
     parser.addHelpOption();
     QList<QCommandLineOption> options;
     for (const OptionSpec& spec : Specs) {
         if (spec.valueName)
-            options.append({QString::fromLatin1(spec.name), QString::fromUtf8(spec.help),
-                            QString::fromLatin1(spec.valueName)});
+            options.append(
+                {QString::fromLatin1(spec.name), QString::fromUtf8(spec.help), QString::fromLatin1(spec.valueName)});
         else
             options.append({QString::fromLatin1(spec.name), QString::fromUtf8(spec.help)});
     }
@@ -141,8 +141,12 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     }
 
     UnitOptions o;
-    const auto has = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
-    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    const auto has = [&](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
     const auto fail = [&](const QString& text) {
         *error = text;
         return std::nullopt;
@@ -180,9 +184,8 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     if (has("unit-id")) {
         o.unitId = value("unit-id");
         static const QString hex = QStringLiteral("0123456789ABCDEF");
-        if (o.unitId.size() != 12 || !std::all_of(o.unitId.begin(), o.unitId.end(), [](QChar c) {
-                return hex.contains(c);
-            }))
+        if (o.unitId.size() != 12 ||
+            !std::all_of(o.unitId.begin(), o.unitId.end(), [](QChar c) { return hex.contains(c); }))
             return fail(QStringLiteral("--unit-id: 12 upper-case hexadecimal digits expected"));
     }
     if (!number("identity", 0, 0xFFFFFFFF, &n))

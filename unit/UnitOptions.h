@@ -3,7 +3,6 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 
@@ -17,7 +16,8 @@ struct UnitUser
     std::array<quint32, 12> rights{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
 
-enum class ReplyKind {
+enum class ReplyKind
+{
     Feature, // FeatureConnectReply (type 66)
     Connect, // ConnectReply with the unit's identity (version 0x10001)
     Generic, // ConnectReply of version 1: no identity, the viewer takes the unit as generic
@@ -58,8 +58,8 @@ struct UnitOptions
     int reopenGraceSeconds = 120;
 
     // Pictures and recordings.
-    double fps = 10.0;         // pictures per second per camera
-    int poolFrames = 16;       // pre-encoded pictures per camera and resolution
+    double fps = 10.0;   // pictures per second per camera
+    int poolFrames = 16; // pre-encoded pictures per camera and resolution
     int jpegQuality = 70;
     qint64 timeOffsetSeconds = 0; // shifts the unit's clock
     int statusSeconds = 5;        // unsolicited SystemStatus period; 0: never

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,9 +25,8 @@ void OnSignal(int)
 } // namespace
 
 UnitProcess::UnitProcess(UnitOptions options, QObject* parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_pictures(std::make_unique<PictureSource>(m_options.poolFrames, m_options.jpegQuality))
+    : QObject(parent), m_options(std::move(options)),
+      m_pictures(std::make_unique<PictureSource>(m_options.poolFrames, m_options.jpegQuality))
 {
     if (!m_options.tracePath.isEmpty())
         m_trace = std::make_unique<TraceWriter>(m_options.tracePath);

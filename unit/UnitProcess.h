@@ -3,7 +3,6 @@
 #include "unit/UnitOptions.h"
 
 #include <QObject>
-
 #include <memory>
 #include <vector>
 

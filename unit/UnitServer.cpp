@@ -34,7 +34,8 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     m_users = std::make_unique<UserStore>(m_state->unitId(), m_state->applicationVersion());
     for (const UnitUser& user : options.users)
         m_users->add(user, options.mustChangePassword.contains(user.name, Qt::CaseInsensitive));
-    m_ledger = std::make_unique<LoginLedger>(options.maxFailedLogins, options.lockoutSeconds, options.reopenGraceSeconds);
+    m_ledger =
+        std::make_unique<LoginLedger>(options.maxFailedLogins, options.lockoutSeconds, options.reopenGraceSeconds);
     m_context.state = m_state.get();
     m_context.users = m_users.get();
     m_context.ledger = m_ledger.get();
@@ -57,6 +58,9 @@ UnitServer::~UnitServer()
         session->onFinished = nullptr;
     for (ControlChannel* channel : std::as_const(m_controlChannels))
         channel->onFinished = nullptr;
+    // The children use the model, users and ledger; they go before those members do.
+    const QObjectList children = this->children();
+    qDeleteAll(children);
 }
 
 quint16 UnitServer::port() const
@@ -106,8 +110,12 @@ void UnitServer::acceptConnections()
 {
     while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
         auto* link = new TcpLink(socket, m_context.trace, m_context.addressText, this);
-        link->onMessage = [this, link](quint32 type, const Wire::MessageView& message) { route(link, type, message); };
-        link->onClosed = [link] { link->deleteLater(); };
+        link->onMessage = [this, link](quint32 type, const Wire::MessageView& message) {
+            route(link, type, message);
+        };
+        link->onClosed = [link] {
+            link->deleteLater();
+        };
         QTimer::singleShot(FirstMessageTimeoutMs, link, [this, link] {
             if (link->parent() == this) {
                 WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent nothing; closed")
@@ -125,7 +133,9 @@ void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& mes
     const MessageType kind = MessageType(type);
     const bool video = kind == MessageType::Connect || kind == MessageType::PasswordChange ||
                        kind == MessageType::LiveRequest || kind == MessageType::PlayRequest;
-    const auto ids = [this] { return newChannelId(); };
+    const auto ids = [this] {
+        return newChannelId();
+    };
     if (video) {
         auto* session = new VideoSession(link, m_context, ids, this);
         m_sessions << session;
@@ -159,7 +169,8 @@ void UnitServer::readDatagrams(QUdpSocket* socket, bool discovery)
         const QByteArrayView datagram(buffer.constData(), read);
         if (discovery && Wire::ReadBE32(datagram, 24) != TypeNumber(MessageType::HelloRequest))
             continue; // broadcasts for others (a viewer hears its own requests too)
-        m_control->handleDatagram(datagram, from, port, discovery ? QStringLiteral("discovery") : QStringLiteral("udp"));
+        m_control->handleDatagram(datagram, from, port,
+                                  discovery ? QStringLiteral("discovery") : QStringLiteral("udp"));
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "protocol/Wire.h"
 #include "unit/UnitContext.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-
 #include <memory>
 
 class ControlChannel;

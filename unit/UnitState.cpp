@@ -5,22 +5,12 @@
 #include <QDateTime>
 
 UnitState::UnitState(const UnitOptions& options, int index, QObject* parent)
-    : QObject(parent)
-    , m_index(index)
-    , m_name(options.nameOf(index).toLatin1().left(NameLimit))
-    , m_unitId(options.unitIdOf(index).toLatin1())
-    , m_identity(options.identity)
-    , m_version(options.applicationVersion)
-    , m_ntsc(options.ntsc)
-    , m_cameraCount(qBound(1, options.cameras, MaxCameras))
-    , m_telemetry(options.telemetryMask)
-    , m_failed(options.failedMask)
-    , m_interval(options.interval)
-    , m_relayFeature(options.relayFeature)
-    , m_posFeature(options.posFeature)
-    , m_relayCaption(options.relayCaption.toLatin1().left(31))
-    , m_relayOn(options.relayOn)
-    , m_timeOffsetMs(options.timeOffsetSeconds * 1000)
+    : QObject(parent), m_index(index), m_name(options.nameOf(index).toLatin1().left(NameLimit)),
+      m_unitId(options.unitIdOf(index).toLatin1()), m_identity(options.identity), m_version(options.applicationVersion),
+      m_ntsc(options.ntsc), m_cameraCount(qBound(1, options.cameras, MaxCameras)), m_telemetry(options.telemetryMask),
+      m_failed(options.failedMask), m_interval(options.interval), m_relayFeature(options.relayFeature),
+      m_posFeature(options.posFeature), m_relayCaption(options.relayCaption.toLatin1().left(31)),
+      m_relayOn(options.relayOn), m_timeOffsetMs(options.timeOffsetSeconds * 1000)
 {
     for (int i = 0; i < MaxCameras; ++i) {
         const QString given = i < options.titles.size() ? options.titles[i] : QString();

@@ -12,7 +12,9 @@ bool SameDigest(QByteArrayView a, QByteArrayView b)
         return false;
     unsigned diff = 0;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+        const auto lower = [](char c) {
+            return char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        };
         diff |= unsigned(quint8(lower(a[i])) ^ quint8(lower(b[i])));
     }
     return diff == 0;
@@ -54,8 +56,8 @@ bool UserStore::checkResponse(QByteArrayView name, QByteArrayView response, quin
     const User* user = find(name);
     if (!user || !IsDigestText(response))
         return false;
-    const QByteArray second = QByteArray::number(challenge, 16).toUpper().rightJustified(8, '0') +
-                              user->encodedPassword.toUpper();
+    const QByteArray second =
+        QByteArray::number(challenge, 16).toUpper().rightJustified(8, '0') + user->encodedPassword.toUpper();
     return SameDigest(LoginDigest::KeyedDigest(second, m_key), response);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-
 #include <array>
 
 struct UnitUser;

@@ -12,7 +12,6 @@
 #include "unit/UnitState.h"
 
 #include <QRandomGenerator>
-
 #include <bit>
 
 namespace {
@@ -34,12 +33,16 @@ VideoSession::VideoSession(TcpLink* link, UnitContext& unit, std::function<quint
 {
     m_link->setParent(this);
     m_link->setChannelName(QStringLiteral("video"));
-    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) { handle(type, message); };
-    m_link->onClosed = [this] { finish(); };
+    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) {
+        handle(type, message);
+    };
+    m_link->onClosed = [this] {
+        finish();
+    };
 
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, &VideoSession::tick);
-    const int nudgeMs = int(qBound<qint64>(1000, qint64(m_unit.state->interval()) * 1000 / 3, 10000));
+    const int nudgeMs = int(qBound<qint64>(qint64(1000), qint64(m_unit.state->interval()) * 1000 / 3, qint64(10000)));
     m_nudgeTimer.setInterval(nudgeMs);
     connect(&m_nudgeTimer, &QTimer::timeout, this, &VideoSession::sendNudges);
 }
@@ -74,7 +77,9 @@ void VideoSession::handle(quint32 type, const Wire::MessageView& message)
         return;
     default:
         Log(Diagnostics::Messages, m_unit,
-            QStringLiteral("message type %1 from %2 is not a video channel request; dropped").arg(type).arg(m_link->peerText()));
+            QStringLiteral("message type %1 from %2 is not a video channel request; dropped")
+                .arg(type)
+                .arg(m_link->peerText()));
     }
 }
 
@@ -86,7 +91,8 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
         return;
     }
     if (loggedIn()) {
-        Log(Diagnostics::Messages, m_unit, QStringLiteral("second Connect on a logged-in channel from %1 dropped").arg(m_link->peerText()));
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("second Connect on a logged-in channel from %1 dropped").arg(m_link->peerText()));
         return;
     }
     const Messages::Connect connect = Messages::ReadConnect(message);
@@ -111,14 +117,16 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
     const bool fresh = channelId == Messages::FreshConnectChannelId;
     if (!connect.response.isEmpty()) {
         if (m_stage != Stage::Challenged) {
-            Log(Diagnostics::Messages, m_unit, QStringLiteral("digest answer without a challenge from %1").arg(m_link->peerText()));
+            Log(Diagnostics::Messages, m_unit,
+                QStringLiteral("digest answer without a challenge from %1").arg(m_link->peerText()));
             reject(2);
             return;
         }
         const UserStore::User* user = m_unit.users->find(connect.userName);
         if (!user || !m_unit.users->checkResponse(connect.userName, connect.response, m_challenge)) {
             Log(Diagnostics::General, m_unit,
-                QStringLiteral("login of \"%1\" from %2 failed").arg(QString::fromLatin1(connect.userName), peer.toString()));
+                QStringLiteral("login of \"%1\" from %2 failed")
+                    .arg(QString::fromLatin1(connect.userName), peer.toString()));
             reject(m_unit.ledger->recordFailure(peer) ? 1 : 3);
             return;
         }
@@ -145,17 +153,20 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
 void VideoSession::handlePasswordChange(const Wire::MessageView& message)
 {
     if (m_stage != Stage::PasswordChange || m_pendingUser.isEmpty()) {
-        Log(Diagnostics::Messages, m_unit, QStringLiteral("PasswordChange without a pending change from %1").arg(m_link->peerText()));
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("PasswordChange without a pending change from %1").arg(m_link->peerText()));
         reject(2);
         return;
     }
     const Messages::PasswordChange change = Messages::ReadPasswordChange(message);
     if (!m_unit.users->setEncodedPassword(m_pendingUser, change.encodedPassword)) {
-        Log(Diagnostics::Messages, m_unit, QStringLiteral("PasswordChange with a malformed password from %1").arg(m_link->peerText()));
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("PasswordChange with a malformed password from %1").arg(m_link->peerText()));
         reject(6);
         return;
     }
-    Log(Diagnostics::General, m_unit, QStringLiteral("user \"%1\" changed the password").arg(QString::fromLatin1(m_pendingUser)));
+    Log(Diagnostics::General, m_unit,
+        QStringLiteral("user \"%1\" changed the password").arg(QString::fromLatin1(m_pendingUser)));
     const UserStore::User* user = m_unit.users->find(m_pendingUser);
     m_pendingUser.clear();
     accept(user);
@@ -247,9 +258,10 @@ void VideoSession::accept(const UserStore::User* user)
 void VideoSession::handleLiveRequest(const Wire::MessageView& message)
 {
     if (!loggedIn() || message.header().channelId != m_channelId) {
-        Log(Diagnostics::Messages, m_unit, QStringLiteral("LiveRequest for channel %1 from %2 dropped")
-                                               .arg(message.header().channelId, 8, 16, QChar(u'0'))
-                                               .arg(m_link->peerText()));
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("LiveRequest for channel %1 from %2 dropped")
+                .arg(message.header().channelId, 8, 16, QChar(u'0'))
+                .arg(m_link->peerText()));
         return;
     }
     const Messages::LiveRequest request = Messages::ReadLiveRequest(message);
@@ -262,9 +274,10 @@ void VideoSession::handleLiveRequest(const Wire::MessageView& message)
 void VideoSession::handlePlayRequest(const Wire::MessageView& message)
 {
     if (!loggedIn() || message.header().channelId != m_channelId) {
-        Log(Diagnostics::Messages, m_unit, QStringLiteral("PlayRequest for channel %1 from %2 dropped")
-                                               .arg(message.header().channelId, 8, 16, QChar(u'0'))
-                                               .arg(m_link->peerText()));
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("PlayRequest for channel %1 from %2 dropped")
+                .arg(message.header().channelId, 8, 16, QChar(u'0'))
+                .arg(m_link->peerText()));
         return;
     }
     const Messages::PlayRequest request = Messages::ReadPlayRequest(message);
@@ -289,7 +302,8 @@ void VideoSession::setCameras(quint32 mask)
 {
     const quint32 bounded = mask & m_unit.state->cameraMask();
     if (bounded != mask)
-        Log(Diagnostics::Messages, m_unit, QStringLiteral("camera mask %1 reduced to the unit's cameras").arg(mask, 8, 16, QChar(u'0')));
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("camera mask %1 reduced to the unit's cameras").arg(mask, 8, 16, QChar(u'0')));
     m_cameras = bounded;
     m_rateClock.start();
     m_picturesDue = 0;
@@ -401,7 +415,9 @@ void VideoSession::failedCamerasChanged()
 void VideoSession::closeByViewer(bool reopening)
 {
     Log(Diagnostics::Messages, m_unit,
-        QStringLiteral("channel %1 closed by the viewer%2").arg(m_channelId, 8, 16, QChar(u'0')).arg(reopening ? QStringLiteral(" (reopening)") : QString()));
+        QStringLiteral("channel %1 closed by the viewer%2")
+            .arg(m_channelId, 8, 16, QChar(u'0'))
+            .arg(reopening ? QStringLiteral(" (reopening)") : QString()));
     m_tickTimer.stop();
     m_nudgeTimer.stop();
     m_stage = Stage::Closed;

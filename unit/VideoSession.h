@@ -5,9 +5,9 @@
 #include "unit/UserStore.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
-
 #include <array>
 #include <functional>
 
@@ -23,7 +23,15 @@ class VideoSession : public QObject
     Q_OBJECT
 
 public:
-    enum class Stage { AwaitingConnect, Challenged, PasswordChange, LoggedIn, Streaming, Closed };
+    enum class Stage
+    {
+        AwaitingConnect,
+        Challenged,
+        PasswordChange,
+        LoggedIn,
+        Streaming,
+        Closed
+    };
 
     // channelIds hands out a fresh, unused channel id.
     VideoSession(TcpLink* link, UnitContext& unit, std::function<quint32()> channelIds, QObject* parent = nullptr);

@@ -2,7 +2,6 @@
 #include "unit/UnitProcess.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 int main(int argc, char* argv[])
