@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <optional>
 
 // The image record carried by an Image message: a whole JPEG file whose application segments hold the
 // picture information block (APP0 "Brixmol"), and optionally audio (APP2 "audio") and POS text
@@ -33,5 +34,8 @@ QByteArray BuildRecord(QByteArrayView jpeg, const PictureInfo& info);
 // Rewrites the picture time and camera byte of a record built by BuildRecord, in place: a unit streams
 // pre-encoded pictures and only touches these bytes per picture.
 void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte);
+// The information block at its fixed place (body offset 20), as a unit writes it; nothing when the record
+// holds no block there.
+std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record);
 
 } // namespace ImageRecord

@@ -40,6 +40,9 @@ struct Tm
 // Days from 1970-01-01 to the first of each month of the four-year cycle 1970..1973; entry 48 = 1461.
 const qint16* MonthStartTable();
 
+// The conversions follow the unit's arithmetic exactly (truncating division, signed 32-bit seconds, every
+// fourth year a leap year) and are meaningful for 1970 to 2099. Inputs outside that range give bounded,
+// wrapped results and never read outside the month table.
 qint32 DaysSince1970(const Tm& cal);
 qint32 TmToTimeT(const Tm& cal);
 UnitTime TmToUnitTime(const Tm& cal);
@@ -47,7 +50,9 @@ UnitTime TimeTToUnitTime(qint32 seconds);
 Tm TimeTToTm(qint32 seconds);
 Tm UnitTimeToTm(UnitTime time);
 
-// A unit application version word as "major.minor.build" (major bits 20-31, minor 12-19, build 0-11).
+// A unit application version word as "major.minor (build)" in hexadecimal (major bits 20-31, minor 12-19,
+// build 0-11): 0x202002 gives "2.2 (002)". Versions up to 0x104000 predate the version report and give
+// "< 1.4(001)".
 QString FormatVersion(quint32 version);
 
 } // namespace UnitClock

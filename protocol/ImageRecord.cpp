@@ -1,0 +1,106 @@
+#include "protocol/ImageRecord.h"
+
+#include "protocol/Wire.h"
+
+#include <cstring>
+
+namespace ImageRecord {
+
+namespace {
+
+constexpr char StartOfImage[] = "\xFF\xD8";
+constexpr qsizetype JfifSegmentSize = 18; // marker, length 16, "JFIF\0", version, units, densities, thumbnail size
+constexpr qsizetype IdentifierOffset = 4;
+constexpr qsizetype InfoWordOffset = 12;
+constexpr qsizetype TimeOffset = 24;
+constexpr qsizetype CameraOffset = 32;
+constexpr qsizetype ChangeOffset = 33;
+constexpr qsizetype FlagsOffset = 60;
+constexpr qsizetype TitleOffset = 62;
+constexpr qsizetype TitleWidth = InfoBlockSize - TitleOffset;
+constexpr char Identifier[] = "Brixmol"; // with its NUL: 8 bytes
+
+// The APP0 segment that libjpeg writes by default: JFIF 1.01, no units, 1:1 density, no thumbnail.
+QByteArray StandardJfifSegment()
+{
+    static const char bytes[JfifSegmentSize] = {'\xFF', '\xE0', 0, 16, 'J', 'F', 'I', 'F', 0,
+                                                1,      1,      0, 0,  1,   0,   1,   0,   0};
+    return QByteArray(bytes, JfifSegmentSize);
+}
+
+bool IsJfifSegmentAt(QByteArrayView jpeg, qsizetype offset)
+{
+    return Wire::ReadBE16(jpeg, offset) == 0xFFE0 && jpeg.size() >= offset + 9 &&
+           std::memcmp(jpeg.data() + offset + 4, "JFIF\0", 5) == 0;
+}
+
+QByteArray InfoBlock(const PictureInfo& info)
+{
+    QByteArray block(InfoBlockSize, '\0');
+    Wire::WriteBE16(block, 0, 0xFFE0);
+    Wire::WriteBE16(block, 2, quint16(InfoBlockSize - 2));
+    std::memcpy(block.data() + IdentifierOffset, Identifier, sizeof Identifier);
+    Wire::WriteBE32(block, InfoWordOffset, info.infoWord);
+    Wire::WriteBE64(block, TimeOffset, info.time.toU64());
+    block[CameraOffset] = char(info.cameraByte);
+    block[ChangeOffset] = char(info.changeByte);
+    Wire::WriteBE16(block, FlagsOffset, info.flags);
+    Wire::WriteText(block, TitleOffset, TitleWidth, info.title);
+    return block;
+}
+
+bool HasInfoBlockAtFixedPlace(QByteArrayView record)
+{
+    return record.size() >= InfoBlockBodyOffset + InfoBlockSize &&
+           Wire::ReadBE16(record, InfoBlockBodyOffset) == 0xFFE0 &&
+           std::memcmp(record.data() + InfoBlockBodyOffset + IdentifierOffset, Identifier, sizeof Identifier) == 0;
+}
+
+} // namespace
+
+QByteArray BuildRecord(QByteArrayView jpeg, const PictureInfo& info)
+{
+    if (jpeg.size() < 4 || std::memcmp(jpeg.data(), StartOfImage, 2) != 0)
+        return {};
+
+    // Keep the encoder's JFIF segment when it has the standard size, so the block lands at offset 20;
+    // any other JFIF segment (one with a thumbnail) is replaced by the standard one.
+    qsizetype rest = 2;
+    if (IsJfifSegmentAt(jpeg, 2))
+        rest = 4 + Wire::ReadBE16(jpeg, 4);
+    if (rest > jpeg.size())
+        return {};
+
+    QByteArray record;
+    record.reserve(jpeg.size() + JfifSegmentSize + InfoBlockSize);
+    record.append(StartOfImage, 2);
+    record.append(StandardJfifSegment());
+    record.append(InfoBlock(info));
+    record.append(jpeg.sliced(rest));
+    return record;
+}
+
+void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte)
+{
+    if (!HasInfoBlockAtFixedPlace(record))
+        return;
+    Wire::WriteBE64(record, InfoBlockBodyOffset + TimeOffset, time.toU64());
+    record[InfoBlockBodyOffset + CameraOffset] = char(cameraByte);
+}
+
+std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record)
+{
+    if (!HasInfoBlockAtFixedPlace(record))
+        return std::nullopt;
+    const QByteArrayView block = record.sliced(InfoBlockBodyOffset, InfoBlockSize);
+    PictureInfo info;
+    info.infoWord = Wire::ReadBE32(block, InfoWordOffset);
+    info.time = UnitClock::UnitTime::fromU64(Wire::ReadBE64(block, TimeOffset));
+    info.cameraByte = quint8(block[CameraOffset]);
+    info.changeByte = quint8(block[ChangeOffset]);
+    info.flags = Wire::ReadBE16(block, FlagsOffset);
+    info.title = Wire::ReadText(block, TitleOffset, TitleWidth);
+    return info;
+}
+
+} // namespace ImageRecord
