@@ -1,17 +1,16 @@
 #include "video/JpegEncoder.h"
 
-#include <QPainter>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+#include <vector>
 
 namespace JpegEncoder {
 
-QByteArray Encode(const QImage& source, int quality)
+QByteArray Encode(const QImage& image, int quality)
 {
-    if (source.isNull())
+    if (image.isNull())
         return {};
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
 
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr error{};
@@ -27,9 +26,19 @@ QByteArray Encode(const QImage& source, int quality)
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    // Row by row through pixel(): QImage's whole-image conversions run on Qt's thread pool, which the
+    // thread sanitizer cannot see into.
+    std::vector<unsigned char> row(size_t(image.width()) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            row[size_t(x) * 3] = uchar(qRed(pixel));
+            row[size_t(x) * 3 + 1] = uchar(qGreen(pixel));
+            row[size_t(x) * 3 + 2] = uchar(qBlue(pixel));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
@@ -41,17 +50,25 @@ QByteArray Encode(const QImage& source, int quality)
 QImage TestPattern(int width, int height, int frame)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
+    const QRgb bars[] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
+                         qRgb(255, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 0, 255),   qRgb(0, 0, 0)};
     const int barWidth = (width + 7) / 8;
-    for (int i = 0; i < 8; ++i)
-        painter.fillRect(i * barWidth, 0, barWidth, height / 2, bars[i]);
-    QLinearGradient gradient(0, 0, width, 0);
-    gradient.setColorAt(0, Qt::black);
-    gradient.setColorAt(1, Qt::white);
-    painter.fillRect(0, height / 2, width, height - height / 2, gradient);
     const int side = std::max(8, height / 8);
-    painter.fillRect((frame * 7) % std::max(1, width - side), height / 2 + side / 2, side, side, Qt::darkRed);
+    const int squareLeft = (frame * 7) % std::max(1, width - side);
+    const int squareTop = height / 2 + side / 2;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (y < height / 2) {
+                line[x] = bars[std::min(7, x / barWidth)];
+            } else if (x >= squareLeft && x < squareLeft + side && y >= squareTop && y < squareTop + side) {
+                line[x] = qRgb(128, 0, 0);
+            } else {
+                const int level = width > 1 ? x * 255 / (width - 1) : 0;
+                line[x] = qRgb(level, level, level);
+            }
+        }
+    }
     return image;
 }
 

@@ -1,7 +1,5 @@
 #include "video/PixelBufferPool.h"
 
-#include <QMutexLocker>
-
 struct PixelBufferPool::Lease
 {
     std::shared_ptr<PixelBufferPool> pool;
@@ -25,7 +23,7 @@ QImage PixelBufferPool::take(QSize size)
     lease->pool = shared_from_this();
     lease->bytes = bytes;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         // Newest first: the buffer given back last is the likeliest to be still in the cache.
         for (auto it = m_free.rbegin(); it != m_free.rend(); ++it) {
             if (it->bytes == bytes) {
@@ -55,7 +53,7 @@ void PixelBufferPool::giveBack(void* info)
 void PixelBufferPool::put(std::unique_ptr<uchar[]> data, qsizetype bytes)
 {
     std::unique_ptr<uchar[]> oldest; // freed outside the lock
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_free.push_back({bytes, std::move(data)});
     if (int(m_free.size()) > m_maxFree) {
         oldest = std::move(m_free.front().data);
@@ -65,12 +63,12 @@ void PixelBufferPool::put(std::unique_ptr<uchar[]> data, qsizetype bytes)
 
 int PixelBufferPool::freeCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return int(m_free.size());
 }
 
 quint64 PixelBufferPool::allocations() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_allocations;
 }

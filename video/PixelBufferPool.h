@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QSize>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Recycles the pixel memory of decoded pictures. An image made by take() shares its memory with every
@@ -30,7 +30,7 @@ private:
     void put(std::unique_ptr<uchar[]> data, qsizetype bytes);
 
     const int m_maxFree;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     struct FreeBuffer
     {
         qsizetype bytes = 0;

@@ -200,7 +200,8 @@ TEST(ImageRecordReader, TitleIsBoundedByTheSegmentAndTheRecord)
 TEST(ImageRecordReader, AudioBlockFieldsAndBounds)
 {
     const QByteArray samples("\x12\x34\x56\x78\x9A", 5);
-    const auto audio = FindAudioBlock(Record(3000, {{112, AudioBlockBytes(22000, 17, -300, samples)}}));
+    const QByteArray record = Record(3000, {{112, AudioBlockBytes(22000, 17, -300, samples)}});
+    const auto audio = FindAudioBlock(record); // its samples are a view into the record
     ASSERT_TRUE(audio.has_value());
     EXPECT_EQ(audio->sampleRate, 22000u);
     EXPECT_EQ(audio->stepIndex, 17);
