@@ -6,6 +6,7 @@
 #include "protocol/MessageType.h"
 #include "protocol/SessionMessages.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 namespace {
@@ -62,6 +63,9 @@ TTCPClient::TTCPClient(QObject* parent, PictureStats& stats)
     m_reassembler = std::make_unique<StreamReassembler>(std::move(config));
 
     m_socket = new QTcpSocket(this);
+    // Units are reached directly, as the original's raw sockets did; a system proxy setting must not
+    // reroute the video channel (nor start proxy look-up threads for it).
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     connect(m_socket, &QAbstractSocket::stateChanged, this, &TTCPClient::onStateChanged);
     connect(m_socket, &QAbstractSocket::connected, this, &TTCPClient::onConnected);
     connect(m_socket, &QAbstractSocket::disconnected, this, &TTCPClient::onDisconnected);

@@ -6,6 +6,7 @@
 #include "protocol/SessionMessages.h"
 #include "video/TTCPClient.h"
 
+#include <QNetworkProxy>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -15,6 +16,13 @@ namespace {
 
 constexpr quint32 LoginRequired = 2;
 constexpr quint32 HighResolution = 2;
+
+// The unit's sockets would otherwise ask the system proxy configuration, whose helper threads run in
+// uninstrumented libraries and only add noise under the thread sanitizer.
+void NoProxies()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
 
 TileLayoutSnapshot Quad(QSize tileSize)
 {
@@ -81,6 +89,7 @@ struct LiveSession
 
 TEST(UnitPicturePath, LiveStreamFromTheUnitIsDecodedIntoTheRightTiles)
 {
+    NoProxies();
     RunningUnit unit({"--user", "viewer:secret", "--cameras", "6", "--fps", "10"});
     ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
     LiveSession session(unit, "viewer", "secret", 0x3F);
@@ -110,6 +119,7 @@ TEST(UnitPicturePath, LiveStreamFromTheUnitIsDecodedIntoTheRightTiles)
 
 TEST(UnitPicturePath, WrongPasswordIsRejectedAndNoPictureArrives)
 {
+    NoProxies();
     RunningUnit unit({"--user", "viewer:secret", "--cameras", "2"});
     ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
     LiveSession session(unit, "viewer", "wrong", 0x3);
