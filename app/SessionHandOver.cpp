@@ -1,0 +1,164 @@
+#include "app/SessionHandOver.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/MessageType.h"
+
+#include <QHostAddress>
+
+namespace SessionHandOver {
+
+namespace {
+
+// UTF-8 of the text, cut so that it fits maxBytes without splitting a character.
+QByteArray Utf8Fitted(const QString& text, int maxBytes)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    qsizetype cut = maxBytes;
+    // Step back over continuation bytes to the start of the character that does not fit.
+    while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(cut);
+    return bytes;
+}
+
+QString ReadField(QByteArrayView bytes, int offset, int width, int limit)
+{
+    return SessionText::Bounded(QString::fromUtf8(Wire::ReadText(bytes, offset, width)), limit);
+}
+
+} // namespace
+
+QByteArray BuildChangeSessionRequest(const SessionRequest& request)
+{
+    const qint32 mode = request.connectionFileStart ? SessionRequest::ConnectModeGoto : request.mode;
+    Wire::MessageWriter writer(TypeNumber(MessageType::ChangeSessionRequest), MessageLength, 0xFFFFFFFF, 1);
+    const auto text = [&](int offset, int width, const QString& value) {
+        writer.text(offset, width, Utf8Fitted(value, width - 1));
+    };
+    text(Field::Address, Field::WideText, SessionText::Bounded(request.address, SessionRequest::AddressLimit));
+    writer.host32(Field::Camera, quint32(request.camera));
+    writer.host32(Field::Mode, quint32(mode));
+    text(Field::GotoTime, Field::GotoText, request.gotoTime);
+    text(Field::GotoDate, Field::GotoText, request.gotoDate);
+    writer.host32(Field::Reserved, 0);
+    text(Field::UserName, Field::WideText, request.userName);
+    text(Field::Password, Field::WideText, request.password);
+    text(Field::CustomCaption, Field::WideText, request.customCaption);
+    text(Field::CustomAction, Field::WideText, request.customAction);
+    return writer.take();
+}
+
+std::optional<SessionRequest> ReadChangeSessionRequest(const Wire::MessageView& message)
+{
+    constexpr qsizetype totalSize = qsizetype(MessageLength) + 4;
+    if (message.type() != TypeNumber(MessageType::ChangeSessionRequest) || message.size() < totalSize) {
+        WriteDebugLine(Diagnostics::BoundsCheck,
+                       QStringLiteral("ChangeSessionRequest too short or of another type - dropped"));
+        return std::nullopt;
+    }
+    const QByteArrayView bytes = message.bytes();
+    SessionRequest request;
+    request.address = ReadField(bytes, Field::Address, Field::WideText, SessionRequest::AddressLimit);
+    request.camera = qint32(Wire::ReadHost32(bytes, Field::Camera));
+    request.mode = qint32(Wire::ReadHost32(bytes, Field::Mode));
+    request.gotoTime = ReadField(bytes, Field::GotoTime, Field::GotoText, SessionRequest::GotoTextLimit);
+    request.gotoDate = ReadField(bytes, Field::GotoDate, Field::GotoText, SessionRequest::GotoTextLimit);
+    request.userName = ReadField(bytes, Field::UserName, Field::WideText, SessionRequest::CredentialLimit);
+    request.password = ReadField(bytes, Field::Password, Field::WideText, SessionRequest::CredentialLimit);
+    request.customCaption = ReadField(bytes, Field::CustomCaption, Field::WideText, SessionRequest::CustomCaptionLimit);
+    request.customAction = ReadField(bytes, Field::CustomAction, Field::WideText, SessionRequest::CustomActionLimit);
+    if (request.camera < 1 || request.camera > HighestCamera) {
+        WriteDebugLine(
+            Diagnostics::BoundsCheck,
+            QStringLiteral("ChangeSessionRequest : camera %1 out of range - camera 1 used").arg(request.camera));
+        request.camera = 1;
+    }
+    return request;
+}
+
+ChangeSessionOutcome ApplyChangeSession(const SessionRequest& current, const SessionRequest& received)
+{
+    ChangeSessionOutcome outcome;
+    outcome.request = current;
+    SessionRequest& request = outcome.request;
+    const qint32 mode = received.mode;
+    const bool live = mode >= 0 && mode <= SessionRequest::HighestResolution;
+    if (!live && mode != SessionRequest::ConnectModePlay && mode != SessionRequest::ConnectModeGoto)
+        return outcome;
+
+    request.address = received.address;
+    request.camera = received.camera;
+    request.mode = mode;
+    // A GOTO needs both; LIVE and PLAY take a user name even with an empty password.
+    const bool credentials = mode == SessionRequest::ConnectModeGoto
+                                 ? !received.userName.isEmpty() && !received.password.isEmpty()
+                                 : !received.userName.isEmpty();
+    if (credentials) {
+        request.userName = received.userName;
+        request.password = received.password;
+    }
+    request.commandLineCredentials = credentials;
+    request.connectionFileCredentials = false;
+    if (mode == SessionRequest::ConnectModeGoto) {
+        request.gotoTime = received.gotoTime;
+        request.gotoDate = received.gotoDate;
+    } else if (mode == SessionRequest::ConnectModePlay) {
+        request.gotoTime.clear();
+        request.gotoDate.clear();
+    }
+    if (!received.customCaption.isEmpty()) {
+        request.customCaption = received.customCaption;
+        request.customAction = received.customAction;
+        request.customButtonDefined = true;
+    } else {
+        request.customButtonDefined = false;
+    }
+    request.autoConnect = true;
+    outcome.actedOn = true;
+    outcome.playback = !live;
+    return outcome;
+}
+
+bool IsAcceptedSender(const QString& senderAddress)
+{
+    QHostAddress address(senderAddress);
+    if (address.isNull())
+        return false;
+    bool mapped = false;
+    const quint32 ipv4 = address.toIPv4Address(&mapped);
+    if (mapped)
+        address = QHostAddress(ipv4);
+    return address.isLoopback();
+}
+
+QStringList CreateInstanceList(const QStringList& titles, const QString& programTitle)
+{
+    QStringList numbers;
+    for (const QString& title : titles) {
+        const qsizetype extra = title.size() - programTitle.size();
+        if (extra < 1 || extra > 6 || !title.startsWith(programTitle))
+            continue;
+        const QString number = title.mid(programTitle.size() + 2, 2);
+        const auto digit = [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        };
+        if (number.size() == 2 && digit(number.at(0)) && digit(number.at(1)))
+            numbers << number;
+    }
+    return numbers;
+}
+
+std::optional<quint16> HandOverPort(const QStringList& instanceList, int ownInstanceNumber)
+{
+    for (const QString& entry : instanceList) {
+        bool ok = false;
+        const int number = entry.toInt(&ok, 10);
+        if (ok && number >= 1 && number <= 99 && number != ownInstanceNumber)
+            return quint16(FirstBasePort - 1 + number);
+    }
+    return std::nullopt;
+}
+
+} // namespace SessionHandOver
