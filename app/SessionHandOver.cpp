@@ -1,6 +1,7 @@
 #include "app/SessionHandOver.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/AdminMessages.h"
 #include "protocol/MessageType.h"
 
 #include <QHostAddress>
@@ -23,31 +24,27 @@ QByteArray Utf8Fitted(const QString& text, int maxBytes)
     return bytes;
 }
 
-QString ReadField(QByteArrayView bytes, int offset, int width, int limit)
+QString Text(const QByteArray& field, int limit)
 {
-    return SessionText::Bounded(QString::fromUtf8(Wire::ReadText(bytes, offset, width)), limit);
+    return SessionText::Bounded(QString::fromUtf8(field), limit);
 }
 
 } // namespace
 
 QByteArray BuildChangeSessionRequest(const SessionRequest& request)
 {
-    const qint32 mode = request.connectionFileStart ? SessionRequest::ConnectModeGoto : request.mode;
-    Wire::MessageWriter writer(TypeNumber(MessageType::ChangeSessionRequest), MessageLength, 0xFFFFFFFF, 1);
-    const auto text = [&](int offset, int width, const QString& value) {
-        writer.text(offset, width, Utf8Fitted(value, width - 1));
-    };
-    text(Field::Address, Field::WideText, SessionText::Bounded(request.address, SessionRequest::AddressLimit));
-    writer.host32(Field::Camera, quint32(request.camera));
-    writer.host32(Field::Mode, quint32(mode));
-    text(Field::GotoTime, Field::GotoText, request.gotoTime);
-    text(Field::GotoDate, Field::GotoText, request.gotoDate);
-    writer.host32(Field::Reserved, 0);
-    text(Field::UserName, Field::WideText, request.userName);
-    text(Field::Password, Field::WideText, request.password);
-    text(Field::CustomCaption, Field::WideText, request.customCaption);
-    text(Field::CustomAction, Field::WideText, request.customAction);
-    return writer.take();
+    Messages::ChangeSessionRequest body;
+    body.unitAddress =
+        Utf8Fitted(SessionText::Bounded(request.address, SessionRequest::AddressLimit), Field::WideText - 1);
+    body.camera = quint32(request.camera);
+    body.mode = request.connectionFileStart ? SessionRequest::ConnectModeGoto : request.mode;
+    body.goToTime = Utf8Fitted(request.gotoTime, Field::GotoText - 1);
+    body.goToDate = Utf8Fitted(request.gotoDate, Field::GotoText - 1);
+    body.userName = Utf8Fitted(request.userName, Field::WideText - 1);
+    body.password = Utf8Fitted(request.password, Field::WideText - 1);
+    body.customCaption = Utf8Fitted(request.customCaption, Field::WideText - 1);
+    body.customAction = Utf8Fitted(request.customAction, Field::WideText - 1);
+    return Messages::BuildChangeSessionRequest(Messages::ChangeSessionChannelId, body);
 }
 
 std::optional<SessionRequest> ReadChangeSessionRequest(const Wire::MessageView& message)
@@ -58,17 +55,17 @@ std::optional<SessionRequest> ReadChangeSessionRequest(const Wire::MessageView& 
                        QStringLiteral("ChangeSessionRequest too short or of another type - dropped"));
         return std::nullopt;
     }
-    const QByteArrayView bytes = message.bytes();
+    const Messages::ChangeSessionRequest body = Messages::ReadChangeSessionRequest(message);
     SessionRequest request;
-    request.address = ReadField(bytes, Field::Address, Field::WideText, SessionRequest::AddressLimit);
-    request.camera = qint32(Wire::ReadHost32(bytes, Field::Camera));
-    request.mode = qint32(Wire::ReadHost32(bytes, Field::Mode));
-    request.gotoTime = ReadField(bytes, Field::GotoTime, Field::GotoText, SessionRequest::GotoTextLimit);
-    request.gotoDate = ReadField(bytes, Field::GotoDate, Field::GotoText, SessionRequest::GotoTextLimit);
-    request.userName = ReadField(bytes, Field::UserName, Field::WideText, SessionRequest::CredentialLimit);
-    request.password = ReadField(bytes, Field::Password, Field::WideText, SessionRequest::CredentialLimit);
-    request.customCaption = ReadField(bytes, Field::CustomCaption, Field::WideText, SessionRequest::CustomCaptionLimit);
-    request.customAction = ReadField(bytes, Field::CustomAction, Field::WideText, SessionRequest::CustomActionLimit);
+    request.address = Text(body.unitAddress, SessionRequest::AddressLimit);
+    request.camera = qint32(body.camera);
+    request.mode = body.mode;
+    request.gotoTime = Text(body.goToTime, SessionRequest::GotoTextLimit);
+    request.gotoDate = Text(body.goToDate, SessionRequest::GotoTextLimit);
+    request.userName = Text(body.userName, SessionRequest::CredentialLimit);
+    request.password = Text(body.password, SessionRequest::CredentialLimit);
+    request.customCaption = Text(body.customCaption, SessionRequest::CustomCaptionLimit);
+    request.customAction = Text(body.customAction, SessionRequest::CustomActionLimit);
     if (request.camera < 1 || request.camera > HighestCamera) {
         WriteDebugLine(
             Diagnostics::BoundsCheck,
