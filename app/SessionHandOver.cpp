@@ -158,4 +158,23 @@ std::optional<quint16> HandOverPort(const QStringList& instanceList, int ownInst
     return std::nullopt;
 }
 
+StartChoice ChooseStart(const SessionRequest& request, bool anotherInstanceRuns)
+{
+    if (!anotherInstanceRuns || (!request.connectionFileStart && !request.autoConnect))
+        return StartChoice::StartHere;
+    if (request.connectionFileStart && request.overrideSession != 0)
+        return StartChoice::HandOverWithoutAsking;
+    return StartChoice::AskFirst;
+}
+
+QString QuestionText()
+{
+    return QStringLiteral("The viewer is already running... do you want to use it?");
+}
+
+QString QuestionCaption()
+{
+    return QStringLiteral("Vidora");
+}
+
 } // namespace SessionHandOver

@@ -67,4 +67,17 @@ QStringList CreateInstanceList(const QStringList& titles, const QString& program
 // question is not asked), rather than being sent to this viewer itself.
 std::optional<quint16> HandOverPort(const QStringList& instanceList, int ownInstanceNumber);
 
+// What a viewer started with a session does before starting it itself.
+enum class StartChoice
+{
+    StartHere,             // no other viewer runs (or nothing to hand over): the session starts here
+    AskFirst,              // the hand-over question decides
+    HandOverWithoutAsking, // a connection file that says so: the session goes to the running viewer
+};
+StartChoice ChooseStart(const SessionRequest& request, bool anotherInstanceRuns);
+
+// The hand-over question and its caption.
+QString QuestionText();
+QString QuestionCaption();
+
 } // namespace SessionHandOver

@@ -244,6 +244,26 @@ TEST(SessionHandOver, TargetIsTheFirstOtherInstance)
     EXPECT_EQ(HandOverPort(list({"00", "xx"}), 1), std::nullopt);
 }
 
+TEST(SessionHandOver, StartChoice)
+{
+    SessionRequest none;
+    SessionRequest commandLine;
+    commandLine.autoConnect = true;
+    commandLine.overrideSession = 1; // only a connection file's override counts
+    SessionRequest file;
+    file.connectionFileStart = true;
+    SessionRequest silentFile = file;
+    silentFile.overrideSession = 1;
+
+    EXPECT_EQ(ChooseStart(none, true), StartChoice::StartHere);
+    EXPECT_EQ(ChooseStart(commandLine, true), StartChoice::AskFirst);
+    EXPECT_EQ(ChooseStart(file, true), StartChoice::AskFirst);
+    EXPECT_EQ(ChooseStart(silentFile, true), StartChoice::HandOverWithoutAsking);
+    // Alone, nothing is asked and nothing is handed over.
+    for (const SessionRequest& request : {none, commandLine, file, silentFile})
+        EXPECT_EQ(ChooseStart(request, false), StartChoice::StartHere);
+}
+
 TEST(SessionRequest, LogDescriptionNeverCarriesThePassword)
 {
     const QString line = GotoRequest().describeForLog();

@@ -223,6 +223,19 @@ TEST_F(FavouritesTest, ReadOnlyFileIsReadButNeverWritten)
     EXPECT_EQ(favourites.lines(), QStringList{QStringLiteral("127.0.0.2=Front")});
 }
 
+TEST_F(FavouritesTest, FileThatCannotBeReadIsNeverOverwritten)
+{
+    QByteArray huge("[Database]\n127.0.0.2=Front\n");
+    huge += QByteArray(5 * 1024 * 1024, ';');
+    writeFile(huge);
+    Favourites favourites(path());
+    EXPECT_FALSE(favourites.load());
+    EXPECT_TRUE(favourites.entries().isEmpty());
+    EXPECT_FALSE(favourites.store(QStringLiteral("127.0.0.3"), QStringLiteral("Back")));
+    EXPECT_FALSE(favourites.writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
+    EXPECT_EQ(readFile(), huge);
+}
+
 TEST(FavouriteWording, FollowsTheDateOrder)
 {
     const FavouriteWording british = FavouriteWording::For(true);
