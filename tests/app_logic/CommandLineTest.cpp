@@ -35,6 +35,12 @@ struct SessionCase
     Expected expected;
 };
 
+// Test names in ctest show the case's title, not its bytes.
+void PrintTo(const SessionCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
 class SessionForms : public testing::TestWithParam<SessionCase>
 {};
 
@@ -117,6 +123,12 @@ struct OtherCase
     QStringList arguments;
     Outcome outcome;
 };
+
+// Test names in ctest show the case's title, not its bytes.
+void PrintTo(const OtherCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
 
 class OtherForms : public testing::TestWithParam<OtherCase>
 {};

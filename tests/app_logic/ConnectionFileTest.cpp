@@ -17,6 +17,12 @@ struct FileCase
     SessionRequest expected; // compared field by field when Read
 };
 
+// Test names in ctest show the case's title, not its bytes.
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
 SessionRequest Goto(const char* address, qint32 camera = 0, const char* time = "", const char* date = "")
 {
     SessionRequest r;
