@@ -1,6 +1,7 @@
 # Camera layouts, play state, go-to time and window sizing: the session controller's rules without widgets,
 # so that they can be tested alone. The main window links it and carries out what it decides.
 add_library(vidora_layout_logic STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/CameraButtons.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraButtons.h
     ${CMAKE_CURRENT_LIST_DIR}/CameraLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraLayout.h
     ${CMAKE_CURRENT_LIST_DIR}/GotoTime.cpp ${CMAKE_CURRENT_LIST_DIR}/GotoTime.h
     ${CMAKE_CURRENT_LIST_DIR}/PlayState.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayState.h
