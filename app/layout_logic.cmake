@@ -7,3 +7,11 @@ add_library(vidora_layout_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/PlayState.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayState.h
     ${CMAKE_CURRENT_LIST_DIR}/WindowSizing.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowSizing.h)
 target_link_libraries(vidora_layout_logic PUBLIC vidora_common vidora_protocol vidora_diagnostics Qt6::Core)
+
+# The panels of the main window that show the layout and play state, and the glue that carries out what the
+# rules decide on them and on the client display.
+add_library(vidora_layout_ui STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.h
+    ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.h)
+target_link_libraries(vidora_layout_ui PUBLIC vidora_layout_logic vidora_video_display Qt6::Widgets)
