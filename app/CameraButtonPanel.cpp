@@ -1,11 +1,13 @@
 #include "app/CameraButtonPanel.h"
 
 #include "app/CameraButtons.h"
+#include "app/CameraLayout.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -70,6 +72,21 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     connect(m_full, &QPushButton::clicked, this, &CameraButtonPanel::fullReleased);
     connect(m_multi, &QPushButton::clicked, this, &CameraButtonPanel::multiReleased);
     m_multi->installEventFilter(this);
+    connect(this, &CameraButtonPanel::multiRightPressed, this, &CameraButtonPanel::ShowLayoutMenu);
+    m_layoutMenu = new QMenu(this);
+    m_layoutMenu->setObjectName(QStringLiteral("popupDisplayMode"));
+    const std::array<std::pair<int, QString>, 7> items{{{CameraLayout::Quad, tr("Quad")},
+                                                        {CameraLayout::FivePlusOne, tr("Five Plus One")},
+                                                        {CameraLayout::Six, tr("Six")},
+                                                        {CameraLayout::Nine, tr("Nine")},
+                                                        {CameraLayout::EightPlusTwo, tr("Eight Plus Two")},
+                                                        {CameraLayout::TwelvePlusOne, tr("Twelve Plus One")},
+                                                        {CameraLayout::Sixteen, tr("Sixteen")}}};
+    for (const auto& [mode, caption] : items) {
+        QAction* item = m_layoutMenu->addAction(caption);
+        m_layoutItems[size_t(mode)] = item;
+        connect(item, &QAction::triggered, this, [this, mode = mode] { Q_EMIT layoutMenuItemClicked(mode); });
+    }
     row->addWidget(m_full);
     row->addWidget(m_multi);
 
@@ -120,6 +137,7 @@ bool CameraButtonPanel::eventFilter(QObject* watched, QEvent* event)
 void CameraButtonPanel::DisplayCameraControls(bool show, int cameraCount)
 {
     WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("DisplayCameraControls()"));
+    m_cameraCount = cameraCount;
     const CameraButtons::Arrangement arrangement = CameraButtons::ArrangementFor(cameraCount);
     const bool wasNinePressed = m_cameras[8]->isChecked();
     m_cameras[8] = arrangement.twoRows ? m_cam9b : m_cam9a;
@@ -132,6 +150,13 @@ void CameraButtonPanel::DisplayCameraControls(bool show, int cameraCount)
     }
     m_cam9a->setVisible(show && arrangement.shown >= 9 && !arrangement.twoRows);
     m_cam9b->setVisible(show && arrangement.twoRows);
+}
+
+void CameraButtonPanel::ShowLayoutMenu(const QPoint& globalPosition, bool ctrlHeld)
+{
+    for (int mode = CameraLayout::Quad; mode < CameraLayout::ModeCount; ++mode)
+        m_layoutItems[size_t(mode)]->setVisible(CameraLayout::LayoutMenuItemVisible(mode, m_cameraCount, ctrlHeld));
+    m_layoutMenu->popup(globalPosition);
 }
 
 void CameraButtonPanel::DisplayResolution(bool show)

@@ -4,6 +4,7 @@
 #include <array>
 
 class QButtonGroup;
+class QMenu;
 class QPushButton;
 
 // The camera buttons (cameras 1 to 16, camera 9 with a button for each arrangement), the Full and Multi
@@ -19,6 +20,8 @@ Q_SIGNALS:
     // Right button pressed on Multi: where, and whether Ctrl was held.
     void multiRightPressed(const QPoint& globalPosition, bool ctrlHeld);
     void resolutionClicked(int resolution);
+    // An item of the layout menu that Multi's right button opens.
+    void layoutMenuItemClicked(int mode);
 
 public:
     explicit CameraButtonPanel(QWidget* parent = nullptr);
@@ -31,6 +34,9 @@ public:
     QPushButton* mmcmdQuad() const { return m_multi; }
     QPushButton* resolutionButton(int resolution) const;
     QWidget* pnlResolution() const { return m_resolutionPanel; }
+    QMenu* popupDisplayMode() const { return m_layoutMenu; }
+    // Opens the layout menu with the items this unit's camera count fills (every item with Ctrl held).
+    void ShowLayoutMenu(const QPoint& globalPosition, bool ctrlHeld);
 
     // Shows the buttons a unit with this many cameras needs, or hides them all.
     void DisplayCameraControls(bool show, int cameraCount);
@@ -57,4 +63,7 @@ private:
     QPushButton* m_multi = nullptr;
     QWidget* m_resolutionPanel = nullptr;
     std::array<QPushButton*, 3> m_resolution{};
+    QMenu* m_layoutMenu = nullptr;
+    std::array<QAction*, 8> m_layoutItems{}; // by mode; Full has none
+    int m_cameraCount = 16;
 };

@@ -52,6 +52,7 @@ void CameraSelection::connectPanels()
         connect(m_cameras, &CameraButtonPanel::fullReleased, this, [this] { FullClick(true); });
         connect(m_cameras, &CameraButtonPanel::multiReleased, this, &CameraSelection::MultiClick);
         connect(m_cameras, &CameraButtonPanel::resolutionClicked, this, &CameraSelection::ResolutionClick);
+        connect(m_cameras, &CameraButtonPanel::layoutMenuItemClicked, this, &CameraSelection::LayoutMenuItemClick);
     }
     if (m_playback) {
         connect(m_playback, &PlaybackPanel::liveClicked, this, [this] { LiveClick(false); });

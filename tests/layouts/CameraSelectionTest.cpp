@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -251,6 +252,36 @@ TEST(CameraSelectionTest, EmptySlotsLogInsteadOfFailing)
     LogCapture log;
     selection.PlayClick(false);
     EXPECT_EQ(log.count(QStringLiteral("CameraSelection: OpenVideoChannel Handler not defined")), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CameraSelectionTest, LayoutMenuFollowsTheCameraCountAndSwitchesLayout)
+{
+    Rig rig;
+    rig.selection.FreshConnectReply(6, 0x3F, 0, 0, 42);
+    QMenu* menu = rig.cameras->popupDisplayMode();
+    QTest::mousePress(rig.cameras->mmcmdQuad(), Qt::RightButton);
+    QStringList shown;
+    for (QAction* item : menu->actions())
+        if (item->isVisible())
+            shown << item->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Quad"), QStringLiteral("Five Plus One"), QStringLiteral("Six")}));
+    menu->hide();
+
+    QTest::mousePress(rig.cameras->mmcmdQuad(), Qt::RightButton, Qt::ControlModifier);
+    int visible = 0;
+    for (QAction* item : menu->actions())
+        visible += item->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 7);
+    menu->hide();
+
+    menu->actions()[2]->trigger(); // Six
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Six);
+    EXPECT_EQ(rig.selection.layout().LastMultiMode(), CameraLayout::Six);
+    EXPECT_TRUE(rig.cameras->mmcmdQuad()->isChecked());
 }
 
 } // namespace
