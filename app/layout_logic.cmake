@@ -12,6 +12,7 @@ target_link_libraries(vidora_layout_logic PUBLIC vidora_common vidora_protocol v
 # rules decide on them and on the client display.
 add_library(vidora_layout_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/CameraPopupMenu.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraPopupMenu.h
     ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.h
     ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.h)
 target_link_libraries(vidora_layout_ui PUBLIC vidora_layout_logic vidora_video_display Qt6::Widgets)
