@@ -290,6 +290,15 @@ void CameraSelection::FreshConnectReply(int cameraCount, quint32 viewableMask, q
     }
     SetCameraControlState();
     Apply(m_layout.SetInitialCameras());
+    // A layout chosen while no session was open takes effect now.
+    if (m_display)
+        m_display->SetDisplayMode(m_layout.CurrentMode());
+    if (m_cameras) {
+        if (m_layout.CurrentMode() == CameraLayout::Full)
+            m_cameras->PressFull();
+        else
+            m_cameras->PressMulti();
+    }
 }
 
 void CameraSelection::SystemStatus(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask)

@@ -285,3 +285,23 @@ TEST(CameraSelectionTest, LayoutMenuFollowsTheCameraCountAndSwitchesLayout)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CameraSelectionTest, LayoutChosenWithoutSessionTakesEffectOnTheNextOne)
+{
+    Rig rig;
+    rig.loggedIn = false;
+    rig.selection.ResetForNewConnection();
+    rig.selection.LayoutMenuItemClick(CameraLayout::Nine);
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Full);
+    EXPECT_TRUE(rig.requests.empty());
+
+    rig.loggedIn = true;
+    rig.selection.FreshConnectReply(9, 0x1FF, 0, 0, 3);
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Nine);
+    EXPECT_TRUE(rig.cameras->mmcmdQuad()->isChecked());
+    EXPECT_EQ(rig.selection.LiveSessionStart(), Messages::LiveImageControl(0x1FF, 2));
+}
+
+} // namespace
