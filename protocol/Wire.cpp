@@ -121,7 +121,8 @@ void WriteText(QByteArray& bytes, qsizetype offset, qsizetype width, QByteArrayV
     if (width <= 0 || !Fits(bytes, offset, width))
         return;
     const qsizetype copied = qMin(text.size(), width - 1);
-    std::memcpy(bytes.data() + offset, text.data(), size_t(copied));
+    if (copied > 0) // an empty view may hold no pointer at all
+        std::memcpy(bytes.data() + offset, text.data(), size_t(copied));
     std::memset(bytes.data() + offset + copied, 0, size_t(width - copied));
 }
 

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-
 #include <array>
 
 // IMAGE_DETAILS: the picture details taken from a record's information block, as texts for the tiles.
@@ -22,9 +21,9 @@ struct ImageDetails
 // at the scale the tiles need; the JPEG is kept whole so a snapshot or recording gets the full picture.
 struct DecodedPicture
 {
-    int camera = 0;                  // the camera byte of the record, 1..16
-    std::array<bool, 16> tiles{};    // the tiles (index 0 = tile 1) of the current layout that show it
-    QImage image;                    // decoded pixels (possibly at 1/2, 1/4 or 1/8 scale)
-    QByteArray jpeg;                 // the whole record as received
+    int camera = 0;               // the camera byte of the record, 1..16
+    std::array<bool, 16> tiles{}; // the tiles (index 0 = tile 1) of the current layout that show it
+    QImage image;                 // decoded pixels (possibly at 1/2, 1/4 or 1/8 scale)
+    QByteArray jpeg;              // the whole record as received
     ImageDetails details;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <atomic>
 
 // Counters of the picture path, from socket to painted tile. Written by the GUI and display threads,

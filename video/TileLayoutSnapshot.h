@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSize>
-
 #include <array>
 
 // What the display thread needs of the tile layout, copied under its lock by the GUI thread whenever the

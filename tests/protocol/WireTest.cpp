@@ -62,3 +62,11 @@ TEST(Wire, HostOrderViewReadsNativeWords)
     EXPECT_EQ(view.u32(0), 0xA1B2C3D4u);
     EXPECT_EQ(view.u64(8), 0x0102030405060708ull);
 }
+
+TEST(Wire, EmptyTextZeroesTheField)
+{
+    QByteArray bytes(8, 'x');
+    WriteText(bytes, 2, 4, QByteArrayView());
+    WriteText(bytes, 6, 2, QByteArray());
+    EXPECT_EQ(bytes, QByteArray("xx\0\0\0\0\0\0", 8));
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/HiddenKeys.h"
+#include "platform/ConfigPaths.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedLayout;
+class InstanceRegistry;
+class TClientDisplay;
+class TfrmDebug;
+class TfrmInfo;
+class TfrmLogin;
+class TfrmLongInfo;
+class TfrmYesNo;
+
+// The main window. It owns the long-lived parts of the viewer and wires them together; what each area
+// does lives in that area's class, and the window's handlers only pass the call on.
+class TfrmController : public QMainWindow
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    // Connect and Disconnect were pressed (the connection lifecycle subscribes).
+    void connectClicked();
+    void disconnectClicked();
+    // The window has closed for good; the program ends.
+    void closed();
+
+public:
+    static constexpr int MinWidth = 780;
+    static constexpr int MinHeight = 580;
+    static constexpr quint32 ViewerVersion = 0x202002;
+    static QString programTitle() { return QStringLiteral("Vidora"); }
+
+    // Closing asks before cancelling a running file export; the export workflow fills these in.
+    std::function<bool()> IsFileExportRunning;
+    std::function<void()> CancelFileExport;
+
+    // `arguments` is the command line, program path first (QCoreApplication::arguments() in the program).
+    explicit TfrmController(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TfrmController() override;
+
+    void mmcmdInitialConnectionClick();
+    void mmcmdDisconnectClick();
+    void DisplayVideoWindow(bool show);
+    void ShowDebugWindow();
+    void ShowTestPanel();
+
+    QString applicationTitle() const { return m_applicationTitle; }
+    quint16 udpBasePort() const { return m_udpBasePort; }
+    int instanceNumber() const;
+    QString unitAddress() const { return m_unitAddress; }
+    bool forceTcp() const { return m_forceTcp; }
+    bool audioEnabled() const { return m_audioEnabled; }
+    bool isLoggedIn() const { return m_loggedIn; }
+
+    TClientDisplay* clientDisplay() const { return m_display.get(); }
+    TfrmInfo* frmInfo() const { return m_frmInfo; }
+    TfrmLongInfo* frmLongInfo() const { return m_frmLongInfo; }
+    TfrmYesNo* frmYesNo() const { return m_frmYesNo; }
+    TfrmLogin* frmLogin() const { return m_frmLogin; }
+    TfrmDebug* frmDebug() const { return m_frmDebug.get(); }
+    QComboBox* cboIPADDR() const { return m_cboIPADDR; }
+    QPushButton* mmcmdInitialConnection() const { return m_mmcmdInitialConnection; }
+    QPushButton* mmcmdDisconnect() const { return m_mmcmdDisconnect; }
+    QWidget* Panel1() const { return m_panel1; }
+    QLabel* imgIdle() const { return m_imgIdle; }
+    QWidget* pnlTesting() const { return m_pnlTesting; }
+    QLabel* lblStatus() const { return m_lblStatus; }
+    QMenu* languageMenu() const { return m_languageMenu; }
+    QMenu* layoutMenu() const { return m_layoutMenu; }
+    const ConfigPaths& configPaths() const { return m_paths; }
+    InstanceRegistry& instanceRegistry() const { return *m_registry; }
+    HiddenKeys& hiddenKeys() { return m_hiddenKeys; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void buildMenus();
+    void createWindows();
+    void wireClientDisplay();
+    void wireHiddenKeys();
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void applySwitches();
+    void logArguments();
+    void languageClick();
+    void mnuDispModeClick(int mode);
+    void mnuFullClick();
+    void mnuQuadClick();
+    void mnuMaintainAspectRatioClick();
+
+    QStringList m_arguments;
+    ConfigPaths m_paths;
+    std::unique_ptr<InstanceRegistry> m_registry;
+    QString m_applicationTitle;
+    QString m_unitAddress = QStringLiteral("127.0.0.1");
+    quint16 m_udpBasePort = 0;
+    bool m_forceTcp = false;
+    bool m_audioEnabled = false;
+    bool m_loggedIn = false;
+    bool m_shownOnce = false;
+    bool m_closing = false;
+    int m_lastMultiMode = 1;
+
+    QComboBox* m_cboIPADDR = nullptr;
+    QPushButton* m_mmcmdInitialConnection = nullptr;
+    QPushButton* m_mmcmdDisconnect = nullptr;
+    QStackedLayout* m_videoStack = nullptr;
+    QWidget* m_pnlIdle = nullptr;
+    QWidget* m_panel1 = nullptr;
+    QLabel* m_imgIdle = nullptr;
+    QWidget* m_pnlTesting = nullptr;
+    QLabel* m_lblStatus = nullptr;
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_layoutMenu = nullptr;
+    QActionGroup* m_layoutGroup = nullptr;
+    QAction* m_mnuMaintainAspectRatio = nullptr;
+
+    std::unique_ptr<TClientDisplay> m_display;
+    TfrmInfo* m_frmInfo = nullptr;
+    TfrmLongInfo* m_frmLongInfo = nullptr;
+    TfrmYesNo* m_frmYesNo = nullptr;
+    TfrmLogin* m_frmLogin = nullptr;
+    std::unique_ptr<TfrmDebug> m_frmDebug;
+    HiddenKeys m_hiddenKeys;
+};

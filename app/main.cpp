@@ -1,0 +1,30 @@
+#include "app/StatsFileWriter.h"
+#include "app/TfrmController.h"
+#include "platform/SignalBridge.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(TfrmController::programTitle());
+    // The main window decides when the program ends, not the last visible window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Installed before anything else so that an early SIGTERM still closes the window once it exists.
+    SignalBridge signals_;
+    int result = 0;
+    {
+        auto controller = std::make_unique<TfrmController>(QApplication::arguments());
+        QObject::connect(controller.get(), &TfrmController::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+        // SIGINT and SIGTERM close the window exactly as its close button does.
+        QObject::connect(&signals_, &SignalBridge::terminationRequested, controller.get(),
+                         [window = controller.get()](int) { window->close(); });
+        controller->show();
+        result = QApplication::exec();
+    }
+    // After the window (and with it the display thread) is gone, so every counter is final.
+    StatsFileWriter::writeFromEnvironment();
+    return result;
+}

@@ -1,0 +1,259 @@
+#include "protocol/ImageRecordReader.h"
+
+#include "protocol/ImageRecord.h"
+#include "protocol/Wire.h"
+
+#include <QStringList>
+#include <cstring>
+#include <ctime>
+
+namespace ImageRecordReader {
+
+namespace {
+
+constexpr quint16 App0 = 0xFFE0;
+constexpr quint16 App2 = 0xFFE2;
+constexpr quint16 App3 = 0xFFE3;
+constexpr qsizetype IdentifierOffset = 4;
+
+// Identifiers with their terminating NUL: a longer name that merely starts with one is another block.
+constexpr QByteArrayView InfoIdentifier("Brixmol\0", 8);
+constexpr QByteArrayView AudioIdentifier("audio\0", 6);
+constexpr QByteArrayView TextIdentifier("text\0", 5);
+
+// Fixed body offsets of the information block's fields when it sits at its usual place (offset 20).
+constexpr qsizetype FixedInfoWord = 32;
+constexpr qsizetype FixedCamera = 52;
+constexpr qsizetype FixedChange = 53;
+constexpr qsizetype FixedFlags = 80;
+
+// Offsets inside the information block.
+constexpr qsizetype InfoWordOffset = 12;
+constexpr qsizetype TimeOffset = 24;
+constexpr qsizetype CameraOffset = 32;
+constexpr qsizetype ChangeOffset = 33;
+constexpr qsizetype FlagsOffset = 60;
+constexpr qsizetype TitleOffset = 62;
+constexpr qsizetype TitleMaxWidth = 64;
+
+// Offsets inside the audio block.
+constexpr qsizetype SampleRateOffset = 12;
+constexpr qsizetype StepIndexOffset = 19;
+constexpr qsizetype PredictorOffset = 20;
+constexpr qsizetype AudioHeaderLength = 22; // segment length counted from offset 2 up to the samples
+
+// Offsets inside the POS text block.
+constexpr qsizetype FirstSlotOffset = 12;
+constexpr qsizetype ChangeCounterOffset = 64;
+
+quint8 ByteAt(QByteArrayView bytes, qsizetype offset)
+{
+    return offset >= 0 && offset < bytes.size() ? quint8(bytes[offset]) : 0;
+}
+
+InfoBlock ReadInfoAt(QByteArrayView scanned, qsizetype pos)
+{
+    InfoBlock block;
+    block.position = pos;
+    block.infoWord = Wire::ReadBE32(scanned, pos + InfoWordOffset);
+    block.time = UnitClock::UnitTime::fromU64(Wire::ReadBE64(scanned, pos + TimeOffset));
+    block.cameraByte = ByteAt(scanned, pos + CameraOffset);
+    block.changeByte = ByteAt(scanned, pos + ChangeOffset);
+    block.flags = Wire::ReadBE16(scanned, pos + FlagsOffset);
+    // The title runs to its NUL, bounded by the segment's own length, the scanned bytes and a sane width.
+    const qsizetype segmentEnd = pos + 2 + Wire::ReadBE16(scanned, pos + 2);
+    const qsizetype titleEnd = std::min({segmentEnd, scanned.size(), pos + TitleOffset + TitleMaxWidth});
+    if (titleEnd > pos + TitleOffset)
+        block.title = Wire::ReadText(scanned, pos + TitleOffset, titleEnd - pos - TitleOffset);
+    return block;
+}
+
+QByteArray DefaultDateFormat()
+{
+    return QByteArrayLiteral("%d/%m/%Y");
+}
+
+// The first character of a Qt date or time format that is not a letter: the separator between fields.
+std::optional<QChar> FirstSeparator(const QString& format)
+{
+    for (const QChar c : format) {
+        if (!c.isLetter() && c != QLatin1Char('\''))
+            return c;
+    }
+    return std::nullopt;
+}
+
+QByteArray StrftimeLiteral(QChar c)
+{
+    if (c == QLatin1Char('%'))
+        return QByteArrayLiteral("%%");
+    return QString(c).toUtf8();
+}
+
+QByteArray DateFormatFor(const QString& shortDateFormat)
+{
+    const std::optional<QChar> separator = FirstSeparator(shortDateFormat);
+    if (!separator)
+        return DefaultDateFormat();
+    const QStringList parts = shortDateFormat.toUpper().split(*separator);
+    if (parts.size() < 3)
+        return DefaultDateFormat();
+
+    QByteArray format;
+    for (int i = 0; i < 3; ++i) {
+        QChar letter;
+        for (const QChar c : parts[i]) {
+            if (c.isLetter()) {
+                letter = c;
+                break;
+            }
+        }
+        // Only day, month and year become conversions; anything else would put a foreign field (or
+        // none) into the text.
+        if (letter != QLatin1Char('D') && letter != QLatin1Char('M') && letter != QLatin1Char('Y'))
+            return DefaultDateFormat();
+        if (i > 0)
+            format += StrftimeLiteral(*separator);
+        format += '%';
+        format += letter == QLatin1Char('Y') ? 'Y' : char(letter.toLower().toLatin1());
+    }
+    return format;
+}
+
+QByteArray TimeFormatFor(const QString& shortTimeFormat)
+{
+    const QByteArray separator = StrftimeLiteral(FirstSeparator(shortTimeFormat).value_or(QLatin1Char(':')));
+    return "%H" + separator + "%M" + separator + "%S";
+}
+
+} // namespace
+
+bool FixedFields::audioPresent() const
+{
+    return (flags & ImageRecord::AudioPresentFlag) != 0;
+}
+
+bool FixedFields::textPresent() const
+{
+    return (flags & ImageRecord::TextPresentFlag) != 0 || (cameraByte & ImageRecord::PosTextCameraBit) != 0;
+}
+
+bool FixedFields::textChanged() const
+{
+    return (changeByte & ImageRecord::PosTextChangedBit) != 0;
+}
+
+qsizetype FindBlock(QByteArrayView record, quint16 marker, QByteArrayView identifierWithNul, qsizetype positions,
+                    qsizetype limit, qsizetype minimumSize, qsizetype from)
+{
+    const QByteArrayView scanned = record.first(std::min(limit, record.size()));
+    const qsizetype needed = std::max(minimumSize, IdentifierOffset + identifierWithNul.size());
+    // Both bounds together: the last position scanned, and the last one at which the block still fits.
+    const qsizetype last = std::min(positions - 1, scanned.size() - needed);
+    const char first = char(marker >> 8);
+    const char second = char(marker & 0xFF);
+    for (qsizetype pos = std::max<qsizetype>(from, 0); pos <= last; ++pos) {
+        if (scanned[pos] != first || scanned[pos + 1] != second)
+            continue;
+        if (std::memcmp(scanned.data() + pos + IdentifierOffset, identifierWithNul.data(),
+                        size_t(identifierWithNul.size())) == 0)
+            return pos;
+    }
+    return -1;
+}
+
+FixedFields ReadFixedFields(QByteArrayView record)
+{
+    const QByteArrayView head = record.first(std::min(FixedFieldBytes, record.size()));
+    FixedFields fields;
+    fields.infoWord = Wire::ReadBE32(head, FixedInfoWord);
+    fields.cameraByte = ByteAt(head, FixedCamera);
+    fields.changeByte = ByteAt(head, FixedChange);
+    fields.flags = Wire::ReadBE16(head, FixedFlags);
+    return fields;
+}
+
+std::optional<InfoBlock> FindInfoBlock(QByteArrayView record)
+{
+    const QByteArrayView scanned = record.first(std::min(ScanBytes, record.size()));
+    const qsizetype pos = FindBlock(scanned, App0, InfoIdentifier, InfoScanPositions, ScanBytes, InfoBlockFixedSize);
+    if (pos < 0)
+        return std::nullopt;
+    return ReadInfoAt(scanned, pos);
+}
+
+void ForEachInfoBlock(QByteArrayView record, const std::function<void(const InfoBlock&)>& visit)
+{
+    qsizetype pos = 0;
+    while ((pos = FindBlock(record, App0, InfoIdentifier, InfoScanPositions, record.size(), InfoBlockFixedSize, pos)) >=
+           0) {
+        visit(ReadInfoAt(record, pos));
+        ++pos;
+    }
+}
+
+std::optional<AudioBlock> FindAudioBlock(QByteArrayView record)
+{
+    const QByteArrayView scanned = record.first(std::min(ScanBytes, record.size()));
+    for (qsizetype from = 0;; ++from) {
+        from = FindBlock(scanned, App2, AudioIdentifier, InfoScanPositions, ScanBytes, AudioHeaderSize, from);
+        if (from < 0)
+            return std::nullopt;
+        // The samples must lie inside the scanned bytes too; a block that claims more is not taken.
+        const qsizetype segmentLength = Wire::ReadBE16(scanned, from + 2);
+        if (segmentLength < AudioHeaderLength || from + 2 + segmentLength > scanned.size())
+            continue;
+        AudioBlock block;
+        block.position = from;
+        block.sampleRate = Wire::ReadBE32(scanned, from + SampleRateOffset);
+        block.stepIndex = ByteAt(scanned, from + StepIndexOffset);
+        block.predictor = qint16(Wire::ReadBE16(scanned, from + PredictorOffset));
+        block.samples = scanned.sliced(from + AudioHeaderSize, segmentLength - AudioHeaderLength);
+        return block;
+    }
+}
+
+std::optional<PosTextBlock> FindPosTextBlock(QByteArrayView record)
+{
+    const QByteArrayView scanned = record.first(std::min(ScanBytes, record.size()));
+    const qsizetype pos = FindBlock(scanned, App3, TextIdentifier, ScanBytes, ScanBytes, PosBlockSize);
+    if (pos < 0)
+        return std::nullopt;
+    PosTextBlock block;
+    block.position = pos;
+    block.changeCounter = Wire::ReadBE32(scanned, pos + ChangeCounterOffset);
+    for (int i = 0; i < PosLineCount; ++i) {
+        // A line's text starts at the second byte of its slot.
+        block.lines[size_t(i)] = Wire::ReadText(scanned, pos + FirstSlotOffset + i * PosSlotSize + 1, PosSlotSize - 1);
+    }
+    return block;
+}
+
+DateTimeFormats DateTimeFormats::fromFormats(const QString& shortDateFormat, const QString& shortTimeFormat)
+{
+    return {DateFormatFor(shortDateFormat), TimeFormatFor(shortTimeFormat)};
+}
+
+DateTimeFormats DateTimeFormats::fromLocale(const QLocale& locale)
+{
+    return fromFormats(locale.dateFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::ShortFormat));
+}
+
+QString FormatTm(const UnitClock::Tm& cal, const QByteArray& format)
+{
+    std::tm tm{};
+    tm.tm_sec = cal.sec;
+    tm.tm_min = cal.min;
+    tm.tm_hour = cal.hour;
+    tm.tm_mday = cal.mday;
+    tm.tm_mon = cal.mon;
+    tm.tm_year = cal.year;
+    tm.tm_wday = cal.wday;
+    tm.tm_yday = cal.yday;
+    tm.tm_isdst = cal.isdst;
+    char text[128];
+    const size_t length = std::strftime(text, sizeof text, format.constData(), &tm);
+    return QString::fromUtf8(text, qsizetype(length));
+}
+
+} // namespace ImageRecordReader

@@ -1,0 +1,213 @@
+#include "app/TfrmController.h"
+
+#include "app/TfrmInfo.h"
+#include "diagnostics/DebugLog.h"
+#include "diagnostics/TfrmDebug.h"
+#include "platform/InstanceRegistry.h"
+#include "video/TClientDisplay.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr Qt::KeyboardModifiers CtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+// Every controller gets its own runtime and configuration folders and debug file.
+class ControllerTest : public ::testing::Test
+{
+protected:
+    ControllerTest()
+    {
+        qputenv("VIDORA_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("VIDORA_CONFIG_DIR", m_config.path().toLocal8Bit());
+        Diagnostics::DebugLog::instance().setFilePath(m_runtime.filePath(QStringLiteral("debug.txt")));
+    }
+    ~ControllerTest() override
+    {
+        Diagnostics::DebugLog::instance().setFilePath(QString());
+        for (const char* name : {"VIDORA_RUNTIME_DIR", "VIDORA_CONFIG_DIR", "VIDORA_DIALOG_ANSWER"})
+            qunsetenv(name);
+    }
+
+    std::unique_ptr<TfrmController> makeController(QStringList args = {QStringLiteral("vidora")})
+    {
+        return std::make_unique<TfrmController>(args);
+    }
+
+    QString debugFile() const
+    {
+        QFile f(m_runtime.filePath(QStringLiteral("debug.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    static void typeHidden(QWidget* target, const char* letters)
+    {
+        for (const char* p = letters; *p; ++p)
+            QTest::keyClick(target, Qt::Key(Qt::Key_A + (*p - 'A')), CtrlAlt);
+    }
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_config;
+};
+
+TEST_F(ControllerTest, StartsAsTheFirstInstanceAndPreparesItsFolders)
+{
+    auto c = makeController();
+    EXPECT_EQ(c->applicationTitle(), QStringLiteral("Vidora (01)"));
+    EXPECT_EQ(c->udpBasePort(), 8234);
+    EXPECT_EQ(c->instanceNumber(), 1);
+    EXPECT_EQ(c->unitAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(InstanceRegistry(m_runtime.path()).titles(), QStringList{QStringLiteral("Vidora (01)")});
+
+    c->show();
+    // Shown: the recent-address store and the settings file exist, the idle picture shows instead of video.
+    QSettings recent(m_config.filePath(QStringLiteral("QX/VQRC.ini")), QSettings::IniFormat);
+    EXPECT_EQ(recent.value(QStringLiteral("LastUpdated")).toInt(), 15);
+    EXPECT_TRUE(recent.contains(QStringLiteral("RecentIP15")));
+    EXPECT_TRUE(QFile::exists(m_config.filePath(QStringLiteral("vidora.ini"))));
+    EXPECT_FALSE(c->Panel1()->isVisible());
+    EXPECT_TRUE(c->imgIdle()->isVisible());
+    EXPECT_EQ(c->imgIdle()->geometry(), QRect(60, 60, 400, 286));
+    EXPECT_FALSE(c->pnlTesting()->isVisible());
+    EXPECT_GE(c->width(), TfrmController::MinWidth);
+    EXPECT_EQ(c->minimumSize(), QSize(780, 580));
+    EXPECT_TRUE(debugFile().contains(QStringLiteral("1\tDrop files facility is enabled in this build")));
+    EXPECT_TRUE(debugFile().contains(QStringLiteral("1\tParameter (0) = vidora")));
+
+    c.reset();
+    EXPECT_TRUE(InstanceRegistry(m_runtime.path()).titles().isEmpty());
+}
+
+TEST_F(ControllerTest, IdlePictureFromTheConfigurationFolder)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(m_config.filePath(QStringLiteral("vidora.png"))));
+    auto c = makeController();
+    c->show();
+    EXPECT_FALSE(c->imgIdle()->pixmap().isNull());
+}
+
+TEST_F(ControllerTest, SwitchesIgnoreLetterCase)
+{
+    auto plain = makeController();
+    EXPECT_FALSE(plain->forceTcp());
+    EXPECT_FALSE(plain->audioEnabled());
+    plain.reset();
+    auto c = makeController({QStringLiteral("vidora"), QStringLiteral("tcp_only"), QStringLiteral("Audio")});
+    EXPECT_TRUE(c->forceTcp());
+    EXPECT_TRUE(c->audioEnabled());
+}
+
+TEST_F(ControllerTest, MenusOfferLanguageAndLayouts)
+{
+    auto c = makeController();
+    EXPECT_EQ(c->languageMenu()->title(), QStringLiteral("Language"));
+    ASSERT_FALSE(c->languageMenu()->actions().isEmpty());
+    EXPECT_EQ(c->languageMenu()->actions().first()->text(), QStringLiteral("English"));
+
+    QStringList captions;
+    for (QAction* a : c->layoutMenu()->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Full"), QStringLiteral("Quad"), QStringLiteral("Five Plus One"),
+                                     QStringLiteral("Six"), QStringLiteral("Nine"), QStringLiteral("Eight Plus Two"),
+                                     QStringLiteral("Twelve Plus One"), QStringLiteral("Sixteen"),
+                                     QStringLiteral("Aspect Ratio")}));
+    c->layoutMenu()->actions().at(7)->trigger();
+    EXPECT_EQ(c->clientDisplay()->displayMode(), TClientDisplay::Sixteen);
+    // The display toolbar's Full and Multi are wired to the window's layout operations.
+    c->clientDisplay()->toolbarAction(TClientDisplay::ToolbarButton::Full)->trigger();
+    EXPECT_EQ(c->clientDisplay()->displayMode(), TClientDisplay::Full);
+    c->clientDisplay()->toolbarAction(TClientDisplay::ToolbarButton::Multi)->trigger();
+    EXPECT_EQ(c->clientDisplay()->displayMode(), TClientDisplay::Sixteen);
+}
+
+TEST_F(ControllerTest, LanguageSwitchShowsPleaseWaitThenHidesIt)
+{
+    auto c = makeController();
+    c->languageMenu()->actions().first()->trigger();
+    EXPECT_TRUE(c->frmInfo()->isVisible());
+    EXPECT_EQ(c->frmInfo()->text(), QStringLiteral("Please Wait..."));
+    EXPECT_TRUE(debugFile().contains(QStringLiteral("D\tInformation\tPlease Wait...")));
+    QTRY_VERIFY_WITH_TIMEOUT(!c->frmInfo()->isVisible(), 5000);
+}
+
+TEST_F(ControllerTest, HiddenKeysOpenTheDebugWindowAndTestPanel)
+{
+    auto c = makeController();
+    c->show();
+    QWidget* focus = c->cboIPADDR();
+    typeHidden(focus, "KWIKWIVR");
+    EXPECT_FALSE(c->frmDebug()->isVisible());
+    typeHidden(focus, "KWIVR");
+    EXPECT_TRUE(c->frmDebug()->isVisible());
+    typeHidden(c->mmcmdDisconnect(), "ZOMAF");
+    EXPECT_TRUE(c->pnlTesting()->isVisible());
+    // Plain typing is left to the focused control.
+    QTest::keyClicks(focus, QStringLiteral("kwivr"));
+    EXPECT_EQ(c->cboIPADDR()->currentText(), QStringLiteral("kwivr"));
+}
+
+TEST_F(ControllerTest, CtrlAltCPressesConnect)
+{
+    auto c = makeController();
+    c->show();
+    QSignalSpy connects(c.get(), &TfrmController::connectClicked);
+    QTest::keyClick(c->cboIPADDR(), Qt::Key_C, CtrlAlt);
+    EXPECT_EQ(connects.count(), 1);
+    EXPECT_TRUE(debugFile().contains(QStringLiteral("2\tmmcmdInitialConnectionClick()")));
+}
+
+TEST_F(ControllerTest, ClosingWithAnExportAsksAndNoKeepsTheWindow)
+{
+    auto c = makeController();
+    c->show();
+    bool cancelled = false;
+    c->IsFileExportRunning = [] {
+        return true;
+    };
+    c->CancelFileExport = [&cancelled] {
+        cancelled = true;
+    };
+    QSignalSpy closed(c.get(), &TfrmController::closed);
+
+    qputenv("VIDORA_DIALOG_ANSWER", "no");
+    EXPECT_FALSE(c->close());
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(debugFile().contains(
+        QStringLiteral("D\tFile export in progress\tClosing this application will cancel current file export\\n\\n"
+                       "Do you wish to continue?")));
+
+    qputenv("VIDORA_DIALOG_ANSWER", "yes");
+    EXPECT_TRUE(c->close());
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(closed.count(), 1);
+    // Closing runs Disconnect as its button would.
+    EXPECT_TRUE(debugFile().contains(QStringLiteral("2\tmmcmdDisconnectClick()")));
+}
+
+TEST_F(ControllerTest, ClosingWithoutExportDoesNotAsk)
+{
+    auto c = makeController();
+    c->show();
+    QSignalSpy closed(c.get(), &TfrmController::closed);
+    EXPECT_TRUE(c->close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(debugFile().contains(QStringLiteral("D\t")));
+}
+
+} // namespace

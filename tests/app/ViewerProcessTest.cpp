@@ -1,0 +1,100 @@
+// Runs the real viewer as a child process: instance numbering across processes, SIGTERM closing the
+// window like its close button, and the statistics file written at exit.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ViewerProcess
+{
+public:
+    ViewerProcess(const QString& runtimeDir, const QString& workDir, const QString& name)
+        : m_statsPath(workDir + QStringLiteral("/") + name + QStringLiteral("-stats.json")),
+          m_debugPath(workDir + QStringLiteral("/") + name + QStringLiteral("-debug.txt"))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VIDORA_RUNTIME_DIR"), runtimeDir);
+        env.insert(QStringLiteral("VIDORA_CONFIG_DIR"), workDir + QStringLiteral("/config"));
+        env.insert(QStringLiteral("VIDORA_STATS_FILE"), m_statsPath);
+        env.insert(QStringLiteral("VIDORA_DEBUG_FILE"), m_debugPath);
+        env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), QStringLiteral("yes"));
+        env.insert(QStringLiteral("VIDORA_QUIET"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(VIDORA_BINARY), {});
+        m_process.waitForStarted(10000);
+    }
+    ~ViewerProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QProcess m_process;
+    QString m_statsPath;
+    QString m_debugPath;
+};
+
+QString entryOf(const QString& runtimeDir, qint64 pid)
+{
+    QFile f(QStringLiteral("%1/%2.instance").arg(runtimeDir).arg(pid));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+// Waits (bounded) until the viewer has registered itself.
+QString waitForEntry(const QString& runtimeDir, const QProcess& process)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        const QString title = entryOf(runtimeDir, process.processId());
+        if (!title.isEmpty())
+            return title;
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+TEST(ViewerProcess, SecondViewerIsNumberedTwoAndSigtermClosesBothCleanly)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir work;
+    ViewerProcess first(runtime.path(), work.path(), QStringLiteral("first"));
+    ASSERT_EQ(waitForEntry(runtime.path(), first.m_process), QStringLiteral("Vidora (01)"));
+    ViewerProcess second(runtime.path(), work.path(), QStringLiteral("second"));
+    ASSERT_EQ(waitForEntry(runtime.path(), second.m_process), QStringLiteral("Vidora (02)"));
+
+    for (ViewerProcess* viewer : {&first, &second}) {
+        viewer->m_process.terminate(); // SIGTERM
+        ASSERT_TRUE(viewer->m_process.waitForFinished(30000));
+        EXPECT_EQ(viewer->m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer->m_process.exitCode(), 0);
+
+        QFile stats(viewer->m_statsPath);
+        ASSERT_TRUE(stats.open(QIODevice::ReadOnly));
+        const QJsonObject o = QJsonDocument::fromJson(stats.readAll()).object();
+        for (const char* key :
+             {"pictures_received", "pictures_handed_to_display_thread", "pictures_decoded", "pictures_painted",
+              "pictures_dropped", "display_thread_cpu_seconds", "process_cpu_seconds", "peak_resident_memory_kib"})
+            EXPECT_TRUE(o.contains(QLatin1String(key))) << key;
+        EXPECT_GT(o.value(QStringLiteral("peak_resident_memory_kib")).toInteger(), 0);
+
+        // Closed the way the close button closes: through Disconnect.
+        QFile debug(viewer->m_debugPath);
+        ASSERT_TRUE(debug.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(debug.readAll().contains("2\tmmcmdDisconnectClick()"));
+    }
+    // Both entries are gone.
+    EXPECT_TRUE(QDir(runtime.path()).entryList({QStringLiteral("*.instance")}, QDir::Files).isEmpty());
+}
+
+} // namespace

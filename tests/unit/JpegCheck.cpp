@@ -1,0 +1,63 @@
+#include "JpegCheck.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+struct Errors
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<Errors*>(info->err)->jump, 1);
+}
+
+void OnMessage(j_common_ptr) {}
+
+bool Decode(const unsigned char* data, unsigned long size, int* width, int* height, unsigned char* row, int rowSize)
+{
+    jpeg_decompress_struct info;
+    Errors errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.output_message = OnMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    if (int(info.output_width * info.output_components) > rowSize) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    *width = int(info.output_width);
+    *height = int(info.output_height);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+QSize DecodeJpegSize(QByteArrayView jpeg)
+{
+    std::vector<unsigned char> row(4096 * 4);
+    int w = 0, h = 0;
+    if (!Decode(reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()), &w, &h,
+                row.data(), int(row.size())))
+        return {};
+    return {w, h};
+}

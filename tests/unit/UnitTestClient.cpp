@@ -1,0 +1,213 @@
+#include "UnitTestClient.h"
+
+#include "protocol/LoginDigest.h"
+#include "protocol/SessionMessages.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "unit_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
+UnitTestClient::UnitTestClient()
+{
+    StreamReassembler::Config config;
+    config.logPrefix = QStringLiteral("UnitTestClient");
+    config.overrunLine = QStringLiteral("UnitTestClient: Overrun");
+    for (quint32 t = 1; t <= 86; ++t)
+        config.acceptedTypes.push_back(t);
+    config.handler = [this](quint32, const Wire::MessageView& message) {
+        m_received.push_back(message.bytes().toByteArray());
+    };
+    m_reassembler = std::make_unique<StreamReassembler>(std::move(config));
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] {
+        while (m_socket.bytesAvailable() > 0) {
+            const std::span<char> space = m_reassembler->writeSpace();
+            const qint64 n = m_socket.read(space.data(), qint64(space.size()));
+            if (n <= 0)
+                break;
+            m_reassembler->commit(n);
+        }
+    });
+}
+
+UnitTestClient::~UnitTestClient()
+{
+    m_socket.disconnect();
+    m_socket.abort();
+}
+
+bool UnitTestClient::connectTo(const QHostAddress& address, quint16 port, int timeoutMs)
+{
+    m_socket.connectToHost(address, port);
+    return WaitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+}
+
+void UnitTestClient::send(const QByteArray& bytes)
+{
+    m_socket.write(bytes);
+    m_socket.flush();
+}
+
+void UnitTestClient::close()
+{
+    m_socket.abort();
+}
+
+bool UnitTestClient::waitClosed(int timeoutMs)
+{
+    return WaitUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+}
+
+bool UnitTestClient::isConnected() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+std::optional<QByteArray> UnitTestClient::waitForAny(std::initializer_list<quint32> types, int timeoutMs)
+{
+    std::optional<QByteArray> found;
+    WaitUntil(
+        [&] {
+            for (auto it = m_received.begin(); it != m_received.end(); ++it) {
+                const quint32 type = Wire::ReadBE32(*it, 24);
+                if (std::find(types.begin(), types.end(), type) != types.end()) {
+                    found = *it;
+                    m_received.erase(it);
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+std::optional<QByteArray> UnitTestClient::waitFor(quint32 type, int timeoutMs)
+{
+    return waitForAny({type}, timeoutMs);
+}
+
+QList<QByteArray> UnitTestClient::collect(quint32 type, int durationMs)
+{
+    WaitUntil([] { return false; }, durationMs);
+    QList<QByteArray> out;
+    for (auto it = m_received.begin(); it != m_received.end();) {
+        if (Wire::ReadBE32(*it, 24) == type) {
+            out << *it;
+            it = m_received.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return out;
+}
+
+std::optional<QByteArray> UnitTestClient::login(const QByteArray& user, const QByteArray& password, quint16 udpPort)
+{
+    Messages::Connect fresh;
+    fresh.udpPort = udpPort;
+    send(Messages::BuildConnect(Messages::FreshConnectChannelId, fresh));
+    auto answer = waitForAny({2, 3, 66});
+    if (!answer)
+        return answer;
+    const Wire::MessageView view(*answer, Wire::ByteOrder::Wire);
+    if (view.type() == 2) {
+        const Messages::ConnectReject reject = Messages::ReadConnectReject(view);
+        m_key = reject.challenge;
+        m_challenge = reject.digestParameter;
+        if (reject.reason != 2)
+            return answer;
+        Messages::Connect access;
+        access.udpPort = udpPort;
+        access.userName = user;
+        access.response = LoginDigest::MakeDigestResponse(user, password, reject.digestParameter, reject.challenge,
+                                                          reject.applicationVersion);
+        send(Messages::BuildConnect(0, access));
+        answer = waitForAny({2, 3, 66});
+        if (!answer)
+            return answer;
+    }
+    const Wire::MessageView last(*answer, Wire::ByteOrder::Wire);
+    if (last.type() == 2) {
+        const Messages::ConnectReject reject = Messages::ReadConnectReject(last);
+        m_key = reject.challenge;
+        m_challenge = reject.digestParameter;
+    } else {
+        m_channelId = last.header().channelId;
+    }
+    return answer;
+}
+
+UdpTestPeer::UdpTestPeer()
+{
+    m_socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    QObject::connect(&m_socket, &QUdpSocket::readyRead, &m_socket, [this] { drain(); });
+}
+
+void UdpTestPeer::drain()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        QByteArray data(qMax<qint64>(1, m_socket.pendingDatagramSize()), '\0');
+        const qint64 n = m_socket.readDatagram(data.data(), data.size());
+        if (n >= 0)
+            m_received.push_back(data.left(n));
+    }
+}
+
+void UdpTestPeer::send(const QByteArray& bytes, const QHostAddress& to, quint16 port)
+{
+    m_socket.writeDatagram(bytes, to, port);
+}
+
+std::optional<QByteArray> UdpTestPeer::waitFor(quint32 type, int timeoutMs)
+{
+    std::optional<QByteArray> found;
+    WaitUntil(
+        [&] {
+            for (auto it = m_received.begin(); it != m_received.end(); ++it) {
+                if (Wire::ReadBE32(*it, 24) == type) {
+                    found = *it;
+                    m_received.erase(it);
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+std::optional<QByteArray> UdpTestPeer::waitForAnything(int timeoutMs)
+{
+    std::optional<QByteArray> found;
+    WaitUntil(
+        [&] {
+            if (m_received.empty())
+                return false;
+            found = m_received.front();
+            m_received.pop_front();
+            return true;
+        },
+        timeoutMs);
+    return found;
+}

@@ -1,0 +1,161 @@
+#include "video/JpegDecoder.h"
+
+#include "video/JpegEncoder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QByteArray& Picture704x576()
+{
+    static const QByteArray jpeg = JpegEncoder::Encode(JpegEncoder::TestPattern(704, 576), 80);
+    return jpeg;
+}
+
+// Colour bars of the test pattern: bar i spans x in [i*88, i*88+88) of the upper half.
+void ExpectColourNear(const QImage& image, int x, int y, QColor expected)
+{
+    const QRgb pixel = image.pixel(x, y);
+    EXPECT_EQ(qAlpha(pixel), 255) << x << "," << y;
+    EXPECT_NEAR(qRed(pixel), expected.red(), 12) << x << "," << y;
+    EXPECT_NEAR(qGreen(pixel), expected.green(), 12) << x << "," << y;
+    EXPECT_NEAR(qBlue(pixel), expected.blue(), 12) << x << "," << y;
+}
+
+void ExpectBars(const QImage& image)
+{
+    const int barWidth = image.width() / 8;
+    const int y = image.height() / 4;
+    ExpectColourNear(image, barWidth * 1 + barWidth / 2, y, Qt::yellow);
+    ExpectColourNear(image, barWidth * 5 + barWidth / 2, y, Qt::red);
+    ExpectColourNear(image, barWidth * 6 + barWidth / 2, y, Qt::blue);
+}
+
+} // namespace
+
+TEST(JpegDecoder, DecodesFullSizeIntoRgb32WithTheRightColours)
+{
+    JpegDecoder decoder;
+    const QImage image = decoder.decode(Picture704x576());
+    ASSERT_FALSE(image.isNull()) << decoder.lastError().toStdString();
+    EXPECT_EQ(image.size(), QSize(704, 576));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(decoder.lastError().isEmpty());
+    ExpectBars(image);
+}
+
+TEST(JpegDecoder, ReducedScalesGiveTheScaledSizes)
+{
+    struct Case
+    {
+        QSize picture;
+        int denominator;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{704, 576}, 1, {704, 576}}, {{704, 576}, 2, {352, 288}}, {{704, 576}, 4, {176, 144}},
+        {{704, 576}, 8, {88, 72}},   {{703, 575}, 4, {176, 144}}, // libjpeg rounds up
+        {{704, 576}, 3, {704, 576}},                              // not a supported scale: full size
+    };
+    JpegDecoder decoder;
+    for (const Case& c : cases) {
+        const QByteArray jpeg = JpegEncoder::Encode(JpegEncoder::TestPattern(c.picture.width(), c.picture.height()));
+        const QImage image = decoder.decodeAtScale(jpeg, c.denominator);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.expected) << c.denominator;
+        ExpectBars(image);
+    }
+}
+
+TEST(JpegDecoder, ScaleFollowsTheLargestShownSize)
+{
+    struct Case
+    {
+        QSize shown;
+        int denominator;
+    };
+    const Case cases[] = {
+        {{}, 1}, // not shown at a known size: full picture
+        {{704, 576}, 1}, {{400, 300}, 1}, {{352, 288}, 2}, {{353, 288}, 1}, {{352, 289}, 1},
+        {{176, 144}, 4}, {{177, 100}, 2}, {{88, 72}, 8},   {{1, 1}, 8},     {{1408, 1152}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JpegDecoder::ScaleDenominatorFor({704, 576}, c.shown), c.denominator)
+            << c.shown.width() << "x" << c.shown.height();
+
+    JpegDecoder decoder;
+    EXPECT_EQ(decoder.decode(Picture704x576(), {176, 144}).size(), QSize(176, 144));
+    EXPECT_EQ(decoder.decode(Picture704x576(), {200, 144}).size(), QSize(352, 288));
+}
+
+TEST(JpegDecoder, DamagedPicturesAreSkippedAndTheNextOneDecodes)
+{
+    const QByteArray good = Picture704x576();
+    QByteArray corruptEntropy = good;
+    for (qsizetype i = good.size() / 2; i < good.size() / 2 + 64; ++i)
+        corruptEntropy[i] = char(0xFF); // markers in the middle of the scan
+    QByteArray hugeHeader = good;
+    // The SOF0 segment: FF C0, length, precision, then height and width.
+    const qsizetype sof = good.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    hugeHeader[sof + 5] = char(0xEA);
+    hugeHeader[sof + 6] = char(0x60);
+    hugeHeader[sof + 7] = char(0xEA);
+    hugeHeader[sof + 8] = char(0x60);
+
+    const QByteArray damaged[] = {
+        good.left(good.size() / 2), // truncated
+        good.left(300),             // header only
+        QByteArray(),
+        QByteArray("not a picture at all"),
+        corruptEntropy,
+        hugeHeader,
+        QByteArray("\xFF\xD8\xFF\xD9", 4),
+    };
+    JpegDecoder decoder;
+    for (const QByteArray& bytes : damaged) {
+        EXPECT_TRUE(decoder.decode(bytes).isNull()) << bytes.size();
+        EXPECT_FALSE(decoder.lastError().isEmpty()) << bytes.size();
+        const QImage next = decoder.decode(good, {176, 144});
+        ASSERT_FALSE(next.isNull()) << decoder.lastError().toStdString();
+        EXPECT_EQ(next.size(), QSize(176, 144));
+        ExpectBars(next);
+    }
+}
+
+TEST(JpegDecoder, PixelMemoryIsReusedOnlyWhenNoCopyHoldsIt)
+{
+    JpegDecoder decoder;
+    QImage first = decoder.decode(Picture704x576());
+    const uchar* firstPixels = first.constBits();
+    QImage shownByATile = first; // a tile keeps its copy
+    first = QImage();
+
+    const QImage second = decoder.decode(Picture704x576());
+    EXPECT_NE(second.constBits(), firstPixels);
+    EXPECT_EQ(decoder.pool()->allocations(), 2u);
+
+    // Once the tile lets go, the memory comes back and the next picture of that size lands in it.
+    const uchar* secondPixels = second.constBits();
+    shownByATile = QImage();
+    const QImage third = decoder.decode(Picture704x576());
+    EXPECT_EQ(third.constBits(), firstPixels);
+    EXPECT_NE(third.constBits(), secondPixels);
+    EXPECT_EQ(decoder.pool()->allocations(), 2u);
+
+    // Another size needs other memory.
+    EXPECT_FALSE(decoder.decode(Picture704x576(), {88, 72}).isNull());
+    EXPECT_EQ(decoder.pool()->allocations(), 3u);
+}
+
+TEST(JpegDecoder, PicturesOutliveTheirDecoder)
+{
+    QImage kept;
+    {
+        JpegDecoder decoder;
+        kept = decoder.decode(Picture704x576(), {352, 288});
+    }
+    ASSERT_EQ(kept.size(), QSize(352, 288));
+    ExpectBars(kept);
+}

@@ -1,0 +1,303 @@
+#include "video/TDisplayThread.h"
+
+#include "VideoTestSupport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace VideoTest;
+
+namespace {
+
+TileLayoutSnapshot Layout(int mode, std::vector<int> cameras, QSize tileSize)
+{
+    TileLayoutSnapshot layout;
+    layout.displayMode = mode;
+    layout.tileCount = int(cameras.size());
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        layout.tileCameras[i] = cameras[i];
+        layout.tileSizes[i] = tileSize;
+    }
+    return layout;
+}
+
+// A display thread with a recording sink, as the client display would wire it.
+struct Harness
+{
+    PictureStats stats;
+    TDisplayThread thread{stats};
+    std::vector<DecodedPicture> shown;
+    Qt::HANDLE sinkThread = nullptr;
+
+    Harness()
+    {
+        thread.setDateTimeFormats(ImageRecordReader::DateTimeFormats{"%d/%m/%Y", "%H:%M:%S"});
+        thread.OnShowPicture = [this](const DecodedPicture& picture) {
+            sinkThread = QThread::currentThreadId();
+            shown.push_back(picture);
+        };
+    }
+};
+
+std::vector<int> TilesOf(const DecodedPicture& picture)
+{
+    std::vector<int> tiles;
+    for (size_t i = 0; i < picture.tiles.size(); ++i) {
+        if (picture.tiles[i])
+            tiles.push_back(int(i) + 1);
+    }
+    return tiles;
+}
+
+} // namespace
+
+TEST(TDisplayThread, PictureReachesTheTilesOfItsCameraOnTheGuiThreadAtTheirScale)
+{
+    Harness h;
+    h.thread.setLayout(Layout(7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 3, 16}, {176, 144}));
+    h.thread.start();
+    ASSERT_TRUE(h.thread.handOver(Record(3, "Car park")));
+    ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); }));
+
+    const DecodedPicture& picture = h.shown.front();
+    EXPECT_EQ(h.sinkThread, QThread::currentThreadId());
+    EXPECT_EQ(picture.camera, 3);
+    EXPECT_EQ(TilesOf(picture), (std::vector<int>{3, 15})); // a camera in two tiles is painted in both
+    EXPECT_EQ(picture.image.size(), QSize(176, 144));       // sixteen tiles: quarter scale
+    EXPECT_FALSE(picture.jpeg.isEmpty());
+    EXPECT_EQ(picture.details.cameraNumber, QStringLiteral("3"));
+    EXPECT_EQ(picture.details.title, QStringLiteral("Car park"));
+    EXPECT_EQ(picture.details.statusText(), QStringLiteral("00:05:09 13/12/2025"));
+    EXPECT_EQ(h.stats.decoded.load(), 1u);
+    EXPECT_GT(h.stats.displayThreadCpuSeconds.load(), 0.0);
+}
+
+TEST(TDisplayThread, ScaleFollowsTheLargestTileShowingTheCamera)
+{
+    struct Case
+    {
+        TileLayoutSnapshot layout;
+        QSize expected;
+    };
+    TileLayoutSnapshot fivePlusOne = Layout(2, {1, 2, 3, 4, 5, 1}, {120, 100});
+    fivePlusOne.tileSizes[0] = {350, 280}; // the large tile
+    const Case cases[] = {
+        {Layout(0, {1}, {704, 576}), {704, 576}},
+        {Layout(0, {1}, {}), {704, 576}}, // size not known: full picture
+        {Layout(1, {1, 2, 3, 4}, {352, 288}), {352, 288}},
+        {Layout(1, {1, 2, 3, 4}, {353, 288}), {704, 576}},
+        {fivePlusOne, {352, 288}},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.thread.setLayout(c.layout);
+        h.thread.start();
+        ASSERT_TRUE(h.thread.handOver(Record(1)));
+        ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); }));
+        EXPECT_EQ(h.shown.front().image.size(), c.expected) << c.layout.displayMode;
+    }
+}
+
+TEST(TDisplayThread, CamerasOutsideTheLayoutOrOutOfRangeMatchNoTile)
+{
+    const quint8 cameras[] = {5, 0, 17, 3 | 0x40, 0xFF};
+    for (const quint8 camera : cameras) {
+        Harness h;
+        h.thread.setLayout(Layout(1, {1, 2, 3, 4}, {352, 288}));
+        h.thread.start();
+        ASSERT_TRUE(h.thread.handOver(Record(camera)));
+        ASSERT_TRUE(WaitFor([&] { return h.stats.decoded.load() == 1; })) << int(camera);
+        ServeEvents(50);
+        EXPECT_TRUE(h.shown.empty()) << int(camera); // decoded, painted nowhere, no label changed
+    }
+}
+
+TEST(TDisplayThread, FullViewShowsOnlyItsOwnCamera)
+{
+    Harness h;
+    h.thread.setLayout(Layout(0, {2, 1, 1, 1}, {704, 576})); // the other entries belong to no tile in full view
+    h.thread.start();
+    ASSERT_TRUE(h.thread.handOver(Record(1)));
+    ASSERT_TRUE(WaitFor([&] { return h.stats.decoded.load() == 1; }));
+    ASSERT_TRUE(h.thread.handOver(Record(2)));
+    ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); }));
+    EXPECT_EQ(h.shown.front().camera, 2);
+    EXPECT_EQ(TilesOf(h.shown.front()), std::vector<int>{1});
+}
+
+TEST(TDisplayThread, DamagedPictureOnlyUpdatesLabelsAndTheNextOneDecodes)
+{
+    Harness h;
+    h.thread.setLayout(Layout(1, {1, 2, 3, 4}, {352, 288}));
+    h.thread.start();
+    QByteArray damaged = Record(2, "Gate");
+    damaged.truncate(damaged.size() / 2);
+    ASSERT_TRUE(h.thread.handOver(damaged));
+    ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); }));
+    EXPECT_TRUE(h.shown.back().image.isNull());
+    EXPECT_EQ(h.shown.back().details.title, QStringLiteral("Gate"));
+    EXPECT_EQ(h.stats.dropped.load(), 1u);
+    EXPECT_EQ(h.stats.decoded.load(), 0u);
+
+    ASSERT_TRUE(h.thread.handOver(Record(2, "Gate")));
+    ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 2; }));
+    EXPECT_EQ(h.shown.back().image.size(), QSize(352, 288));
+    EXPECT_EQ(h.stats.decoded.load(), 1u);
+}
+
+TEST(TDisplayThread, RecordsWithoutPictureInformationAreNotDecoded)
+{
+    Harness h;
+    h.thread.setLayout(Layout(0, {1}, {704, 576}));
+    h.thread.start();
+
+    ImageRecord::PictureInfo info;
+    info.infoWord = 0;
+    info.cameraByte = 1;
+    ASSERT_TRUE(h.thread.handOver(ImageRecord::BuildRecord(Jpeg704x576(), info)));
+    ASSERT_TRUE(WaitFor([&] { return h.stats.dropped.load() == 1; }));
+    // A plain JPEG: no information block at all.
+    ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(Jpeg704x576()); }));
+    ASSERT_TRUE(WaitFor([&] { return h.stats.dropped.load() == 2; }));
+    ServeEvents(50);
+    EXPECT_TRUE(h.shown.empty());
+    EXPECT_EQ(h.stats.decoded.load(), 0u);
+}
+
+TEST(TDisplayThread, OnlyOnePictureWaitsAndNewerOnesAreNotHandedOver)
+{
+    Harness h;
+    h.thread.setLayout(Layout(0, {1}, {704, 576}));
+    EXPECT_FALSE(h.thread.handOver(QByteArray(20, 'x'))); // 20 bytes or less never reach the thread
+    ASSERT_TRUE(h.thread.handOver(Record(1, "first")));
+    EXPECT_FALSE(h.thread.handOver(Record(1, "second"))); // the first still waits
+    EXPECT_FALSE(h.thread.handOver(Record(1, "third")));
+
+    h.thread.start();
+    ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); }));
+    EXPECT_EQ(h.shown.front().details.title, QStringLiteral("first"));
+    // Taken: the next picture is handed over again.
+    ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(Record(1, "fourth")); }));
+    ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 2; }));
+    EXPECT_EQ(h.shown.back().details.title, QStringLiteral("fourth"));
+}
+
+TEST(TDisplayThread, StopDoesNotWaitForAGuiThreadThatIsNotServingCalls)
+{
+    Harness h;
+    h.thread.setLayout(Layout(0, {1}, {704, 576}));
+    h.thread.start();
+    ASSERT_TRUE(h.thread.handOver(Record(1)));
+    // The thread decodes and then waits for the GUI thread, which is busy here and serves nothing.
+    while (h.stats.decoded.load() == 0)
+        QThread::msleep(1);
+    h.thread.stop();
+    EXPECT_FALSE(h.thread.isRunning());
+    ServeEvents(50); // the abandoned call must not run later
+    EXPECT_TRUE(h.shown.empty());
+}
+
+TEST(TDisplayThread, StopIsPromptWhilePicturesKeepArriving)
+{
+    Harness h;
+    h.thread.setLayout(Layout(1, {1, 2, 3, 4}, {352, 288}));
+    h.thread.start();
+    const QByteArray records[] = {Record(1), Record(2), Record(3), Record(4)};
+    quint64 handed = 0;
+    for (int i = 0; h.shown.size() < 20 && i < 20000; ++i) {
+        handed += h.thread.handOver(records[i % 4]) ? 1 : 0;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(h.shown.size(), 20u);
+    EXPECT_GT(handed, 0u);
+    h.thread.handOver(records[0]);
+    h.thread.stop(); // joins; a hang here is the failure
+    EXPECT_FALSE(h.thread.isRunning());
+}
+
+TEST(TDisplayThread, PosTextInFullViewAndClearedInMultiTileLayouts)
+{
+    Harness h;
+    std::vector<QStringList> texts;
+    int clears = 0;
+    h.thread.OnPosText = [&](const QStringList& lines) {
+        texts.push_back(lines);
+    };
+    h.thread.OnPosTextClear = [&] {
+        ++clears;
+    };
+    h.thread.setLayout(Layout(0, {1}, {704, 576}));
+    TDisplayThread::Options options;
+    options.posTextAvailable = true;
+    h.thread.setOptions(options);
+    h.thread.start();
+
+    QList<QByteArray> lines(20);
+    lines[0] = "ITEM 1.00";
+    lines[19] = "TOP";
+    const QByteArray withText = WithSegment(Record(1, "Till", ImageRecord::TextPresentFlag), PosTextSegment(5, lines));
+    ASSERT_TRUE(h.thread.handOver(withText));
+    ASSERT_TRUE(WaitFor([&] { return texts.size() == 1 && h.shown.size() == 1; }));
+    ASSERT_EQ(texts[0].size(), 20);
+    EXPECT_EQ(texts[0].front(), QStringLiteral("TOP")); // slot 19 first
+    EXPECT_EQ(texts[0].back(), QStringLiteral("ITEM 1.00"));
+    EXPECT_EQ(h.shown.front().image.size(), QSize(704, 576)); // the extra segment does not disturb decoding
+
+    // Same counter, change bit clear: the window is left alone.
+    ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(withText); }));
+    ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 2; }));
+    EXPECT_EQ(texts.size(), 1u);
+    // Same counter with the change bit: new text.
+    const QByteArray changed = WithSegment(
+        Record(1, "Till", ImageRecord::TextPresentFlag, ImageRecord::PosTextChangedBit), PosTextSegment(5, lines));
+    ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(changed); }));
+    ASSERT_TRUE(WaitFor([&] { return texts.size() == 2; }));
+
+    // Leaving full view empties the window once, whatever the pictures carry.
+    const int clearsBefore = clears;
+    h.thread.setLayout(Layout(1, {1, 2, 3, 4}, {352, 288}));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(changed); }));
+        ASSERT_TRUE(WaitFor([&] { return h.shown.size() == size_t(4 + i); }));
+    }
+    EXPECT_EQ(clears, clearsBefore + 1);
+    EXPECT_EQ(texts.size(), 2u);
+}
+
+TEST(TDisplayThread, AudioOnlyInFullViewWithSoundOn)
+{
+    struct Case
+    {
+        int mode;
+        bool audioEnabled;
+        bool heard;
+    };
+    const Case cases[] = {{0, true, true}, {0, false, false}, {1, true, false}};
+    for (const Case& c : cases) {
+        Harness h;
+        std::atomic<int> blocks{0};
+        std::atomic<quint32> rate{0};
+        std::atomic<qsizetype> samples{0};
+        h.thread.setAudioSink([&](const ImageRecordReader::AudioBlock& block) {
+            rate = block.sampleRate;
+            samples = block.samples.size();
+            ++blocks;
+        });
+        h.thread.setLayout(c.mode == 0 ? Layout(0, {1}, {704, 576}) : Layout(1, {1, 2, 3, 4}, {352, 288}));
+        TDisplayThread::Options options;
+        options.audioEnabled = c.audioEnabled;
+        h.thread.setOptions(options);
+        h.thread.start();
+        ASSERT_TRUE(h.thread.handOver(
+            WithSegment(Record(1, "Door", ImageRecord::AudioPresentFlag), AudioSegment(22000, QByteArray(100, 'a')))));
+        ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 1; }));
+        EXPECT_EQ(blocks.load(), c.heard ? 1 : 0) << c.mode << c.audioEnabled;
+        if (c.heard) {
+            EXPECT_EQ(rate.load(), 22000u);
+            EXPECT_EQ(samples.load(), 100);
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "protocol/ImageRecord.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <functional>
+
+// Shared pieces of the picture-path tests: a Qt application for queued calls and sockets, waiting on
+// conditions while serving events, and image records made from real JPEGs.
+namespace VideoTest {
+
+// Serves the event loop until the condition holds or the time is up; returns the condition.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Serves the event loop for a while (to show that something does NOT happen).
+void ServeEvents(int ms);
+
+// A 704x576 quality-80 test pattern, encoded once.
+const QByteArray& Jpeg704x576();
+QByteArray Record(quint8 camera, const QByteArray& title = "Camera", quint16 flags = 0, quint8 changeByte = 0,
+                  const QByteArray& jpeg = Jpeg704x576());
+// Inserts an application segment right after the information block (where a unit puts audio and text).
+QByteArray WithSegment(QByteArray record, const QByteArray& segment);
+QByteArray AudioSegment(quint32 sampleRate, const QByteArray& samples);
+QByteArray PosTextSegment(quint32 counter, const QList<QByteArray>& lines);
+
+} // namespace VideoTest

@@ -1,0 +1,131 @@
+#include "unit/ControlChannel.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/MessageType.h"
+#include "protocol/SessionMessages.h"
+#include "protocol/StatusMessages.h"
+#include "unit/ControlService.h"
+#include "unit/TcpLink.h"
+#include "unit/UnitContext.h"
+#include "unit/UnitOptions.h"
+#include "unit/UnitServer.h"
+#include "unit/VideoSession.h"
+
+ControlChannel::ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& server, ControlService& service,
+                               std::function<quint32()> channelIds, QObject* parent)
+    : QObject(parent), m_link(link), m_unit(unit), m_server(server), m_service(service),
+      m_channelIds(std::move(channelIds))
+{
+    m_link->setParent(this);
+    m_link->setChannelName(QStringLiteral("control-tcp"));
+    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) {
+        handle(type, message);
+    };
+    m_link->onPassedOver = [this](quint32 type) {
+        // Not a message of this protocol: the type is not accepted.
+        if (m_accepted && !m_unit.silent())
+            m_link->send(Messages::BuildMsgFail(m_channelId, {ControlService::InvalidType}));
+        Q_UNUSED(type);
+    };
+    m_link->onClosed = [this] {
+        if (m_finished)
+            return;
+        m_finished = true;
+        if (onFinished)
+            onFinished(this);
+    };
+}
+
+QHostAddress ControlChannel::peerAddress() const
+{
+    return m_link->peerAddress();
+}
+
+quint16 ControlChannel::peerPort() const
+{
+    return m_link->peerPort();
+}
+
+void ControlChannel::send(const QByteArray& message)
+{
+    if (!m_unit.silent())
+        m_link->send(message);
+}
+
+void ControlChannel::shutdown()
+{
+    m_link->closeAfterWriting();
+}
+
+void ControlChannel::handle(quint32 type, const Wire::MessageView& message)
+{
+    if (m_unit.silent())
+        return;
+    if (type == TypeNumber(MessageType::ControlConnectRequest)) {
+        handleConnect(message);
+        return;
+    }
+    if (!m_accepted) {
+        WriteDebugLine(Diagnostics::Messages,
+                       QStringLiteral("vidora-unit %1: control request type %2 before the control connect from %3")
+                           .arg(m_unit.addressText)
+                           .arg(type)
+                           .arg(m_link->peerText()));
+        m_link->send(Messages::BuildControlConnectReject(0, {2}));
+        return;
+    }
+    m_service.handleTcp(type, message, this);
+}
+
+void ControlChannel::handleConnect(const Wire::MessageView& message)
+{
+    if (m_accepted) {
+        m_link->send(Messages::BuildMsgFail(m_channelId, {ControlService::Unknown}));
+        return;
+    }
+    if (message.header().length < 54) {
+        m_link->send(Messages::BuildControlConnectReject(0, {5}));
+        return;
+    }
+    const QByteArray user = Messages::ReadControlConnectRequest(message).userName;
+    bool known = m_unit.options->noLogin;
+    for (VideoSession* session : m_server.sessions()) {
+        if (session->loggedIn() && session->peerAddress().isEqual(peerAddress()) &&
+            session->userName().compare(user, Qt::CaseInsensitive) == 0)
+            known = true;
+    }
+    if (!known) {
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("vidora-unit %1: control connect for \"%2\" from %3 without a login")
+                           .arg(m_unit.addressText, QString::fromLatin1(user), m_link->peerText()));
+        m_link->send(Messages::BuildControlConnectReject(0, {2}));
+        return;
+    }
+    m_accepted = true;
+    m_userName = user;
+    m_channelId = m_channelIds();
+    m_link->send(Messages::BuildControlConnectReply(m_channelId, {}));
+}
+
+VideoSession* ControlChannel::sessionFor(quint32 channelId) const
+{
+    if (!m_accepted)
+        return nullptr;
+    if (channelId != m_channelId) {
+        VideoSession* session = m_server.sessionByChannel(channelId, peerAddress());
+        return session && serves(session) ? session : nullptr;
+    }
+    // The channel's own id: the newest logged-in session of this viewer.
+    VideoSession* found = nullptr;
+    for (VideoSession* session : m_server.sessions()) {
+        if (serves(session))
+            found = session;
+    }
+    return found;
+}
+
+bool ControlChannel::serves(const VideoSession* session) const
+{
+    return m_accepted && session && session->loggedIn() && session->peerAddress().isEqual(peerAddress()) &&
+           (m_unit.options->noLogin || session->userName().compare(m_userName, Qt::CaseInsensitive) == 0);
+}

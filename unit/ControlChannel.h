@@ -1,0 +1,55 @@
+#pragma once
+
+#include "protocol/Wire.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class ControlService;
+class TcpLink;
+class UnitServer;
+class VideoSession;
+struct UnitContext;
+
+// A TCP control channel accepted by a unit: the ControlConnectRequest handshake (accepted for a user who
+// is logged in on a video channel from the same address), then control requests handed to the control
+// service, whose replies and unsolicited status come back on this connection.
+class ControlChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& server, ControlService& service,
+                   std::function<quint32()> channelIds, QObject* parent = nullptr);
+
+    std::function<void(ControlChannel*)> onFinished;
+
+    void handle(quint32 type, const Wire::MessageView& message);
+    void send(const QByteArray& message);
+    void shutdown();
+
+    bool accepted() const { return m_accepted; }
+    quint32 channelId() const { return m_channelId; }
+    QByteArray userName() const { return m_userName; }
+    QHostAddress peerAddress() const;
+    quint16 peerPort() const;
+    // The session a request's channel id names: this channel's own id stands for the viewer's session.
+    VideoSession* sessionFor(quint32 channelId) const;
+    // Whether this channel serves the viewer of that session.
+    bool serves(const VideoSession* session) const;
+
+private:
+    void handleConnect(const Wire::MessageView& message);
+
+    TcpLink* m_link = nullptr;
+    UnitContext& m_unit;
+    UnitServer& m_server;
+    ControlService& m_service;
+    std::function<quint32()> m_channelIds;
+    bool m_accepted = false;
+    quint32 m_channelId = 0;
+    QByteArray m_userName;
+    bool m_finished = false;
+};

@@ -1,0 +1,296 @@
+#include "unit/ControlService.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/MessageType.h"
+#include "protocol/StatusMessages.h"
+#include "unit/ControlChannel.h"
+#include "unit/MciCommands.h"
+#include "unit/TraceWriter.h"
+#include "unit/UnitContext.h"
+#include "unit/UnitOptions.h"
+#include "unit/UnitServer.h"
+#include "unit/UnitState.h"
+#include "unit/VideoSession.h"
+
+#include <QUdpSocket>
+
+namespace {
+
+constexpr int TelemetryRight = 2;
+constexpr int MciRight = 8;
+// What a control datagram may be at most; larger ones are not read.
+constexpr qsizetype MaxDatagram = 2500;
+
+QString TransportText(Wire::Transport transport)
+{
+    return transport == Wire::Transport::Tcp ? QStringLiteral("TCP") : QStringLiteral("UDP");
+}
+
+} // namespace
+
+ControlService::ControlService(UnitContext& unit, UnitServer& server, QUdpSocket* udp, QObject* parent)
+    : QObject(parent), m_unit(unit), m_server(server), m_udp(udp)
+{
+    registerBasics();
+    if (m_unit.options->statusSeconds > 0) {
+        m_statusTimer.setInterval(m_unit.options->statusSeconds * 1000);
+        connect(&m_statusTimer, &QTimer::timeout, this, &ControlService::broadcastStatus);
+        m_statusTimer.start();
+    }
+    // Several changes in a row (a batch of title commands) give one status message.
+    m_changeTimer.setSingleShot(true);
+    m_changeTimer.setInterval(50);
+    connect(&m_changeTimer, &QTimer::timeout, this, &ControlService::broadcastStatus);
+    connect(m_unit.state, &UnitState::changed, &m_changeTimer, qOverload<>(&QTimer::start));
+}
+
+void ControlService::registerHandler(quint32 type, Rule rule, Handler handler)
+{
+    m_handlers.insert(type, {rule, std::move(handler)});
+}
+
+void ControlService::registerBasics()
+{
+    using T = MessageType;
+    registerHandler(TypeNumber(T::ImageControlRequest), {56, 1, true, false, -1},
+                    [this](const ControlRequest& r) { handleImageControl(r); });
+    registerHandler(TypeNumber(T::SystemStatusRequest), {28, 4, true, false, -1},
+                    [this](const ControlRequest& r) { reply(r, buildStatus(r.message.header().channelId)); });
+    registerHandler(
+        TypeNumber(T::TelemetryCommand), {40, 1, true, false, TelemetryRight}, [this](const ControlRequest& r) {
+            const Messages::TelemetryCommand command = Messages::ReadTelemetryCommand(r.message);
+            WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: telemetry command %2 for camera %3")
+                                                      .arg(m_unit.addressText)
+                                                      .arg(command.command)
+                                                      .arg(command.camera));
+        });
+    registerHandler(TypeNumber(T::TelemetryStatusRequest), {28, 1, true, false, -1}, [this](const ControlRequest& r) {
+        reply(r, Messages::BuildTelemetryStatus(r.message.header().channelId, {}));
+    });
+    registerHandler(TypeNumber(T::ChannelClose), {28, 2, true, false, -1}, [](const ControlRequest& r) {
+        r.session->closeByViewer(Messages::ReadChannelClose(r.message).reopening == 1);
+    });
+    registerHandler(TypeNumber(T::HelloRequest), {28, 1, false, true, -1},
+                    [this](const ControlRequest& r) { handleHello(r); });
+    registerHandler(TypeNumber(T::MCICommand), {152, 1, true, false, MciRight},
+                    [this](const ControlRequest& r) { handleMci(r); });
+    registerHandler(TypeNumber(T::AbortData), {28, 1, false, false, -1}, [](const ControlRequest&) {});
+    registerHandler(TypeNumber(T::ServiceCheck), {28, 1, false, true, -1}, [this](const ControlRequest& r) {
+        if (m_unit.options->ignoreServiceCheck) {
+            WriteDebugLine(Diagnostics::Messages,
+                           QStringLiteral("vidora-unit %1: ServiceCheck ignored").arg(m_unit.addressText));
+            return;
+        }
+        reply(r, Messages::BuildServiceCheckReply(r.message.header().channelId, {}));
+    });
+    registerHandler(TypeNumber(T::RelayRequest), {32, 1, true, false, -1},
+                    [this](const ControlRequest& r) { handleRelay(r); });
+}
+
+void ControlService::handleDatagram(QByteArrayView datagram, const QHostAddress& from, quint16 port,
+                                    const QString& channelName)
+{
+    if (m_unit.options->noUdp || m_unit.silent())
+        return;
+    const QString peer = QStringLiteral("%1:%2").arg(from.toString()).arg(port);
+    if (m_unit.trace)
+        m_unit.trace->record(TraceWriter::Direction::In, channelName, m_unit.addressText, peer, datagram);
+    const auto drop = [&](const QString& why) {
+        WriteDebugLine(
+            Diagnostics::Messages,
+            QStringLiteral("vidora-unit %1: datagram from %2 dropped: %3").arg(m_unit.addressText, peer, why));
+    };
+    if (datagram.size() >= MaxDatagram)
+        return drop(QStringLiteral("%1 bytes is too large").arg(datagram.size()));
+    if (datagram.size() < Wire::HeaderSize)
+        return drop(QStringLiteral("%1 bytes is shorter than a header").arg(datagram.size()));
+    const Wire::MessageView view(datagram, Wire::ByteOrder::Wire);
+    const Wire::MessageHeader header = view.header();
+    if (header.magic != Wire::MessageMagic)
+        return drop(QStringLiteral("magic number incorrect"));
+
+    ControlRequest request;
+    request.type = header.type;
+    request.message = view;
+    request.transport = Wire::Transport::Udp;
+    request.peer = from;
+    request.peerPort = port;
+    if (header.totalSize() != datagram.size()) {
+        drop(QStringLiteral("length word %1 does not match its %2 bytes").arg(header.length).arg(datagram.size()));
+        fail(request, InvalidLength);
+        return;
+    }
+    dispatch(request);
+}
+
+void ControlService::handleTcp(quint32 type, const Wire::MessageView& message, ControlChannel* channel)
+{
+    if (m_unit.silent())
+        return;
+    ControlRequest request;
+    request.type = type;
+    request.message = message;
+    request.transport = Wire::Transport::Tcp;
+    request.peer = channel->peerAddress();
+    request.peerPort = channel->peerPort();
+    request.channel = channel;
+    dispatch(request);
+}
+
+void ControlService::dispatch(ControlRequest& request)
+{
+    const Wire::MessageHeader header = request.message.header();
+    const auto it = m_handlers.constFind(request.type);
+    if (!Wire::IsKnownType(request.type) || it == m_handlers.constEnd()) {
+        fail(request, InvalidType);
+        return;
+    }
+    const Rule& rule = it->rule;
+    if (rule.udpOnly && request.transport != Wire::Transport::Udp) {
+        fail(request, InvalidType);
+        return;
+    }
+    if (header.length < rule.minimumLength) {
+        fail(request, InvalidLength);
+        return;
+    }
+    if (header.version < 1 || header.version > rule.maximumVersion) {
+        fail(request, IncorrectVersion);
+        return;
+    }
+    request.session = request.channel ? request.channel->sessionFor(header.channelId)
+                                      : m_server.sessionByChannel(header.channelId, request.peer);
+    if (rule.needsSession && !request.session) {
+        fail(request, InvalidChannel);
+        return;
+    }
+    if (m_unit.options->refuseControl && request.type != TypeNumber(MessageType::HelloRequest)) {
+        fail(request, *m_unit.options->refuseControl);
+        return;
+    }
+    if (rule.right >= 0 && request.session && !request.session->hasRight(rule.right)) {
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("vidora-unit %1: user \"%2\" lacks the right for request type %3")
+                           .arg(m_unit.addressText, QString::fromLatin1(request.session->userName()))
+                           .arg(request.type));
+        fail(request, Unknown);
+        return;
+    }
+    it->handler(request);
+}
+
+void ControlService::fail(const ControlRequest& request, quint32 code)
+{
+    WriteDebugLine(Diagnostics::Messages,
+                   QStringLiteral("vidora-unit %1: %2 request type %3 from %4 refused with MsgFail %5")
+                       .arg(m_unit.addressText, TransportText(request.transport))
+                       .arg(request.type)
+                       .arg(request.peer.toString())
+                       .arg(code));
+    reply(request, Messages::BuildMsgFail(request.message.header().channelId, {code}));
+}
+
+void ControlService::reply(const ControlRequest& request, const QByteArray& message)
+{
+    if (m_unit.silent())
+        return;
+    if (request.transport == Wire::Transport::Tcp && request.channel) {
+        request.channel->send(message);
+        return;
+    }
+    // Datagrams go to the address and port the viewer gave in its connect, else back to the sender.
+    const quint16 port = request.session && request.session->udpPort() ? request.session->udpPort() : request.peerPort;
+    sendDatagram(message, request.peer, port, QStringLiteral("udp"));
+}
+
+void ControlService::sendDatagram(const QByteArray& message, const QHostAddress& to, quint16 port,
+                                  const QString& channelName)
+{
+    if (m_unit.options->noUdp || m_unit.silent() || !m_udp || port == 0)
+        return;
+    if (m_unit.trace)
+        m_unit.trace->record(TraceWriter::Direction::Out, channelName, m_unit.addressText,
+                             QStringLiteral("%1:%2").arg(to.toString()).arg(port), message);
+    m_udp->writeDatagram(message, to, port);
+}
+
+QByteArray ControlService::buildStatus(quint32 channelId) const
+{
+    const UnitState& state = *m_unit.state;
+    Messages::SystemStatus status;
+    status.version = 4;
+    status.cameraCount = quint32(state.cameraCount());
+    status.viewableMask = state.viewableMask();
+    status.telemetryMask = state.telemetryMask();
+    status.failMask = state.failedMask();
+    status.interval = state.interval();
+    status.unitTime = state.now();
+    const auto titles = state.titles();
+    for (int i = 0; i < state.cameraCount(); ++i)
+        status.titles[size_t(i)] = titles[size_t(i)];
+    status.relayState = state.relayOn() ? 1 : 0;
+    status.relayCaption = state.relayCaption();
+    return Messages::BuildSystemStatus(channelId, status);
+}
+
+void ControlService::broadcastStatus()
+{
+    if (m_unit.silent())
+        return;
+    for (VideoSession* session : m_server.sessions()) {
+        if (!session->loggedIn())
+            continue;
+        const QByteArray status = buildStatus(session->channelId());
+        if (ControlChannel* channel = m_server.controlChannelFor(session))
+            channel->send(status);
+        else
+            sendDatagram(status, session->peerAddress(), session->udpPort(), QStringLiteral("udp"));
+    }
+}
+
+void ControlService::handleImageControl(const ControlRequest& request)
+{
+    const Messages::ImageControlRequest r = Messages::ReadImageControlRequest(request.message);
+    request.session->imageControl(r.mode, r.cameraMask, r.resolutionOrPlayMode, r.speed, r.from.toU64());
+    reply(request, Messages::BuildImageControlReply(request.message.header().channelId, {0}));
+}
+
+void ControlService::handleMci(const ControlRequest& request)
+{
+    const QByteArray line = Messages::ReadMCICommand(request.message).commandLine;
+    const QByteArray answer = MciCommands::Execute(*m_unit.state, line);
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("vidora-unit %1: MCI \"%2\" -> \"%3\"")
+                       .arg(m_unit.addressText, QString::fromLatin1(line), QString::fromLatin1(answer)));
+    reply(request, Messages::BuildMCIReply(request.message.header().channelId, {answer}));
+}
+
+void ControlService::handleRelay(const ControlRequest& request)
+{
+    UnitState& state = *m_unit.state;
+    if (!state.relayAvailable()) {
+        fail(request, InvalidType);
+        return;
+    }
+    const Messages::RelayRequest r = Messages::ReadRelayRequest(request.message);
+    // Action 0 switches off, 1 on, 2 (the viewer's relay button) toggles.
+    if (r.action > 2) {
+        fail(request, Unknown);
+        return;
+    }
+    state.setRelayOn(r.action == 2 ? !state.relayOn() : r.action == 1);
+    reply(request, Messages::BuildRelayReply(request.message.header().channelId, {0}));
+}
+
+void ControlService::handleHello(const ControlRequest& request)
+{
+    const Messages::HelloRequest hello = Messages::ReadHelloRequest(request.message);
+    const quint16 port =
+        hello.broadcastPort > 0 && hello.broadcastPort <= 65535 ? quint16(hello.broadcastPort) : request.peerPort;
+    Messages::Hello answer;
+    answer.address = m_unit.addressText.toLatin1();
+    if (m_unit.options->port != 8234)
+        answer.address += ':' + QByteArray::number(m_unit.options->port);
+    answer.name = m_unit.state->name();
+    sendDatagram(Messages::BuildHello(0, answer), request.peer, port, QStringLiteral("discovery"));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "unit/ControlRequest.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class QUdpSocket;
+class UnitServer;
+struct UnitContext;
+
+// The unit's side of the control transports (UDP datagrams and TCP control channels): checks every
+// request (version, length, type, channel id, rights) and answers a malformed one with MsgFail, hands
+// the rest to the handler registered for its type, routes replies back on the transport the request
+// came by, and sends SystemStatus on request, periodically and whenever the unit's state changes.
+// Further services (events, POS text, administration, telemetry) register their request types here.
+class ControlService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(const ControlRequest&)>;
+
+    struct Rule
+    {
+        quint32 minimumLength = 28; // the `length` word
+        quint32 maximumVersion = 1;
+        bool needsSession = true;
+        bool udpOnly = false;
+        int right = -1; // access right the session's user must hold (index 0..11)
+    };
+
+    // MsgFail codes.
+    enum FailCode : quint32
+    {
+        IncorrectVersion = 0,
+        InvalidType = 1,
+        InvalidCheck = 2,
+        OutOfSequence = 3,
+        InvalidLength = 4,
+        InvalidChannel = 5,
+        Unknown = 6,
+    };
+
+    ControlService(UnitContext& unit, UnitServer& server, QUdpSocket* udp, QObject* parent = nullptr);
+
+    void registerHandler(quint32 type, Rule rule, Handler handler);
+
+    // A datagram received on the unit's UDP socket (or its discovery socket).
+    void handleDatagram(QByteArrayView datagram, const QHostAddress& from, quint16 port, const QString& channelName);
+    // A message received on an accepted TCP control channel.
+    void handleTcp(quint32 type, const Wire::MessageView& message, ControlChannel* channel);
+
+    void reply(const ControlRequest& request, const QByteArray& message);
+    void fail(const ControlRequest& request, quint32 code);
+    // Unsolicited status to every logged-in viewer, on its TCP control channel when it has one.
+    void broadcastStatus();
+    QByteArray buildStatus(quint32 channelId) const;
+    // Sends a datagram from the unit's address (traced); nothing under --no-udp or when silent.
+    void sendDatagram(const QByteArray& message, const QHostAddress& to, quint16 port, const QString& channelName);
+
+private:
+    void dispatch(ControlRequest& request);
+    void registerBasics();
+    void handleImageControl(const ControlRequest& request);
+    void handleMci(const ControlRequest& request);
+    void handleRelay(const ControlRequest& request);
+    void handleHello(const ControlRequest& request);
+
+    UnitContext& m_unit;
+    UnitServer& m_server;
+    QUdpSocket* m_udp = nullptr;
+    struct Entry
+    {
+        Rule rule;
+        Handler handler;
+    };
+    QHash<quint32, Entry> m_handlers;
+    QTimer m_statusTimer;
+    QTimer m_changeTimer;
+};

@@ -1,0 +1,127 @@
+#include "unit/TcpLink.h"
+
+#include "diagnostics/DebugLog.h"
+#include "unit/TraceWriter.h"
+
+#include <vector>
+
+namespace {
+
+// Every type the catalogue knows reaches the owner, so that it can answer what it does not serve; only
+// bytes that are no message at all are passed over by the reassembler.
+std::vector<quint32> AllTypes()
+{
+    std::vector<quint32> types;
+    for (quint32 t = Wire::FirstMessageType; t <= Wire::LastMessageType; ++t)
+        types.push_back(t);
+    return types;
+}
+
+} // namespace
+
+TcpLink::TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddress, QObject* parent)
+    : QObject(parent), m_socket(socket), m_trace(trace), m_unitAddress(unitAddress)
+{
+    m_socket->setParent(this);
+    m_peer = m_socket->peerAddress();
+    m_peerPort = m_socket->peerPort();
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
+    StreamReassembler::Config config;
+    config.logPrefix = QStringLiteral("vidora-unit %1").arg(unitAddress);
+    config.overrunLine = QStringLiteral("vidora-unit %1: Overrun from %2").arg(unitAddress, peerText());
+    config.acceptedTypes = AllTypes();
+    config.handler = [this](quint32 type, const Wire::MessageView& message) {
+        if (m_closed)
+            return;
+        if (m_trace)
+            m_trace->record(TraceWriter::Direction::In, m_channelName, m_unitAddress, peerText(), message.bytes());
+        // A copy: the owner may replace the handler from inside it (routing the first message).
+        if (const MessageHandler handler = onMessage)
+            handler(type, message);
+    };
+    config.passedOver = [this](quint32 type) {
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent a message of unknown type %3")
+                                                  .arg(m_unitAddress, peerText())
+                                                  .arg(type));
+        if (const PassedOverHandler handler = onPassedOver; handler && !m_closed)
+            handler(type);
+    };
+    m_reassembler = std::make_unique<StreamReassembler>(std::move(config));
+
+    connect(m_socket, &QTcpSocket::readyRead, this, &TcpLink::readAvailable);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TcpLink::handleDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: connection from %2: %3")
+                                                      .arg(m_unitAddress, peerText(), m_socket->errorString()));
+    });
+}
+
+TcpLink::~TcpLink()
+{
+    m_closed = true;
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+QString TcpLink::peerText() const
+{
+    return QStringLiteral("%1:%2").arg(m_peer.toString()).arg(m_peerPort);
+}
+
+void TcpLink::readAvailable()
+{
+    while (!m_closed && m_socket->bytesAvailable() > 0) {
+        const std::span<char> space = m_reassembler->writeSpace();
+        const qint64 read = m_socket->read(space.data(), qint64(space.size()));
+        if (read <= 0)
+            break;
+        m_reassembler->commit(read);
+    }
+}
+
+void TcpLink::handleDisconnected()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_reassembler->heldBytes() > 0)
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 went away in the middle of a message "
+                                                             "(%3 bytes dropped)")
+                                                  .arg(m_unitAddress, peerText())
+                                                  .arg(m_reassembler->heldBytes()));
+    m_reassembler->clear();
+    if (const auto handler = onClosed)
+        handler();
+}
+
+void TcpLink::send(const QByteArray& message)
+{
+    if (m_closed || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_trace)
+        m_trace->record(TraceWriter::Direction::Out, m_channelName, m_unitAddress, peerText(), message);
+    m_socket->write(message);
+}
+
+void TcpLink::closeAfterWriting()
+{
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->disconnectFromHost();
+}
+
+void TcpLink::abort()
+{
+    m_socket->abort();
+}
+
+bool TcpLink::isOpen() const
+{
+    return !m_closed && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+qint64 TcpLink::bytesToWrite() const
+{
+    return m_socket->bytesToWrite();
+}

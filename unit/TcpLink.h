@@ -1,0 +1,56 @@
+#pragma once
+
+#include "protocol/StreamReassembler.h"
+#include "protocol/Wire.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+
+class TraceWriter;
+
+// One accepted TCP connection of a unit: frames the byte stream into messages (wire order) with the
+// shared reassembler, sends messages, and traces both directions. Whoever owns it (a video session or a
+// control channel) decides what the messages mean. It closes itself when the peer goes; owners learn it
+// through onClosed and must not be deleted from inside onMessage (use deleteLater).
+class TcpLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    using MessageHandler = std::function<void(quint32 type, const Wire::MessageView& message)>;
+    using PassedOverHandler = std::function<void(quint32 type)>;
+
+    TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddress, QObject* parent = nullptr);
+    ~TcpLink() override;
+
+    MessageHandler onMessage;
+    PassedOverHandler onPassedOver;
+    std::function<void()> onClosed;
+
+    void setChannelName(const QString& name) { m_channelName = name; }
+    void send(const QByteArray& message);
+    // Sends the bytes (after the ones already queued) and closes the connection.
+    void closeAfterWriting();
+    void abort();
+    bool isOpen() const;
+    qint64 bytesToWrite() const;
+    QHostAddress peerAddress() const { return m_peer; }
+    quint16 peerPort() const { return m_peerPort; }
+    QString peerText() const;
+
+private:
+    void readAvailable();
+    void handleDisconnected();
+
+    QTcpSocket* m_socket = nullptr;
+    std::unique_ptr<StreamReassembler> m_reassembler;
+    TraceWriter* m_trace = nullptr;
+    QString m_unitAddress;
+    QString m_channelName = QStringLiteral("tcp");
+    QHostAddress m_peer;
+    quint16 m_peerPort = 0;
+    bool m_closed = false;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QJsonObject>
+
+// Decodes one message (wire order) field by field for the trace: the header words, the message's name
+// and its body fields by their names. Image messages show the information block of their record, not
+// the picture. Bytes that are no message (short, wrong magic) are described as such.
+namespace TraceDecoder {
+
+QJsonObject Decode(QByteArrayView wire);
+QString MessageName(quint32 type);
+
+} // namespace TraceDecoder

@@ -1,0 +1,31 @@
+#include "unit/TraceWriter.h"
+
+#include "diagnostics/DebugLog.h"
+#include "unit/TraceDecoder.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+TraceWriter::TraceWriter(const QString& path) : m_file(path)
+{
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit : cannot open trace file %1").arg(path));
+}
+
+void TraceWriter::record(Direction direction, const QString& channel, const QString& unit, const QString& peer,
+                         QByteArrayView wire, const QString& note)
+{
+    if (!m_file.isOpen())
+        return;
+    QJsonObject line = TraceDecoder::Decode(wire);
+    line.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    line.insert(QStringLiteral("dir"), direction == Direction::In ? QStringLiteral("in") : QStringLiteral("out"));
+    line.insert(QStringLiteral("channel"), channel);
+    line.insert(QStringLiteral("unit"), unit);
+    line.insert(QStringLiteral("peer"), peer);
+    if (!note.isEmpty())
+        line.insert(QStringLiteral("note"), note);
+    m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
+    m_file.write("\n");
+    m_file.flush();
+}

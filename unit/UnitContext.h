@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QString>
+
+class LoginLedger;
+class PictureSource;
+class TraceWriter;
+class UnitState;
+class UserStore;
+struct UnitOptions;
+
+// What the parts of one unit share: its model, users, pictures, options and trace, and the fault plan.
+// Owned by the unit's server; the parts hold a reference for their lifetime.
+struct UnitContext
+{
+    const UnitOptions* options = nullptr;
+    UnitState* state = nullptr;
+    UserStore* users = nullptr;
+    LoginLedger* ledger = nullptr;
+    PictureSource* pictures = nullptr;
+    TraceWriter* trace = nullptr; // null without --trace
+    QHostAddress address;
+    QString addressText;
+    QElapsedTimer started;
+
+    // --silent-after: past that moment the unit neither sends nor answers anything.
+    bool silent() const;
+};

@@ -1,0 +1,351 @@
+#include "unit/UnitOptions.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+struct OptionSpec
+{
+    const char* name;
+    const char* valueName; // nullptr: a switch
+    const char* help;
+};
+
+// The one table of options: the parser, --help and the configuration file all follow it.
+constexpr OptionSpec Specs[] = {
+    {"config", "file", "Read options from an INI file first (keys are option names; the command line wins)."},
+    {"address", "A", "Address of the first unit (default 127.0.0.2); further units take the next addresses."},
+    {"port", "P", "TCP and UDP port of every unit (default 8234)."},
+    {"units", "N", "Number of units served by this process, 1 to 64 (default 1)."},
+    {"discovery-address", "A", "Address the discovery socket binds to (default 127.255.255.255)."},
+    {"name", "NAME", "Machine name; with several units \"-<n>\" is appended (default UNIT-<n>)."},
+    {"unit-id", "HEX", "Unit ID, 12 upper-case hexadecimal digits, also the digest key (default derived)."},
+    {"identity", "CODE", "Unit identity code 1 to 13 (default 4)."},
+    {"version", "V", "Application version word (default 0x202002)."},
+    {"ntsc", nullptr, "NTSC video standard (480-line pictures); PAL otherwise."},
+    {"cameras", "N", "Number of cameras, 1 to 16 (default 16)."},
+    {"title", "N:TEXT", "Title of camera N (repeatable; default \"Camera N\")."},
+    {"viewable", "MASK", "Viewable camera mask (default: every camera)."},
+    {"telemetry", "MASK", "Telemetry camera mask (default 0)."},
+    {"failed", "MASK", "Failed camera mask: no pictures, camera-fail nudges (default 0)."},
+    {"interval", "S", "Interval announced to viewers, seconds (default 30); keep-alives come well within it."},
+    {"no-relay", nullptr, "Do not offer relay control."},
+    {"pos", nullptr, "Offer POS text."},
+    {"relay-caption", "TEXT", "Relay caption (default \"Relay\"; a leading # hides the viewer's relay button)."},
+    {"relay-on", nullptr, "Relay starts switched on."},
+    {"reply", "KIND", "Connect answer: feature (default), connect, or generic (a version 1 reply without identity)."},
+    {"user", "NAME:PASSWORD[:RIGHTS]",
+     "A user (repeatable). RIGHTS is 12 digits 0/1 in the order Live, Play, Telem, Event, Admin, PWD, "
+     "PW Once, View All, MCI, Export, Web, Text; default all granted. Required unless --no-login."},
+    {"no-login", nullptr, "Accept every connect without a login; all rights granted."},
+    {"must-change-password", "NAME", "User NAME must change the password at the next login (repeatable)."},
+    {"max-failed-logins", "N", "After N failed logins from one address, reject with reason 1 (default: no limit)."},
+    {"lockout", "S", "How long a locked-out address stays rejected, seconds (default 300)."},
+    {"fps", "F", "Pictures per second per camera (default 10)."},
+    {"pool-frames", "N", "Pre-encoded pictures per camera and resolution, 1 to 100 (default 16)."},
+    {"quality", "Q", "JPEG quality 10 to 100 (default 70)."},
+    {"time-offset", "S", "Shift the unit's clock by S seconds."},
+    {"status-period", "S", "Send SystemStatus unsolicited every S seconds, 0 for never (default 5)."},
+    {"ignore-service-check", nullptr, "Fault: never answer ServiceCheck."},
+    {"no-udp", nullptr, "Fault: ignore all UDP (control and discovery); viewers must use the TCP control channel."},
+    {"silent-after", "S", "Fault: S seconds after start stop sending and answering anything (connections stay open)."},
+    {"reject", "REASON", "Fault: reject every connect with reason 0 to 8."},
+    {"min-viewer-version", "V", "Minimum viewer version carried in every connect reject."},
+    {"refuse-control", "CODE", "Fault: answer every control request with MsgFail CODE (0 to 6)."},
+    {"trace", "FILE", "Write every message received and sent, decoded field by field, as JSON lines."},
+    {"quiet", nullptr, "No debug lines on standard error."},
+};
+
+bool ParseNumber(const QString& text, quint64 max, quint64* value)
+{
+    bool ok = false;
+    const quint64 v = text.trimmed().toULongLong(&ok, 0);
+    if (!ok || v > max)
+        return false;
+    *value = v;
+    return true;
+}
+
+// Options from the configuration file become arguments in front of the command line's own.
+QStringList ConfigArguments(const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path)) {
+        *error = QStringLiteral("configuration file not found: %1").arg(path);
+        return {};
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    QStringList args;
+    for (const OptionSpec& spec : Specs) {
+        const QString key = QString::fromLatin1(spec.name);
+        if (key == u"config" || !settings.contains(key))
+            continue;
+        const QVariant value = settings.value(key);
+        if (!spec.valueName) {
+            if (value.toBool())
+                args << QStringLiteral("--") + key;
+            continue;
+        }
+        const QStringList values =
+            value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()};
+        for (const QString& v : values)
+            args << QStringLiteral("--") + key << v;
+    }
+    return args;
+}
+
+} // namespace
+
+std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QString* error, QString* helpText)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("vidora-unit: a simulated video recorder unit. One process serves one or more units on loopback "
+                       "addresses (127.0.0.2, .3, ...), each with TCP and UDP on its port and a discovery socket."));
+    parser.addHelpOption();
+    QList<QCommandLineOption> options;
+    for (const OptionSpec& spec : Specs) {
+        if (spec.valueName)
+            options.append(
+                {QString::fromLatin1(spec.name), QString::fromUtf8(spec.help), QString::fromLatin1(spec.valueName)});
+        else
+            options.append({QString::fromLatin1(spec.name), QString::fromUtf8(spec.help)});
+    }
+    parser.addOptions(options);
+    if (helpText)
+        *helpText = parser.helpText();
+
+    QStringList args = arguments;
+    if (args.isEmpty())
+        args << QStringLiteral("vidora-unit");
+    {
+        QCommandLineParser first;
+        first.addOptions(options);
+        first.addHelpOption();
+        first.parse(args);
+        if (first.isSet(QStringLiteral("config"))) {
+            const QStringList fromFile = ConfigArguments(first.value(QStringLiteral("config")), error);
+            if (!error->isEmpty())
+                return std::nullopt;
+            args = args.mid(0, 1) + fromFile + args.mid(1);
+        }
+    }
+    if (!parser.parse(args)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+        return std::nullopt;
+    }
+
+    UnitOptions o;
+    const auto has = [&](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
+    const auto fail = [&](const QString& text) {
+        *error = text;
+        return std::nullopt;
+    };
+    const auto number = [&](const char* name, quint64 min, quint64 max, quint64* out) {
+        if (!has(name))
+            return true;
+        if (!ParseNumber(value(name), max, out) || *out < min) {
+            *error = QStringLiteral("--%1: expected a number from %2 to %3, got \"%4\"")
+                         .arg(QString::fromLatin1(name))
+                         .arg(min)
+                         .arg(max)
+                         .arg(value(name));
+            return false;
+        }
+        return true;
+    };
+
+    quint64 n = 0;
+    if (has("address") && !o.firstAddress.setAddress(value("address")))
+        return fail(QStringLiteral("--address: not an IPv4 address: %1").arg(value("address")));
+    if (o.firstAddress.protocol() != QAbstractSocket::IPv4Protocol)
+        return fail(QStringLiteral("--address: IPv4 only"));
+    if (has("discovery-address") && !o.discoveryAddress.setAddress(value("discovery-address")))
+        return fail(QStringLiteral("--discovery-address: not an address: %1").arg(value("discovery-address")));
+    if (!number("port", 1, 65535, &n))
+        return std::nullopt;
+    if (has("port"))
+        o.port = quint16(n);
+    if (!number("units", 1, 64, &n))
+        return std::nullopt;
+    if (has("units"))
+        o.units = int(n);
+    o.name = value("name");
+    if (has("unit-id")) {
+        o.unitId = value("unit-id");
+        static const QString hex = QStringLiteral("0123456789ABCDEF");
+        if (o.unitId.size() != 12 ||
+            !std::all_of(o.unitId.begin(), o.unitId.end(), [](QChar c) { return hex.contains(c); }))
+            return fail(QStringLiteral("--unit-id: 12 upper-case hexadecimal digits expected"));
+    }
+    if (!number("identity", 0, 0xFFFFFFFF, &n))
+        return std::nullopt;
+    if (has("identity"))
+        o.identity = quint32(n);
+    if (!number("version", 0, 0xFFFFFFFF, &n))
+        return std::nullopt;
+    if (has("version"))
+        o.applicationVersion = quint32(n);
+    o.ntsc = has("ntsc");
+    if (!number("cameras", 1, 16, &n))
+        return std::nullopt;
+    if (has("cameras"))
+        o.cameras = int(n);
+    for (const QString& t : parser.values(QStringLiteral("title"))) {
+        const qsizetype colon = t.indexOf(u':');
+        bool ok = false;
+        const int camera = colon > 0 ? t.left(colon).toInt(&ok) : 0;
+        if (!ok || camera < 1 || camera > 16)
+            return fail(QStringLiteral("--title: expected N:TEXT with N from 1 to 16, got \"%1\"").arg(t));
+        while (o.titles.size() < camera)
+            o.titles << QString();
+        o.titles[camera - 1] = t.mid(colon + 1);
+    }
+    if (has("viewable")) {
+        if (!number("viewable", 0, 0xFFFFFFFF, &n))
+            return std::nullopt;
+        o.viewableMask = quint32(n);
+    }
+    if (!number("telemetry", 0, 0xFFFFFFFF, &n))
+        return std::nullopt;
+    if (has("telemetry"))
+        o.telemetryMask = quint32(n);
+    if (!number("failed", 0, 0xFFFFFFFF, &n))
+        return std::nullopt;
+    if (has("failed"))
+        o.failedMask = quint32(n);
+    if (!number("interval", 1, 3600, &n))
+        return std::nullopt;
+    if (has("interval"))
+        o.interval = quint32(n);
+    o.relayFeature = !has("no-relay");
+    o.posFeature = has("pos");
+    if (has("relay-caption"))
+        o.relayCaption = value("relay-caption");
+    o.relayOn = has("relay-on");
+    if (has("reply")) {
+        const QString kind = value("reply");
+        if (kind == u"feature")
+            o.reply = ReplyKind::Feature;
+        else if (kind == u"connect")
+            o.reply = ReplyKind::Connect;
+        else if (kind == u"generic")
+            o.reply = ReplyKind::Generic;
+        else
+            return fail(QStringLiteral("--reply: feature, connect or generic expected"));
+    }
+
+    for (const QString& u : parser.values(QStringLiteral("user"))) {
+        const QStringList parts = u.split(u':');
+        if (parts.size() < 2 || parts.size() > 3 || parts[0].isEmpty() || parts[0].size() > 29)
+            return fail(QStringLiteral("--user: expected NAME:PASSWORD[:RIGHTS], got \"%1\"").arg(u));
+        UnitUser user;
+        user.name = parts[0];
+        user.password = parts[1];
+        if (parts.size() == 3) {
+            const QString& r = parts[2];
+            if (r.size() != 12 || !std::all_of(r.begin(), r.end(), [](QChar c) { return c == u'0' || c == u'1'; }))
+                return fail(QStringLiteral("--user: RIGHTS must be 12 digits 0 or 1"));
+            for (int i = 0; i < 12; ++i)
+                user.rights[size_t(i)] = r[i] == u'1' ? 1 : 0;
+        }
+        o.users << user;
+    }
+    o.noLogin = has("no-login");
+    o.mustChangePassword = parser.values(QStringLiteral("must-change-password"));
+    if (!number("max-failed-logins", 0, 1000, &n))
+        return std::nullopt;
+    if (has("max-failed-logins"))
+        o.maxFailedLogins = int(n);
+    if (!number("lockout", 0, 86400, &n))
+        return std::nullopt;
+    if (has("lockout"))
+        o.lockoutSeconds = int(n);
+
+    if (has("fps")) {
+        bool ok = false;
+        o.fps = value("fps").toDouble(&ok);
+        if (!ok || o.fps < 0.1 || o.fps > 60)
+            return fail(QStringLiteral("--fps: expected 0.1 to 60"));
+    }
+    if (!number("pool-frames", 1, 100, &n))
+        return std::nullopt;
+    if (has("pool-frames"))
+        o.poolFrames = int(n);
+    if (!number("quality", 10, 100, &n))
+        return std::nullopt;
+    if (has("quality"))
+        o.jpegQuality = int(n);
+    if (has("time-offset")) {
+        bool ok = false;
+        o.timeOffsetSeconds = value("time-offset").toLongLong(&ok);
+        if (!ok)
+            return fail(QStringLiteral("--time-offset: expected a number of seconds"));
+    }
+    if (!number("status-period", 0, 3600, &n))
+        return std::nullopt;
+    if (has("status-period"))
+        o.statusSeconds = int(n);
+
+    o.ignoreServiceCheck = has("ignore-service-check");
+    o.noUdp = has("no-udp");
+    if (!number("silent-after", 0, 86400 * 365, &n))
+        return std::nullopt;
+    if (has("silent-after"))
+        o.silentAfterSeconds = int(n);
+    if (has("reject")) {
+        if (!number("reject", 0, 8, &n))
+            return std::nullopt;
+        o.rejectReason = quint32(n);
+    }
+    if (!number("min-viewer-version", 0, 0xFFFFFFFF, &n))
+        return std::nullopt;
+    if (has("min-viewer-version"))
+        o.minViewerVersion = quint32(n);
+    if (has("refuse-control")) {
+        if (!number("refuse-control", 0, 6, &n))
+            return std::nullopt;
+        o.refuseControl = quint32(n);
+    }
+    o.tracePath = value("trace");
+    o.quiet = has("quiet");
+
+    // No built-in account: a unit that asks for logins must be given its users.
+    if (o.users.isEmpty() && !o.noLogin)
+        return fail(QStringLiteral("no users: give --user NAME:PASSWORD (repeatable) or --no-login"));
+    return o;
+}
+
+QHostAddress UnitOptions::addressOf(int index) const
+{
+    return QHostAddress(firstAddress.toIPv4Address() + quint32(index));
+}
+
+QString UnitOptions::nameOf(int index) const
+{
+    if (name.isEmpty())
+        return QStringLiteral("UNIT-%1").arg(index + 1);
+    return units > 1 ? QStringLiteral("%1-%2").arg(name).arg(index + 1) : name;
+}
+
+QString UnitOptions::unitIdOf(int index) const
+{
+    if (!unitId.isEmpty()) {
+        if (index == 0)
+            return unitId;
+        const quint64 base = unitId.toULongLong(nullptr, 16);
+        return QStringLiteral("%1").arg((base + quint64(index)) & 0xFFFFFFFFFFFFull, 12, 16, QChar(u'0')).toUpper();
+    }
+    // An address-derived default keeps IDs stable between runs and distinct between units.
+    return QStringLiteral("00D0%1").arg(addressOf(index).toIPv4Address(), 8, 16, QChar(u'0')).toUpper();
+}

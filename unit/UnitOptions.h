@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// Everything vidora-unit can be told on its command line or in its configuration file. One value set
+// describes every unit of the process; per-unit differences (address, name, unit ID) are derived from the
+// unit's index.
+struct UnitUser
+{
+    QString name;
+    QString password;
+    std::array<quint32, 12> rights{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+};
+
+enum class ReplyKind
+{
+    Feature, // FeatureConnectReply (type 66)
+    Connect, // ConnectReply with the unit's identity (version 0x10001)
+    Generic, // ConnectReply of version 1: no identity, the viewer takes the unit as generic
+};
+
+struct UnitOptions
+{
+    // Network.
+    QHostAddress firstAddress{QStringLiteral("127.0.0.2")};
+    quint16 port = 8234;
+    int units = 1;
+    QHostAddress discoveryAddress{QStringLiteral("127.255.255.255")};
+
+    // The unit model.
+    QString name;   // empty: "UNIT-<n>"
+    QString unitId; // empty: derived from the index; 12 upper-case hexadecimal digits
+    quint32 identity = 4;
+    quint32 applicationVersion = 0x202002;
+    bool ntsc = false;
+    int cameras = 16;
+    QStringList titles; // camera n's title at n-1; missing titles are "Camera n"
+    std::optional<quint32> viewableMask;
+    quint32 telemetryMask = 0;
+    quint32 failedMask = 0;
+    quint32 interval = 30;
+    bool relayFeature = true;
+    bool posFeature = false;
+    QString relayCaption = QStringLiteral("Relay");
+    bool relayOn = false;
+    ReplyKind reply = ReplyKind::Feature;
+
+    // Users and login.
+    QList<UnitUser> users;
+    bool noLogin = false;
+    QStringList mustChangePassword;
+    int maxFailedLogins = 0; // 0: no limit
+    int lockoutSeconds = 300;
+    int reopenGraceSeconds = 120;
+
+    // Pictures and recordings.
+    double fps = 10.0;   // pictures per second per camera
+    int poolFrames = 16; // pre-encoded pictures per camera and resolution
+    int jpegQuality = 70;
+    qint64 timeOffsetSeconds = 0; // shifts the unit's clock
+    int statusSeconds = 5;        // unsolicited SystemStatus period; 0: never
+
+    // Faults on demand.
+    bool ignoreServiceCheck = false;
+    bool noUdp = false;
+    int silentAfterSeconds = -1; // negative: never
+    std::optional<quint32> rejectReason;
+    quint32 minViewerVersion = 0;
+    std::optional<quint32> refuseControl; // MsgFail code for every control request
+
+    QString tracePath;
+    bool quiet = false;
+
+    // Parses arguments (argv[0] included), reading the configuration file first when --config names one;
+    // options on the command line win over the file. Returns nothing and sets error on bad input.
+    static std::optional<UnitOptions> Parse(const QStringList& arguments, QString* error, QString* helpText = nullptr);
+
+    QHostAddress addressOf(int index) const;
+    QString nameOf(int index) const;
+    QString unitIdOf(int index) const;
+};

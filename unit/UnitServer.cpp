@@ -1,0 +1,210 @@
+#include "unit/UnitServer.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/MessageType.h"
+#include "unit/ControlChannel.h"
+#include "unit/ControlService.h"
+#include "unit/LoginLedger.h"
+#include "unit/TcpLink.h"
+#include "unit/UnitOptions.h"
+#include "unit/UnitState.h"
+#include "unit/UserStore.h"
+#include "unit/VideoSession.h"
+
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace {
+
+// A connection that never says what it is for is closed after this long.
+constexpr int FirstMessageTimeoutMs = 30000;
+
+} // namespace
+
+UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pictures, TraceWriter* trace,
+                       QObject* parent)
+    : QObject(parent)
+{
+    m_context.options = &options;
+    m_context.address = options.addressOf(index);
+    m_context.addressText = m_context.address.toString();
+    m_state = std::make_unique<UnitState>(options, index);
+    m_users = std::make_unique<UserStore>(m_state->unitId(), m_state->applicationVersion());
+    for (const UnitUser& user : options.users)
+        m_users->add(user, options.mustChangePassword.contains(user.name, Qt::CaseInsensitive));
+    m_ledger =
+        std::make_unique<LoginLedger>(options.maxFailedLogins, options.lockoutSeconds, options.reopenGraceSeconds);
+    m_context.state = m_state.get();
+    m_context.users = m_users.get();
+    m_context.ledger = m_ledger.get();
+    m_context.pictures = pictures;
+    m_context.trace = trace;
+
+    m_tcp = new QTcpServer(this);
+    m_udp = new QUdpSocket(this);
+    m_discovery = new QUdpSocket(this);
+    m_control = new ControlService(m_context, *this, m_udp, this);
+    connect(m_tcp, &QTcpServer::newConnection, this, &UnitServer::acceptConnections);
+    connect(m_udp, &QUdpSocket::readyRead, this, [this] { readDatagrams(m_udp, false); });
+    connect(m_discovery, &QUdpSocket::readyRead, this, [this] { readDatagrams(m_discovery, true); });
+}
+
+UnitServer::~UnitServer()
+{
+    // Sessions and channels are children; their links must not call back into a half-destroyed server.
+    for (VideoSession* session : std::as_const(m_sessions))
+        session->onFinished = nullptr;
+    for (ControlChannel* channel : std::as_const(m_controlChannels))
+        channel->onFinished = nullptr;
+    // The children use the model, users and ledger; they go before those members do.
+    const QObjectList children = this->children();
+    qDeleteAll(children);
+}
+
+quint16 UnitServer::port() const
+{
+    return m_context.options->port;
+}
+
+bool UnitServer::start(QString* error)
+{
+    const UnitOptions& options = *m_context.options;
+    const QHostAddress address = m_context.address;
+    if (!m_tcp->listen(address, options.port)) {
+        *error = QStringLiteral("TCP %1:%2: %3").arg(address.toString()).arg(options.port).arg(m_tcp->errorString());
+        return false;
+    }
+    // Address sharing lets a viewer bound to the wildcard address at the same port live beside the unit.
+    const auto share = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
+    if (!m_udp->bind(address, options.port, share)) {
+        *error = QStringLiteral("UDP %1:%2: %3").arg(address.toString()).arg(options.port).arg(m_udp->errorString());
+        return false;
+    }
+    if (!m_discovery->bind(options.discoveryAddress, options.port, share)) {
+        *error = QStringLiteral("discovery %1:%2: %3")
+                     .arg(options.discoveryAddress.toString())
+                     .arg(options.port)
+                     .arg(m_discovery->errorString());
+        return false;
+    }
+    m_context.started.start();
+    WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: \"%2\" (unit ID %3) listening on port %4")
+                                             .arg(m_context.addressText, QString::fromLatin1(m_state->name()),
+                                                  QString::fromLatin1(m_state->unitId()))
+                                             .arg(options.port));
+    return true;
+}
+
+void UnitServer::shutdown()
+{
+    m_tcp->close();
+    for (VideoSession* session : std::as_const(m_sessions))
+        session->shutdown();
+    for (ControlChannel* channel : std::as_const(m_controlChannels))
+        channel->shutdown();
+}
+
+void UnitServer::acceptConnections()
+{
+    while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
+        auto* link = new TcpLink(socket, m_context.trace, m_context.addressText, this);
+        link->onMessage = [this, link](quint32 type, const Wire::MessageView& message) {
+            route(link, type, message);
+        };
+        link->onClosed = [link] {
+            link->deleteLater();
+        };
+        QTimer::singleShot(FirstMessageTimeoutMs, link, [this, link] {
+            if (link->parent() == this) {
+                WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent nothing; closed")
+                                                          .arg(m_context.addressText, link->peerText()));
+                link->abort();
+            }
+        });
+    }
+}
+
+void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& message)
+{
+    if (m_context.silent())
+        return;
+    const MessageType kind = MessageType(type);
+    const bool video = kind == MessageType::Connect || kind == MessageType::PasswordChange ||
+                       kind == MessageType::LiveRequest || kind == MessageType::PlayRequest;
+    const auto ids = [this] {
+        return newChannelId();
+    };
+    if (video) {
+        auto* session = new VideoSession(link, m_context, ids, this);
+        m_sessions << session;
+        session->onFinished = [this](VideoSession* s) {
+            m_sessions.removeOne(s);
+            s->deleteLater();
+        };
+        session->handle(type, message);
+    } else {
+        auto* channel = new ControlChannel(link, m_context, *this, *m_control, ids, this);
+        m_controlChannels << channel;
+        channel->onFinished = [this](ControlChannel* c) {
+            m_controlChannels.removeOne(c);
+            c->deleteLater();
+        };
+        channel->handle(type, message);
+    }
+}
+
+void UnitServer::readDatagrams(QUdpSocket* socket, bool discovery)
+{
+    QByteArray buffer;
+    while (socket->hasPendingDatagrams()) {
+        const qint64 size = socket->pendingDatagramSize();
+        buffer.resize(qMax<qint64>(size, 1));
+        QHostAddress from;
+        quint16 port = 0;
+        const qint64 read = socket->readDatagram(buffer.data(), buffer.size(), &from, &port);
+        if (read < 0)
+            break;
+        const QByteArrayView datagram(buffer.constData(), read);
+        if (discovery && Wire::ReadBE32(datagram, 24) != TypeNumber(MessageType::HelloRequest))
+            continue; // broadcasts for others (a viewer hears its own requests too)
+        m_control->handleDatagram(datagram, from, port,
+                                  discovery ? QStringLiteral("discovery") : QStringLiteral("udp"));
+    }
+}
+
+VideoSession* UnitServer::sessionByChannel(quint32 channelId, const QHostAddress& peer) const
+{
+    for (VideoSession* session : m_sessions) {
+        if (session->loggedIn() && session->channelId() == channelId && session->peerAddress().isEqual(peer))
+            return session;
+    }
+    return nullptr;
+}
+
+ControlChannel* UnitServer::controlChannelFor(const VideoSession* session) const
+{
+    for (ControlChannel* channel : m_controlChannels) {
+        if (channel->serves(session))
+            return channel;
+    }
+    return nullptr;
+}
+
+quint32 UnitServer::newChannelId() const
+{
+    // Random ids: a control datagram is tied to its session only by this number (and the address).
+    for (;;) {
+        const quint32 id = QRandomGenerator::system()->generate();
+        if (id == 0 || id >= 0xFFFFFFFEu)
+            continue;
+        bool used = false;
+        for (VideoSession* s : m_sessions)
+            used = used || s->channelId() == id;
+        for (ControlChannel* c : m_controlChannels)
+            used = used || c->channelId() == id;
+        if (!used)
+            return id;
+    }
+}

@@ -1,0 +1,447 @@
+#include "unit/VideoSession.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/ImageRecord.h"
+#include "protocol/MessageType.h"
+#include "protocol/SessionMessages.h"
+#include "unit/LoginLedger.h"
+#include "unit/PictureSource.h"
+#include "unit/TcpLink.h"
+#include "unit/UnitContext.h"
+#include "unit/UnitOptions.h"
+#include "unit/UnitState.h"
+
+#include <QRandomGenerator>
+#include <bit>
+
+namespace {
+
+constexpr int LiveRight = 0;
+constexpr int PlayRight = 1;
+// A viewer that cannot keep up loses pictures instead of making the unit queue without bound.
+constexpr qint64 MaxQueuedBytes = 4 * 1024 * 1024;
+
+void Log(int level, const UnitContext& unit, const QString& text)
+{
+    WriteDebugLine(level, QStringLiteral("vidora-unit %1: %2").arg(unit.addressText, text));
+}
+
+} // namespace
+
+VideoSession::VideoSession(TcpLink* link, UnitContext& unit, std::function<quint32()> channelIds, QObject* parent)
+    : QObject(parent), m_link(link), m_unit(unit), m_channelIds(std::move(channelIds))
+{
+    m_link->setParent(this);
+    m_link->setChannelName(QStringLiteral("video"));
+    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) {
+        handle(type, message);
+    };
+    m_link->onClosed = [this] {
+        finish();
+    };
+
+    m_tickTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_tickTimer, &QTimer::timeout, this, &VideoSession::tick);
+    const int nudgeMs = int(qBound<qint64>(qint64(1000), qint64(m_unit.state->interval()) * 1000 / 3, qint64(10000)));
+    m_nudgeTimer.setInterval(nudgeMs);
+    connect(&m_nudgeTimer, &QTimer::timeout, this, &VideoSession::sendNudges);
+}
+
+VideoSession::~VideoSession()
+{
+    if (m_ledgerOpen)
+        m_unit.ledger->channelClosed(m_link->peerAddress(), m_userName);
+}
+
+QHostAddress VideoSession::peerAddress() const
+{
+    return m_link->peerAddress();
+}
+
+void VideoSession::handle(quint32 type, const Wire::MessageView& message)
+{
+    if (m_unit.silent() || m_stage == Stage::Closed)
+        return;
+    switch (MessageType(type)) {
+    case MessageType::Connect:
+        handleConnect(message);
+        return;
+    case MessageType::PasswordChange:
+        handlePasswordChange(message);
+        return;
+    case MessageType::LiveRequest:
+        handleLiveRequest(message);
+        return;
+    case MessageType::PlayRequest:
+        handlePlayRequest(message);
+        return;
+    default:
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("message type %1 from %2 is not a video channel request; dropped")
+                .arg(type)
+                .arg(m_link->peerText()));
+    }
+}
+
+void VideoSession::handleConnect(const Wire::MessageView& message)
+{
+    if (message.header().length + 4 < Messages::BuildConnect(0, {}).size()) {
+        Log(Diagnostics::Messages, m_unit, QStringLiteral("short Connect from %1; rejected").arg(m_link->peerText()));
+        reject(5);
+        return;
+    }
+    if (loggedIn()) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("second Connect on a logged-in channel from %1 dropped").arg(m_link->peerText()));
+        return;
+    }
+    const Messages::Connect connect = Messages::ReadConnect(message);
+    const quint32 channelId = message.header().channelId;
+    m_udpPort = connect.udpPort > 0 && connect.udpPort <= 65535 ? quint16(connect.udpPort) : 0;
+    m_mode = connect.mode;
+    const UnitOptions& options = *m_unit.options;
+    const QHostAddress peer = m_link->peerAddress();
+
+    if (options.rejectReason) {
+        reject(*options.rejectReason);
+        return;
+    }
+    if (m_unit.ledger->isLockedOut(peer)) {
+        reject(1);
+        return;
+    }
+    if (options.noLogin) {
+        accept(nullptr);
+        return;
+    }
+    const bool fresh = channelId == Messages::FreshConnectChannelId;
+    if (!connect.response.isEmpty()) {
+        if (m_stage != Stage::Challenged) {
+            Log(Diagnostics::Messages, m_unit,
+                QStringLiteral("digest answer without a challenge from %1").arg(m_link->peerText()));
+            reject(2);
+            return;
+        }
+        const UserStore::User* user = m_unit.users->find(connect.userName);
+        if (!user || !m_unit.users->checkResponse(connect.userName, connect.response, m_challenge)) {
+            Log(Diagnostics::General, m_unit,
+                QStringLiteral("login of \"%1\" from %2 failed")
+                    .arg(QString::fromLatin1(connect.userName), peer.toString()));
+            reject(m_unit.ledger->recordFailure(peer) ? 1 : 3);
+            return;
+        }
+        m_unit.ledger->recordSuccess(peer, user->name);
+        if (user->mustChangePassword) {
+            m_pendingUser = user->name;
+            reject(6);
+            return;
+        }
+        accept(user);
+        return;
+    }
+    // A viewer reopening its channel within a session names its user and carries no digest: accepted only
+    // from the address where that user logged in, while the login is fresh.
+    if (!fresh && !connect.userName.isEmpty() && m_unit.ledger->mayReopen(peer, connect.userName)) {
+        if (const UserStore::User* user = m_unit.users->find(connect.userName)) {
+            accept(user);
+            return;
+        }
+    }
+    reject(2);
+}
+
+void VideoSession::handlePasswordChange(const Wire::MessageView& message)
+{
+    if (m_stage != Stage::PasswordChange || m_pendingUser.isEmpty()) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("PasswordChange without a pending change from %1").arg(m_link->peerText()));
+        reject(2);
+        return;
+    }
+    const Messages::PasswordChange change = Messages::ReadPasswordChange(message);
+    if (!m_unit.users->setEncodedPassword(m_pendingUser, change.encodedPassword)) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("PasswordChange with a malformed password from %1").arg(m_link->peerText()));
+        reject(6);
+        return;
+    }
+    Log(Diagnostics::General, m_unit,
+        QStringLiteral("user \"%1\" changed the password").arg(QString::fromLatin1(m_pendingUser)));
+    const UserStore::User* user = m_unit.users->find(m_pendingUser);
+    m_pendingUser.clear();
+    accept(user);
+}
+
+void VideoSession::reject(quint32 reason)
+{
+    Messages::ConnectReject r;
+    r.version = 2;
+    r.reason = reason;
+    m_challenge = QRandomGenerator::global()->generate() | 1u;
+    r.digestParameter = m_challenge;
+    r.challenge = m_unit.state->unitId();
+    r.applicationVersion = m_unit.state->applicationVersion();
+    r.minimumViewerVersion = m_unit.options->minViewerVersion;
+    if (reason == 2 || reason == 3)
+        m_stage = Stage::Challenged;
+    else if (reason == 6)
+        m_stage = Stage::PasswordChange;
+    else
+        m_stage = Stage::AwaitingConnect;
+    m_link->send(Messages::BuildConnectReject(0, r));
+}
+
+void VideoSession::accept(const UserStore::User* user)
+{
+    const UnitState& state = *m_unit.state;
+    if (user) {
+        m_userName = user->name;
+        m_rights = user->rights;
+        m_unit.ledger->channelOpened(m_link->peerAddress(), m_userName);
+        m_ledgerOpen = true;
+    } else {
+        m_rights.fill(1);
+    }
+    m_channelId = m_channelIds();
+    m_stage = Stage::LoggedIn;
+
+    Messages::UnitDescription unit;
+    unit.cameraCount = quint32(state.cameraCount());
+    unit.viewableMask = state.viewableMask();
+    unit.telemetryMask = state.telemetryMask();
+    unit.failedMask = state.failedMask();
+    unit.interval = state.interval();
+    unit.unitTime = state.now();
+    const auto titles = state.titles();
+    for (int i = 0; i < state.cameraCount(); ++i)
+        unit.titles[size_t(i)] = titles[size_t(i)];
+    unit.identityCode = state.identity();
+    unit.applicationVersion = state.applicationVersion();
+    unit.videoStandard = state.videoStandard();
+    unit.unitId = state.unitId();
+    unit.machineName = state.name();
+
+    switch (m_unit.options->reply) {
+    case ReplyKind::Feature: {
+        Messages::FeatureConnectReply reply;
+        reply.unit = unit;
+        reply.featureFlags = state.featureFlags();
+        reply.accessRightCount = 12;
+        reply.accessRights = m_rights;
+        m_link->send(Messages::BuildFeatureConnectReply(m_channelId, reply));
+        break;
+    }
+    case ReplyKind::Connect: {
+        Messages::ConnectReply reply;
+        reply.version = 0x00010001;
+        reply.unit = unit;
+        reply.accessRightCount = 12;
+        reply.accessRights = m_rights;
+        m_link->send(Messages::BuildConnectReply(m_channelId, reply));
+        break;
+    }
+    case ReplyKind::Generic: {
+        Messages::ConnectReply reply;
+        reply.version = 1;
+        reply.unit = unit;
+        m_link->send(Messages::BuildConnectReply(m_channelId, reply));
+        break;
+    }
+    }
+    Log(Diagnostics::General, m_unit,
+        QStringLiteral("%1 logged in from %2, channel id %3")
+            .arg(m_userName.isEmpty() ? QStringLiteral("viewer") : QString::fromLatin1(m_userName), m_link->peerText())
+            .arg(m_channelId, 8, 16, QChar(u'0')));
+    m_nudgeTimer.start();
+}
+
+void VideoSession::handleLiveRequest(const Wire::MessageView& message)
+{
+    if (!loggedIn() || message.header().channelId != m_channelId) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("LiveRequest for channel %1 from %2 dropped")
+                .arg(message.header().channelId, 8, 16, QChar(u'0'))
+                .arg(m_link->peerText()));
+        return;
+    }
+    const Messages::LiveRequest request = Messages::ReadLiveRequest(message);
+    if (!hasRight(LiveRight))
+        Log(Diagnostics::General, m_unit, QStringLiteral("user without the Live right asked for live pictures"));
+    else
+        startLive(request.cameraMask, request.resolution);
+}
+
+void VideoSession::handlePlayRequest(const Wire::MessageView& message)
+{
+    if (!loggedIn() || message.header().channelId != m_channelId) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("PlayRequest for channel %1 from %2 dropped")
+                .arg(message.header().channelId, 8, 16, QChar(u'0'))
+                .arg(m_link->peerText()));
+        return;
+    }
+    const Messages::PlayRequest request = Messages::ReadPlayRequest(message);
+    if (!hasRight(PlayRight))
+        Log(Diagnostics::General, m_unit, QStringLiteral("user without the Play right asked for recorded pictures"));
+    else
+        startPlayback(request.cameraMask, request.playMode, request.speed, request.from.toU64());
+}
+
+void VideoSession::imageControl(quint32 mode, quint32 cameraMask, quint32 resolutionOrPlayMode, qint32 speed,
+                                quint64 from)
+{
+    if (!loggedIn())
+        return;
+    if (mode == 0)
+        startLive(cameraMask, resolutionOrPlayMode);
+    else
+        startPlayback(cameraMask, resolutionOrPlayMode, speed, from);
+}
+
+void VideoSession::setCameras(quint32 mask)
+{
+    const quint32 bounded = mask & m_unit.state->cameraMask();
+    if (bounded != mask)
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("camera mask %1 reduced to the unit's cameras").arg(mask, 8, 16, QChar(u'0')));
+    m_cameras = bounded;
+    m_rateClock.start();
+    m_picturesDue = 0;
+    m_picturesSent = 0;
+    m_stage = Stage::Streaming;
+    if (!m_tickTimer.isActive())
+        m_tickTimer.start();
+    const int streams = qMax(1, std::popcount(m_cameras));
+    const double perPictureMs = 1000.0 / (m_unit.options->fps * streams);
+    m_tickTimer.setInterval(int(qBound(5.0, perPictureMs, 40.0)));
+    sendNudges();
+}
+
+void VideoSession::startLive(quint32 cameraMask, quint32 resolution)
+{
+    m_playback = false;
+    m_resolution = int(qMin<quint32>(resolution, 2));
+    setCameras(cameraMask);
+}
+
+void VideoSession::startPlayback(quint32 cameraMask, quint32 playMode, qint32 speed, quint64 from)
+{
+    const qint64 now = m_unit.state->nowMs();
+    if (!m_playback) {
+        m_playback = true;
+        m_clock.goTo(now, now);
+    }
+    if (from != 0 && from != UnitClock::OpenEnd)
+        m_clock.goTo(qint64(UnitClock::UnitTime::fromU64(from).seconds) * 1000, now);
+    const int step = m_clock.set(qMin<quint32>(playMode, 3), speed, now, framePeriodMs());
+    setCameras(cameraMask);
+    m_pendingStep = step != 0 ? std::popcount(m_cameras) : 0;
+}
+
+qint64 VideoSession::framePeriodMs() const
+{
+    return qMax<qint64>(1, qint64(1000.0 / m_unit.options->fps));
+}
+
+int VideoSession::nextCamera()
+{
+    const UnitState& state = *m_unit.state;
+    const quint32 streamable = m_cameras & state.viewableMask() & ~state.failedMask();
+    if (streamable == 0)
+        return 0;
+    for (int i = 0; i < 32; ++i) {
+        const int bit = (m_nextCamera + i) % 32;
+        if (streamable & (1u << bit)) {
+            m_nextCamera = (bit + 1) % 32;
+            return bit + 1;
+        }
+    }
+    return 0;
+}
+
+void VideoSession::tick()
+{
+    if (m_stage != Stage::Streaming || m_unit.silent())
+        return;
+    const qint64 now = m_unit.state->nowMs();
+    if (m_playback && m_clock.paused()) {
+        for (; m_pendingStep > 0; --m_pendingStep) {
+            if (const int camera = nextCamera())
+                sendPicture(camera, m_clock.position(now));
+        }
+        return;
+    }
+    const int streams = std::popcount(m_cameras & m_unit.state->viewableMask() & ~m_unit.state->failedMask());
+    if (streams == 0)
+        return;
+    m_picturesDue = qint64(double(m_rateClock.elapsed()) * m_unit.options->fps * streams / 1000.0);
+    if (m_picturesDue - m_picturesSent > 2 * streams)
+        m_picturesSent = m_picturesDue - streams; // after a stall, do not flood the viewer
+    const qint64 timeMs = m_playback ? m_clock.position(now) : now;
+    while (m_picturesSent < m_picturesDue) {
+        ++m_picturesSent;
+        if (m_link->bytesToWrite() > MaxQueuedBytes)
+            continue;
+        if (const int camera = nextCamera())
+            sendPicture(camera, timeMs);
+    }
+}
+
+void VideoSession::sendPicture(int camera, qint64 timeMs)
+{
+    const UnitState& state = *m_unit.state;
+    const int frame = m_unit.pictures->frameAt(timeMs, framePeriodMs());
+    Messages::Image image;
+    image.record = m_unit.pictures->record(state.title(camera), camera, m_resolution, state.ntsc(), frame);
+    ImageRecord::PatchPicture(image.record, UnitClock::TimeTToUnitTime(qint32(timeMs / 1000)), quint8(camera));
+    m_link->send(Messages::BuildImage(m_channelId, image));
+}
+
+void VideoSession::sendNudges()
+{
+    if (!loggedIn() || m_unit.silent())
+        return;
+    m_link->send(Messages::BuildNudge(m_channelId, {m_cameras, 0}));
+    const quint32 failed = m_cameras & m_unit.state->failedMask();
+    if (failed)
+        m_link->send(Messages::BuildNudge(m_channelId, {failed, Messages::CameraFailureNudge}));
+}
+
+void VideoSession::failedCamerasChanged()
+{
+    sendNudges();
+}
+
+void VideoSession::closeByViewer(bool reopening)
+{
+    Log(Diagnostics::Messages, m_unit,
+        QStringLiteral("channel %1 closed by the viewer%2")
+            .arg(m_channelId, 8, 16, QChar(u'0'))
+            .arg(reopening ? QStringLiteral(" (reopening)") : QString()));
+    m_tickTimer.stop();
+    m_nudgeTimer.stop();
+    m_stage = Stage::Closed;
+    m_link->closeAfterWriting();
+}
+
+void VideoSession::shutdown()
+{
+    m_tickTimer.stop();
+    m_nudgeTimer.stop();
+    if (m_stage != Stage::Closed)
+        m_link->send(Messages::BuildDisconnect(m_channelId, {}));
+    m_stage = Stage::Closed;
+    m_link->closeAfterWriting();
+}
+
+void VideoSession::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_tickTimer.stop();
+    m_nudgeTimer.stop();
+    m_stage = Stage::Closed;
+    if (onFinished)
+        onFinished(this);
+}

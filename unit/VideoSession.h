@@ -1,0 +1,110 @@
+#pragma once
+
+#include "protocol/Wire.h"
+#include "unit/RecordingClock.h"
+#include "unit/UserStore.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class TcpLink;
+struct UnitContext;
+
+// One video channel of a unit, from the viewer's connect to its close: login (challenge, digest check,
+// password change), the connect reply, then live or recorded pictures for the cameras asked for, in
+// turn, at the unit's picture rate, with keep-alive and camera-fail nudges. Image control requests from
+// the control transport change the running stream.
+class VideoSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Stage
+    {
+        AwaitingConnect,
+        Challenged,
+        PasswordChange,
+        LoggedIn,
+        Streaming,
+        Closed
+    };
+
+    // channelIds hands out a fresh, unused channel id.
+    VideoSession(TcpLink* link, UnitContext& unit, std::function<quint32()> channelIds, QObject* parent = nullptr);
+    ~VideoSession() override;
+
+    // Raised once when the connection is gone; the server then deletes the session later.
+    std::function<void(VideoSession*)> onFinished;
+
+    // The first message of the connection, already read by the server.
+    void handle(quint32 type, const Wire::MessageView& message);
+
+    Stage stage() const { return m_stage; }
+    bool loggedIn() const { return m_stage == Stage::LoggedIn || m_stage == Stage::Streaming; }
+    quint32 channelId() const { return m_channelId; }
+    QHostAddress peerAddress() const;
+    // Where the viewer listens for control datagrams (the udp_port of its connect; 0 when not given).
+    quint16 udpPort() const { return m_udpPort; }
+    QByteArray userName() const { return m_userName; }
+    bool hasRight(int index) const { return index >= 0 && index < 12 && m_rights[size_t(index)] == 1; }
+    bool playback() const { return m_playback; }
+    quint32 cameraMask() const { return m_cameras; }
+    RecordingClock& clock() { return m_clock; }
+
+    // ImageControlRequest: mode 0 live (resolution), mode 1 recorded (play mode, speed, from).
+    void imageControl(quint32 mode, quint32 cameraMask, quint32 resolutionOrPlayMode, qint32 speed, quint64 from);
+    // ChannelClose from the control transport: the stream stops and the connection is closed.
+    void closeByViewer(bool reopening);
+    // The unit shuts down: Disconnect, then close.
+    void shutdown();
+    // The unit's failed cameras changed.
+    void failedCamerasChanged();
+
+private:
+    void handleConnect(const Wire::MessageView& message);
+    void handlePasswordChange(const Wire::MessageView& message);
+    void handleLiveRequest(const Wire::MessageView& message);
+    void handlePlayRequest(const Wire::MessageView& message);
+    void reject(quint32 reason);
+    void accept(const UserStore::User* user);
+    void startLive(quint32 cameraMask, quint32 resolution);
+    void startPlayback(quint32 cameraMask, quint32 playMode, qint32 speed, quint64 from);
+    void setCameras(quint32 mask);
+    void tick();
+    void sendPicture(int camera, qint64 timeMs);
+    void sendNudges();
+    void finish();
+    qint64 framePeriodMs() const;
+    int nextCamera();
+
+    TcpLink* m_link = nullptr;
+    UnitContext& m_unit;
+    std::function<quint32()> m_channelIds;
+    Stage m_stage = Stage::AwaitingConnect;
+    quint32 m_channelId = 0;
+    quint16 m_udpPort = 0;
+    quint32 m_mode = 0;
+    quint32 m_challenge = 0;
+    QByteArray m_userName;
+    QByteArray m_pendingUser; // must change the password before the reply
+    std::array<quint32, 12> m_rights{};
+    bool m_ledgerOpen = false;
+
+    bool m_playback = false;
+    quint32 m_cameras = 0;
+    int m_resolution = 0;
+    int m_nextCamera = 0;
+    RecordingClock m_clock;
+    int m_pendingStep = 0; // a frame step: one picture per camera still to send
+
+    QTimer m_tickTimer;
+    QTimer m_nudgeTimer;
+    QElapsedTimer m_rateClock;
+    qint64 m_picturesDue = 0;
+    qint64 m_picturesSent = 0;
+    bool m_finished = false;
+};

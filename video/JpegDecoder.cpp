@@ -1,0 +1,203 @@
+#include "video/JpegDecoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+
+namespace {
+
+// A progressive picture with more scans than this is a decoding-time bomb, not a camera picture.
+constexpr int MaxScans = 100;
+constexpr int RowsPerRead = 16;
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub; // first, so that libjpeg's pointer to it is a pointer to the whole
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+ErrorManager* Errors(j_common_ptr cinfo)
+{
+    return reinterpret_cast<ErrorManager*>(cinfo->err);
+}
+
+[[noreturn]] void Abandon(j_common_ptr cinfo)
+{
+    std::longjmp(Errors(cinfo)->jump, 1);
+}
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo)
+{
+    (*cinfo->err->format_message)(cinfo, Errors(cinfo)->message);
+    Abandon(cinfo);
+}
+
+// Warnings mean damaged data (a truncated picture, a corrupt entropy segment). libjpeg would go on and
+// fill the rest with grey; a viewer is better off keeping the last good picture on screen.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        ErrorExit(cinfo);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void Progress(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans) {
+        std::snprintf(Errors(cinfo)->message, JMSG_LENGTH_MAX, "more than %d scans", MaxScans);
+        Abandon(cinfo);
+    }
+}
+
+} // namespace
+
+struct JpegDecoder::State
+{
+    jpeg_decompress_struct cinfo{};
+    ErrorManager error{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+};
+
+namespace {
+
+// The two stretches of libjpeg work each get their own setjmp, in frames that hold nothing with a
+// destructor, so that the longjmp of a damaged picture skips no C++ clean-up.
+
+bool StartDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error, QByteArrayView jpeg, QSize shownSize,
+                     int denominator)
+{
+    if (setjmp(error.jump)) {
+        jpeg_abort_decompress(&cinfo);
+        return false;
+    }
+    // The memory source is allocated once, in the object's permanent pool, and re-pointed here.
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > JDIMENSION(JpegDecoder::MaxDimension) ||
+        cinfo.image_height > JDIMENSION(JpegDecoder::MaxDimension)) {
+        std::snprintf(error.message, JMSG_LENGTH_MAX, "picture of %ux%u is too large", unsigned(cinfo.image_width),
+                      unsigned(cinfo.image_height));
+        jpeg_abort_decompress(&cinfo);
+        return false;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(
+        denominator > 0
+            ? denominator
+            : JpegDecoder::ScaleDenominatorFor(QSize(int(cinfo.image_width), int(cinfo.image_height)), shownSize));
+    // Blue, green, red, 0xFF in memory is QImage::Format_RGB32 on a little-endian machine.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    cinfo.out_color_space = JCS_EXT_BGRA;
+#else
+    cinfo.out_color_space = JCS_EXT_ARGB;
+#endif
+    jpeg_start_decompress(&cinfo);
+    return true;
+}
+
+bool ReadScanlines(jpeg_decompress_struct& cinfo, ErrorManager& error, uchar* pixels, qsizetype bytesPerLine)
+{
+    if (setjmp(error.jump)) {
+        jpeg_abort_decompress(&cinfo);
+        return false;
+    }
+    JSAMPROW rows[RowsPerRead];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(RowsPerRead, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = pixels + qsizetype(first + i) * bytesPerLine;
+        jpeg_read_scanlines(&cinfo, rows, count);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+bool CreateDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error)
+{
+    if (setjmp(error.jump))
+        return false;
+    jpeg_create_decompress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+JpegDecoder::JpegDecoder() : m_state(std::make_unique<State>()), m_pool(PixelBufferPool::create())
+{
+    State& s = *m_state;
+    s.cinfo.err = jpeg_std_error(&s.error.pub);
+    s.error.pub.error_exit = &ErrorExit;
+    s.error.pub.emit_message = &EmitMessage;
+    s.error.pub.output_message = &OutputMessage;
+    s.created = CreateDecompress(s.cinfo, s.error);
+    s.progress.progress_monitor = &Progress;
+    if (s.created)
+        s.cinfo.progress = &s.progress;
+    else
+        m_lastError = QString::fromLocal8Bit(s.error.message);
+}
+
+JpegDecoder::~JpegDecoder()
+{
+    if (m_state->created)
+        jpeg_destroy_decompress(&m_state->cinfo);
+}
+
+int JpegDecoder::ScaleDenominatorFor(QSize picture, QSize shownSize)
+{
+    if (!shownSize.isValid())
+        return 1;
+    for (const int denominator : {8, 4, 2}) {
+        // libjpeg rounds a scaled size up.
+        const int width = (picture.width() + denominator - 1) / denominator;
+        const int height = (picture.height() + denominator - 1) / denominator;
+        if (width >= shownSize.width() && height >= shownSize.height())
+            return denominator;
+    }
+    return 1;
+}
+
+QImage JpegDecoder::decode(QByteArrayView jpeg, QSize shownSize)
+{
+    return run(jpeg, shownSize, 0);
+}
+
+QImage JpegDecoder::decodeAtScale(QByteArrayView jpeg, int denominator)
+{
+    if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8)
+        denominator = 1;
+    return run(jpeg, {}, denominator);
+}
+
+QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator)
+{
+    State& s = *m_state;
+    if (!s.created)
+        return {};
+    m_lastError.clear();
+    s.error.message[0] = '\0';
+    if (!StartDecompress(s.cinfo, s.error, jpeg, shownSize, denominator)) {
+        m_lastError = QString::fromLocal8Bit(s.error.message);
+        return {};
+    }
+    QImage image = m_pool->take(QSize(int(s.cinfo.output_width), int(s.cinfo.output_height)));
+    if (image.isNull()) {
+        jpeg_abort_decompress(&s.cinfo);
+        m_lastError = QStringLiteral("empty picture");
+        return {};
+    }
+    // Nobody else holds this image yet, so bits() hands out the pool's memory without copying.
+    if (!ReadScanlines(s.cinfo, s.error, image.bits(), image.bytesPerLine())) {
+        m_lastError = QString::fromLocal8Bit(s.error.message);
+        return {};
+    }
+    return image;
+}

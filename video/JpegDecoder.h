@@ -1,0 +1,47 @@
+#pragma once
+
+#include "video/PixelBufferPool.h"
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+// Decodes JPEG pictures with libjpeg-turbo straight into the pixel memory of a QImage. One decompress
+// object and its memory source serve every picture for the decoder's whole life; a damaged picture is
+// abandoned through the error manager's longjmp and leaves the object ready for the next one. Pictures
+// shown small are decoded at 1/2, 1/4 or 1/8 scale, which skips most of the inverse DCT work.
+class JpegDecoder
+{
+public:
+    // Pictures larger than this in either direction are refused: the size comes from the network.
+    static constexpr int MaxDimension = 4096;
+
+    JpegDecoder();
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    // Decodes at the smallest scale that still gives at least `shownSize` pixels in both directions;
+    // an invalid shownSize asks for the full picture. A null image when the data cannot be decoded.
+    QImage decode(QByteArrayView jpeg, QSize shownSize = {});
+    // Decodes at 1/denominator (1, 2, 4 or 8).
+    QImage decodeAtScale(QByteArrayView jpeg, int denominator);
+
+    // 8, 4, 2 or 1: the largest reduction under which the picture still covers the shown size.
+    static int ScaleDenominatorFor(QSize picture, QSize shownSize);
+
+    // Why the last decode failed (libjpeg's message), empty after a success.
+    const QString& lastError() const { return m_lastError; }
+    const std::shared_ptr<PixelBufferPool>& pool() const { return m_pool; }
+
+private:
+    struct State;
+
+    QImage run(QByteArrayView jpeg, QSize shownSize, int denominator);
+
+    std::unique_ptr<State> m_state;
+    std::shared_ptr<PixelBufferPool> m_pool;
+    QString m_lastError;
+};

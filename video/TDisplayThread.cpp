@@ -1,0 +1,309 @@
+#include "video/TDisplayThread.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/UnitClock.h"
+
+#include <cstring>
+#include <ctime>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype MinimumRecordSize = 21; // a record of 20 bytes or less is never decoded
+constexpr int FullView = 0;
+constexpr int LastLayout = 7;
+
+// The tiles of the layout that show this camera. A camera byte outside 1..16 (a damaged record, or the
+// POS bit set) matches none.
+std::array<bool, TileLayoutSnapshot::MaxTiles> MatchTiles(const TileLayoutSnapshot& layout, int camera)
+{
+    std::array<bool, TileLayoutSnapshot::MaxTiles> tiles{};
+    if (camera < 1 || camera > TileLayoutSnapshot::MaxTiles)
+        return tiles;
+    if (layout.displayMode < FullView || layout.displayMode > LastLayout)
+        return tiles;
+    const int count =
+        layout.displayMode == FullView ? 1 : std::clamp(layout.tileCount, 0, TileLayoutSnapshot::MaxTiles);
+    for (int i = 0; i < count; ++i)
+        tiles[size_t(i)] = layout.tileCameras[size_t(i)] == camera;
+    return tiles;
+}
+
+// The size to decode for: the largest on-screen size among the tiles that show the picture. A tile of
+// unknown size asks for the full picture; a picture shown nowhere needs only the smallest scale.
+QSize ShownSize(const TileLayoutSnapshot& layout, const std::array<bool, TileLayoutSnapshot::MaxTiles>& tiles)
+{
+    QSize largest;
+    bool any = false;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (!tiles[i])
+            continue;
+        const QSize size = layout.tileSizes[i];
+        if (size.isEmpty())
+            return {};
+        largest = any ? largest.expandedTo(size) : size;
+        any = true;
+    }
+    return any ? largest : QSize(1, 1);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0.0;
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+TDisplayThread::TDisplayThread(PictureStats& stats)
+    : m_stats(stats), m_formats(ImageRecordReader::DateTimeFormats::system())
+{
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd < 0) {
+        WriteDebugLine(Diagnostics::General, QStringLiteral("TDisplayThread: no wake-up channel, pictures not shown"));
+        return;
+    }
+    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+    QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated, m_wakeNotifier.get(), [this] {
+        eventfd_t count = 0;
+        eventfd_read(m_wakeFd, &count);
+        serveCall();
+    });
+}
+
+TDisplayThread::~TDisplayThread()
+{
+    stop();
+    m_wakeNotifier.reset();
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+}
+
+void TDisplayThread::start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    {
+        std::lock_guard lock(m_callMutex);
+        m_stopping = false;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+void TDisplayThread::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    m_event.set();
+    {
+        std::lock_guard lock(m_callMutex);
+        m_stopping = true;
+        m_call = nullptr; // not yet taken by the GUI thread: it never will be
+    }
+    m_callDone.notify_all();
+    m_thread.join();
+}
+
+bool TDisplayThread::handOver(QByteArrayView record)
+{
+    // The fill slot is never the working buffer and never the published slot, so it is written unlocked.
+    QByteArray& slot = m_slots[size_t(m_fillStream)];
+    // A slot whose bytes a tile still keeps (as the JPEG it shows) gets fresh memory instead of a copy.
+    if (!slot.isDetached())
+        slot = QByteArray();
+    slot.resize(record.size());
+    if (!record.isEmpty())
+        std::memcpy(slot.data(), record.data(), size_t(record.size()));
+
+    if (record.size() < MinimumRecordSize)
+        return false;
+    {
+        std::unique_lock lock(m_lock);
+        if (m_imageReady)
+            return false;
+        m_imageReady = true;
+        m_readyStream = m_fillStream;
+    }
+    m_fillStream = 1 - m_fillStream;
+    m_event.set();
+    return true;
+}
+
+void TDisplayThread::setLayout(const TileLayoutSnapshot& layout)
+{
+    std::unique_lock lock(m_lock);
+    m_layout = layout;
+}
+
+void TDisplayThread::setOptions(const Options& options)
+{
+    std::unique_lock lock(m_lock);
+    m_options = options;
+}
+
+void TDisplayThread::setAudioSink(AudioSink sink)
+{
+    std::unique_lock lock(m_lock);
+    m_audioSink = std::move(sink);
+}
+
+void TDisplayThread::run()
+{
+    while (!m_stop.load()) {
+        if (!m_event.wait(WakeInterval))
+            continue;
+        TileLayoutSnapshot layout;
+        Options options;
+        AudioSink audio;
+        {
+            // The GUI thread changes the flag and the slots only under the write lock and this thread is the
+            // only one that takes the read side, so the exchange here cannot meet another writer.
+            std::shared_lock lock(m_lock);
+            if (!m_imageReady)
+                continue;
+            std::swap(m_working, m_slots[size_t(m_readyStream)]);
+            m_imageReady = false;
+            layout = m_layout;
+            options = m_options;
+            if (m_audioSink && options.audioEnabled && layout.displayMode == FullView)
+                audio = m_audioSink;
+        }
+        processRecord(layout, options, audio);
+        publishCpuTime();
+    }
+    publishCpuTime();
+}
+
+void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio)
+{
+    const ImageRecordReader::FixedFields fixed = ImageRecordReader::ReadFixedFields(m_working);
+    if (!fixed.infoPresent())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    if (fixed.audioPresent() && audio) {
+        if (const auto block = ImageRecordReader::FindAudioBlock(m_working))
+            audio(*block);
+    }
+    processPosText(fixed, layout, options);
+
+    std::optional<ImageRecordReader::InfoBlock> info;
+    if (fixed.infoPresent())
+        info = ImageRecordReader::FindInfoBlock(m_working);
+    if (!info) {
+        m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+
+    auto picture = std::make_shared<DecodedPicture>();
+    picture->camera = info->cameraByte;
+    picture->tiles = MatchTiles(layout, info->cameraByte);
+    const UnitClock::Tm cal = UnitClock::UnitTimeToTm(info->time);
+    picture->details.cameraNumber = QString::number(info->cameraByte);
+    picture->details.title = QString::fromLatin1(info->title);
+    picture->details.dateText = ImageRecordReader::FormatTm(cal, m_formats.date);
+    picture->details.timeText = ImageRecordReader::FormatTm(cal, m_formats.time);
+
+    picture->image = m_decoder.decode(m_working, ShownSize(layout, picture->tiles));
+    if (picture->image.isNull()) {
+        m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
+        WriteDebugLine(Diagnostics::BoundsCheck,
+                       QStringLiteral("TDisplayThread: picture not decoded: ") + m_decoder.lastError());
+    } else {
+        m_stats.decoded.fetch_add(1, std::memory_order_relaxed);
+        picture->jpeg = m_working;
+    }
+
+    const bool shown = std::find(picture->tiles.begin(), picture->tiles.end(), true) != picture->tiles.end();
+    // A picture no tile shows changes nothing on screen, unless a recording takes every decoded picture.
+    if (!shown && !(options.recording && !picture->image.isNull()))
+        return;
+    callOnGui([this, picture] {
+        if (OnShowPicture)
+            OnShowPicture(*picture);
+    });
+}
+
+void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
+                                    const Options& options)
+{
+    const bool liveOrPlayback = options.connectionMode == 0 || options.connectionMode == 1;
+    if (layout.displayMode != FullView || !liveOrPlayback) {
+        // Emptied once when the layout leaves full view; repeating it for every picture would only cost
+        // a call into the GUI thread each time.
+        if (!m_posTextCleared && callOnGui([this] {
+                if (OnPosTextClear)
+                    OnPosTextClear();
+            }))
+            m_posTextCleared = true;
+        return;
+    }
+    if (!fixed.textPresent() || !options.posTextAvailable)
+        return;
+    const auto text = ImageRecordReader::FindPosTextBlock(m_working);
+    if (!text || (!fixed.textChanged() && text->changeCounter == m_lastTextCounter))
+        return;
+    m_lastTextCounter = text->changeCounter;
+    QStringList lines;
+    lines.reserve(ImageRecordReader::PosLineCount);
+    for (int slot = ImageRecordReader::PosLineCount - 1; slot >= 0; --slot)
+        lines.append(QString::fromLatin1(text->lines[size_t(slot)]));
+    m_posTextCleared = false;
+    callOnGui([this, lines] {
+        if (OnPosTextClear)
+            OnPosTextClear();
+        if (OnPosText)
+            OnPosText(lines);
+    });
+}
+
+bool TDisplayThread::callOnGui(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_callMutex);
+        if (m_stopping)
+            return false;
+        m_call = std::move(work);
+        m_callServed = false;
+    }
+    if (m_wakeFd < 0 || eventfd_write(m_wakeFd, 1) != 0) {
+        std::lock_guard lock(m_callMutex);
+        m_call = nullptr;
+        return false;
+    }
+
+    std::unique_lock lock(m_callMutex);
+    m_callDone.wait(lock, [this] { return m_callServed || m_stopping; });
+    if (!m_callServed) {
+        m_call = nullptr; // abandoned: the GUI thread finds nothing to do
+        return false;
+    }
+    return true;
+}
+
+void TDisplayThread::serveCall()
+{
+    std::function<void()> work;
+    {
+        std::lock_guard lock(m_callMutex);
+        work = std::move(m_call);
+        m_call = nullptr;
+    }
+    if (!work)
+        return;
+    work();
+    {
+        std::lock_guard lock(m_callMutex);
+        m_callServed = true;
+    }
+    m_callDone.notify_all();
+}
+
+void TDisplayThread::publishCpuTime()
+{
+    m_stats.displayThreadCpuSeconds.store(ThreadCpuSeconds(), std::memory_order_relaxed);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "protocol/ImageRecordReader.h"
+#include "video/AutoResetEvent.h"
+#include "video/DecodedPicture.h"
+#include "video/JpegDecoder.h"
+#include "video/PictureStats.h"
+#include "video/TileLayoutSnapshot.h"
+
+#include <QByteArray>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+
+// The display thread: takes the newest image record handed over by the video channel client, reads its
+// blocks, decodes the picture at the scale its tiles need and has it painted on the GUI thread.
+//
+// Hand-off: two slots and a working buffer. The GUI thread fills one slot and publishes it (ImageReady,
+// ReadyStream) under the reader-writer lock held for writing, then sets the auto-reset event; this thread
+// exchanges the published slot with its working buffer under the lock held for reading. At most one
+// picture waits; a newer one arriving meanwhile overwrites the fill slot instead of queueing.
+//
+// Everything this thread needs of the GUI (layout, tile cameras and sizes, options) comes through
+// setLayout/setOptions, copied under the same lock. Work on widgets goes to the GUI thread as a
+// synchronous call that is abandoned when the thread is asked to stop, so stop() never waits on a thread
+// that waits on the GUI.
+//
+// The object is its thread's owner: the destructor stops and joins it.
+class TDisplayThread
+{
+public:
+    // What the GUI side decides besides the layout.
+    struct Options
+    {
+        bool audioEnabled = false;     // sound switched on by the operator
+        bool posTextAvailable = false; // the unit offers POS text
+        int connectionMode = 0;        // 0 live, 1 playback, 2 playback from the command line, 4 administration
+        bool recording = false;        // an AVI clip is being recorded: every decoded picture goes to the GUI
+    };
+
+    // The wait for a hand-off; also the longest time a stop request goes unnoticed while idle.
+    static constexpr std::chrono::milliseconds WakeInterval{500};
+
+    // Constructed on the GUI thread; formats default to the system locale's.
+    explicit TDisplayThread(PictureStats& stats = PictureStats::instance());
+    ~TDisplayThread();
+    TDisplayThread(const TDisplayThread&) = delete;
+    TDisplayThread& operator=(const TDisplayThread&) = delete;
+
+    void start();
+    // Asks the thread to end, abandons a synchronous call it may wait on, and joins it. Idempotent.
+    void stop();
+    bool isRunning() const { return m_thread.joinable(); }
+
+    // GUI thread. Copies the record into the fill slot and hands it over when nothing waits and the record
+    // is longer than 20 bytes; returns false when the picture was not handed over (it will be overwritten).
+    bool handOver(QByteArrayView record);
+    void setLayout(const TileLayoutSnapshot& layout);
+    void setOptions(const Options& options);
+    // Set before start(); tests use fixed formats.
+    void setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats) { m_formats = formats; }
+
+    // Hooks. The GUI ones run on the GUI thread inside the synchronous call; an empty hook is skipped.
+    std::function<void(const DecodedPicture&)> OnShowPicture; // GUI thread: paint and label the tiles
+    std::function<void()> OnPosTextClear;                     // GUI thread: empty the POS window
+    std::function<void(const QStringList&)> OnPosText;        // GUI thread: the twenty lines, slot 19 first
+    // Runs on the display thread; installed with setAudioSink (any time, from the GUI thread).
+    using AudioSink = std::function<void(const ImageRecordReader::AudioBlock&)>;
+    void setAudioSink(AudioSink sink);
+
+private:
+    void run();
+    void processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio);
+    void processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
+                        const Options& options);
+    // Runs work on the GUI thread and waits for it; false when the call was abandoned for a stop.
+    bool callOnGui(std::function<void()> work);
+    void serveCall();
+    void publishCpuTime();
+
+    PictureStats& m_stats;
+    ImageRecordReader::DateTimeFormats m_formats;
+
+    // Guarded by m_lock.
+    std::shared_mutex m_lock;
+    bool m_imageReady = false;
+    int m_readyStream = 0;
+    std::array<QByteArray, 2> m_slots;
+    TileLayoutSnapshot m_layout;
+    Options m_options;
+    AudioSink m_audioSink;
+
+    int m_fillStream = 0; // GUI thread only
+    AutoResetEvent m_event;
+
+    // Display thread only.
+    QByteArray m_working;
+    JpegDecoder m_decoder;
+    quint32 m_lastTextCounter = 0;
+    bool m_posTextCleared = false;
+
+    // The synchronous call into the GUI thread.
+    // The GUI thread is woken through an eventfd watched by its event loop rather than by posting a Qt
+    // event: nothing is allocated on one thread and freed on the other, and the wake-up itself orders the
+    // call for ThreadSanitizer too.
+    int m_wakeFd = -1;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier; // GUI thread
+    std::mutex m_callMutex;
+    std::condition_variable m_callDone;
+    std::function<void()> m_call; // the pending call, taken by the GUI thread
+    bool m_callServed = false;
+    bool m_stopping = false; // also under m_callMutex, so that a waiting call sees it
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

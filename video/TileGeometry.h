@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QRect>
+#include <vector>
+
+// The arithmetic of the tile arrangement, kept apart from the widgets so that it can be checked by
+// numbers alone. Everything is on 32-bit integers with the single-precision roundings the layout has
+// always used; tile sizes must come out pixel for pixel the same on every platform.
+namespace TileGeometry {
+
+inline constexpr int FrameWidth = 720;
+inline constexpr int ToolbarHeight = 24;
+inline constexpr int BarHeight = 17;
+inline constexpr int ModeCount = 8;
+inline constexpr double PalPixelAspect = 59.0 / 54.0;
+inline constexpr double NtscPixelAspect = 10.0 / 11.0;
+
+struct VideoArea
+{
+    int x0 = 0;
+    int y0 = 0;
+    int width = 0;
+    int height = 0; // picture height budget, title and status bars not included
+    bool operator==(const VideoArea&) const = default;
+};
+
+// Where one tile's three controls go: all share left and width; title and status bars are BarHeight high.
+struct TilePlacement
+{
+    int tile = 0; // 1..16
+    int left = 0;
+    int width = 0;
+    int titleTop = 0;
+    int pictureTop = 0;
+    int pictureHeight = 0;
+    int statusTop = 0;
+    bool operator==(const TilePlacement&) const = default;
+
+    QRect titleRect() const { return {left, titleTop, width, BarHeight}; }
+    QRect pictureRect() const { return {left, pictureTop, width, pictureHeight}; }
+    QRect statusRect() const { return {left, statusTop, width, BarHeight}; }
+};
+
+// Tiles shown in a layout (0 for a mode outside 0..7).
+int TileCount(int mode);
+// Height kept free for title and status bars by a layout, and its grid divisor.
+int Reserve(int mode);
+int Divisor(int mode);
+
+// The tile area inside a panel of panelWidth x panelHeight for a layout that reserves `reserve` pixels.
+VideoArea FitVideoArea(int panelWidth, int panelHeight, int reserve, double pixelAspect, bool fullScreen,
+                       bool maintainAspectRatio);
+
+// The placement of every tile of a layout, in tile order; empty for a mode outside 0..7.
+std::vector<TilePlacement> ArrangeTiles(int mode, const VideoArea& area);
+
+} // namespace TileGeometry
