@@ -151,25 +151,41 @@ TEST_F(TTCPControlClientTest, EmptyHandshakeSlotsWriteTheirLines)
     EXPECT_TRUE(log.contains(8, QStringLiteral("TCPControlClient: OnTCPControlConnectReply Handler not defined")));
 }
 
-TEST_F(TTCPControlClientTest, SystemStatusInTwoSegmentsIsHandledOnce)
+TEST_F(TTCPControlClientTest, MessageSplitAcrossSegmentsIsHandledOnceWhenComplete)
 {
     LogCapture log;
     ASSERT_EQ(ConnectAndReadRequest().size(), 58);
     Messages::SystemStatus status;
     status.cameraCount = 4;
     status.viewableMask = 0xF;
-    const QByteArray message = Messages::BuildSystemStatus(5, status);
-    ASSERT_EQ(message.size(), 568);
-
-    UnitSends(message.first(300));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return log.contains(QStringLiteral("TTCPControlClient : ReadAndProcessMessage : 300Bytes read")); }));
-    EXPECT_TRUE(m_received.empty());
-    UnitSends(message.sliced(300));
-    ASSERT_TRUE(WaitForReceived(1));
-    EXPECT_EQ(m_received.front().slot, 6);
-    EXPECT_EQ(m_received.front().transport, 1);
-    EXPECT_EQ(m_received.front().firstBodyWord, 4u);
+    struct SplitCase
+    {
+        const char* name;
+        QByteArray message;
+        qsizetype firstSegment;
+        int slot;
+        quint32 firstBodyWord;
+    };
+    const std::vector<SplitCase> cases = {
+        {"system status 300 + 268", Messages::BuildSystemStatus(5, status), 300, 6, 4},
+        {"config data reply", UnitMessage(TypeNumber(MessageType::ConfigDataReply), 144, 5, 9), 70, 25, 9},
+    };
+    for (const SplitCase& c : cases) {
+        m_received.clear();
+        log.clear();
+        UnitSends(c.message.first(c.firstSegment));
+        ASSERT_TRUE(WaitUntil([&] {
+            return log.contains(
+                QStringLiteral("TTCPControlClient : ReadAndProcessMessage : %1Bytes read").arg(c.firstSegment));
+        })) << c.name;
+        EXPECT_TRUE(m_received.empty()) << c.name;
+        UnitSends(c.message.sliced(c.firstSegment));
+        ASSERT_TRUE(WaitForReceived(1)) << c.name;
+        EXPECT_EQ(m_received.front().slot, c.slot) << c.name;
+        EXPECT_EQ(m_received.front().transport, 1) << c.name;
+        EXPECT_EQ(m_received.front().firstBodyWord, c.firstBodyWord) << c.name;
+    }
+    ASSERT_EQ(Messages::BuildSystemStatus(5, status).size(), 568);
     Settle(50);
     EXPECT_EQ(m_received.size(), 1u);
 }
