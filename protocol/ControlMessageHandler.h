@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/MessageConversion.h"
 #include "protocol/Wire.h"
 
 #include <QString>
@@ -11,8 +12,10 @@ class QObject;
 // install one handler for a reply whichever way it travelled.
 namespace ControlTransport {
 
-inline constexpr int Tcp = 1;
-inline constexpr int Udp = 2;
+// The numbers handed to the handlers: 1 TCP, 2 UDP.
+inline constexpr int Tcp = int(Wire::Transport::Tcp);
+inline constexpr int Udp = int(Wire::Transport::Udp);
+static_assert(Tcp == 1 && Udp == 2);
 
 // sender: the UDP server's owner, or the TCP control client itself; transport: Tcp or Udp; message: the
 // whole message in host byte order, valid only during the call; address: the sender's address as text.
