@@ -207,10 +207,13 @@ TEST(TDisplayThread, StopIsPromptWhilePicturesKeepArriving)
     h.thread.start();
     const QByteArray records[] = {Record(1), Record(2), Record(3), Record(4)};
     quint64 handed = 0;
-    for (int i = 0; h.shown.size() < 20 && i < 20000; ++i) {
-        handed += h.thread.handOver(records[i % 4]) ? 1 : 0;
-        QCoreApplication::processEvents();
-    }
+    int next = 0;
+    WaitFor(
+        [&] {
+            handed += h.thread.handOver(records[next++ % 4]) ? 1 : 0;
+            return h.shown.size() >= 20;
+        },
+        20000);
     EXPECT_GE(h.shown.size(), 20u);
     EXPECT_GT(handed, 0u);
     h.thread.handOver(records[0]);

@@ -64,6 +64,12 @@ const QByteArray& Jpeg704x576()
     return jpeg;
 }
 
+const QByteArray& SmallJpeg()
+{
+    static const QByteArray jpeg = JpegEncoder::Encode(JpegEncoder::TestPattern(176, 144), 80);
+    return jpeg;
+}
+
 QByteArray Record(quint8 camera, const QByteArray& title, quint16 flags, quint8 changeByte, const QByteArray& jpeg)
 {
     ImageRecord::PictureInfo info;

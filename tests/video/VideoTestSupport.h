@@ -17,6 +17,8 @@ void ServeEvents(int ms);
 
 // A 704x576 quality-80 test pattern, encoded once.
 const QByteArray& Jpeg704x576();
+// A 176x144 picture, for bursts.
+const QByteArray& SmallJpeg();
 QByteArray Record(quint8 camera, const QByteArray& title = "Camera", quint16 flags = 0, quint8 changeByte = 0,
                   const QByteArray& jpeg = Jpeg704x576());
 // Inserts an application segment right after the information block (where a unit puts audio and text).

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "protocol/StreamReassembler.h"
+#include "protocol/UnitClock.h"
+#include "protocol/Wire.h"
+#include "video/PictureStats.h"
+#include "video/TDisplayThread.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+
+namespace Diagnostics {
+class DebugLog;
+}
+
+// The video channel's control record. The tile tables that the original kept here (tile controls,
+// active tiles, camera tables) live with the client display, which hands the display thread a
+// TileLayoutSnapshot instead; what stays is what the channel itself needs.
+struct TCP_CONTROL
+{
+    enum SocketState : int
+    {
+        Idle = 0,
+        Connecting = 1,
+        Connected = 2,
+    };
+
+    Diagnostics::DebugLog* log = nullptr; // debug lines are dropped while there is none
+    QObject* owner = nullptr;             // the client display
+    int socketState = Idle;
+    QString address = QStringLiteral("0.0.0.0");
+    quint16 port = 8234;
+    quint32 udpPort = 8234; // this instance's UDP base port, sent in every connect
+    quint32 channelId = 0;  // of the last reject, reply or feature reply
+    quint32 mode = 0;       // 0 live, 1 playback, 2 playback from the command line, 4 administration
+    bool recording = false; // an AVI clip is being recorded
+    int displayMode = 0;    // 0 full .. 7 sixteen
+    QByteArray userName;    // sent in a normal connect; empty until a login succeeded
+};
+
+// How a socket error came about, the counterpart of the original socket component's error event.
+enum class SocketErrorKind : quint8
+{
+    General = 0,
+    Send = 1,
+    Receive = 2,
+    Connect = 3,
+    Disconnect = 4,
+    Lookup = 5,
+};
+
+// The video channel client: opens the TCP connection to a unit, introduces itself, asks for pictures,
+// cuts the stream into messages with the shared reassembler and hands pictures to its display thread.
+// Everything runs on the GUI thread except the display thread's decoding.
+class TTCPClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    using MessageEvent = std::function<void(TTCPClient& sender, const QString& peer, const Wire::MessageView& message)>;
+    using PeerEvent = std::function<void(TTCPClient& sender, const QString& peer)>;
+    using ErrorEvent =
+        std::function<void(TTCPClient& sender, const QString& peer, int errorCode, SocketErrorKind errorKind)>;
+    using ImageDataEvent = std::function<void(TTCPClient& sender, quint8 flagByte, quint64 pictureTime)>;
+
+    static constexpr quint32 DefaultPort = 8234;
+
+    explicit TTCPClient(QObject* parent = nullptr, PictureStats& stats = PictureStats::instance());
+    ~TTCPClient() override;
+
+    // Event slots, in the order of the original. The message given to a handler is already in host
+    // order and valid only during the call.
+    MessageEvent OnTCPConnectReject;
+    MessageEvent OnTCPConnectReply;
+    MessageEvent OnTCPDisconnect;
+    PeerEvent OnTCPDisconnecting;
+    MessageEvent OnTCPNudge;
+    ErrorEvent OnTCPError;
+    PeerEvent OnTCPImageDisplayNudge;
+    ImageDataEvent OnTCPReportImageData;
+    MessageEvent OnTCPFeatureConnectReply;
+
+    TCP_CONTROL& control() { return m_control; }
+    const TCP_CONTROL& control() const { return m_control; }
+    TDisplayThread& displayThread() { return *m_displayThread; }
+
+    // 1 while the next connection is the first of a new session (set by the session controller).
+    quint32 FreshConnection = 1;
+
+    bool OpenConnection();
+    bool CloseSocket();
+    void NegotiateConnection();
+    void NegotiateFreshConnection();
+    void AccessConnection(const QByteArray& userName, const QByteArray& response);
+    void ChangePassword(const QByteArray& encodedPassword);
+    void RequestLive(quint32 cameraMask, quint32 resolution);
+    void RequestPlay(quint32 cameraMask, quint32 playMode, qint32 speed, UnitClock::UnitTime from,
+                     UnitClock::UnitTime to);
+
+    // The test panel's "Stop Reading from Socket": while on, received data waits in the socket.
+    void setStopReading(bool stop);
+    bool stopReading() const { return m_stopReading; }
+
+    // What the display thread needs besides the layout; the connection mode follows control().mode at
+    // every OpenConnection.
+    void setAudioEnabled(bool enabled);
+    void setPosTextAvailable(bool available);
+    void setRecording(bool recording);
+
+    QTcpSocket* socket() const { return m_socket; }
+
+private:
+    void writeLine(int level, const QString& text) const;
+    void notDefined(const char* event) const;
+    QString peer() const;
+    void send(const QByteArray& message);
+    void sendConnect(quint32 channelId, const QByteArray& userName, const QByteArray& response);
+    void pushDisplayOptions();
+
+    void onStateChanged(QAbstractSocket::SocketState state);
+    void onConnected();
+    void onDisconnected();
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onReadyRead();
+
+    void handleMessage(quint32 type, const Wire::MessageView& message);
+    void handleImage(const Wire::MessageView& message);
+    void raiseChannelReply(const MessageEvent& slot, const char* event, const char* line,
+                           const Wire::MessageView& message);
+
+    PictureStats& m_stats;
+    TCP_CONTROL m_control;
+    std::unique_ptr<TDisplayThread> m_displayThread;
+    TDisplayThread::Options m_displayOptions;
+    std::unique_ptr<StreamReassembler> m_reassembler;
+    QPointer<QTcpSocket> m_socket;
+    bool m_stopReading = false;
+};
