@@ -516,3 +516,41 @@ void CameraSelection::DateNowClick()
         m_playback->SetGotoTexts(
             GotoTime::SetGotoControlsToLocalTime(QDateTime::currentDateTime(), 1, m_playback->locale()));
 }
+
+void CameraSelection::EnterFullScreenView()
+{
+    if (m_display) {
+        m_display->setFullScreen(true);
+        // The display toolbar takes over from the transport: same button set, same pressed state.
+        m_display->SetPauseButtons(m_playback && m_playback->PauseSetShown());
+        m_display->PressPlayStateButton(m_play.Playback(), int(m_play.PlayMode()));
+        m_display->ArrangeTiles();
+    }
+    CheckTelemetryEnabled();
+}
+
+void CameraSelection::LeaveFullScreenView()
+{
+    if (m_display)
+        m_display->setFullScreen(false);
+    if (m_play.Playback()) {
+        if (m_cameras)
+            m_cameras->DisplayResolution(false);
+        raise(DisplayTelemetryControls, "DisplayTelemetryControls", false);
+        if (m_playback && m_play.PlayMode() == PlayState::PauseOrStep) {
+            m_playback->DisplayPauseModeButtons();
+            m_playback->EnablePlayControls(true);
+        }
+    } else {
+        CheckTelemetryEnabled();
+    }
+    AfterTransport();
+    if (m_cameras) {
+        if (m_layout.CurrentMode() == CameraLayout::Full)
+            m_cameras->PressFull();
+        else
+            m_cameras->PressMulti();
+    }
+    if (m_display)
+        m_display->ArrangeTiles();
+}

@@ -82,6 +82,10 @@ public:
     void TimeNowClick();
     void DateNowClick();
 
+    // The picture side of the window's full-screen view and of its restore.
+    void EnterFullScreenView();
+    void LeaveFullScreenView();
+
     void Apply(const LayoutEffects& effects);
     void Apply(const PlayState::TransportAction& action);
 

@@ -61,6 +61,8 @@ public:
     void SetSliderPosition(int position);
     void SetGotoTexts(const GotoTime::FieldTexts& texts);
     const QLocale& locale() const { return m_locale; }
+    // Whether the frame-step buttons are the ones shown (the pause set).
+    bool PauseSetShown() const { return m_pauseSet; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
