@@ -146,6 +146,12 @@ void TDisplayThread::setOptions(const Options& options)
     m_options = options;
 }
 
+void TDisplayThread::setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats)
+{
+    std::unique_lock lock(m_lock);
+    m_formats = formats;
+}
+
 void TDisplayThread::setAudioSink(AudioSink sink)
 {
     std::unique_lock lock(m_lock);
@@ -160,6 +166,7 @@ void TDisplayThread::run()
         TileLayoutSnapshot layout;
         Options options;
         AudioSink audio;
+        ImageRecordReader::DateTimeFormats formats;
         {
             // The GUI thread changes the flag and the slots only under the write lock and this thread is the
             // only one that takes the read side, so the exchange here cannot meet another writer.
@@ -170,16 +177,18 @@ void TDisplayThread::run()
             m_imageReady = false;
             layout = m_layout;
             options = m_options;
+            formats = m_formats;
             if (m_audioSink && options.audioEnabled && layout.displayMode == FullView)
                 audio = m_audioSink;
         }
-        processRecord(layout, options, audio);
+        processRecord(layout, options, audio, formats);
         publishCpuTime();
     }
     publishCpuTime();
 }
 
-void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio)
+void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio,
+                                   const ImageRecordReader::DateTimeFormats& formats)
 {
     const ImageRecordReader::FixedFields fixed = ImageRecordReader::ReadFixedFields(m_working);
     if (!fixed.infoPresent())
@@ -205,8 +214,8 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
     const UnitClock::Tm cal = UnitClock::UnitTimeToTm(info->time);
     picture->details.cameraNumber = QString::number(info->cameraByte);
     picture->details.title = QString::fromLatin1(info->title);
-    picture->details.dateText = ImageRecordReader::FormatTm(cal, m_formats.date);
-    picture->details.timeText = ImageRecordReader::FormatTm(cal, m_formats.time);
+    picture->details.dateText = ImageRecordReader::FormatTm(cal, formats.date);
+    picture->details.timeText = ImageRecordReader::FormatTm(cal, formats.time);
 
     picture->image = m_decoder.decode(m_working, ShownSize(layout, picture->tiles));
     if (picture->image.isNull()) {

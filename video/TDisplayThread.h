@@ -64,8 +64,8 @@ public:
     bool handOver(QByteArrayView record);
     void setLayout(const TileLayoutSnapshot& layout);
     void setOptions(const Options& options);
-    // Set before start(); tests use fixed formats.
-    void setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats) { m_formats = formats; }
+    // The strftime formats of the status texts (the system locale's by default); tests use fixed ones.
+    void setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats);
 
     // Hooks. The GUI ones run on the GUI thread inside the synchronous call; an empty hook is skipped.
     std::function<void(const DecodedPicture&)> OnShowPicture; // GUI thread: paint and label the tiles
@@ -77,7 +77,8 @@ public:
 
 private:
     void run();
-    void processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio);
+    void processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio,
+                       const ImageRecordReader::DateTimeFormats& formats);
     void processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
                         const Options& options);
     // Runs work on the GUI thread and waits for it; false when the call was abandoned for a stop.
@@ -86,10 +87,10 @@ private:
     void publishCpuTime();
 
     PictureStats& m_stats;
-    ImageRecordReader::DateTimeFormats m_formats;
 
     // Guarded by m_lock.
     std::shared_mutex m_lock;
+    ImageRecordReader::DateTimeFormats m_formats;
     bool m_imageReady = false;
     int m_readyStream = 0;
     std::array<QByteArray, 2> m_slots;
