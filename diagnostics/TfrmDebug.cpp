@@ -162,36 +162,88 @@ void TfrmDebug::appendLine(int level, const QString& text)
     // Levels without a box are always shown.
     if (const QCheckBox* box = filterBox(level); box && !box->isChecked())
         return;
-    // Memo2 cycles through 1 to 10 lines: an eleventh empties it first. Memo1 drops its oldest line itself.
-    if (m_memo2Lines >= Memo2MaxLines) {
-        m_memo2->clear();
-        m_memo2Lines = 0;
+    const bool visible = isVisible();
+    // Memo2 cycles through 1 to 10 lines: an eleventh empties it first.
+    if (m_memo2Lines.size() >= size_t(Memo2MaxLines)) {
+        m_memo2Lines.clear();
+        if (visible)
+            m_memo2->clear();
     }
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("[HH:mm:ss] ")) + text;
-    const QColor colour = levelColour(level);
-    appendColoured(m_memo1, line, colour);
-    appendColoured(m_memo2, line, colour);
-    ++m_memo2Lines;
+    Line line{QDateTime::currentDateTime().toString(QStringLiteral("[HH:mm:ss] ")) + text, levelColour(level)};
+    if (visible) {
+        // Memo1 drops its oldest line itself (maximum block count).
+        appendColoured(m_memo1, line.text, line.colour);
+        appendColoured(m_memo2, line.text, line.colour);
+    } else {
+        m_panesStale = true;
+    }
+    m_memo2Lines.push_back(line);
+    m_memo1Lines.push_back(std::move(line));
+    if (m_memo1Lines.size() > size_t(Memo1MaxLines))
+        m_memo1Lines.pop_front();
+}
+
+void TfrmDebug::showEvent(QShowEvent* event)
+{
+    if (m_panesStale)
+        rebuildPanes();
+    QWidget::showEvent(event);
+}
+
+void TfrmDebug::rebuildPanes()
+{
+    m_memo1->clear();
+    m_memo2->clear();
+    for (const Line& line : m_memo1Lines)
+        appendColoured(m_memo1, line.text, line.colour);
+    for (const Line& line : m_memo2Lines)
+        appendColoured(m_memo2, line.text, line.colour);
+    m_panesStale = false;
 }
 
 void TfrmDebug::clear()
 {
+    m_memo1Lines.clear();
+    m_memo2Lines.clear();
     m_memo1->clear();
     m_memo2->clear();
-    m_memo2Lines = 0;
+    m_panesStale = false;
 }
 
 QStringList TfrmDebug::memo1Lines() const
 {
-    return linesOf(m_memo1);
+    QStringList out;
+    for (const Line& line : m_memo1Lines)
+        out << line.text;
+    return out;
 }
 
 QStringList TfrmDebug::memo2Lines() const
 {
-    return linesOf(m_memo2);
+    QStringList out;
+    for (const Line& line : m_memo2Lines)
+        out << line.text;
+    return out;
 }
 
 QColor TfrmDebug::memo1LineColour(int index) const
+{
+    if (index < 0 || size_t(index) >= m_memo1Lines.size())
+        return {};
+    return m_memo1Lines[size_t(index)].colour;
+}
+
+QStringList TfrmDebug::memo1PaneLines() const
+{
+    return linesOf(m_memo1);
+}
+
+QStringList TfrmDebug::memo2PaneLines() const
+{
+    return linesOf(m_memo2);
+}
+
+QColor TfrmDebug::memo1PaneLineColour(int index) const
 {
     const QTextBlock block = m_memo1->document()->findBlockByNumber(index);
     if (!block.isValid() || block.textFormats().isEmpty())

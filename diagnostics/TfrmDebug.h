@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
+#include <deque>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -36,9 +38,14 @@ public:
     // 96 / pixels per inch, or 1 at 96.
     static double scaleFactor(double pixelsPerInch);
 
+    // The panes' lines (kept even while the window is hidden) ...
     QStringList memo1Lines() const;
     QStringList memo2Lines() const;
     QColor memo1LineColour(int index) const;
+    // ... and what the panes' widgets show now.
+    QStringList memo1PaneLines() const;
+    QStringList memo2PaneLines() const;
+    QColor memo1PaneLineColour(int index) const;
 
     QPlainTextEdit* memo1() const { return m_memo1; }
     QPlainTextEdit* memo2() const { return m_memo2; }
@@ -48,14 +55,28 @@ public:
     QPushButton* cmdSystemName() const { return m_cmdSystemName; }
     QPushButton* cmdClear() const { return m_cmdClear; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    struct Line
+    {
+        QString text;
+        QColor colour;
+    };
+
+    void rebuildPanes();
     void cmdSendMCIClick();
     void cmdSystemNameClick();
     void sendMCI(const QString& line);
 
     QPlainTextEdit* m_memo1 = nullptr;
     QPlainTextEdit* m_memo2 = nullptr;
-    int m_memo2Lines = 0;
+    // What the panes hold. While the window is hidden only these are kept, so a busy log costs next to
+    // nothing until someone looks; showing the window fills the panes from them.
+    std::deque<Line> m_memo1Lines;
+    std::vector<Line> m_memo2Lines;
+    bool m_panesStale = false;
     QCheckBox* m_chkGeneral = nullptr;
     QCheckBox* m_chkFunctionTrace = nullptr;
     QCheckBox* m_chkBoundsCheck = nullptr;

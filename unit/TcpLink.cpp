@@ -34,6 +34,8 @@ TcpLink::TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddr
     config.handler = [this](quint32 type, const Wire::MessageView& message) {
         if (m_closed)
             return;
+        if (m_channelName.isEmpty())
+            m_channelName = classify ? classify(type) : QStringLiteral("tcp");
         if (m_trace)
             m_trace->record(TraceWriter::Direction::In, m_channelName, m_unitAddress, peerText(), message.bytes());
         // A copy: the owner may replace the handler from inside it (routing the first message).

@@ -29,6 +29,8 @@ public:
     MessageHandler onMessage;
     PassedOverHandler onPassedOver;
     std::function<void()> onClosed;
+    // Names the channel from its first message, so that the trace shows it from that message on.
+    std::function<QString(quint32 type)> classify;
 
     void setChannelName(const QString& name) { m_channelName = name; }
     void send(const QByteArray& message);
@@ -49,7 +51,7 @@ private:
     std::unique_ptr<StreamReassembler> m_reassembler;
     TraceWriter* m_trace = nullptr;
     QString m_unitAddress;
-    QString m_channelName = QStringLiteral("tcp");
+    QString m_channelName;
     QHostAddress m_peer;
     quint16 m_peerPort = 0;
     bool m_closed = false;

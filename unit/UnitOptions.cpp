@@ -52,7 +52,9 @@ constexpr OptionSpec Specs[] = {
     {"no-udp", nullptr, "Fault: ignore all UDP (control and discovery); viewers must use the TCP control channel."},
     {"silent-after", "S", "Fault: S seconds after start stop sending and answering anything (connections stay open)."},
     {"reject", "REASON", "Fault: reject every connect with reason 0 to 8."},
-    {"min-viewer-version", "V", "Minimum viewer version carried in every connect reject."},
+    {"min-viewer-version", "V",
+     "Minimum viewer version carried in every connect reject (a viewer below it gives up; with --no-login "
+     "there is no reject to carry it)."},
     {"refuse-control", "CODE", "Fault: answer every control request with MsgFail CODE (0 to 6)."},
     {"trace", "FILE", "Write every message received and sent, decoded field by field, as JSON lines."},
     {"quiet", nullptr, "No debug lines on standard error."},

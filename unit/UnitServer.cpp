@@ -21,6 +21,15 @@ namespace {
 // A connection that never says what it is for is closed after this long.
 constexpr int FirstMessageTimeoutMs = 30000;
 
+// The messages that open or feed a video channel; a connection that starts with anything else is taken
+// for a TCP control channel.
+bool IsVideoRequest(quint32 type)
+{
+    const MessageType kind = MessageType(type);
+    return kind == MessageType::Connect || kind == MessageType::PasswordChange || kind == MessageType::LiveRequest ||
+           kind == MessageType::PlayRequest;
+}
+
 } // namespace
 
 UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pictures, TraceWriter* trace,
@@ -116,6 +125,9 @@ void UnitServer::acceptConnections()
         link->onClosed = [link] {
             link->deleteLater();
         };
+        link->classify = [](quint32 type) {
+            return IsVideoRequest(type) ? QStringLiteral("video") : QStringLiteral("control-tcp");
+        };
         QTimer::singleShot(FirstMessageTimeoutMs, link, [this, link] {
             if (link->parent() == this) {
                 WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent nothing; closed")
@@ -130,9 +142,7 @@ void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& mes
 {
     if (m_context.silent())
         return;
-    const MessageType kind = MessageType(type);
-    const bool video = kind == MessageType::Connect || kind == MessageType::PasswordChange ||
-                       kind == MessageType::LiveRequest || kind == MessageType::PlayRequest;
+    const bool video = IsVideoRequest(type);
     const auto ids = [this] {
         return newChannelId();
     };

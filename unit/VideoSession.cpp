@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/ImageRecord.h"
+#include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
 #include "protocol/SessionMessages.h"
 #include "unit/LoginLedger.h"
@@ -20,6 +21,8 @@ constexpr int LiveRight = 0;
 constexpr int PlayRight = 1;
 // A viewer that cannot keep up loses pictures instead of making the unit queue without bound.
 constexpr qint64 MaxQueuedBytes = 4 * 1024 * 1024;
+// A connection that has not logged in by then is closed, so idle or abandoned logins do not pile up.
+constexpr int LoginTimeoutMs = 120000;
 
 void Log(int level, const UnitContext& unit, const QString& text)
 {
@@ -45,6 +48,14 @@ VideoSession::VideoSession(TcpLink* link, UnitContext& unit, std::function<quint
     const int nudgeMs = int(qBound<qint64>(qint64(1000), qint64(m_unit.state->interval()) * 1000 / 3, qint64(10000)));
     m_nudgeTimer.setInterval(nudgeMs);
     connect(&m_nudgeTimer, &QTimer::timeout, this, &VideoSession::sendNudges);
+    m_loginTimer.setSingleShot(true);
+    m_loginTimer.setInterval(LoginTimeoutMs);
+    connect(&m_loginTimer, &QTimer::timeout, this, [this] {
+        Log(Diagnostics::Messages, m_unit, QStringLiteral("%1 did not log in; closed").arg(m_link->peerText()));
+        m_stage = Stage::Closed;
+        m_link->closeAfterWriting();
+    });
+    m_loginTimer.start();
 }
 
 VideoSession::~VideoSession()
@@ -85,7 +96,7 @@ void VideoSession::handle(quint32 type, const Wire::MessageView& message)
 
 void VideoSession::handleConnect(const Wire::MessageView& message)
 {
-    if (message.header().length + 4 < Messages::BuildConnect(0, {}).size()) {
+    if (message.header().length < Wire::StandardMessageLength(TypeNumber(MessageType::Connect))) {
         Log(Diagnostics::Messages, m_unit, QStringLiteral("short Connect from %1; rejected").arg(m_link->peerText()));
         reject(5);
         return;
@@ -204,6 +215,7 @@ void VideoSession::accept(const UserStore::User* user)
     }
     m_channelId = m_channelIds();
     m_stage = Stage::LoggedIn;
+    m_loginTimer.stop();
 
     Messages::UnitDescription unit;
     unit.cameraCount = quint32(state.cameraCount());

@@ -103,6 +103,7 @@ private:
 
     QTimer m_tickTimer;
     QTimer m_nudgeTimer;
+    QTimer m_loginTimer;
     QElapsedTimer m_rateClock;
     qint64 m_picturesDue = 0;
     qint64 m_picturesSent = 0;

@@ -339,6 +339,23 @@ void TClientDisplay::setTileTitle(int tile, const QString& text)
         bar->setText(text);
 }
 
+void TClientDisplay::setTitleBarColour(int tile, const QColor& colour)
+{
+    QLabel* bar = titleBar(tile);
+    if (!bar)
+        return;
+    QPalette palette = m_host->palette();
+    if (colour.isValid())
+        palette.setColor(QPalette::Button, colour);
+    bar->setPalette(palette);
+}
+
+QColor TClientDisplay::titleBarColour(int tile) const
+{
+    const QLabel* bar = titleBar(tile);
+    return bar ? bar->palette().color(QPalette::Button) : QColor();
+}
+
 void TClientDisplay::setTileStatus(int tile, const QString& text)
 {
     if (QLabel* bar = statusBar(tile); bar && bar->text() != text)

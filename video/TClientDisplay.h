@@ -119,6 +119,9 @@ public:
     QByteArray lastJpeg(int tile) const;
 
     void setTileTitle(int tile, const QString& text);
+    // The active tile's title bar is red, the others the button-face colour (an invalid colour).
+    void setTitleBarColour(int tile, const QColor& colour);
+    QColor titleBarColour(int tile) const;
     void setTileStatus(int tile, const QString& text);
     // Empties one tile's picture (its labels stay).
     void clearTilePicture(int tile);

@@ -143,6 +143,32 @@ TEST(DebugWindow, LinesFromTheSinkArriveQueued)
     EXPECT_TRUE(window.memo1Lines().first().endsWith(QLatin1String("bounds")));
 }
 
+TEST(DebugWindow, PanesShowTheLinesWhetherWrittenHiddenOrVisible)
+{
+    TfrmDebug window;
+    for (int i = 1; i <= 155; ++i)
+        window.appendLine(i % 2 ? 1 : 4, QStringLiteral("hidden %1").arg(i));
+    // Hidden: nothing drawn yet.
+    EXPECT_TRUE(window.memo1PaneLines().isEmpty());
+    window.show();
+    EXPECT_EQ(window.memo1PaneLines(), window.memo1Lines());
+    EXPECT_EQ(window.memo2PaneLines(), window.memo2Lines());
+    EXPECT_EQ(window.memo1PaneLines().size(), 150);
+    EXPECT_EQ(window.memo1PaneLineColour(0), QColor(255, 0, 0)); // "hidden 6", a level-4 line
+    // Visible: lines go straight into the panes, with the same limits.
+    for (int i = 1; i <= 7; ++i)
+        window.appendLine(8, QStringLiteral("shown %1").arg(i));
+    EXPECT_EQ(window.memo1PaneLines(), window.memo1Lines());
+    EXPECT_EQ(window.memo2PaneLines(), window.memo2Lines());
+    EXPECT_EQ(window.memo2PaneLines().size(), 2);
+    EXPECT_EQ(window.memo1PaneLineColour(149), QColor(255, 0, 255));
+    window.hide();
+    window.appendLine(1, QStringLiteral("later"));
+    window.show();
+    EXPECT_TRUE(window.memo1PaneLines().last().endsWith(QLatin1String("later")));
+    EXPECT_EQ(window.memo1PaneLines().size(), 150);
+}
+
 TEST(DebugWindow, ScalesToNinetySixPixelsPerInch)
 {
     EXPECT_DOUBLE_EQ(TfrmDebug::scaleFactor(96), 1.0);

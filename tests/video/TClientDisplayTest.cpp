@@ -249,6 +249,16 @@ TEST_F(ClientDisplayTest, SnapshotCarriesModeCamerasAndTileSizes)
     EXPECT_EQ(s.tileSizes[4], QSize());
 }
 
+TEST_F(ClientDisplayTest, ActiveTitleBarColour)
+{
+    const QColor buttonFace = m_display->titleBarColour(2);
+    m_display->setTitleBarColour(2, QColor(255, 0, 0));
+    EXPECT_EQ(m_display->titleBarColour(2), QColor(255, 0, 0));
+    EXPECT_EQ(m_display->titleBarColour(3), buttonFace);
+    m_display->setTitleBarColour(2, QColor());
+    EXPECT_EQ(m_display->titleBarColour(2), buttonFace);
+}
+
 TEST(TileCameras, TablesMasksAndBounds)
 {
     TileCameras t;

@@ -1,0 +1,37 @@
+#include "app/SilenceWatchdog.h"
+
+#include "diagnostics/DebugLog.h"
+
+bool SilenceWatchdog::tick(quint32 limit)
+{
+    const QString progress = m_linePrefix + QString::number(m_seconds) + QLatin1Char('/') + QString::number(limit);
+    if (limit < m_seconds) {
+        WriteDebugLine(Diagnostics::Messages, progress);
+        return true;
+    }
+    WriteDebugLine(m_seconds < TickSeconds ? Diagnostics::Timer : Diagnostics::BoundsCheck, progress);
+    m_seconds += TickSeconds;
+    return false;
+}
+
+std::optional<quint32> ImageTimeoutOption::limit(quint32 unitLimit) const
+{
+    switch (m_mode) {
+    case Ignore:
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("MaxMsgTimeout Disabled"));
+        return std::nullopt;
+    case UseCustom: {
+        const QString text = m_customText ? m_customText().trimmed() : QString::number(DefaultCustomSeconds);
+        bool ok = false;
+        const quint32 value = text.toUInt(&ok, 10);
+        // A box that does not hold a decimal number keeps the watchdog on the unit's own limit.
+        if (!ok)
+            return unitLimit;
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("MaxMsgTimeout Overidden with ") + QString::number(value));
+        return value;
+    }
+    case UseDefault:
+        break;
+    }
+    return unitLimit;
+}

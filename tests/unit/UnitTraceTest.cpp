@@ -1,0 +1,99 @@
+#include "RunningUnit.h"
+#include "UnitTestClient.h"
+#include "protocol/SessionMessages.h"
+#include "protocol/StatusMessages.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QJsonObject> ReadTrace(const QString& path)
+{
+    QFile file(path);
+    QList<QJsonObject> lines;
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
+        lines << doc.object();
+    }
+    return lines;
+}
+
+const QJsonObject* Find(const QList<QJsonObject>& lines, const QString& dir, const QString& name)
+{
+    for (const QJsonObject& line : lines) {
+        if (line.value(QStringLiteral("dir")).toString() == dir &&
+            line.value(QStringLiteral("name")).toString() == name)
+            return &line;
+    }
+    return nullptr;
+}
+
+QJsonObject Fields(const QJsonObject* line)
+{
+    return line ? line->value(QStringLiteral("fields")).toObject() : QJsonObject();
+}
+
+} // namespace
+
+TEST(UnitTrace, EveryMessageInAndOutIsDecodedFieldByField)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.jsonl"));
+    RunningUnit unit(QStringList{QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--trace"), path,
+                                 QStringLiteral("--cameras"), QStringLiteral("2"), QStringLiteral("--status-period"),
+                                 QStringLiteral("0")});
+    ASSERT_TRUE(unit.ok());
+    UnitTestClient client;
+    UdpTestPeer udp;
+    ASSERT_TRUE(client.connectTo(unit.address(), unit.port()));
+    ASSERT_TRUE(client.login("u", "p", udp.port()).has_value());
+    client.send(Messages::BuildLiveRequest(client.channelId(), {0x2, 1}));
+    ASSERT_TRUE(client.waitFor(6).has_value());
+    udp.send(Messages::BuildSystemStatusRequest(client.channelId(), {}), unit.address(), unit.port());
+    ASSERT_TRUE(udp.waitFor(12).has_value());
+    udp.send(QByteArray("junk"), unit.address(), unit.port());
+    WaitUntil([] { return false; }, 100);
+
+    const QList<QJsonObject> lines = ReadTrace(path);
+    const QJsonObject* connect = Find(lines, QStringLiteral("in"), QStringLiteral("Connect"));
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(connect->value(QStringLiteral("channel")).toString(), QStringLiteral("video"));
+    EXPECT_EQ(connect->value(QStringLiteral("unit")).toString(), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(connect->value(QStringLiteral("header")).toObject().value(QStringLiteral("channel_id")).toInteger(),
+              0xFFFFFFFE);
+    EXPECT_EQ(Fields(connect).value(QStringLiteral("udp_port")).toInteger(), udp.port());
+
+    const QJsonObject reject = Fields(Find(lines, QStringLiteral("out"), QStringLiteral("ConnectReject")));
+    EXPECT_EQ(reject.value(QStringLiteral("reason")).toInteger(), 2);
+    EXPECT_EQ(reject.value(QStringLiteral("challenge")).toString().size(), 12);
+
+    const QJsonObject reply = Fields(Find(lines, QStringLiteral("out"), QStringLiteral("FeatureConnectReply")));
+    EXPECT_EQ(reply.value(QStringLiteral("cameras")).toInteger(), 2);
+    EXPECT_EQ(reply.value(QStringLiteral("rights")).toString(), QStringLiteral("111111111111"));
+
+    const QJsonObject live = Fields(Find(lines, QStringLiteral("in"), QStringLiteral("LiveRequest")));
+    EXPECT_EQ(live.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000002"));
+    EXPECT_EQ(live.value(QStringLiteral("resolution")).toInteger(), 1);
+
+    const QJsonObject image = Fields(Find(lines, QStringLiteral("out"), QStringLiteral("Image")));
+    EXPECT_EQ(image.value(QStringLiteral("camera")).toInt(), 2);
+    EXPECT_EQ(image.value(QStringLiteral("title")).toString(), QStringLiteral("Camera 2"));
+
+    const QJsonObject* status = Find(lines, QStringLiteral("out"), QStringLiteral("SystemStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->value(QStringLiteral("channel")).toString(), QStringLiteral("udp"));
+    EXPECT_EQ(status->value(QStringLiteral("peer")).toString(), QStringLiteral("127.0.0.1:%1").arg(udp.port()));
+    EXPECT_EQ(Fields(status).value(QStringLiteral("titles")).toArray().size(), 2);
+
+    EXPECT_NE(Find(lines, QStringLiteral("in"), QStringLiteral("malformed")), nullptr);
+}
