@@ -450,3 +450,17 @@ TEST(CameraLayoutTest, CameraMenuHidesNonViewableAndUnchecksFailed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CameraLayoutTest, IsCameraInMaskReadsBitCameraMinusOne)
+{
+    EXPECT_TRUE(CameraLayout::IsCameraInMask(1, 0x1));
+    EXPECT_FALSE(CameraLayout::IsCameraInMask(2, 0x1));
+    EXPECT_TRUE(CameraLayout::IsCameraInMask(16, 0x8000));
+    EXPECT_FALSE(CameraLayout::IsCameraInMask(15, 0x8000));
+    for (int outside : {0, -1, 33, 1000})
+        EXPECT_FALSE(CameraLayout::IsCameraInMask(outside, 0xFFFFFFFF)) << outside;
+}
+
+} // namespace
