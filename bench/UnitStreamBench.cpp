@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QThread>
-
 #include <cstdio>
 #include <unistd.h>
 

@@ -111,7 +111,7 @@ void TDisplayThread::stop()
 
 bool TDisplayThread::handOver(QByteArrayView record)
 {
-    // The fill slot is never the working buffer and never the published slot, so it is written unlocked.
+    // The fill slot is never the working buffer and never a waiting slot, so it is written unlocked.
     QByteArray& slot = m_slots[size_t(m_fillStream)];
     // A slot whose bytes a tile still keeps (as the JPEG it shows) gets fresh memory instead of a copy.
     if (!slot.isDetached())
@@ -122,15 +122,41 @@ bool TDisplayThread::handOver(QByteArrayView record)
 
     if (record.size() < MinimumRecordSize)
         return false;
+    const int cameraByte = ImageRecordReader::ReadFixedFields(record).cameraByte;
+    const int camera = cameraByte >= 1 && cameraByte < CameraKeys ? cameraByte : 0;
     {
         std::unique_lock lock(m_lock);
-        if (m_imageReady)
+        if (m_cameraWaiting[size_t(camera)])
             return false;
-        m_imageReady = true;
-        m_readyStream = m_fillStream;
+        m_waiting[size_t((m_waitingHead + m_waitingCount) % CameraKeys)] = {m_fillStream, camera};
+        ++m_waitingCount;
+        m_cameraWaiting[size_t(camera)] = true;
+        m_slotWaiting[size_t(m_fillStream)] = true;
+        // At most CameraKeys slots wait, so one of the SlotCount is always free.
+        for (int i = 1; i < SlotCount; ++i) {
+            const int candidate = (m_fillStream + i) % SlotCount;
+            if (!m_slotWaiting[size_t(candidate)]) {
+                m_fillStream = candidate;
+                break;
+            }
+        }
     }
-    m_fillStream = 1 - m_fillStream;
     m_event.set();
+    return true;
+}
+
+bool TDisplayThread::takeWaiting()
+{
+    std::unique_lock lock(m_lock);
+    if (m_waitingCount == 0)
+        return false;
+    const Waiting next = m_waiting[size_t(m_waitingHead)];
+    m_waitingHead = (m_waitingHead + 1) % CameraKeys;
+    --m_waitingCount;
+    m_cameraWaiting[size_t(next.camera)] = false;
+    m_slotWaiting[size_t(next.slot)] = false;
+    // The slot now holds the old working buffer, free for a later picture.
+    std::swap(m_working, m_slots[size_t(next.slot)]);
     return true;
 }
 
@@ -146,6 +172,12 @@ void TDisplayThread::setOptions(const Options& options)
     m_options = options;
 }
 
+void TDisplayThread::setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats)
+{
+    std::unique_lock lock(m_lock);
+    m_formats = formats;
+}
+
 void TDisplayThread::setAudioSink(AudioSink sink)
 {
     std::unique_lock lock(m_lock);
@@ -154,32 +186,37 @@ void TDisplayThread::setAudioSink(AudioSink sink)
 
 void TDisplayThread::run()
 {
+    bool more = false;
     while (!m_stop.load()) {
-        if (!m_event.wait(WakeInterval))
+        // The event is set once per hand-off; pictures still waiting from earlier hand-offs are taken
+        // without waiting for it.
+        if (!more && !m_event.wait(WakeInterval))
             continue;
+        if (!takeWaiting()) {
+            more = false;
+            continue;
+        }
         TileLayoutSnapshot layout;
         Options options;
         AudioSink audio;
+        ImageRecordReader::DateTimeFormats formats;
         {
-            // The GUI thread changes the flag and the slots only under the write lock and this thread is the
-            // only one that takes the read side, so the exchange here cannot meet another writer.
             std::shared_lock lock(m_lock);
-            if (!m_imageReady)
-                continue;
-            std::swap(m_working, m_slots[size_t(m_readyStream)]);
-            m_imageReady = false;
+            more = m_waitingCount > 0;
             layout = m_layout;
             options = m_options;
+            formats = m_formats;
             if (m_audioSink && options.audioEnabled && layout.displayMode == FullView)
                 audio = m_audioSink;
         }
-        processRecord(layout, options, audio);
+        processRecord(layout, options, audio, formats);
         publishCpuTime();
     }
     publishCpuTime();
 }
 
-void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio)
+void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio,
+                                   const ImageRecordReader::DateTimeFormats& formats)
 {
     const ImageRecordReader::FixedFields fixed = ImageRecordReader::ReadFixedFields(m_working);
     if (!fixed.infoPresent())
@@ -205,8 +242,8 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
     const UnitClock::Tm cal = UnitClock::UnitTimeToTm(info->time);
     picture->details.cameraNumber = QString::number(info->cameraByte);
     picture->details.title = QString::fromLatin1(info->title);
-    picture->details.dateText = ImageRecordReader::FormatTm(cal, m_formats.date);
-    picture->details.timeText = ImageRecordReader::FormatTm(cal, m_formats.time);
+    picture->details.dateText = ImageRecordReader::FormatTm(cal, formats.date);
+    picture->details.timeText = ImageRecordReader::FormatTm(cal, formats.time);
 
     picture->image = m_decoder.decode(m_working, ShownSize(layout, picture->tiles));
     if (picture->image.isNull()) {

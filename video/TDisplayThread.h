@@ -22,10 +22,13 @@
 // The display thread: takes the newest image record handed over by the video channel client, reads its
 // blocks, decodes the picture at the scale its tiles need and has it painted on the GUI thread.
 //
-// Hand-off: two slots and a working buffer. The GUI thread fills one slot and publishes it (ImageReady,
-// ReadyStream) under the reader-writer lock held for writing, then sets the auto-reset event; this thread
-// exchanges the published slot with its working buffer under the lock held for reading. At most one
-// picture waits; a newer one arriving meanwhile overwrites the fill slot instead of queueing.
+// Hand-off: hand-off slots and a working buffer. The GUI thread fills a free slot and publishes it under
+// the lock, then sets the auto-reset event; this thread exchanges the oldest published slot with its
+// working buffer under the lock. At most one picture per camera waits: a newer picture of a camera whose
+// previous one still waits is not handed over (its slot is simply overwritten by the next arrival), so a
+// slow decoder never delays the socket and never works on a backlog. With one camera this is exactly the
+// two-slot scheme (one picture decoding, one waiting); with several, a unit that sends the cameras'
+// pictures in quick succession does not lose all but one of them.
 //
 // Everything this thread needs of the GUI (layout, tile cameras and sizes, options) comes through
 // setLayout/setOptions, copied under the same lock. Work on widgets goes to the GUI thread as a
@@ -63,9 +66,13 @@ public:
     // is longer than 20 bytes; returns false when the picture was not handed over (it will be overwritten).
     bool handOver(QByteArrayView record);
     void setLayout(const TileLayoutSnapshot& layout);
+    // GUI thread: runs the thread's pending call into the GUI thread now, if there is one, instead of
+    // when the event loop gets to it. The reader calls it before each hand-off, so that the thread is
+    // free to take the next picture sooner.
+    void servePendingCall() { serveCall(); }
     void setOptions(const Options& options);
-    // Set before start(); tests use fixed formats.
-    void setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats) { m_formats = formats; }
+    // The strftime formats of the status texts (the system locale's by default); tests use fixed ones.
+    void setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats);
 
     // Hooks. The GUI ones run on the GUI thread inside the synchronous call; an empty hook is skipped.
     std::function<void(const DecodedPicture&)> OnShowPicture; // GUI thread: paint and label the tiles
@@ -77,7 +84,8 @@ public:
 
 private:
     void run();
-    void processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio);
+    void processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio,
+                       const ImageRecordReader::DateTimeFormats& formats);
     void processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
                         const Options& options);
     // Runs work on the GUI thread and waits for it; false when the call was abandoned for a stop.
@@ -86,18 +94,32 @@ private:
     void publishCpuTime();
 
     PictureStats& m_stats;
-    ImageRecordReader::DateTimeFormats m_formats;
+
+    // Waiting pictures are keyed by camera: 1..16, and 0 for a record without a valid camera byte.
+    static constexpr int CameraKeys = TileLayoutSnapshot::MaxTiles + 1;
+    // One more slot than pictures can wait, so that the GUI thread always has a free one to fill.
+    static constexpr int SlotCount = CameraKeys + 1;
+    struct Waiting
+    {
+        int slot = 0;
+        int camera = 0;
+    };
+    bool takeWaiting();
 
     // Guarded by m_lock.
     std::shared_mutex m_lock;
-    bool m_imageReady = false;
-    int m_readyStream = 0;
-    std::array<QByteArray, 2> m_slots;
+    ImageRecordReader::DateTimeFormats m_formats;
+    std::array<QByteArray, SlotCount> m_slots;
+    std::array<Waiting, CameraKeys> m_waiting{}; // ring, oldest first (ImageReady = m_waitingCount > 0)
+    int m_waitingHead = 0;
+    int m_waitingCount = 0;
+    std::array<bool, CameraKeys> m_cameraWaiting{};
+    std::array<bool, SlotCount> m_slotWaiting{};
     TileLayoutSnapshot m_layout;
     Options m_options;
     AudioSink m_audioSink;
 
-    int m_fillStream = 0; // GUI thread only
+    int m_fillStream = 0; // GUI thread only; never a waiting slot
     AutoResetEvent m_event;
 
     // Display thread only.

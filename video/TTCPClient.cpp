@@ -351,6 +351,7 @@ void TTCPClient::handleImage(const Wire::MessageView& message)
 {
     const QByteArrayView body = message.bytes().sliced(std::min(BodyOffset, message.size()));
     m_stats.received.fetch_add(1, std::memory_order_relaxed);
+    m_displayThread->servePendingCall();
     if (m_displayThread->handOver(body))
         m_stats.handedOver.fetch_add(1, std::memory_order_relaxed);
     else

@@ -185,6 +185,30 @@ TEST(TDisplayThread, OnlyOnePictureWaitsAndNewerOnesAreNotHandedOver)
     EXPECT_EQ(h.shown.back().details.title, QStringLiteral("fourth"));
 }
 
+TEST(TDisplayThread, EachCameraHasOneWaitingPictureTakenInArrivalOrder)
+{
+    Harness h;
+    TileLayoutSnapshot sixteen = Layout(7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {176, 144});
+    h.thread.setLayout(sixteen);
+    const quint8 order[] = {5, 16, 1, 9, 3};
+    for (const quint8 camera : order)
+        ASSERT_TRUE(h.thread.handOver(Record(camera))) << int(camera);
+    EXPECT_FALSE(h.thread.handOver(Record(9)));   // camera 9 already waits
+    EXPECT_TRUE(h.thread.handOver(Record(0x43))); // no valid camera: one shared place
+    EXPECT_FALSE(h.thread.handOver(Record(0)));
+    EXPECT_FALSE(h.thread.handOver(Record(200)));
+
+    h.thread.start();
+    ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 5 && h.stats.decoded.load() == 6; }));
+    std::vector<int> shownOrder;
+    for (const DecodedPicture& picture : h.shown)
+        shownOrder.push_back(picture.camera);
+    EXPECT_EQ(shownOrder, (std::vector<int>{5, 16, 1, 9, 3}));
+    // All taken: every camera may hand over again.
+    for (const quint8 camera : order)
+        EXPECT_TRUE(WaitFor([&] { return h.thread.handOver(Record(camera)); })) << int(camera);
+}
+
 TEST(TDisplayThread, StopDoesNotWaitForAGuiThreadThatIsNotServingCalls)
 {
     Harness h;

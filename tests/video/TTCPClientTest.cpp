@@ -401,33 +401,45 @@ TEST(TTCPClient, TinyImagesAndFarInformationBlocksAreNotShown)
     EXPECT_EQ(reports, 0);
 }
 
-TEST(TTCPClient, PicturesArrivingWhileOneWaitsAreDropped)
+TEST(TTCPClient, AtMostOnePicturePerCameraWaitsAndTheRestAreDropped)
 {
     Channel c;
     c.client->displayThread().OnShowPicture = [](const DecodedPicture&) {
     };
-    TileLayoutSnapshot full;
-    full.tileCameras[0] = 1;
-    full.tileSizes[0] = QSize(704, 576);
-    c.client->displayThread().setLayout(full);
+    TileLayoutSnapshot sixteen;
+    sixteen.displayMode = 7;
+    sixteen.tileCount = 16;
+    for (int i = 0; i < 16; ++i)
+        sixteen.tileCameras[size_t(i)] = i + 1;
+    sixteen.tileSizes.fill(QSize(176, 144));
+    c.client->displayThread().setLayout(sixteen);
     ASSERT_TRUE(c.open());
 
-    // Ten pictures wait in the socket and are then read in one go: the display thread takes one and
-    // waits for the GUI thread, which is busy reading; one more can wait; the rest are dropped.
-    const QByteArray picture = ImageMessage(Record(1, "Door", 0, 0, SmallJpeg()));
-    c.client->setStopReading(true);
-    QByteArray burst;
-    for (int i = 0; i < 10; ++i)
-        burst += picture;
-    c.unit.send(burst);
-    ASSERT_TRUE(WaitFor([&] { return c.client->socket()->bytesAvailable() == burst.size(); }));
-    EXPECT_EQ(c.stats.received.load(), 0u); // nothing read while stopped
-    c.client->setStopReading(false);
+    // Bursts wait in the socket and are then read in one go.
+    const auto readBurst = [&](const QByteArray& burst) {
+        c.client->setStopReading(true);
+        c.unit.send(burst);
+        ASSERT_TRUE(WaitFor([&] { return c.client->socket()->bytesAvailable() == burst.size(); }));
+        c.client->setStopReading(false);
+    };
 
+    // One picture of each of ten cameras: each may wait for the decoder, none is lost.
+    QByteArray differentCameras;
+    for (quint8 camera = 1; camera <= 10; ++camera)
+        differentCameras += ImageMessage(Record(camera));
+    readBurst(differentCameras);
     EXPECT_EQ(c.stats.received.load(), 10u);
-    EXPECT_GE(c.stats.handedOver.load(), 1u);
-    EXPECT_LE(c.stats.handedOver.load(), 2u);
-    EXPECT_EQ(c.stats.handedOver.load() + c.stats.dropped.load(), 10u);
+    EXPECT_EQ(c.stats.handedOver.load(), 10u);
+    ASSERT_TRUE(WaitFor([&] { return c.stats.decoded.load() == 10; }));
+
+    // Ten full-size pictures of one camera: while one waits, the newer ones are not handed over.
+    QByteArray oneCamera;
+    for (int i = 0; i < 10; ++i)
+        oneCamera += ImageMessage(Record(1));
+    readBurst(oneCamera);
+    EXPECT_EQ(c.stats.received.load(), 20u);
+    EXPECT_LT(c.stats.handedOver.load(), 20u);
+    EXPECT_EQ(c.stats.handedOver.load() + c.stats.dropped.load(), 20u);
     ASSERT_TRUE(WaitFor([&] { return c.stats.decoded.load() == c.stats.handedOver.load(); }));
 }
 

@@ -1,0 +1,222 @@
+#include "app/CommandLine.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+enum class Verb
+{
+    Live,
+    Play,
+    Goto,
+    Admin
+};
+
+struct Form
+{
+    const char* name;
+    Verb verb;
+    bool full;
+    bool maximise;
+};
+
+constexpr std::array<Form, 10> Forms{{
+    {"LIVE", Verb::Live, false, false},
+    {"LIVEFULL", Verb::Live, true, false},
+    {"LIVEFULLMAX", Verb::Live, true, true},
+    {"PLAY", Verb::Play, false, false},
+    {"PLAYFULL", Verb::Play, true, false},
+    {"PLAYFULLMAX", Verb::Play, true, true},
+    {"GOTO", Verb::Goto, false, false},
+    {"GOTOFULL", Verb::Goto, true, false},
+    {"GOTOFULLMAX", Verb::Goto, true, true},
+    {"ADMIN", Verb::Admin, false, false},
+}};
+
+// Where each verb's compulsory parameters end; a user name and a password follow only when there are
+// more parameters than the one after the last compulsory one (a lone user name is ignored).
+struct Layout
+{
+    int lastCompulsory;
+    int userIndex;
+};
+
+Layout LayoutOf(Verb verb)
+{
+    switch (verb) {
+    case Verb::Live:
+        return {4, 5};
+    case Verb::Goto:
+        return {5, 6};
+    case Verb::Play:
+        return {3, 4};
+    case Verb::Admin:
+        return {2, 3};
+    }
+    return {0, 0};
+}
+
+std::optional<Form> FormOf(const QString& parameter)
+{
+    const QString upper = parameter.toUpper();
+    for (const Form& form : Forms)
+        if (upper == QLatin1String(form.name))
+            return form;
+    return std::nullopt;
+}
+
+bool IsHelp(const QString& parameter)
+{
+    const QString upper = parameter.toUpper();
+    return upper == u"/?" || upper == u"/HELP" || upper == u"HELP";
+}
+
+std::optional<qint32> ReadInteger(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<qint32>(value) : std::nullopt;
+}
+
+const QLatin1String ConnectionFileExtension(".qxv");
+
+} // namespace
+
+CommandLine CommandLine::Parse(const QStringList& arguments)
+{
+    CommandLine line;
+    line.m_arguments = arguments;
+    for (const QString& argument : arguments) {
+        const QString upper = argument.toUpper();
+        if (upper == u"TCP_ONLY")
+            line.m_forceTcp = true;
+        else if (upper == u"AUDIO")
+            line.m_audioEnabled = true;
+    }
+    line.m_connectionFilePath = FindConnectionFile(arguments);
+
+    if (arguments.size() < 2)
+        return line;
+    const QString& first = arguments.at(1);
+    if (IsHelp(first)) {
+        line.m_outcome = Outcome::Help;
+        return line;
+    }
+    const std::optional<Form> form = FormOf(first);
+    if (!form)
+        return line;
+
+    const int parameterCount = int(arguments.size()) - 1;
+    const Layout layout = LayoutOf(form->verb);
+    // The password position is masked in the log even when the line turns out malformed.
+    if (parameterCount > layout.userIndex)
+        line.m_passwordIndex = layout.userIndex + 1;
+
+    line.m_outcome = Outcome::Malformed;
+    if (parameterCount < layout.lastCompulsory || arguments.at(2).isEmpty())
+        return line;
+
+    SessionRequest request;
+    request.address = SessionText::Bounded(arguments.at(2), SessionRequest::AddressLimit);
+    switch (form->verb) {
+    case Verb::Live: {
+        const std::optional<qint32> camera = ReadInteger(arguments.at(3));
+        const std::optional<qint32> resolution = ReadInteger(arguments.at(4));
+        // A resolution outside Lo..Hi would turn the live request into one of the recorded modes.
+        if (!camera || !resolution || *resolution < 0 || *resolution > SessionRequest::HighestResolution)
+            return line;
+        request.camera = *camera;
+        request.mode = *resolution;
+        break;
+    }
+    case Verb::Goto: {
+        const std::optional<qint32> camera = ReadInteger(arguments.at(3));
+        if (!camera)
+            return line;
+        request.camera = *camera;
+        request.mode = SessionRequest::ConnectModeGoto;
+        request.gotoTime = SessionText::Bounded(arguments.at(4), SessionRequest::GotoTextLimit);
+        request.gotoDate = SessionText::Bounded(arguments.at(5), SessionRequest::GotoTextLimit);
+        break;
+    }
+    case Verb::Play: {
+        const std::optional<qint32> camera = ReadInteger(arguments.at(3));
+        if (!camera)
+            return line;
+        request.camera = *camera;
+        request.mode = SessionRequest::ConnectModePlay;
+        break;
+    }
+    case Verb::Admin:
+        request.camera = 1;
+        request.mode = SessionRequest::ConnectModeAdmin;
+        break;
+    }
+    if (parameterCount > layout.userIndex) {
+        request.userName = SessionText::Bounded(arguments.at(layout.userIndex), SessionRequest::CredentialLimit);
+        request.password = SessionText::Bounded(arguments.at(layout.userIndex + 1), SessionRequest::CredentialLimit);
+        request.commandLineCredentials = true;
+    }
+    request.autoConnect = true;
+    request.fullScreenAfterConnect = form->full;
+    request.maximiseAfterConnect = form->maximise;
+    line.m_request = request;
+    line.m_outcome = Outcome::Session;
+    return line;
+}
+
+QString CommandLine::usageText() const
+{
+    switch (m_outcome) {
+    case Outcome::Help:
+        return UsageText(true);
+    case Outcome::Malformed:
+        return UsageText(false);
+    case Outcome::NoSession:
+    case Outcome::Session:
+        break;
+    }
+    return {};
+}
+
+QStringList CommandLine::parameterLogLines() const
+{
+    QStringList lines;
+    lines.reserve(m_arguments.size());
+    for (int i = 0; i < m_arguments.size(); ++i) {
+        const QString value = i == m_passwordIndex ? SessionText::Masked() : m_arguments.at(i);
+        lines << QStringLiteral("Parameter (%1) = %2").arg(i).arg(value);
+    }
+    return lines;
+}
+
+QString CommandLine::UsageCaption()
+{
+    return QStringLiteral("QX Vidora");
+}
+
+QString CommandLine::UsageText(bool withNote)
+{
+    QString text = QStringLiteral("Valid command line parameters:\n\n");
+    if (withNote)
+        text += QStringLiteral("Note: Username and password are optional all other fields are compulsory\n\n");
+    text += QStringLiteral("1)   LIVE   IP_ADDRESS CAMERA RESOLUTION(0=Lo, 1=Med, 2=Hi) [USERNAME] [PASSWORD]\n"
+                           "2)   PLAY  IP_ADDRESS CAMERA [USERNAME] [PASSWORD]\n"
+                           "3)   GOTO IP_ADDRESS CAMERA TIME(hh:mm:ss) DATE(dd/mm/yy) [USERNAME] [PASSWORD]\n"
+                           "4)   ADMIN IP_ADDRESS [USERNAME] [PASSWORD]");
+    return text;
+}
+
+QString CommandLine::FindConnectionFile(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& parameter = arguments.at(i);
+        if (!parameter.startsWith(QLatin1Char('/')))
+            continue;
+        const qsizetype at = parameter.indexOf(ConnectionFileExtension, 0, Qt::CaseSensitive);
+        if (at >= 0)
+            return parameter.first(at + ConnectionFileExtension.size());
+    }
+    return {};
+}

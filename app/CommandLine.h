@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/SessionRequest.h"
+
+#include <QString>
+#include <QStringList>
+
+// The command-line grammar: a session verb with its parameters, the help forms, the TCP_ONLY and AUDIO
+// switches and a connection file given by its absolute path. Parsing decides nothing about windows: the
+// caller shows the usage box, starts the session or reads the connection file.
+class CommandLine
+{
+public:
+    enum class Outcome
+    {
+        NoSession, // no session verb first: nothing starts by itself
+        Session,   // a valid LIVE, PLAY, GOTO or ADMIN form
+        Help,      // /?, /HELP or HELP: the usage box with the note, then the program ends
+        Malformed, // a session verb whose parameters cannot be read: the usage box, then the program ends
+    };
+
+    // The arguments as the program received them, the program itself first.
+    static CommandLine Parse(const QStringList& arguments);
+
+    Outcome outcome() const { return m_outcome; }
+    // Filled for Outcome::Session only.
+    const SessionRequest& request() const { return m_request; }
+    bool forceTcp() const { return m_forceTcp; }
+    bool audioEnabled() const { return m_audioEnabled; }
+    // The connection file the line names, or empty; whether it exists is for the reader to find out.
+    QString connectionFilePath() const { return m_connectionFilePath; }
+    bool endsProgram() const { return m_outcome == Outcome::Help || m_outcome == Outcome::Malformed; }
+    // The usage box's text for Help and Malformed; empty otherwise.
+    QString usageText() const;
+
+    // One "Parameter (n) = value" line per argument, the program being 0. A parameter in the password
+    // position of a session form is masked, so that no password reaches the debug log.
+    QStringList parameterLogLines() const;
+
+    static QString UsageCaption();
+    static QString UsageText(bool withNote);
+    // The first parameter after the program that is an absolute path containing ".qxv" (exact case), cut
+    // after that ".qxv"; empty when there is none.
+    static QString FindConnectionFile(const QStringList& arguments);
+
+private:
+    QStringList m_arguments;
+    Outcome m_outcome = Outcome::NoSession;
+    SessionRequest m_request;
+    bool m_forceTcp = false;
+    bool m_audioEnabled = false;
+    QString m_connectionFilePath;
+    int m_passwordIndex = -1; // argument index holding a password, or -1
+};

@@ -1,0 +1,180 @@
+#include "discovery/Favourites.h"
+
+#include "diagnostics/DebugLog.h"
+#include "discovery/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+const QString Favourites::Section = QStringLiteral("Database");
+
+namespace {
+
+QString LineOf(const Favourite& favourite)
+{
+    return favourite.address + QLatin1Char('=') + favourite.name;
+}
+
+// The exchange sort of the list: each position against every later one, from the last down.
+template <typename OutOfOrder>
+void ExchangeSort(QList<Favourite>& entries, OutOfOrder outOfOrder)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        for (qsizetype j = entries.size() - 1; j > i; --j)
+            if (outOfOrder(entries.at(i), entries.at(j)))
+                entries.swapItemsAt(i, j);
+}
+
+} // namespace
+
+FavouriteWording FavouriteWording::For(bool dayBeforeMonth)
+{
+    const QString plural = dayBeforeMonth ? QStringLiteral("Favourites") : QStringLiteral("Favorites");
+    return {QStringLiteral("Add to ") + plural, plural + QStringLiteral(" Information"),
+            QStringLiteral("This unit is already in the ") + plural.toLower() +
+                QStringLiteral("\n\nDo you want to modify?"),
+            QStringLiteral("Do you want to remove this entry?")};
+}
+
+Favourites::Favourites(const QString& settingsPath) : m_settingsPath(settingsPath) {}
+
+QString Favourites::SettingsPathIn(const QString& configDirectory)
+{
+    return configDirectory + QStringLiteral("/vidora.ini");
+}
+
+bool Favourites::load()
+{
+    m_entries.clear();
+    IniFile file;
+    if (!QFileInfo(m_settingsPath).isFile() || !file.load(m_settingsPath))
+        return false;
+    for (const QString& line : file.sectionLines(Section)) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        m_entries.append({line.first(equals).trimmed(), line.sliced(equals + 1).trimmed()});
+    }
+    sortEntries();
+    return true;
+}
+
+QStringList Favourites::lines() const
+{
+    QStringList lines;
+    for (const Favourite& favourite : m_entries)
+        lines << LineOf(favourite);
+    return lines;
+}
+
+QStringList Favourites::displayTexts(bool showAddresses) const
+{
+    QStringList texts;
+    for (const Favourite& favourite : m_entries)
+        texts << (showAddresses ? favourite.address : favourite.name);
+    return texts;
+}
+
+std::optional<QString> Favourites::findByAddress(const QString& address) const
+{
+    for (const Favourite& favourite : m_entries)
+        if (favourite.address == address)
+            return favourite.name;
+    return std::nullopt;
+}
+
+bool Favourites::isReadOnly() const
+{
+    const QFileInfo info(m_settingsPath);
+    if (!info.exists())
+        return false;
+    // The owner's write bit stands for the read-only attribute, whoever runs the viewer.
+    return !(QFile::permissions(m_settingsPath) & QFileDevice::WriteOwner) || !info.isWritable();
+}
+
+bool Favourites::edit(const std::function<bool(IniFile&)>& change)
+{
+    if (isReadOnly())
+        return false;
+    IniFile file;
+    if (!file.load(m_settingsPath) || !change(file))
+        return false;
+    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
+    const bool saved = file.save(m_settingsPath);
+    if (!saved)
+        WriteDebugLine(Diagnostics::General, QStringLiteral("Favourites cannot be written to ") + m_settingsPath);
+    load();
+    return saved;
+}
+
+bool Favourites::store(const QString& address, const QString& name)
+{
+    return edit([&](IniFile& file) { return file.setValue(Section, address, name); });
+}
+
+bool Favourites::replace(const QString& oldAddress, const QString& newAddress, const QString& name)
+{
+    return edit([&](IniFile& file) {
+        file.removeKey(Section, oldAddress);
+        return file.setValue(Section, newAddress, name);
+    });
+}
+
+bool Favourites::remove(const QString& address)
+{
+    return edit([&](IniFile& file) { return file.removeKey(Section, address); });
+}
+
+bool Favourites::writeInformationEntry(const QString& programTitle, const QString& version) const
+{
+    if (isReadOnly())
+        return false;
+    IniFile file;
+    if (!file.load(m_settingsPath))
+        return false;
+    const QString section = QStringLiteral("Information");
+    file.setValue(section, QStringLiteral("Program"), programTitle);
+    file.setValue(section, QStringLiteral("Version"), version);
+    file.setValue(section, QStringLiteral("Note"),
+                  QStringLiteral("Favourites are kept in section [Database], one line per unit: address=name"));
+    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
+    return file.save(m_settingsPath);
+}
+
+void Favourites::sortBy(SortKey key, bool directionFlag)
+{
+    m_sortKey = key;
+    m_directionFlag = directionFlag;
+    sortEntries();
+}
+
+void Favourites::clickNameColumn()
+{
+    sortBy(SortKey::Name, m_sortKey == SortKey::Name ? !m_directionFlag : m_directionFlag);
+}
+
+void Favourites::clickAddressColumn()
+{
+    sortBy(SortKey::Address, m_sortKey == SortKey::Address ? !m_directionFlag : m_directionFlag);
+}
+
+void Favourites::sortEntries()
+{
+    if (m_sortKey == SortKey::Name) {
+        const bool largerFirst = m_directionFlag;
+        ExchangeSort(m_entries, [largerFirst](const Favourite& first, const Favourite& later) {
+            const int order = QString::compare(first.name.toUpper(), later.name.toUpper(), Qt::CaseSensitive);
+            return largerFirst ? order < 0 : order > 0;
+        });
+    } else if (m_directionFlag) {
+        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Favourite& a, const Favourite& b) {
+            return QString::compare(LineOf(a), LineOf(b), Qt::CaseInsensitive) < 0;
+        });
+    } else {
+        ExchangeSort(m_entries, [](const Favourite& first, const Favourite& later) {
+            return QString::compare(LineOf(first), LineOf(later), Qt::CaseSensitive) < 0;
+        });
+    }
+}

@@ -1,0 +1,236 @@
+#include "protocol/TUDPMessageServer.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/ControlMessageChecks.h"
+#include "protocol/MessageConversion.h"
+#include "protocol/MessageType.h"
+#include "protocol/SystemDebugOutput.h"
+#include "protocol/TUDPBroadcast.h"
+
+#include <QUdpSocket>
+
+namespace {
+
+const QLatin1String BroadcastName("BROADCAST");
+const QLatin1String BroadcastDottedAddress("255.255.255.255");
+
+} // namespace
+
+TUDPMessageServer::TUDPMessageServer(QObject* owner) : QObject(owner), m_owner(owner) {}
+
+TUDPMessageServer::~TUDPMessageServer() = default;
+
+int TUDPMessageServer::SlotForType(quint32 type)
+{
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        if (SlotTypes[std::size_t(slot)] == type)
+            return slot;
+    }
+    return -1;
+}
+
+void TUDPMessageServer::Initialise(quint32 unitPort, quint16 basePort)
+{
+    m_unitPort = quint16(unitPort & 0xFFFF);
+    if (m_unitPort == 0)
+        m_unitPort = DefaultUnitPort;
+    m_localBroadcastPort = 0;
+
+    // Initialise may run from inside a notification of the sockets it replaces.
+    if (m_broadcaster) {
+        m_broadcaster->Listen(0);
+        m_broadcaster->deleteLater();
+    }
+    m_broadcaster = new TUDPBroadcast(this);
+    m_broadcaster->OnDataReceived = [this](QUdpSocket& socket) {
+        ReceiveUDPData(socket);
+    };
+    m_broadcaster->OnMessageBox = [this](const QString& text) {
+        ShowMessage(text);
+    };
+
+    if (m_unicast) {
+        m_unicast->disconnect(this);
+        m_unicast->close();
+        m_unicast->deleteLater();
+    }
+    m_unicast = new QUdpSocket(this);
+    connect(m_unicast, &QUdpSocket::readyRead, this, [this] {
+        while (m_unicast && m_unicast->hasPendingDatagrams())
+            ReceiveUDPData(*m_unicast);
+    });
+    if (!m_unicast->bind(QHostAddress::AnyIPv4, basePort,
+                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("TUDPMessageServer::Initialise : Could not bind port %1 : %2")
+                           .arg(basePort)
+                           .arg(m_unicast->errorString()));
+    }
+}
+
+quint16 TUDPMessageServer::BasePort() const
+{
+    return m_unicast && m_unicast->state() == QAbstractSocket::BoundState ? m_unicast->localPort() : 0;
+}
+
+void TUDPMessageServer::SetLocalBroadcastPort(quint16 port)
+{
+    m_localBroadcastPort = port;
+    if (!m_broadcaster)
+        return;
+    // The unicast socket already hears its own port; a second socket there would only hear every
+    // broadcast twice.
+    m_broadcaster->Listen(port == BasePort() ? 0 : port);
+}
+
+void TUDPMessageServer::Send(const QString& address, const QByteArray& message)
+{
+    const qint64 announced = qint64(Wire::ReadBE32(message, 4)) + 4;
+    const qsizetype size = qsizetype(std::min<qint64>(announced, message.size()));
+    if (address == BroadcastName || address == BroadcastDottedAddress) {
+        if (m_localBroadcastPort == 0) {
+            ShowMessage(QStringLiteral("Local Broadcast Base Port not set"));
+            return;
+        }
+        if (m_broadcaster)
+            m_broadcaster->BroadcastSend(QByteArrayView(message).first(size), 0, m_unitPort);
+        return;
+    }
+    if (!m_unicast) {
+        WriteSystemDebugLine(QStringLiteral("TUDPMessageServer::Send : Not initialised"));
+        return;
+    }
+    const QHostAddress host(address);
+    if (host.isNull()) {
+        WriteSystemDebugLine(QStringLiteral("TUDPMessageServer::Send : Invalid address ") + address);
+        return;
+    }
+    m_unicast->writeDatagram(message.constData(), size, host, m_unitPort);
+}
+
+void TUDPMessageServer::SendControlMessage(const QString& address, const QByteArray& message)
+{
+    Send(address, message);
+}
+
+void TUDPMessageServer::TraceEventFilterRequest()
+{
+    WriteSystemDebugLine(QStringLiteral("TUDPMessageServer::SendUDPEventFilterRequest : Sending Filter "
+                                        "Request#########################################"));
+}
+
+void TUDPMessageServer::SendUDPHelloRequest(quint16 port)
+{
+    SetLocalBroadcastPort(port);
+    Send(BroadcastName, Messages::BuildHelloRequest(0, Messages::HelloRequest{port}));
+}
+
+void TUDPMessageServer::SendServiceCheck(const QString& address, quint32 channelId)
+{
+    Send(address, Messages::BuildServiceCheck(channelId, {}));
+}
+
+void TUDPMessageServer::ReceiveUDPData(QUdpSocket& socket)
+{
+    const qint64 size = socket.pendingDatagramSize();
+    if (size < 0) {
+        socket.readDatagram(nullptr, 0);
+        return;
+    }
+    if (size >= ReceiveBufferSize) {
+        WriteSystemDebugLine(QStringLiteral("TUDPMessageServer::ReceiveUDPData : Buffer too small for data"));
+        socket.readDatagram(nullptr, 0); // discard it, or it would be announced again and again
+        return;
+    }
+    // A buffer per notification rather than per server: a handler that opens a dialog runs a nested
+    // event loop, and the datagrams read there must not overwrite the message it is still reading.
+    std::array<char, ReceiveBufferSize> buffer;
+    QHostAddress sender;
+    const qint64 read = socket.readDatagram(buffer.data(), ReceiveBufferSize - 1, &sender);
+    if (read < 0)
+        return;
+    buffer[std::size_t(read)] = '\0';
+    const std::span<char> datagram(buffer.data(), std::size_t(read));
+
+    const int result = ValidateMessage(QByteArrayView(datagram.data(), qsizetype(datagram.size())), sender);
+    if (result != Wire::ValidMessage) {
+        HandleMessageFailure(result);
+        return;
+    }
+    ProcessMessage(sender.toString(), datagram);
+}
+
+int TUDPMessageServer::ValidateMessage(QByteArrayView datagram, const QHostAddress& sender)
+{
+    return Wire::ValidateMessage(datagram,
+                                 [this, &sender](QByteArrayView local) { ExecuteLocalControl(local, sender); });
+}
+
+void TUDPMessageServer::ExecuteLocalControl(QByteArrayView datagram, const QHostAddress& sender)
+{
+    if (!ControlMessageChecks::IsLocalControlSenderAllowed(sender)) {
+        WriteDebugLine(
+            Diagnostics::General,
+            QStringLiteral("TUDPMessageServer : Local control message from %1 ignored").arg(sender.toString()));
+        return;
+    }
+    const quint32 command = Wire::ReadBE32(datagram, 24);
+    // The argument ends at its NUL or at the end of the datagram, whichever comes first.
+    const QByteArray argument = Wire::ReadText(datagram, Wire::HeaderSize, datagram.size() - Wire::HeaderSize);
+    if (OnLocalCommand)
+        OnLocalCommand(command, argument, sender);
+    else
+        WriteSystemDebugLine(QStringLiteral("Handler not defined"));
+}
+
+void TUDPMessageServer::HandleMessageFailure(int result)
+{
+    Q_UNUSED(result);
+    WriteSystemDebugLine(QStringLiteral("TUDPMessageServer::HandleMessageFailure : magic number incorrect"));
+}
+
+void TUDPMessageServer::ProcessMessage(const QString& address, std::span<char> message)
+{
+    const Wire::MessageView wireView(QByteArrayView(message.data(), qsizetype(message.size())), Wire::ByteOrder::Wire);
+    const QString problem = ControlMessageChecks::FindMalformation(wireView);
+    if (!problem.isEmpty()) {
+        WriteSystemDebugLine(QStringLiteral("TUDPMessageServer::ProcessMessage : %1, Type = %2 dropped")
+                                 .arg(problem)
+                                 .arg(wireView.type()));
+        return;
+    }
+    // Bytes behind the announced end do not belong to the message.
+    const std::span<char> bytes = message.first(std::size_t(wireView.header().totalSize()));
+    Wire::ConvertMessageToIntelByteFormat(bytes, Wire::Transport::Udp);
+    const Wire::MessageView view(QByteArrayView(bytes.data(), qsizetype(bytes.size())), Wire::ByteOrder::Host);
+
+    const quint32 type = view.type();
+    const int slot = SlotForType(type);
+    if (slot >= 0) {
+        RaiseSlot(slot, view, address);
+        return;
+    }
+    if (type == TypeNumber(MessageType::HelloRequest))
+        return; // a discovery broadcast, our own or another viewer's
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("UDPMessages : ProcessMessage : Invalid message type processed, Type = ") +
+                       QString::number(type));
+}
+
+void TUDPMessageServer::RaiseSlot(int slot, const Wire::MessageView& message, const QString& address)
+{
+    const ControlTransport::MessageHandler& handler = Handlers[std::size_t(slot)];
+    if (!handler) {
+        WriteSystemDebugLine(QStringLiteral("Handler not defined"));
+        return;
+    }
+    handler(m_owner, ControlTransport::Udp, message, address);
+}
+
+void TUDPMessageServer::ShowMessage(const QString& text)
+{
+    if (OnMessageBox)
+        OnMessageBox(text);
+    else
+        WriteDebugLine(Diagnostics::General, text);
+}

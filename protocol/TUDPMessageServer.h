@@ -1,0 +1,122 @@
+#pragma once
+
+#include "protocol/ControlMessageHandler.h"
+#include "protocol/ControlRequestSender.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <span>
+
+class QUdpSocket;
+class TUDPBroadcast;
+
+// Sends control messages to units as UDP datagrams and receives what comes back on this viewer's UDP
+// base port: replies, unsolicited status, discovery answers and local control datagrams. Each datagram is
+// validated, converted to host order and handed to the owner's handler for its type.
+class TUDPMessageServer : public QObject, public ControlRequestSender
+{
+    Q_OBJECT
+
+public:
+    // Handler slots, one per received message type.
+    enum Slot : int
+    {
+        TelemetryStatusSlot = 0,          // 16
+        SystemStatusSlot = 1,             // 12
+        ImageControlReplySlot = 2,        // 10
+        HelloSlot = 3,                    // 19
+        MCIReplySlot = 4,                 // 21
+        MsgFailSlot = 5,                  // 22
+        EventFilterReplySlot = 6,         // 24
+        EventReplySlot = 7,               // 26
+        AdminReplySlot = 8,               // 28
+        UserInfoReplySlot = 9,            // 30
+        AddUserReplySlot = 10,            // 32
+        DeleteUserReplySlot = 11,         // 34
+        ChangePasswordReplySlot = 12,     // 36
+        UpdateAccessRightsReplySlot = 13, // 38
+        ChangeOwnPasswordReplySlot = 14,  // 41
+        EmailReplySlot = 15,              // 43
+        ChangeEmailReplySlot = 16,        // 45
+        ChangeSessionRequestSlot = 17,    // 46
+        EventDataReplySlot = 18,          // 52
+        ServiceCheckReplySlot = 19,       // 57
+        ConfigRejectSlot = 20,            // 73
+        ConfigDataReplySlot = 21,         // 75
+        RelayReplySlot = 22,              // 77
+        IgnoredNoticeSlot = 23,           // 79
+        PosTickSlot = 24,                 // 81
+        PosFilterReplySlot = 25,          // 82
+        PosLinesReplySlot = 26,           // 84
+        PosDataReplySlot = 27,            // 86
+    };
+    static constexpr int SlotCount = 28;
+    static constexpr std::array<quint32, SlotCount> SlotTypes{16, 12, 10, 19, 21, 22, 24, 26, 28, 30, 32, 34, 36, 38,
+                                                              41, 43, 45, 46, 52, 57, 73, 75, 77, 79, 81, 82, 84, 86};
+    static constexpr quint16 DefaultUnitPort = 8234;
+    // Datagrams of this size or more are not read.
+    static constexpr qsizetype ReceiveBufferSize = 2500;
+
+    // A local control datagram from this machine: the command (type word) and its text argument (up to
+    // its NUL, or to the end of the datagram).
+    using LocalCommandHook = std::function<void(quint32 command, QByteArray argument, QHostAddress sender)>;
+
+    explicit TUDPMessageServer(QObject* owner);
+    ~TUDPMessageServer() override;
+
+    // The slot that receives a message type, or -1.
+    static int SlotForType(quint32 type);
+
+    // Sets the unit port (0 in the low 16 bits: 8234), clears the local broadcast port and creates both
+    // sockets. The unicast socket binds the wildcard address at basePort (0: any free port), shared with
+    // other sockets of the same port so that a unit on a loopback address can use the same number.
+    void Initialise(quint32 unitPort, quint16 basePort = 0);
+    // Stores the port and makes the broadcaster listen on it.
+    void SetLocalBroadcastPort(quint16 port);
+
+    quint16 UnitPort() const { return m_unitPort; }
+    quint16 LocalBroadcastPort() const { return m_localBroadcastPort; }
+    // The port the unicast socket is bound to (0 before Initialise).
+    quint16 BasePort() const;
+    TUDPBroadcast* Broadcaster() const { return m_broadcaster; }
+
+    // Sends length + 4 bytes of a message in wire order to the unit port of the address. "BROADCAST" and
+    // "255.255.255.255" go through the broadcaster.
+    void Send(const QString& address, const QByteArray& message);
+
+    // Listens for the answers on the port, then broadcasts a HelloRequest carrying it.
+    void SendUDPHelloRequest(quint16 port);
+    // Only ever sent by UDP: its answer proves that UDP gets through.
+    void SendServiceCheck(const QString& address, quint32 channelId);
+
+    // Reads one pending datagram of the socket and processes it.
+    void ReceiveUDPData(QUdpSocket& socket);
+    // 0 unit message, 1 type out of range, 2 bad magic, 3 local control datagram (already acted on).
+    int ValidateMessage(QByteArrayView datagram, const QHostAddress& sender);
+    // Checks, converts in place and dispatches one unit message.
+    void ProcessMessage(const QString& address, std::span<char> message);
+    void HandleMessageFailure(int result);
+
+    std::array<ControlTransport::MessageHandler, SlotCount> Handlers;
+    LocalCommandHook OnLocalCommand;
+    ControlTransport::MessageBoxHook OnMessageBox;
+
+protected:
+    void SendControlMessage(const QString& address, const QByteArray& message) override;
+    void TraceEventFilterRequest() override;
+
+private:
+    void RaiseSlot(int slot, const Wire::MessageView& message, const QString& address);
+    void ExecuteLocalControl(QByteArrayView datagram, const QHostAddress& sender);
+    void ShowMessage(const QString& text);
+
+    QObject* m_owner = nullptr;
+    quint16 m_unitPort = 0;
+    quint16 m_localBroadcastPort = 0;
+    QUdpSocket* m_unicast = nullptr;
+    TUDPBroadcast* m_broadcaster = nullptr;
+};
