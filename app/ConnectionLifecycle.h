@@ -90,6 +90,12 @@ public:
     // Camera masks of the eight layouts and the live resolution (0 low, 1 medium, 2 high).
     const InitialCameras::ModeMasks& cameraMasks() const { return m_cameraMasks; }
     int resolution() const { return m_resolution; }
+    // A resolution outside 0..2 is ignored.
+    void setResolution(int resolution)
+    {
+        if (resolution >= 0 && resolution <= 2)
+            m_resolution = resolution;
+    }
     // The time and flag byte of the picture on screen.
     quint64 pictureTime() const { return m_pictureTime; }
     quint8 pictureFlag() const { return m_pictureFlag; }

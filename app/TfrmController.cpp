@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "app/CommandLine.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/MessageBox.h"
 #include "app/StartupSettings.h"
@@ -312,17 +313,34 @@ void TfrmController::FormShow()
         m_imgIdle->setPixmap(QPixmap(idle));
     m_imgIdle->show();
 
+    const CommandLine commandLine = CommandLine::Parse(m_arguments);
     WriteDebugLine(General, QStringLiteral("Auto connect is enabled in this build"));
-    logArguments();
+    logArguments(commandLine);
     WriteDebugLine(General, QStringLiteral("Auto connect in live is enabled in this build"));
-    logArguments();
+    logArguments(commandLine);
+    // A live session asked for on the command line starts here. Playback, go-to and administration
+    // sessions, connection files and handing a session to a running viewer come with session start-up.
+    if (commandLine.outcome() == CommandLine::Outcome::Session && commandLine.request().isLive())
+        startCommandLineSession(commandLine.request());
     WriteDebugLine(General, QStringLiteral("Drop files facility is enabled in this build"));
 }
 
-void TfrmController::logArguments()
+void TfrmController::logArguments(const CommandLine& commandLine)
 {
-    for (int i = 0; i < m_arguments.size(); ++i)
-        WriteDebugLine(General, QStringLiteral("Parameter (%1) = %2").arg(i).arg(m_arguments[i]));
+    // Through the command line's own lines: a password given there never reaches the log.
+    for (const QString& line : commandLine.parameterLogLines())
+        WriteDebugLine(General, line);
+}
+
+void TfrmController::startCommandLineSession(const SessionRequest& request)
+{
+    WriteDebugLine(General, QStringLiteral("User chose to open a new session"));
+    m_cboIPADDR->setEditText(request.address);
+    if (request.hasCredentials())
+        m_lifecycle->setSessionCredentials(request.userName, request.password);
+    m_lifecycle->setSessionRequest(SessionState::LiveRequest);
+    m_lifecycle->setResolution(request.resolution());
+    mmcmdInitialConnectionClick();
 }
 
 void TfrmController::closeEvent(QCloseEvent* event)

@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
+class CommandLine;
 class ConnectionLifecycle;
 class InstanceRegistry;
 class TClientDisplay;
@@ -23,6 +24,7 @@ class TfrmLogin;
 class TfrmLongInfo;
 class TfrmPWOnceChangePassword;
 class TfrmYesNo;
+struct SessionRequest;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -111,7 +113,8 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void applySwitches();
-    void logArguments();
+    void logArguments(const CommandLine& commandLine);
+    void startCommandLineSession(const SessionRequest& request);
     void languageClick();
     void mnuDispModeClick(int mode);
     void mnuFullClick();
