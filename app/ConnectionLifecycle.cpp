@@ -196,6 +196,9 @@ void ConnectionLifecycle::mmcmdDisconnectClick()
                            tr("Do you wish to disconnect?")))
         return;
     ++m_generation;
+    // A login or password dialog still open belongs to the session that ends here.
+    m_window.frmLogin()->reject();
+    m_window.frmPWOnceChangePassword()->reject();
 
     // Only a unit that a session was opened with is told; without one there is no channel to close, and the
     // default address could be another viewer's port.
@@ -557,6 +560,14 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
                 m_session.controlTransport = SessionState::ControlTransport::Udp;
             }
         }
+    }
+
+    // Every tile of the layout is titled with its camera before the first picture arrives.
+    const int mode = m_display.displayMode();
+    for (int tile = 1; tile <= TileGeometry::TileCount(mode); ++tile) {
+        const int camera = m_display.tileCameras().camera(mode, tile);
+        if (camera >= 1 && camera <= m_session.cameraCount)
+            m_display.setTileTitle(tile, m_session.titles[size_t(camera - 1)]);
     }
 
     // 14. The first pictures.

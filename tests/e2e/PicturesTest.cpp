@@ -7,6 +7,7 @@
 #include "video/TileGeometry.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -33,9 +34,13 @@ protected:
                 return true;
             },
             20000);
+        const TClientDisplay& display = *viewer().clientDisplay();
         for (int tile = 1; tile <= 16; ++tile) {
             const int expected = tile <= tiles ? cameras[size_t(tile - 1)] : 0;
             EXPECT_EQ(tileCamera(tile), expected) << "tile " << tile;
+            if (expected) {
+                EXPECT_EQ(display.titleBar(tile)->text(), QStringLiteral("Camera %1").arg(expected)) << tile;
+            }
         }
         ASSERT_TRUE(arrived);
     }

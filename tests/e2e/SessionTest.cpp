@@ -140,6 +140,9 @@ TEST_F(Session, CameraFailureNudgeMarksItsTiles)
     chooseLayout(TClientDisplay::Quad);
     ASSERT_TRUE(loginAndWait());
     TClientDisplay& display = *viewer().clientDisplay();
+    // Titled from the connect reply as soon as the session is open.
+    EXPECT_EQ(display.titleBar(2)->text(), QStringLiteral("Back door"));
+    EXPECT_EQ(display.titleBar(3)->text(), QStringLiteral("Camera 3"));
     ASSERT_TRUE(waitFor([&] { return display.statusBar(2)->text() == QLatin1String("Camera not available"); }));
     EXPECT_TRUE(logged("Nudge CAM FAIL, mask = 0002"));
     EXPECT_EQ(display.titleBar(2)->text(), QStringLiteral("Back door"));
