@@ -1,11 +1,15 @@
 #include "app/TfrmController.h"
 
+#include "app/CommandLine.h"
+#include "app/ConnectionLifecycle.h"
 #include "app/MessageBox.h"
 #include "app/StartupSettings.h"
 #include "app/TfrmInfo.h"
 #include "app/TfrmLogin.h"
 #include "app/TfrmLongInfo.h"
+#include "app/TfrmPWOnceChangePassword.h"
 #include "app/TfrmYesNo.h"
+#include "app/UnitIdentity.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TfrmDebug.h"
 #include "platform/InstanceRegistry.h"
@@ -29,21 +33,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using Diagnostics::FunctionTrace;
 using Diagnostics::General;
 
 namespace {
 
 const char* const LayoutCaptions[] = {"Full", "Quad",           "Five Plus One",   "Six",
                                       "Nine", "Eight Plus Two", "Twelve Plus One", "Sixteen"};
-
-QString versionText(quint32 v)
-{
-    return QStringLiteral("%1.%2 (%3)")
-        .arg(v >> 20, 0, 16)
-        .arg((v >> 12) & 0xFF, 0, 16)
-        .arg(v & 0xFFF, 3, 16, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -56,8 +51,11 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     buildMenus();
     // The client display lives on the video panel; it will also own the video channel client.
     m_display = std::make_unique<TClientDisplay>(m_panel1);
+    m_display->TCPClient().control().log = &Diagnostics::DebugLog::instance();
     wireClientDisplay();
     createWindows();
+    m_lifecycle = std::make_unique<ConnectionLifecycle>(*this, *m_display);
+    wireVideoChannel();
     wireHiddenKeys();
     FormCreate();
 }
@@ -65,6 +63,7 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
 TfrmController::~TfrmController()
 {
     qApp->removeEventFilter(this);
+    m_lifecycle.reset();
     // The display goes first: its controls live on Panel1, which Qt frees after this body.
     m_display.reset();
     m_frmDebug.reset();
@@ -73,6 +72,16 @@ TfrmController::~TfrmController()
 int TfrmController::instanceNumber() const
 {
     return m_registry->instanceNumber();
+}
+
+QString TfrmController::unitAddress() const
+{
+    return m_lifecycle->session().unitAddress;
+}
+
+bool TfrmController::isLoggedIn() const
+{
+    return m_lifecycle->isLoggedIn();
 }
 
 void TfrmController::buildForm()
@@ -95,10 +104,25 @@ void TfrmController::buildForm()
     connect(m_mmcmdInitialConnection, &QPushButton::clicked, this, &TfrmController::mmcmdInitialConnectionClick);
     connect(m_mmcmdDisconnect, &QPushButton::clicked, this, &TfrmController::mmcmdDisconnectClick);
 
+    // Event and Setup follow the unit's version and the user's rights; their windows come later.
+    m_mmcmdEvent = new QPushButton(tr("Events"), central);
+    m_mmcmdEvent->setObjectName(QStringLiteral("mmcmdEvent"));
+    m_mmcmdEvent->setEnabled(false);
+    m_mmcmdSetup = new QPushButton(tr("Setup"), central);
+    m_mmcmdSetup->setObjectName(QStringLiteral("mmcmdSetup"));
+    m_mmcmdSetup->setEnabled(false);
+    // Holds the session's controls (transport, resolution, cameras) as their areas arrive.
+    m_pnlControlButtons = new QWidget(central);
+    m_pnlControlButtons->setObjectName(QStringLiteral("pnlControlButtons"));
+    m_pnlControlButtons->setEnabled(false);
+
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(m_cboIPADDR);
     addressRow->addWidget(m_mmcmdInitialConnection);
     addressRow->addWidget(m_mmcmdDisconnect);
+    addressRow->addWidget(m_mmcmdEvent);
+    addressRow->addWidget(m_mmcmdSetup);
+    addressRow->addWidget(m_pnlControlButtons);
     addressRow->addStretch();
 
     // The video panel and the idle picture take turns in the same place.
@@ -164,6 +188,7 @@ void TfrmController::createWindows()
     m_frmInfo = new TfrmInfo(this);
     m_frmLogin = new TfrmLogin(m_frmInfo, this);
     m_frmLongInfo = new TfrmLongInfo(this);
+    m_frmPWOnceChangePassword = new TfrmPWOnceChangePassword(this);
 }
 
 void TfrmController::wireClientDisplay()
@@ -174,6 +199,39 @@ void TfrmController::wireClientDisplay()
     };
     m_display->OnToolbarQuad = [this](QObject*) {
         mnuQuadClick();
+    };
+}
+
+void TfrmController::wireVideoChannel()
+{
+    TTCPClient& client = m_display->TCPClient();
+    ConnectionLifecycle* life = m_lifecycle.get();
+    client.OnTCPConnectReject = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
+        life->MyTCPConnectRejectHandler(s, peer, m);
+    };
+    client.OnTCPConnectReply = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
+        life->MyTCPConnectReplyHandler(s, peer, m);
+    };
+    client.OnTCPFeatureConnectReply = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
+        life->MyTCPFeatureConnectReplyHandler(s, peer, m);
+    };
+    client.OnTCPDisconnect = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
+        life->MyTCPDisconnectHandler(s, peer, m);
+    };
+    client.OnTCPDisconnecting = [life](TTCPClient& s, const QString& peer) {
+        life->MyTCPDisconnectingHandler(s, peer);
+    };
+    client.OnTCPError = [life](TTCPClient& s, const QString& peer, int code, SocketErrorKind kind) {
+        life->MyTCPErrorHandler(s, peer, code, kind);
+    };
+    client.OnTCPNudge = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
+        life->MyTCPNudgeHandler(s, peer, m);
+    };
+    client.OnTCPImageDisplayNudge = [life](TTCPClient& s, const QString& peer) {
+        life->MyTCPImageDisplayNudgeHandler(s, peer);
+    };
+    client.OnTCPReportImageData = [life](TTCPClient& s, quint8 flag, quint64 time) {
+        life->MyTCPReportImageDataHandler(s, flag, time);
     };
 }
 
@@ -240,7 +298,7 @@ void TfrmController::FormShow()
     const StartupSettings settings(m_paths);
     if (!settings.prepareRecentStore())
         WriteDebugLine(General, QStringLiteral("Could not create registry key SOFTWARE\\QX\\VQRC"));
-    settings.writeInformationEntry(programTitle(), versionText(ViewerVersion));
+    settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(ViewerVersion));
 
     DisplayVideoWindow(false);
 
@@ -255,17 +313,34 @@ void TfrmController::FormShow()
         m_imgIdle->setPixmap(QPixmap(idle));
     m_imgIdle->show();
 
+    const CommandLine commandLine = CommandLine::Parse(m_arguments);
     WriteDebugLine(General, QStringLiteral("Auto connect is enabled in this build"));
-    logArguments();
+    logArguments(commandLine);
     WriteDebugLine(General, QStringLiteral("Auto connect in live is enabled in this build"));
-    logArguments();
+    logArguments(commandLine);
+    // A live session asked for on the command line starts here. Playback, go-to and administration
+    // sessions, connection files and handing a session to a running viewer come with session start-up.
+    if (commandLine.outcome() == CommandLine::Outcome::Session && commandLine.request().isLive())
+        startCommandLineSession(commandLine.request());
     WriteDebugLine(General, QStringLiteral("Drop files facility is enabled in this build"));
 }
 
-void TfrmController::logArguments()
+void TfrmController::logArguments(const CommandLine& commandLine)
 {
-    for (int i = 0; i < m_arguments.size(); ++i)
-        WriteDebugLine(General, QStringLiteral("Parameter (%1) = %2").arg(i).arg(m_arguments[i]));
+    // Through the command line's own lines: a password given there never reaches the log.
+    for (const QString& line : commandLine.parameterLogLines())
+        WriteDebugLine(General, line);
+}
+
+void TfrmController::startCommandLineSession(const SessionRequest& request)
+{
+    WriteDebugLine(General, QStringLiteral("User chose to open a new session"));
+    m_cboIPADDR->setEditText(request.address);
+    if (request.hasCredentials())
+        m_lifecycle->setSessionCredentials(request.userName, request.password);
+    m_lifecycle->setSessionRequest(SessionState::LiveRequest);
+    m_lifecycle->setResolution(request.resolution());
+    mmcmdInitialConnectionClick();
 }
 
 void TfrmController::closeEvent(QCloseEvent* event)
@@ -300,19 +375,29 @@ bool TfrmController::FormCloseQuery()
 void TfrmController::FormClose()
 {
     mmcmdDisconnectClick();
-    m_loggedIn = false;
 }
 
 void TfrmController::mmcmdInitialConnectionClick()
 {
-    WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdInitialConnectionClick()"));
     Q_EMIT connectClicked();
+    m_lifecycle->mmcmdInitialConnectionClick();
 }
 
 void TfrmController::mmcmdDisconnectClick()
 {
-    WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdDisconnectClick()"));
     Q_EMIT disconnectClicked();
+    m_lifecycle->mmcmdDisconnectClick();
+}
+
+void TfrmController::EnableControlButtons(bool enable)
+{
+    m_pnlControlButtons->setEnabled(enable);
+}
+
+void TfrmController::CheckLayoutItem(int mode)
+{
+    if (mode >= 0 && mode < m_layoutGroup->actions().size())
+        m_layoutGroup->actions().at(mode)->setChecked(true);
 }
 
 void TfrmController::DisplayVideoWindow(bool show)
@@ -342,7 +427,7 @@ void TfrmController::mnuDispModeClick(int mode)
 {
     if (mode != TClientDisplay::Full)
         m_lastMultiMode = mode;
-    m_display->SetDisplayMode(mode);
+    m_lifecycle->SetLayoutMode(mode);
     m_display->PressLayoutButton();
 }
 

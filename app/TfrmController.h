@@ -14,13 +14,17 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
+class CommandLine;
+class ConnectionLifecycle;
 class InstanceRegistry;
 class TClientDisplay;
 class TfrmDebug;
 class TfrmInfo;
 class TfrmLogin;
 class TfrmLongInfo;
+class TfrmPWOnceChangePassword;
 class TfrmYesNo;
+struct SessionRequest;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -52,26 +56,36 @@ public:
     void mmcmdInitialConnectionClick();
     void mmcmdDisconnectClick();
     void DisplayVideoWindow(bool show);
+    // The controls that only work in a session (playback, resolution, cameras) follow it.
+    void EnableControlButtons(bool enable);
+    // Ticks the layout menu's item of a layout without acting on it.
+    void CheckLayoutItem(int mode);
     void ShowDebugWindow();
     void ShowTestPanel();
 
     QString applicationTitle() const { return m_applicationTitle; }
     quint16 udpBasePort() const { return m_udpBasePort; }
     int instanceNumber() const;
-    QString unitAddress() const { return m_unitAddress; }
+    QString unitAddress() const;
     bool forceTcp() const { return m_forceTcp; }
+    void setForceTcp(bool on) { m_forceTcp = on; }
     bool audioEnabled() const { return m_audioEnabled; }
-    bool isLoggedIn() const { return m_loggedIn; }
+    bool isLoggedIn() const;
+    ConnectionLifecycle& connectionLifecycle() const { return *m_lifecycle; }
 
     TClientDisplay* clientDisplay() const { return m_display.get(); }
     TfrmInfo* frmInfo() const { return m_frmInfo; }
     TfrmLongInfo* frmLongInfo() const { return m_frmLongInfo; }
     TfrmYesNo* frmYesNo() const { return m_frmYesNo; }
     TfrmLogin* frmLogin() const { return m_frmLogin; }
+    TfrmPWOnceChangePassword* frmPWOnceChangePassword() const { return m_frmPWOnceChangePassword; }
     TfrmDebug* frmDebug() const { return m_frmDebug.get(); }
     QComboBox* cboIPADDR() const { return m_cboIPADDR; }
     QPushButton* mmcmdInitialConnection() const { return m_mmcmdInitialConnection; }
     QPushButton* mmcmdDisconnect() const { return m_mmcmdDisconnect; }
+    QPushButton* mmcmdEvent() const { return m_mmcmdEvent; }
+    QPushButton* mmcmdSetup() const { return m_mmcmdSetup; }
+    QWidget* pnlControlButtons() const { return m_pnlControlButtons; }
     QWidget* Panel1() const { return m_panel1; }
     QLabel* imgIdle() const { return m_imgIdle; }
     QWidget* pnlTesting() const { return m_pnlTesting; }
@@ -92,13 +106,15 @@ private:
     void buildMenus();
     void createWindows();
     void wireClientDisplay();
+    void wireVideoChannel();
     void wireHiddenKeys();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
     void applySwitches();
-    void logArguments();
+    void logArguments(const CommandLine& commandLine);
+    void startCommandLineSession(const SessionRequest& request);
     void languageClick();
     void mnuDispModeClick(int mode);
     void mnuFullClick();
@@ -109,11 +125,9 @@ private:
     ConfigPaths m_paths;
     std::unique_ptr<InstanceRegistry> m_registry;
     QString m_applicationTitle;
-    QString m_unitAddress = QStringLiteral("127.0.0.1");
     quint16 m_udpBasePort = 0;
     bool m_forceTcp = false;
     bool m_audioEnabled = false;
-    bool m_loggedIn = false;
     bool m_shownOnce = false;
     bool m_closing = false;
     int m_lastMultiMode = 1;
@@ -121,6 +135,9 @@ private:
     QComboBox* m_cboIPADDR = nullptr;
     QPushButton* m_mmcmdInitialConnection = nullptr;
     QPushButton* m_mmcmdDisconnect = nullptr;
+    QPushButton* m_mmcmdEvent = nullptr;
+    QPushButton* m_mmcmdSetup = nullptr;
+    QWidget* m_pnlControlButtons = nullptr;
     QStackedLayout* m_videoStack = nullptr;
     QWidget* m_pnlIdle = nullptr;
     QWidget* m_panel1 = nullptr;
@@ -133,10 +150,12 @@ private:
     QAction* m_mnuMaintainAspectRatio = nullptr;
 
     std::unique_ptr<TClientDisplay> m_display;
+    std::unique_ptr<ConnectionLifecycle> m_lifecycle;
     TfrmInfo* m_frmInfo = nullptr;
     TfrmLongInfo* m_frmLongInfo = nullptr;
     TfrmYesNo* m_frmYesNo = nullptr;
     TfrmLogin* m_frmLogin = nullptr;
+    TfrmPWOnceChangePassword* m_frmPWOnceChangePassword = nullptr;
     std::unique_ptr<TfrmDebug> m_frmDebug;
     HiddenKeys m_hiddenKeys;
 };

@@ -39,8 +39,21 @@ QLabel* makeBar(QWidget* host, int tile)
 
 } // namespace
 
-TClientDisplay::TClientDisplay(QWidget* hostPanel) : QObject(nullptr), m_host(hostPanel)
+TClientDisplay::TClientDisplay(QWidget* hostPanel, PictureStats& stats)
+    : QObject(nullptr), m_host(hostPanel), m_stats(stats), m_client(std::make_unique<TTCPClient>(nullptr, stats))
 {
+    TCP_CONTROL& control = m_client->control();
+    control.mode = 0;
+    control.owner = this;
+    control.address = QStringLiteral("127.0.0.1");
+    control.port = TTCPClient::DefaultPort;
+    control.displayMode = m_mode;
+    m_client->displayThread().OnShowPicture = [this](const DecodedPicture& picture) {
+        showPicture(picture);
+    };
+    // Every change of layout, tile sizes or tile cameras reaches the display thread as a new snapshot.
+    connect(this, &TClientDisplay::layoutChanged, this, &TClientDisplay::pushLayoutToDisplayThread);
+
     createTiles();
     createToolbar();
     // The panel's resizes re-arrange the tiles (the panel keeps no resize handling of its own).
@@ -50,6 +63,8 @@ TClientDisplay::TClientDisplay(QWidget* hostPanel) : QObject(nullptr), m_host(ho
 
 TClientDisplay::~TClientDisplay()
 {
+    // The client and its display thread go first: nothing may paint into tiles that are being freed.
+    m_client.reset();
     // The controls live on the host panel; whichever of the two goes first, none is freed twice.
     if (m_host)
         m_host->removeEventFilter(this);
@@ -204,7 +219,14 @@ void TClientDisplay::DoSpeedChangeREW(QObject* sender, int speed)
 void TClientDisplay::SetDisplayMode(int mode)
 {
     m_mode = mode;
+    m_client->control().displayMode = mode;
     ArrangeTiles();
+}
+
+void TClientDisplay::pushLayoutToDisplayThread()
+{
+    if (m_client)
+        m_client->displayThread().setLayout(layoutSnapshot());
 }
 
 TileGeometry::VideoArea TClientDisplay::FitVideoArea(int reserve) const
@@ -313,6 +335,10 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
         if (!picture.tiles[size_t(i)])
             continue;
         const int tile = i + 1;
+        // The picture was placed with the snapshot of its decoding; a layout or camera change since then
+        // must not let it land in a tile that now shows another camera.
+        if (m_tileCameras.camera(m_mode, tile) != picture.camera)
+            continue;
         if (!picture.details.title.isEmpty())
             setTileTitle(tile, picture.details.title);
         if (!picture.details.timeText.isEmpty() || !picture.details.dateText.isEmpty())
@@ -324,7 +350,7 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
         painted = true;
     }
     if (painted)
-        PictureStats::instance().painted.fetch_add(1, std::memory_order_relaxed);
+        m_stats.painted.fetch_add(1, std::memory_order_relaxed);
 }
 
 QByteArray TClientDisplay::lastJpeg(int tile) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "video/DecodedPicture.h"
+#include "video/TTCPClient.h"
 #include "video/TileCameras.h"
 #include "video/TileGeometry.h"
 #include "video/TileLayoutSnapshot.h"
@@ -13,6 +14,7 @@
 #include <QToolBar>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -77,8 +79,10 @@ public:
     SpeedEvent OnSpeedChangeFF;
     SpeedEvent OnSpeedChangeREW;
 
-    // Every control is parented by the host panel; any resize of the panel re-arranges the tiles.
-    explicit TClientDisplay(QWidget* hostPanel);
+    // Every control is parented by the host panel; any resize of the panel re-arranges the tiles. The
+    // display creates the video channel client (and through it the display thread) and keeps the thread's
+    // layout snapshot current.
+    explicit TClientDisplay(QWidget* hostPanel, PictureStats& stats = PictureStats::instance());
     ~TClientDisplay() override;
 
     void SetDisplayMode(int mode);
@@ -104,6 +108,8 @@ public:
     QToolBar* toolbar() const { return m_toolbar; }
     QAction* toolbarAction(ToolbarButton button) const;
     QWidget* hostPanel() const { return m_host; }
+    // The video channel client, owned by the display for its whole life.
+    TTCPClient& TCPClient() const { return *m_client; }
 
     // The camera of every tile of every layout; call publishTileCameras after changing it.
     TileCameras& tileCameras() { return m_tileCameras; }
@@ -113,7 +119,8 @@ public:
     // What the display thread needs to place pictures; taken on the GUI thread.
     TileLayoutSnapshot layoutSnapshot() const;
 
-    // Paints a decoded picture into every flagged tile of the current layout and updates their labels.
+    // Paints a decoded picture into every flagged tile of the current layout that still shows its camera, and
+    // updates their labels.
     void showPicture(const DecodedPicture& picture);
     // The JPEG that a tile shows now (for snapshots and recordings); empty when it shows none.
     QByteArray lastJpeg(int tile) const;
@@ -144,7 +151,12 @@ private:
     void raise(const ToolbarEvent& slot, const char* name, QObject* source);
     int tileOf(QObject* control) const;
 
+    void pushLayoutToDisplayThread();
+
     QPointer<QWidget> m_host;
+    PictureStats& m_stats;
+    // Created first and destroyed first: its display thread paints into the tiles below.
+    std::unique_ptr<TTCPClient> m_client;
     int m_mode = Full;
     double m_pixelAspect = TileGeometry::PalPixelAspect;
     bool m_fullScreen = false;
@@ -160,7 +172,4 @@ private:
     QPointer<QToolBar> m_toolbar;
     QPointer<QLabel> m_presetLabel;
     std::array<QAction*, 9> m_actions{};
-
-    // The video channel client (TTCPClient) will be created here by the constructor and destroyed first
-    // by the destructor; it reaches the tiles through layoutSnapshot(), showPicture() and the tile labels.
 };

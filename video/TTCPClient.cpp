@@ -124,6 +124,9 @@ bool TTCPClient::OpenConnection()
 
 bool TTCPClient::CloseSocket()
 {
+    // Whatever the closed connection left in the buffer is not handed on, not even by a pass that is
+    // running now (a handler that ends the session closes the socket from inside that pass).
+    m_reassembler->clear();
     const bool active = m_socket && m_socket->state() != QAbstractSocket::UnconnectedState;
     if ((m_control.socketState == TCP_CONTROL::Connecting || m_control.socketState == TCP_CONTROL::Connected) &&
         active) {

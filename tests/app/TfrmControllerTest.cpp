@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "app/ConnectionLifecycle.h"
 #include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TfrmDebug.h"
@@ -165,9 +166,51 @@ TEST_F(ControllerTest, CtrlAltCPressesConnect)
     auto c = makeController();
     c->show();
     QSignalSpy connects(c.get(), &TfrmController::connectClicked);
+    qputenv("VIDORA_DIALOG_ANSWER", "ok");
     QTest::keyClick(c->cboIPADDR(), Qt::Key_C, CtrlAlt);
     EXPECT_EQ(connects.count(), 1);
     EXPECT_TRUE(debugFile().contains(QStringLiteral("2\tmmcmdInitialConnectionClick()")));
+    // Nothing typed in the address box: nothing to connect to.
+    EXPECT_TRUE(debugFile().contains(QStringLiteral("D\tInvalid IP Address\tYou must specify a unit to connect to")));
+    EXPECT_FALSE(debugFile().contains(QStringLiteral("Login State set : IN PROGRESS")));
+}
+
+// An address with a port connects to that port and forces the TCP control transport; without one the port
+// is 8234 and the transport stays as it was. (Disconnected before the event loop runs: no socket traffic.)
+TEST_F(ControllerTest, AddressWithPortForcesTcp)
+{
+    struct Case
+    {
+        const char* text;
+        quint16 port;
+        bool forcesTcp;
+    };
+    const Case cases[] = {
+        {"127.0.0.250", 8234, false},
+        {"127.0.0.250:9000", 9000, true},
+        {"127.0.0.250:99999", 8234, true}, // not a port: the default one
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.text);
+        auto c = makeController();
+        c->cboIPADDR()->setEditText(QString::fromUtf8(item.text));
+        c->mmcmdInitialConnectionClick();
+        const SessionState& s = c->connectionLifecycle().session();
+        EXPECT_EQ(s.unitAddress, QStringLiteral("127.0.0.250"));
+        EXPECT_EQ(s.unitPort, item.port);
+        EXPECT_EQ(s.loginState, SessionState::InProgress);
+        EXPECT_EQ(c->forceTcp(), item.forcesTcp);
+        EXPECT_EQ(c->clientDisplay()->TCPClient().control().port, item.port);
+        EXPECT_EQ(c->clientDisplay()->TCPClient().FreshConnection, 1u);
+        EXPECT_EQ(debugFile().contains(QStringLiteral("USING PROXY PORT - FORCING TCP")), item.forcesTcp);
+        c->mmcmdDisconnectClick();
+        EXPECT_EQ(s.loginState, SessionState::LoggedOut);
+        EXPECT_EQ(c->unitAddress(), QStringLiteral("127.0.0.250")); // kept after the session
+        c.reset();
+        Diagnostics::DebugLog::instance().setFilePath(QString());
+        QFile::remove(m_runtime.filePath(QStringLiteral("debug.txt")));
+        Diagnostics::DebugLog::instance().setFilePath(m_runtime.filePath(QStringLiteral("debug.txt")));
+    }
 }
 
 TEST_F(ControllerTest, ClosingWithAnExportAsksAndNoKeepsTheWindow)

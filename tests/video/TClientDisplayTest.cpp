@@ -202,8 +202,10 @@ TEST_F(ClientDisplayTest, PauseButtonsAndPressedStates)
 TEST_F(ClientDisplayTest, PicturesGoOnlyIntoFlaggedTilesOfTheLayout)
 {
     m_display->SetDisplayMode(TClientDisplay::Quad);
+    m_display->tileCameras().setCamera(TClientDisplay::Quad, 4, 2);
     DecodedPicture picture;
     picture.camera = 2;
+    picture.tiles[0] = true; // flagged under an older snapshot: tile 1 shows camera 1 now
     picture.tiles[1] = true;
     picture.tiles[3] = true;
     picture.tiles[6] = true; // not a tile of the quad layout

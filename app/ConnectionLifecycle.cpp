@@ -1,0 +1,795 @@
+#include "app/ConnectionLifecycle.h"
+
+#include "app/MessageBox.h"
+#include "app/TfrmController.h"
+#include "app/TfrmInfo.h"
+#include "app/TfrmLogin.h"
+#include "app/TfrmPWOnceChangePassword.h"
+#include "app/UnitIdentity.h"
+#include "diagnostics/DebugLog.h"
+#include "protocol/LoginDigest.h"
+#include "protocol/Messages.h"
+#include "video/TClientDisplay.h"
+#include "video/TTCPClient.h"
+#include "video/TileGeometry.h"
+
+#include <QComboBox>
+#include <QHostInfo>
+#include <QPushButton>
+
+using Diagnostics::BoundsCheck;
+using Diagnostics::FunctionTrace;
+using Diagnostics::General;
+
+namespace {
+
+constexpr int MessageTraffic = Diagnostics::Messages;
+constexpr quint32 TcpControlVersion = 0x200013; // units above it offer the TCP control channel
+constexpr qint32 FirstPlayLookBackSeconds = 600;
+constexpr quint32 DstUnknownFlag = 0x80;
+
+QString Hex8(quint32 value)
+{
+    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString TimestampLine(const UnitClock::UnitTime& time)
+{
+    return QStringLiteral("Timestamp received from unit : time_t = %1 DST Unknown flag = %2")
+        .arg(time.seconds)
+        .arg((time.flags & DstUnknownFlag) ? 1 : 0);
+}
+
+UnitClock::UnitTime WithoutDstUnknown(UnitClock::UnitTime time)
+{
+    time.flags &= ~DstUnknownFlag;
+    return time;
+}
+
+} // namespace
+
+ConnectionLifecycle::ConnectionLifecycle(TfrmController& window, TClientDisplay& display, QObject* parent)
+    : QObject(parent), m_window(window), m_display(display), m_client(display.TCPClient()),
+      m_control(std::make_unique<UdpControlRequests>())
+{
+    m_fiveSecondTimer.setInterval(5000);
+    connect(&m_fiveSecondTimer, &QTimer::timeout, this, &ConnectionLifecycle::FiveSecondTimerTimer);
+    m_fiveSecondTimer.start();
+}
+
+ConnectionLifecycle::~ConnectionLifecycle() = default;
+
+void ConnectionLifecycle::setControlRequests(std::unique_ptr<ControlRequests> requests)
+{
+    if (requests)
+        m_control = std::move(requests);
+    m_control->setUnit(m_session.unitAddress, m_session.unitPort);
+}
+
+void ConnectionLifecycle::setSessionCredentials(const QString& userName, const QString& password)
+{
+    m_sessionCredentials = std::make_pair(userName.toLatin1(), password.toLatin1());
+    m_sessionCredentialsUsed = false;
+}
+
+void ConnectionLifecycle::setLoginState(SessionState::LoginState state)
+{
+    m_session.loginState = state;
+    WriteDebugLine(General, QStringLiteral("Login State set : ") + SessionState::loginStateName(state));
+    Q_EMIT loginStateChanged(int(state));
+}
+
+void ConnectionLifecycle::later(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, [this, generation = m_generation, work = std::move(work)] {
+        if (generation == m_generation)
+            work();
+    });
+}
+
+void ConnectionLifecycle::writeFreshConnection(const char* where, const char* setting)
+{
+    WriteDebugLine(FunctionTrace,
+                   QStringLiteral("%1: Setting FreshConnection %2").arg(QLatin1String(where), QLatin1String(setting)));
+    WriteDebugLine(FunctionTrace,
+                   QStringLiteral("%1: FreshConnection = %2").arg(QLatin1String(where)).arg(m_client.FreshConnection));
+}
+
+bool ConnectionLifecycle::askToCancelExport(const QString& question)
+{
+    if (!m_window.IsFileExportRunning || !m_window.IsFileExportRunning())
+        return true;
+    if (!MessageBox::askLosingWork(&m_window, tr("File export in progress"), question))
+        return false;
+    if (m_window.CancelFileExport)
+        m_window.CancelFileExport();
+    return true;
+}
+
+// ---- Connect ---------------------------------------------------------------------------------------
+
+void ConnectionLifecycle::mmcmdInitialConnectionClick()
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdInitialConnectionClick()"));
+    if (!askToCancelExport(tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") +
+                           tr("Do you wish to disconnect?")))
+        return;
+    const QString text = m_window.cboIPADDR()->currentText().trimmed();
+    if (text.isEmpty()) {
+        MessageBox::show(&m_window, tr("Invalid IP Address"), tr("You must specify a unit to connect to"),
+                         QMessageBox::Warning);
+        return;
+    }
+
+    ++m_generation;
+    m_window.frmLogin()->reject();
+    m_window.frmPWOnceChangePassword()->reject();
+    if (m_session.connected)
+        mmcmdDisconnectClick();
+
+    if (OnSetLocalBroadcastPort)
+        OnSetLocalBroadcastPort(m_window.udpBasePort());
+    m_window.DisplayVideoWindow(false);
+    m_display.clearTiles();
+
+    parseAddress(text);
+    m_control->setUnit(m_session.unitAddress, m_session.unitPort);
+    if (OnStoreRecentAddress)
+        OnStoreRecentAddress(text);
+
+    TCP_CONTROL& control = m_client.control();
+    control.userName.clear();
+    for (int tile = 1; tile <= 4; ++tile)
+        m_display.tileCameras().setCamera(TClientDisplay::Quad, tile, tile);
+    control.address = m_session.unitAddress;
+    control.port = m_session.unitPort;
+    control.udpPort = m_window.udpBasePort();
+    control.mode = quint32(m_session.sessionRequest);
+
+    m_client.FreshConnection = 1;
+    writeFreshConnection("mmcmdInitialConnectionClick", "TRUE");
+    setLoginState(SessionState::InProgress);
+    m_session.playMode = 0;
+    m_session.speed = 5;
+
+    m_client.OpenConnection();
+    m_display.SetDisplayMode(m_display.displayMode());
+}
+
+void ConnectionLifecycle::parseAddress(const QString& text)
+{
+    m_session.unitPort = SessionState::DefaultUnitPort;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        // An explicit port means a proxy or a forwarded port: only TCP gets through those.
+        m_session.unitAddress = text.left(colon);
+        bool ok = false;
+        const uint port = text.mid(colon + 1).trimmed().toUInt(&ok, 10);
+        if (ok && port >= 1 && port <= 65535)
+            m_session.unitPort = quint16(port);
+        else
+            WriteDebugLine(
+                BoundsCheck,
+                QStringLiteral("Invalid port in \"%1\" - using %2").arg(text).arg(SessionState::DefaultUnitPort));
+        m_window.setForceTcp(true);
+        WriteDebugLine(General, QStringLiteral("USING PROXY PORT - FORCING TCP"));
+        return;
+    }
+    const QHostInfo info = QHostInfo::fromName(text);
+    for (const QHostAddress& address : info.addresses()) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        m_session.unitAddress = address.toString();
+        WriteDebugLine(General, QStringLiteral("DNS: %1 -> %2").arg(text, m_session.unitAddress));
+        return;
+    }
+    // Not resolvable: the socket will report the failure.
+    m_session.unitAddress = text;
+}
+
+// ---- Disconnect ------------------------------------------------------------------------------------
+
+void ConnectionLifecycle::mmcmdDisconnectClick()
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdDisconnectClick()"));
+    if (!askToCancelExport(tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") +
+                           tr("Do you wish to disconnect?")))
+        return;
+    ++m_generation;
+    // A login or password dialog still open belongs to the session that ends here.
+    m_window.frmLogin()->reject();
+    m_window.frmPWOnceChangePassword()->reject();
+
+    // Only a unit that a session was opened with is told; without one there is no channel to close, and the
+    // default address could be another viewer's port.
+    if (m_session.loginState != SessionState::LoggedOut || m_session.connected)
+        m_control->sendChannelClose(m_client.control().channelId, false);
+    m_client.CloseSocket();
+
+    setLoginState(SessionState::LoggedOut);
+    m_session.identityCode = 0;
+    m_session.posTextAvailable = false;
+    m_client.setPosTextAvailable(false);
+    m_window.setWindowTitle(TfrmController::programTitle());
+    m_session.connected = false;
+
+    ResetControlsForNewConnection();
+    m_window.EnableControlButtons(false);
+    if (OnDisarmCountdowns)
+        OnDisarmCountdowns();
+    if (OnCloseTCPControlChannel)
+        OnCloseTCPControlChannel();
+    if (!m_window.forceTcp())
+        m_session.controlTransport = SessionState::ControlTransport::Udp;
+    clearSessionFacts();
+    m_videoWatchdog.reset();
+}
+
+void ConnectionLifecycle::clearSessionFacts()
+{
+    SessionState fresh;
+    fresh.unitAddress = m_session.unitAddress;
+    fresh.unitPort = m_session.unitPort;
+    fresh.controlTransport = m_session.controlTransport;
+    fresh.firstPlay = m_session.firstPlay;
+    fresh.lastPlayTime = m_session.lastPlayTime;
+    fresh.loginState = m_session.loginState;
+    m_session = fresh;
+}
+
+void ConnectionLifecycle::ResetControlsForNewConnection()
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("ResetControlsForNewConnection()"));
+    m_sessionCredentials.reset();
+    m_window.EnableControlButtons(false);
+    m_client.FreshConnection = 1;
+    writeFreshConnection("ResetControlsForNewConnection", "TRUE");
+    m_session.sessionRequest = SessionState::LiveRequest;
+    m_client.control().mode = 0;
+    m_session.playMode = 0;
+    m_session.speed = 5;
+
+    m_display.tileCameras().reset();
+    m_cameraMasks = InitialCameras::DefaultMasks();
+    m_display.SetDisplayMode(TClientDisplay::Full);
+    m_display.PressLayoutButton();
+    m_window.CheckLayoutItem(TClientDisplay::Full);
+    publishTileCameras();
+}
+
+// ---- Rejects ---------------------------------------------------------------------------------------
+
+QString ConnectionLifecycle::RejectLogLine(quint32 reason)
+{
+    switch (reason) {
+    case 0:
+        return QStringLiteral("Connection Rejected : Server Busy");
+    case 1:
+        return QStringLiteral("Connection Rejected : Login attempts exceeded");
+    case 2:
+        return QStringLiteral("Connection Rejected : Authentification required");
+    case 3:
+        return QStringLiteral("Connection Rejected : Authentification invalid");
+    case 4:
+        return QStringLiteral("Connection Rejected : Realm not found");
+    case 5:
+        return QStringLiteral("Connection Rejected : Reason Unknown");
+    case 6:
+        return QStringLiteral("Connection Rejected : Reason Password change required");
+    case 7:
+        return QStringLiteral("Connection Rejected : Unit out of memory error");
+    case 8:
+        return QStringLiteral("Connection Rejected : Corrupt users file");
+    default:
+        return QStringLiteral("Connection Rejected : Unrecognized case");
+    }
+}
+
+void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&, const Wire::MessageView& message)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPConnectRejectHandler()"));
+    const Messages::ConnectReject reject = Messages::ReadConnectReject(message);
+    if ((message.header().version & 0xFFFF) < 2) {
+        m_session.unitVersion = 0;
+    } else {
+        m_session.unitVersion = reject.applicationVersion;
+        const QString minimum = UnitIdentity::FormatVersion(reject.minimumViewerVersion);
+        WriteDebugLine(MessageTraffic, QStringLiteral("Min viewer version = ") + minimum);
+        if (reject.minimumViewerVersion > UnitIdentity::ViewerVersion) {
+            WriteDebugLine(General, QStringLiteral("Incompatible Viewer : updgrade to version ") + minimum);
+            m_session.connected = false;
+            showNoticeThenDisconnect(tr("Upgrade viewer to version ") + minimum);
+            return;
+        }
+    }
+
+    WriteDebugLine(General, RejectLogLine(reject.reason));
+    switch (reject.reason) {
+    case 0:
+        showNoticeThenDisconnect(tr("Connection rejected : Server Busy"));
+        break;
+    case 1:
+        showNoticeThenDisconnect(tr("Maximum login attempts exceeded"));
+        break;
+    case 2:
+        if (m_sessionCredentials && !m_sessionCredentialsUsed) {
+            m_sessionCredentialsUsed = true;
+            EncryptAndSendAuthentificationMessage(m_sessionCredentials->first, m_sessionCredentials->second,
+                                                  reject.challenge, reject.digestParameter);
+        } else {
+            askForLogin(tr("Please login..."), reject);
+        }
+        break;
+    case 3:
+        askForLogin(tr("Incorrect - Please login..."), reject);
+        break;
+    case 6:
+        askForNewPassword(reject);
+        break;
+    default:
+        // Realm not found, reason unknown, out of memory, corrupt users file and anything else: nothing the
+        // operator can do here.
+        later([this] { mmcmdDisconnectClick(); });
+        break;
+    }
+    m_session.connected = false;
+}
+
+void ConnectionLifecycle::showNoticeThenDisconnect(const QString& notice)
+{
+    later([this, notice] {
+        m_window.frmInfo()->ShowMessage(notice);
+        mmcmdDisconnectClick();
+    });
+}
+
+void ConnectionLifecycle::askForLogin(const QString& title, const Messages::ConnectReject& reject)
+{
+    later([this, title, reject] {
+        const quint64 generation = m_generation;
+        TfrmLogin& login = *m_window.frmLogin();
+        const bool accepted = login.Execute(title);
+        // Connect or Disconnect while the dialog was open: it belonged to a session that is gone.
+        if (generation != m_generation)
+            return;
+        if (!accepted) {
+            WriteDebugLine(General, QStringLiteral("Connection terminated by user"));
+            mmcmdDisconnectClick();
+            return;
+        }
+        EncryptAndSendAuthentificationMessage(login.userName().toLatin1(), login.password().toLatin1(),
+                                              reject.challenge, reject.digestParameter);
+        // The dialog's fields are not left holding the password.
+        login.enterCredentials(QString(), QString());
+    });
+}
+
+void ConnectionLifecycle::askForNewPassword(const Messages::ConnectReject& reject)
+{
+    later([this, reject] {
+        const quint64 generation = m_generation;
+        TfrmPWOnceChangePassword& dialog = *m_window.frmPWOnceChangePassword();
+        const bool accepted = dialog.Execute(tr("Please change your password"));
+        if (generation != m_generation)
+            return;
+        if (!accepted) {
+            mmcmdDisconnectClick();
+            return;
+        }
+        const QByteArray encoded = LoginDigest::EncodePassword(m_session.userName, dialog.newPassword().toLatin1(),
+                                                               reject.challenge, m_session.unitVersion);
+        dialog.enterPasswords(QString(), QString());
+        m_session.encodedPassword = encoded;
+        m_client.ChangePassword(encoded);
+    });
+}
+
+void ConnectionLifecycle::EncryptAndSendAuthentificationMessage(const QByteArray& userName, const QByteArray& password,
+                                                                const QByteArray& keyText, quint32 challengeNumber)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("EncryptAndSendAuthentificationMessage()"));
+    const QByteArray response =
+        LoginDigest::MakeDigestResponse(userName, password, challengeNumber, keyText, m_session.unitVersion);
+    m_session.encodedPassword = LoginDigest::EncodePassword(userName, password, keyText, m_session.unitVersion);
+    m_session.userName = userName;
+    m_client.AccessConnection(userName, response);
+}
+
+// ---- Replies ---------------------------------------------------------------------------------------
+
+void ConnectionLifecycle::MyTCPConnectReplyHandler(TTCPClient&, const QString& peer, const Wire::MessageView& message)
+{
+    handleReply(ReplyKind::Connect, peer, message);
+}
+
+void ConnectionLifecycle::MyTCPFeatureConnectReplyHandler(TTCPClient&, const QString& peer,
+                                                          const Wire::MessageView& message)
+{
+    handleReply(ReplyKind::Feature, peer, message);
+}
+
+void ConnectionLifecycle::takeAccessRights(quint32 count, const Messages::AccessWords& rights)
+{
+    // The reader keeps at most twelve entries, whatever count the unit sent.
+    for (int i = 0; i < SessionState::RightCount; ++i) {
+        m_session.accessRights[size_t(i)] = rights[size_t(i)];
+        m_session.offeredRights[size_t(i)] = quint32(i) < count;
+    }
+    if (m_session.identityCode == UnitIdentity::NoExportIdentity)
+        m_session.offeredRights[SessionState::Export] = false;
+}
+
+void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const Wire::MessageView& message)
+{
+    const bool feature = kind == ReplyKind::Feature;
+    const QString handler =
+        feature ? QStringLiteral("MyTCPFeatureConnectReplyHandler") : QStringLiteral("MyTCPConnectReplyHandler");
+    const QString replyName =
+        feature ? QStringLiteral("msg_tcp_srv_feature_connect_reply") : QStringLiteral("msg_tcp_srv_connect_reply");
+
+    // 1. The camera block.
+    m_session.identityCode = UnitIdentity::GenericIdentity;
+    WriteDebugLine(FunctionTrace, handler + QStringLiteral("()"));
+    const quint32 version = message.header().version;
+    const bool withIdentity = feature || (version >> 16) != 0;
+    Messages::UnitDescription unit;
+    quint32 rightCount = 0;
+    Messages::AccessWords rights{};
+    quint32 featureFlags = 0;
+    qsizetype countOffset = 564;
+    if (feature) {
+        const Messages::FeatureConnectReply reply = Messages::ReadFeatureConnectReply(message);
+        unit = reply.unit;
+        rightCount = reply.accessRightCount;
+        rights = reply.accessRights;
+        featureFlags = reply.featureFlags;
+        countOffset = 584;
+    } else {
+        const Messages::ConnectReply reply = Messages::ReadConnectReply(message);
+        unit = reply.unit;
+        rightCount = reply.accessRightCount;
+        rights = reply.accessRights;
+    }
+    if (withIdentity && message.contains(countOffset, 4) && message.u32(countOffset) > Wire::MaxAccessRights)
+        WriteDebugLine(BoundsCheck, QStringLiteral("%1 : %2 access rights reported - only %3 kept")
+                                        .arg(handler)
+                                        .arg(message.u32(countOffset))
+                                        .arg(Wire::MaxAccessRights));
+
+    m_session.channelId = message.header().channelId;
+    if (unit.cameraCount > quint32(SessionState::MaxCameras))
+        WriteDebugLine(BoundsCheck, QStringLiteral("%1 : %2 cameras reported - only %3 kept")
+                                        .arg(handler)
+                                        .arg(unit.cameraCount)
+                                        .arg(SessionState::MaxCameras));
+    m_session.cameraCount = int(std::min<quint32>(unit.cameraCount, SessionState::MaxCameras));
+    const quint32 cameraBits = m_session.cameraCount >= 32 ? 0xFFFFFFFFu : ((1u << m_session.cameraCount) - 1);
+    m_session.viewableMask = unit.viewableMask & cameraBits;
+    m_session.telemetryMask = unit.telemetryMask;
+    m_session.failedMask = unit.failedMask;
+    m_session.interval = unit.interval;
+
+    // 2 and 3. Identity, version, video standard, names and rights.
+    if (!withIdentity) {
+        WriteDebugLine(General, QStringLiteral("MyTCPConnectReplyHandler : Unit identity not known - assume Generic"));
+        m_session.unitVersion = 0;
+        m_session.machineName.clear();
+        m_session.videoStandard = 0;
+        WriteDebugLine(General, QStringLiteral("Video standard is unknown using PAL"));
+    } else {
+        IdentifyUnit(unit.identityCode);
+        m_session.unitVersion = unit.applicationVersion;
+        SetVideoStandard(unit.videoStandard);
+        m_session.unitId = QString::fromLatin1(unit.unitId);
+        m_session.machineName = QString::fromLatin1(unit.machineName);
+        WriteDebugLine(General, QStringLiteral("Machine name is ") + m_session.machineName);
+        takeAccessRights(rightCount, rights);
+    }
+
+    // 4.
+    m_window.setWindowTitle(TfrmController::programTitle());
+    EnableFeatures();
+    m_client.control().userName = m_session.userName;
+
+    // 5. Where a playback session starts.
+    if (m_session.sessionRequest == SessionState::PlaybackRequest) {
+        WriteDebugLine(General, QStringLiteral("FirstPlay = ") +
+                                    (m_session.firstPlay ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+        if (m_session.firstPlay) {
+            WriteDebugLine(General, QStringLiteral("Setting First Play to FALSE"));
+            m_session.firstPlay = false;
+            WriteDebugLine(General,
+                           QStringLiteral("Assigning %1.timestamp_u minus 10 mins to g_LastPlayTime ").arg(replyName));
+            WriteDebugLine(General, TimestampLine(unit.unitTime));
+            UnitClock::UnitTime start = WithoutDstUnknown(unit.unitTime);
+            start.seconds -= FirstPlayLookBackSeconds;
+            m_session.lastPlayTime = start;
+        } else {
+            WriteDebugLine(General, QStringLiteral("First Play is false - Not Assigning g_LastPlayTime "));
+        }
+        if (m_session.playMode == 1) {
+            WriteDebugLine(General, TimestampLine(unit.unitTime));
+            m_session.lastPlayTime = WithoutDstUnknown(unit.unitTime);
+        }
+    }
+
+    // 6. Nothing to show.
+    if (m_session.viewableMask == 0) {
+        noCamerasAttached();
+        return;
+    }
+
+    // 7.
+    for (int i = 0; i < SessionState::MaxCameras; ++i)
+        m_session.titles[size_t(i)] = QString::fromLatin1(unit.titles[size_t(i)]);
+    WriteDebugLine(General, (feature ? QStringLiteral("Feature Connect reply message received from ")
+                                     : QStringLiteral("Connect reply message received from ")) +
+                                peer);
+    WriteDebugLine(General, QStringLiteral("Channel ID : %1").arg(m_session.channelId));
+    WriteDebugLine(General, QStringLiteral("Viewable Mask : ") + Hex8(m_session.viewableMask));
+    WriteDebugLine(General, QStringLiteral("Telem Mask    : ") + Hex8(m_session.telemetryMask));
+    WriteDebugLine(General, QStringLiteral("Fail Mask     : ") + Hex8(m_session.failedMask));
+    WriteDebugLine(General, QStringLiteral("Interval      : ") + Hex8(m_session.interval));
+    WriteDebugLine(General, QStringLiteral("Timestamp     : %1").arg(unit.unitTime.toU64()));
+    WriteDebugLine(General, QStringLiteral("%1 cameras").arg(m_session.cameraCount));
+    for (int i = 0; i < m_session.cameraCount; ++i)
+        WriteDebugLine(General, m_session.titles[size_t(i)]);
+
+    // 8 and 9. The unit's time; POS text only from a feature reply that the user may read.
+    m_session.unitTime = unit.unitTime;
+    m_session.posTextAvailable =
+        feature && (featureFlags & Messages::PosTextFeatureFlag) && m_session.hasRight(SessionState::Text);
+    m_client.setPosTextAvailable(m_session.posTextAvailable);
+
+    // 10.
+    m_window.DisplayVideoWindow(true);
+
+    // 11.
+    if (m_client.FreshConnection) {
+        WriteDebugLine(General, QStringLiteral("Fresh connection - Reinitialising cameras"));
+        SetInitialCameras();
+        publishTileCameras();
+        m_client.FreshConnection = 0;
+        writeFreshConnection(feature ? "MyTCPFeatureConnectReplyHandler" : "MyTCPConnectReplyHandler", "FALSE");
+        if (m_session.unitVersion > TcpControlVersion) {
+            if (m_window.forceTcp()) {
+                WriteDebugLine(General, QStringLiteral("TCP Control forced"));
+                m_session.controlTransport = SessionState::ControlTransport::Tcp;
+            } else {
+                WriteDebugLine(General, QStringLiteral("Checking status of UDP control channel"));
+                m_session.controlTransport = SessionState::ControlTransport::Udp;
+            }
+        }
+    }
+
+    // Every tile of the layout is titled with its camera before the first picture arrives.
+    const int mode = m_display.displayMode();
+    for (int tile = 1; tile <= TileGeometry::TileCount(mode); ++tile) {
+        const int camera = m_display.tileCameras().camera(mode, tile);
+        if (camera >= 1 && camera <= m_session.cameraCount)
+            m_display.setTileTitle(tile, m_session.titles[size_t(camera - 1)]);
+    }
+
+    // 14. The first pictures.
+    askForPictures();
+
+    // 15.
+    setLoginState(SessionState::LoggedIn);
+    m_session.connected = true;
+    m_videoWatchdog.reset();
+    m_window.EnableControlButtons(true);
+    if (m_window.forceTcp() && OnOpenTCPControlChannel)
+        OnOpenTCPControlChannel();
+
+    // 16.
+    m_session.relayAvailable = feature && (featureFlags & Messages::RelayFeatureFlag);
+
+    // 19.
+    m_control->sendSystemStatusRequest(m_session.channelId);
+}
+
+void ConnectionLifecycle::noCamerasAttached()
+{
+    m_control->sendChannelClose(m_session.channelId, false);
+    m_client.CloseSocket();
+    ResetControlsForNewConnection();
+    m_window.EnableControlButtons(false);
+    m_session.connected = false;
+    // The login stays in progress: the next Connect starts over.
+    later([this] { m_window.frmInfo()->ShowMessage(tr("This unit has no attached cameras")); });
+}
+
+void ConnectionLifecycle::askForPictures()
+{
+    const int mode = m_display.displayMode();
+    const quint32 mask = (mode >= 0 && mode < InitialCameras::ModeCount) ? m_cameraMasks[size_t(mode)] : 0x1;
+    switch (m_session.sessionRequest) {
+    case SessionState::LiveRequest:
+        WriteDebugLine(General, QStringLiteral("Connecting in LIVE mode"));
+        m_client.RequestLive(mask, quint32(m_resolution));
+        break;
+    case SessionState::CommandLinePlay:
+        // Without a go-to time, playback starts where the last one left off.
+        m_session.sessionRequest = SessionState::PlaybackRequest;
+        WriteDebugLine(General, QStringLiteral("Connecting in PLAY mode"));
+        m_session.playMode = 0;
+        m_session.speed = 5;
+        m_client.RequestPlay(mask, 0, 5, m_session.lastPlayTime, UnitClock::UnitTime::fromU64(UnitClock::OpenEnd));
+        break;
+    case SessionState::Administration:
+        WriteDebugLine(General, QStringLiteral("Sending Pause request"));
+        m_client.RequestPlay(mask, 3, 0, {}, {});
+        m_client.RequestPlay(mask, 3, 0, {}, {});
+        m_display.setTileTitle(1, tr("Connected using slow link - Image stream suspended"));
+        m_display.setTileStatus(1, tr("Change camera to resume"));
+        break;
+    case SessionState::PlaybackRequest: {
+        WriteDebugLine(General, QStringLiteral("Sending Play request ----> = FromTime = %1 ToTime = 0xFFFFFFFFFFFFFFFF")
+                                    .arg(m_session.lastPlayTime.toU64()));
+        const qint32 speed = m_session.playMode == 1 ? -m_session.speed : m_session.speed;
+        m_client.RequestPlay(mask, quint32(m_session.playMode), speed, m_session.lastPlayTime,
+                             UnitClock::UnitTime::fromU64(UnitClock::OpenEnd));
+        break;
+    }
+    }
+}
+
+void ConnectionLifecycle::EnableFeatures()
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("EnableFeatures : Remote Application version = ") +
+                                      UnitIdentity::FormatVersion(m_session.unitVersion));
+    QPushButton* event = m_window.mmcmdEvent();
+    QPushButton* setup = m_window.mmcmdSetup();
+    if (m_session.unitVersion < UnitIdentity::FirstFeatureVersion) {
+        for (QPushButton* button : {event, setup}) {
+            button->setEnabled(false);
+            button->setToolTip(tr("Feature not available"));
+        }
+    } else {
+        event->setEnabled(m_session.hasRight(SessionState::Event));
+        event->setToolTip(QString());
+        setup->setToolTip(QString());
+        setup->setText(tr("Setup"));
+        setup->setEnabled(false);
+        if (m_session.hasRight(SessionState::PWD)) {
+            setup->setEnabled(true);
+            setup->setText(tr("Password"));
+        }
+        if (m_session.hasRight(SessionState::Admin)) {
+            setup->setEnabled(true);
+            setup->setText(tr("Setup"));
+        }
+    }
+    if (m_session.unitVersion > 0x104000)
+        m_session.playbackAllowed = m_session.hasRight(SessionState::Play);
+}
+
+void ConnectionLifecycle::IdentifyUnit(quint32 identityCode)
+{
+    m_session.identityCode = identityCode;
+    WriteDebugLine(General, QStringLiteral("MyTCPFeatureConnectReplyHandler : Unit identified as ") +
+                                UnitIdentity::ModelName(identityCode));
+}
+
+void ConnectionLifecycle::SetVideoStandard(quint32 code)
+{
+    m_session.videoStandard = code;
+    WriteDebugLine(General, UnitIdentity::VideoStandardLine(code));
+    m_display.setPixelAspect(UnitIdentity::PixelAspect(code));
+    m_display.ArrangeTiles();
+}
+
+void ConnectionLifecycle::SetInitialCameras()
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("SetInitialCameras()"));
+    if (!InitialCameras::Set(m_display.tileCameras(), m_cameraMasks, m_session.viewableMask, m_session.cameraCount)) {
+        MessageBox::show(&m_window, tr("Warning"), tr("This unit has no cameras attached"), QMessageBox::Warning);
+        return;
+    }
+    WriteDebugLine(General, QStringLiteral("SetInitialCameras : Setting Full camera mask to %1").arg(m_cameraMasks[0]));
+    static const char* const Names[] = {
+        "Initial Full Camera Mask :", "Initial Quad Camera Mask :", "Initial 5+1  Camera Mask :",
+        "Initial Six  Camera Mask :", "Initial 8+2  Camera Mask :", "Initial Nine Camera Mask :",
+        "Initial 12+1 Camera Mask :", "Initial 16   Camera Mask :"};
+    static const int Modes[] = {
+        TClientDisplay::Full,         TClientDisplay::Quad, TClientDisplay::FivePlusOne,   TClientDisplay::Six,
+        TClientDisplay::EightPlusTwo, TClientDisplay::Nine, TClientDisplay::TwelvePlusOne, TClientDisplay::Sixteen};
+    for (int i = 0; i < 8; ++i)
+        WriteDebugLine(General,
+                       QStringLiteral("%1 %2").arg(QLatin1String(Names[i])).arg(m_cameraMasks[size_t(Modes[i])]));
+}
+
+void ConnectionLifecycle::publishTileCameras()
+{
+    m_display.publishTileCameras();
+}
+
+void ConnectionLifecycle::SetLayoutMode(int mode)
+{
+    if (mode < 0 || mode >= TileGeometry::ModeCount) {
+        mode = TClientDisplay::Full;
+        m_display.SetDisplayMode(mode);
+        return;
+    }
+    m_display.SetDisplayMode(mode);
+    if (!isLoggedIn())
+        return;
+    m_cameraMasks[size_t(mode)] = mode == TClientDisplay::Full ? m_cameraMasks[0] : m_display.tileCameras().mask(mode);
+    publishTileCameras();
+    m_display.clearTiles();
+    m_control->sendImageControlRequest(m_session.channelId,
+                                       Messages::LiveImageControl(m_cameraMasks[size_t(mode)], quint32(m_resolution)));
+}
+
+// ---- Ends, nudges and pictures ---------------------------------------------------------------------
+
+void ConnectionLifecycle::MyTCPDisconnectHandler(TTCPClient&, const QString&, const Wire::MessageView&)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPDisconnectHandler()"));
+    WriteDebugLine(General, QStringLiteral("MyTCPDisconnectHandler : Connection Closed by Host"));
+    if (m_session.loginState == SessionState::InProgress && m_window.frmLogin()->isVisible()) {
+        WriteDebugLine(General, QStringLiteral("MyTCPDisconnectHandler : login IN_PROGRESS - cancelling login screen"));
+        // The dialog's own cancel path logs "Connection terminated by user" and disconnects.
+        m_window.frmLogin()->reject();
+        return;
+    }
+    mmcmdDisconnectClick();
+}
+
+void ConnectionLifecycle::MyTCPDisconnectingHandler(TTCPClient&, const QString&)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPDisconnectingHandler()"));
+}
+
+void ConnectionLifecycle::MyTCPErrorHandler(TTCPClient&, const QString&, int errorCode, SocketErrorKind)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPErrorHandler()"));
+    WriteDebugLine(General, QStringLiteral("MyTCPErrorHandler : Error code = %1").arg(errorCode));
+}
+
+void ConnectionLifecycle::MyTCPNudgeHandler(TTCPClient&, const QString&, const Wire::MessageView& message)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPNudgeHandler()"));
+    const Messages::Nudge nudge = Messages::ReadNudge(message);
+    if (nudge.kind == Messages::CameraFailureNudge) {
+        WriteDebugLine(General, QStringLiteral("Nudge CAM FAIL, mask = ") +
+                                    QStringLiteral("%1").arg(nudge.cameraMask, 4, 16, QLatin1Char('0')).toUpper());
+        const int mode = m_display.displayMode();
+        for (int tile = 1; tile <= TileGeometry::TileCount(mode); ++tile) {
+            const int camera = m_display.tileCameras().camera(mode, tile);
+            if (camera < 1 || camera > SessionState::MaxCameras || !(nudge.cameraMask & (1u << (camera - 1))))
+                continue;
+            m_display.clearTilePicture(tile);
+            m_display.setTileTitle(tile, m_session.titles[size_t(camera - 1)]);
+            m_display.setTileStatus(tile, tr("Camera not available"));
+        }
+    } else {
+        WriteDebugLine(MessageTraffic, QStringLiteral("Nudge OK received"));
+    }
+    m_videoWatchdog.reset();
+}
+
+void ConnectionLifecycle::MyTCPImageDisplayNudgeHandler(TTCPClient&, const QString&)
+{
+    m_videoWatchdog.reset();
+}
+
+void ConnectionLifecycle::MyTCPReportImageDataHandler(TTCPClient&, quint8 flagByte, quint64 pictureTime)
+{
+    m_pictureFlag = flagByte;
+    m_pictureTime = pictureTime;
+}
+
+void ConnectionLifecycle::FiveSecondTimerTimer()
+{
+    if (!isLoggedIn())
+        return;
+    const std::optional<quint32> limit = m_imageTimeout.limit(m_session.interval);
+    if (!limit)
+        return;
+    if (!m_videoWatchdog.tick(*limit))
+        return;
+    WriteDebugLine(MessageTraffic, QStringLiteral("Connection timed out"));
+    mmcmdDisconnectClick();
+    m_window.frmInfo()->ShowMessage(tr("Connection to unit timed out"));
+}

@@ -1,0 +1,233 @@
+// Opening a session: the fresh connect, the login dialog and the unit's rejects, as an operator sees them.
+#include "ViewerSession.h"
+#include "app/ConnectionLifecycle.h"
+#include "app/TfrmController.h"
+#include "app/TfrmLogin.h"
+#include "app/TfrmPWOnceChangePassword.h"
+#include "unit/UnitServer.h"
+#include "video/TClientDisplay.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using Pair = std::pair<QString, QString>;
+
+const Pair Right{QStringLiteral("viewer"), QStringLiteral("secret")};
+const Pair Wrong{QStringLiteral("viewer"), QStringLiteral("guess")};
+
+class Login : public ViewerSession
+{
+protected:
+    const SessionState& session() { return viewer().connectionLifecycle().session(); }
+    bool loggedOutAfterTrying()
+    {
+        return waitFor([&] { return logged("Login State set : LOGGED OUT"); }) &&
+               session().loginState == SessionState::LoggedOut;
+    }
+};
+
+TEST_F(Login, RightPasswordOpensTheSessionAndShowsLivePictures)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "4", "--name", "GATEHOUSE"});
+    answerLogins({Right});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn() && tileCamera(1) != 0; }));
+
+    EXPECT_EQ(loginTitles(), QStringList{QStringLiteral("Please login...")});
+    EXPECT_TRUE(logged("USING PROXY PORT - FORCING TCP"));
+    EXPECT_TRUE(logged("Login State set : IN PROGRESS"));
+    EXPECT_TRUE(logged("Connection Rejected : Authentification required"));
+    EXPECT_TRUE(logged("EncryptAndSendAuthentificationMessage()"));
+    EXPECT_TRUE(logged("Fresh connection - Reinitialising cameras"));
+    EXPECT_TRUE(logged("Connecting in LIVE mode"));
+    EXPECT_TRUE(logged("Login State set : LOGGED IN"));
+    EXPECT_TRUE(logged("Machine name is GATEHOUSE"));
+    EXPECT_TRUE(logged("MyTCPFeatureConnectReplyHandler : Unit identified as VQ-DVR16"));
+    EXPECT_TRUE(logged(QStringLiteral("Feature Connect reply message received from ") + unit().address().toString()));
+
+    const SessionState& s = session();
+    EXPECT_TRUE(s.connected);
+    EXPECT_EQ(s.cameraCount, 4);
+    EXPECT_EQ(s.viewableMask, 0xFu);
+    EXPECT_EQ(s.unitVersion, 0x202002u);
+    EXPECT_EQ(s.userName, QByteArray("viewer"));
+    EXPECT_NE(s.channelId, 0u);
+    EXPECT_EQ(s.unitPort, unit().port());
+    EXPECT_TRUE(viewer().forceTcp());
+    EXPECT_TRUE(viewer().Panel1()->isVisible());
+    EXPECT_TRUE(viewer().pnlControlButtons()->isEnabled());
+    // Every right granted: events and the full Setup.
+    EXPECT_TRUE(viewer().mmcmdEvent()->isEnabled());
+    EXPECT_TRUE(viewer().mmcmdSetup()->isEnabled());
+    EXPECT_EQ(viewer().mmcmdSetup()->text(), QStringLiteral("Setup"));
+    // The full view shows camera 1 and nothing else shows a picture.
+    EXPECT_EQ(tileCamera(1), 1);
+    for (int tile = 2; tile <= 16; ++tile)
+        EXPECT_EQ(tileCamera(tile), 0) << tile;
+
+    // Disconnect tells the unit (channel close on the control transport) and returns to the idle window.
+    viewer().mmcmdDisconnect()->click();
+    EXPECT_EQ(session().loginState, SessionState::LoggedOut);
+    EXPECT_FALSE(session().connected);
+    EXPECT_EQ(session().identityCode, 0u);
+    EXPECT_FALSE(viewer().pnlControlButtons()->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
+    EXPECT_TRUE(debugText().contains(QStringLiteral("closed by the viewer")));
+}
+
+TEST_F(Login, WrongPasswordThenRightOne)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "2"});
+    answerLogins({Wrong, Right});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    EXPECT_EQ(loginTitles(),
+              (QStringList{QStringLiteral("Please login..."), QStringLiteral("Incorrect - Please login...")}));
+    EXPECT_TRUE(logged("Connection Rejected : Authentification invalid"));
+    // The password as typed is kept nowhere in the session; only its encoded form.
+    EXPECT_FALSE(session().encodedPassword.isEmpty());
+    EXPECT_FALSE(session().encodedPassword.contains("secret"));
+    EXPECT_TRUE(viewer().frmLogin()->password().isEmpty());
+}
+
+TEST_F(Login, CancelledLoginEndsTheAttempt)
+{
+    startUnit({"--user", "viewer:secret"});
+    cancelLogins();
+    connectToUnit();
+    ASSERT_TRUE(waitForLine("Connection terminated by user"));
+    EXPECT_TRUE(loggedOutAfterTrying());
+    EXPECT_FALSE(viewer().isLoggedIn());
+    EXPECT_EQ(loginTitles(), QStringList{QStringLiteral("Please login...")});
+}
+
+// Every reject reason the unit can give: its log line, the notice shown (if any), and the end of the attempt.
+TEST_F(Login, EachRejectReasonIsLoggedAndEndsTheAttempt)
+{
+    struct Case
+    {
+        const char* reason;
+        const char* line;
+        const char* notice; // nullptr: nothing shown
+    };
+    const Case cases[] = {
+        {"0", "Connection Rejected : Server Busy", "Connection rejected : Server Busy"},
+        {"1", "Connection Rejected : Login attempts exceeded", "Maximum login attempts exceeded"},
+        {"4", "Connection Rejected : Realm not found", nullptr},
+        {"5", "Connection Rejected : Reason Unknown", nullptr},
+        {"7", "Connection Rejected : Unit out of memory error", nullptr},
+        {"8", "Connection Rejected : Corrupt users file", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        startUnit({"--user", "viewer:secret", "--reject", c.reason});
+        const int dialogsBefore = int(debugText().count(QStringLiteral("\nD\t")));
+        connectToUnit();
+        ASSERT_TRUE(waitForLine(c.line));
+        ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+        if (c.notice)
+            EXPECT_TRUE(waitFor([&] { return dialogShown(c.notice); }));
+        else
+            EXPECT_EQ(int(debugText().count(QStringLiteral("\nD\t"))), dialogsBefore);
+        EXPECT_FALSE(session().connected);
+    }
+}
+
+// Reasons 2 and 3 ask for a login; cancelling either ends the attempt.
+TEST_F(Login, LoginReasonsAskWithTheirTitles)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "Please login..."},
+        {"3", "Incorrect - Please login..."},
+    };
+    for (const auto& [reason, title] : cases) {
+        SCOPED_TRACE(reason);
+        startUnit({"--user", "viewer:secret", "--reject", reason});
+        cancelLogins();
+        const qsizetype before = loginTitles().size();
+        connectToUnit();
+        ASSERT_TRUE(waitFor([&] { return loginTitles().size() > before; }));
+        EXPECT_EQ(loginTitles().last(), QString::fromUtf8(title));
+        ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    }
+    EXPECT_TRUE(logged("Connection Rejected : Authentification invalid"));
+    EXPECT_TRUE(logged("Connection terminated by user"));
+}
+
+TEST_F(Login, PasswordChangeDemandedAtLoginIsSentEncoded)
+{
+    startUnit({"--user", "viewer:secret", "--must-change-password", "viewer", "--cameras", "1"});
+    answerLogins({Right});
+    QStringList titles;
+    viewer().frmPWOnceChangePassword()->setScript([&titles](TfrmPWOnceChangePassword& dialog) {
+        titles << dialog.lblChangingPassword()->text();
+        // A mismatch is refused in the dialog itself; then the same password twice.
+        dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("frash"));
+        dialog.pressChange();
+        titles << dialog.lblChangingPassword()->text();
+        dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("fresh"));
+        dialog.pressChange();
+    });
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    EXPECT_TRUE(logged("Connection Rejected : Reason Password change required"));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Please change your password"), QStringLiteral("Password do not match")}));
+
+    // The unit took the new password: a second session logs in with it, and no longer with the old one.
+    viewer().mmcmdDisconnect()->click();
+    answerLogins({Right, {QStringLiteral("viewer"), QStringLiteral("fresh")}});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    EXPECT_EQ(loginTitles().mid(1),
+              (QStringList{QStringLiteral("Please login..."), QStringLiteral("Incorrect - Please login...")}));
+}
+
+TEST_F(Login, CancelledPasswordChangeEndsTheAttempt)
+{
+    startUnit({"--user", "viewer:secret", "--must-change-password", "viewer"});
+    answerLogins({Right});
+    viewer().frmPWOnceChangePassword()->setScript([](TfrmPWOnceChangePassword& dialog) { dialog.pressCancel(); });
+    connectToUnit();
+    ASSERT_TRUE(waitForLine("Connection Rejected : Reason Password change required"));
+    ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    EXPECT_FALSE(viewer().isLoggedIn());
+}
+
+TEST_F(Login, ViewerOlderThanTheUnitAcceptsIsTurnedAway)
+{
+    startUnit({"--user", "viewer:secret", "--min-viewer-version", "0x202003"});
+    answerLogins({Right});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return dialogShown("Upgrade viewer to version 2.2 (003)"); }));
+    EXPECT_TRUE(logged("Min viewer version = 2.2 (003)"));
+    EXPECT_TRUE(logged("Incompatible Viewer : updgrade to version 2.2 (003)"));
+    EXPECT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    EXPECT_TRUE(loginTitles().isEmpty());
+
+    // The viewer's own version is accepted.
+    startUnit({"--user", "viewer:secret", "--min-viewer-version", "0x202002"});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    EXPECT_TRUE(logged("Min viewer version = 2.2 (002)"));
+}
+
+TEST_F(Login, UnitDisconnectWhileTheLoginDialogIsOpenCancelsIt)
+{
+    startUnit({"--user", "viewer:secret"});
+    QObject context;
+    viewer().frmLogin()->setScript([this, &context](TfrmLogin&) {
+        // The operator is still typing when the unit goes away.
+        QTimer::singleShot(50, &context, [this] { unit().unit().shutdown(); });
+    });
+    connectToUnit();
+    ASSERT_TRUE(waitForLine("MyTCPDisconnectHandler : login IN_PROGRESS - cancelling login screen"));
+    EXPECT_TRUE(waitForLine("Connection terminated by user"));
+    EXPECT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    EXPECT_FALSE(viewer().frmLogin()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// Live pictures from the unit reach exactly the tiles that show their camera, in the full view and in
+// multi-camera layouts, and follow a layout change made during the session.
+#include "ViewerSession.h"
+#include "app/ConnectionLifecycle.h"
+#include "app/TfrmController.h"
+#include "video/TClientDisplay.h"
+#include "video/TileGeometry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+const std::pair<QString, QString> Right{QStringLiteral("viewer"), QStringLiteral("secret")};
+
+class Pictures : public ViewerSession
+{
+protected:
+    void chooseLayout(int mode) { viewer().layoutMenu()->actions().at(mode)->trigger(); }
+
+    // Waits until every tile of the layout shows a picture of the expected camera, then checks that the
+    // tiles outside the layout show none.
+    void expectTiles(int mode, const std::vector<int>& cameras)
+    {
+        const int tiles = TileGeometry::TileCount(mode);
+        ASSERT_EQ(int(cameras.size()), tiles);
+        const bool arrived = waitFor(
+            [&] {
+                for (int tile = 1; tile <= tiles; ++tile)
+                    if (tileCamera(tile) != cameras[size_t(tile - 1)])
+                        return false;
+                return true;
+            },
+            20000);
+        const TClientDisplay& display = *viewer().clientDisplay();
+        for (int tile = 1; tile <= 16; ++tile) {
+            const int expected = tile <= tiles ? cameras[size_t(tile - 1)] : 0;
+            EXPECT_EQ(tileCamera(tile), expected) << "tile " << tile;
+            if (expected) {
+                EXPECT_EQ(display.titleBar(tile)->text(), QStringLiteral("Camera %1").arg(expected)) << tile;
+            }
+        }
+        ASSERT_TRUE(arrived);
+    }
+};
+
+TEST_F(Pictures, EachLayoutShowsItsCamerasInItsTilesAndNowhereElse)
+{
+    struct Case
+    {
+        int mode;
+        const char* cameraCount;
+        std::vector<int> cameras; // tile 1 first
+    };
+    const Case cases[] = {
+        {TClientDisplay::Full, "16", {1}},
+        {TClientDisplay::Quad, "16", {1, 2, 3, 4}},
+        {TClientDisplay::Sixteen, "16", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        // Fewer cameras than tiles: the viewable ones again from the first.
+        {TClientDisplay::Quad, "3", {1, 2, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        startUnit({"--user", "viewer:secret", "--cameras", c.cameraCount, "--fps", "8"});
+        chooseLayout(c.mode);
+        answerLogins({Right});
+        connectToUnit();
+        ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+        EXPECT_EQ(viewer().clientDisplay()->displayMode(), c.mode);
+        expectTiles(c.mode, c.cameras);
+        viewer().mmcmdDisconnect()->click();
+        // Back to the no-session state: the full view of camera 1, no pictures.
+        EXPECT_EQ(viewer().clientDisplay()->displayMode(), int(TClientDisplay::Full));
+    }
+}
+
+TEST_F(Pictures, LayoutChangedDuringTheSessionAsksTheUnitForItsCameras)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "6", "--fps", "8"});
+    answerLogins({Right});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    expectTiles(TClientDisplay::Full, {1});
+
+    chooseLayout(TClientDisplay::Six);
+    expectTiles(TClientDisplay::Six, {1, 2, 3, 4, 5, 6});
+    chooseLayout(TClientDisplay::Quad);
+    expectTiles(TClientDisplay::Quad, {1, 2, 3, 4});
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// A session once the unit has answered: what its reply sets up, the unit ending it, nudges, the no-picture
+// watchdog and closing the window while pictures stream in.
+#include "ViewerSession.h"
+#include "app/ConnectionLifecycle.h"
+#include "app/TfrmController.h"
+#include "unit/UnitServer.h"
+#include "video/TClientDisplay.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+const std::pair<QString, QString> Right{QStringLiteral("viewer"), QStringLiteral("secret")};
+
+class Session : public ViewerSession
+{
+protected:
+    const SessionState& session() { return viewer().connectionLifecycle().session(); }
+    void chooseLayout(int mode) { viewer().layoutMenu()->actions().at(mode)->trigger(); }
+    bool loginAndWait()
+    {
+        answerLogins({Right});
+        connectToUnit();
+        return waitFor([&] { return viewer().isLoggedIn(); });
+    }
+};
+
+TEST_F(Session, UnitWithoutCamerasEndsTheAttempt)
+{
+    startUnit({"--user", "viewer:secret", "--viewable", "0"});
+    answerLogins({Right});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return dialogShown("This unit has no attached cameras"); }));
+    // The login stays in progress with the channel closed and nothing shown; the next Connect starts over.
+    EXPECT_EQ(session().loginState, SessionState::InProgress);
+    EXPECT_FALSE(session().connected);
+    EXPECT_FALSE(viewer().isLoggedIn());
+    EXPECT_FALSE(viewer().Panel1()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
+}
+
+TEST_F(Session, ViewableCamerasBeyondTheCameraCountDoNotCount)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "2", "--viewable", "0xC"});
+    answerLogins({Right});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return dialogShown("This unit has no attached cameras"); }));
+    EXPECT_EQ(session().viewableMask, 0u);
+}
+
+TEST_F(Session, GenericUnitIsTakenWithoutIdentity)
+{
+    startUnit({"--user", "viewer:secret", "--reply", "generic", "--cameras", "2"});
+    ASSERT_TRUE(loginAndWait());
+    EXPECT_TRUE(logged("MyTCPConnectReplyHandler : Unit identity not known - assume Generic"));
+    EXPECT_TRUE(logged("Video standard is unknown using PAL"));
+    EXPECT_TRUE(logged(QStringLiteral("Connect reply message received from ") + unit().address().toString()));
+    EXPECT_EQ(session().identityCode, 2u);
+    EXPECT_EQ(session().unitVersion, 0u);
+    EXPECT_TRUE(session().machineName.isEmpty());
+    // An old unit offers neither events nor setup, whatever the user may do.
+    EXPECT_TRUE(logged("EnableFeatures : Remote Application version = < 1.4(001)"));
+    for (QPushButton* b : {viewer().mmcmdEvent(), viewer().mmcmdSetup()}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), QStringLiteral("Feature not available"));
+    }
+    EXPECT_TRUE(waitFor([&] { return tileCamera(1) == 1; }));
+}
+
+TEST_F(Session, ConnectReplyOfAModelWithoutExport)
+{
+    startUnit({"--user", "viewer:secret:110001000000", "--reply", "connect", "--identity", "8", "--ntsc"});
+    ASSERT_TRUE(loginAndWait());
+    EXPECT_TRUE(logged("MyTCPFeatureConnectReplyHandler : Unit identified as VQ-LITE8"));
+    EXPECT_TRUE(logged("Video standard is NTSC"));
+    EXPECT_DOUBLE_EQ(viewer().clientDisplay()->pixelAspect(), 10.0 / 11.0);
+    const SessionState& s = session();
+    EXPECT_EQ(s.identityCode, 8u);
+    EXPECT_FALSE(s.offeredRights[SessionState::Export]);
+    EXPECT_TRUE(s.offeredRights[SessionState::Text]);
+    EXPECT_TRUE(s.hasRight(SessionState::Live));
+    EXPECT_TRUE(s.hasRight(SessionState::PWD));
+    EXPECT_FALSE(s.hasRight(SessionState::Admin));
+    EXPECT_FALSE(s.hasRight(SessionState::Event));
+    EXPECT_FALSE(s.posTextAvailable); // a plain connect reply never offers POS text
+    EXPECT_FALSE(s.relayAvailable);
+    EXPECT_FALSE(viewer().mmcmdEvent()->isEnabled());
+    EXPECT_TRUE(viewer().mmcmdSetup()->isEnabled());
+    EXPECT_EQ(viewer().mmcmdSetup()->text(), QStringLiteral("Password"));
+}
+
+TEST_F(Session, FeatureReplyCarriesTheUnitsOptions)
+{
+    struct Case
+    {
+        QStringList options;
+        const char* rights;
+        bool pos;
+        bool relay;
+        const char* setupCaption;
+        bool setupEnabled;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--pos")}, "111111111111", true, true, "Setup", true},
+        // POS text needs the Text right too; only the password right gives "Password".
+        {{QStringLiteral("--pos"), QStringLiteral("--no-relay")}, "110001000000", false, false, "Password", true},
+        {{QStringLiteral("--no-relay")}, "110000000001", false, false, "Setup", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rights);
+        startUnit(c.options +
+                  QStringList{QStringLiteral("--user"), QStringLiteral("viewer:secret:") + QLatin1String(c.rights)});
+        ASSERT_TRUE(loginAndWait());
+        EXPECT_EQ(session().posTextAvailable, c.pos);
+        EXPECT_EQ(session().relayAvailable, c.relay);
+        EXPECT_EQ(viewer().mmcmdSetup()->text(), QLatin1String(c.setupCaption));
+        EXPECT_EQ(viewer().mmcmdSetup()->isEnabled(), c.setupEnabled);
+        viewer().mmcmdDisconnect()->click();
+    }
+}
+
+TEST_F(Session, UnitDisconnectEndsTheSession)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "2"});
+    ASSERT_TRUE(loginAndWait());
+    unit().unit().shutdown();
+    ASSERT_TRUE(waitForLine("MyTCPDisconnectHandler : Connection Closed by Host"));
+    EXPECT_EQ(session().loginState, SessionState::LoggedOut);
+    EXPECT_FALSE(viewer().isLoggedIn());
+    EXPECT_FALSE(viewer().pnlControlButtons()->isEnabled());
+}
+
+TEST_F(Session, CameraFailureNudgeMarksItsTiles)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "4", "--failed", "0x2", "--title", "2:Back door"});
+    chooseLayout(TClientDisplay::Quad);
+    ASSERT_TRUE(loginAndWait());
+    TClientDisplay& display = *viewer().clientDisplay();
+    // Titled from the connect reply as soon as the session is open.
+    EXPECT_EQ(display.titleBar(2)->text(), QStringLiteral("Back door"));
+    EXPECT_EQ(display.titleBar(3)->text(), QStringLiteral("Camera 3"));
+    ASSERT_TRUE(waitFor([&] { return display.statusBar(2)->text() == QLatin1String("Camera not available"); }));
+    EXPECT_TRUE(logged("Nudge CAM FAIL, mask = 0002"));
+    EXPECT_EQ(display.titleBar(2)->text(), QStringLiteral("Back door"));
+    EXPECT_EQ(tileCamera(2), 0);
+    // The other cameras keep streaming into their tiles; keep-alives are logged too.
+    ASSERT_TRUE(waitFor([&] { return tileCamera(1) == 1 && tileCamera(3) == 3 && tileCamera(4) == 4; }));
+    EXPECT_EQ(tileCamera(2), 0);
+    EXPECT_NE(display.statusBar(1)->text(), QStringLiteral("Camera not available"));
+    EXPECT_TRUE(waitForLine("Nudge OK received"));
+}
+
+TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "3"});
+    // Ticks come faster than every five seconds here; each still counts five seconds of silence.
+    viewer().connectionLifecycle().fiveSecondTimer().setInterval(250);
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }, 30000));
+    EXPECT_TRUE(logged("Connection timed out"));
+    EXPECT_EQ(session().loginState, SessionState::LoggedOut);
+    EXPECT_TRUE(debugText().contains(QStringLiteral("MaxMsgTimeout = 5/1")));
+}
+
+TEST_F(Session, IgnoredImageTimeoutKeepsASilentUnit)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "1"});
+    viewer().connectionLifecycle().fiveSecondTimer().setInterval(100);
+    viewer().connectionLifecycle().imageTimeoutOption().setMode(ImageTimeoutOption::Ignore);
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(waitForLine("MaxMsgTimeout Disabled"));
+    serveEvents(1500);
+    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_FALSE(dialogShown("Connection to unit timed out"));
+}
+
+TEST_F(Session, ClosingTheWindowWhilePicturesStreamEndsCleanly)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "16", "--fps", "25"});
+    chooseLayout(TClientDisplay::Sixteen);
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(waitFor([&] { return tileCamera(16) == 16; }));
+    QSignalSpy closed(m_viewer.get(), &TfrmController::closed);
+    EXPECT_TRUE(viewer().close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(session().loginState, SessionState::LoggedOut);
+    EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
+    // The display thread stops with the window; pictures still queued for the tiles are abandoned.
+    m_viewer.reset();
+    serveEvents(100);
+}
+
+} // namespace
