@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/CameraLayout.h"
+#include "app/PlayState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class CameraButtonPanel;
+class PlaybackPanel;
+class TClientDisplay;
+
+// Carries out what CameraLayout and PlayState decide: it listens to the camera buttons, the transport, the
+// tiles and the display toolbar, applies the layout and play-state rules, and acts on the display and the
+// panels. What belongs to the session (channels, the control transport, other windows) goes through the
+// event slots below, which the main window fills; an empty slot logs its "Handler not defined" line.
+class CameraSelection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Session state and session operations.
+    std::function<bool()> IsLoggedIn;                                           // the video session is logged in
+    std::function<bool()> IsFullScreen;                                         // the window shows pictures only
+    std::function<void(const Messages::ImageControlRequest&)> SendImageControl; // over the control transport
+    std::function<void()> SendChannelClose;                                     // ChannelClose with value 1
+    std::function<void()> CloseVideoChannel; // marks the session not logged in, closes the video channel
+    std::function<void(bool playback)> OpenVideoChannel;
+    std::function<void()> CloseTcpControlChannel; // when connected
+    std::function<void()> OpenTcpControlChannel;  // when the session does not use UDP
+    std::function<void()> ClearFreshConnection;
+    std::function<void()> ClearPosText;
+    std::function<void(bool show)> DisplayTelemetryControls;
+    std::function<void(int tile)> PublishActiveTile; // to the video channel client
+    std::function<void(const QString& caption, const QString& text)> ShowWarning;
+    std::function<void(const QString& text)> ShowInfo;
+
+    CameraSelection(TClientDisplay* display, CameraButtonPanel* cameras, PlaybackPanel* playback,
+                    QObject* parent = nullptr);
+
+    CameraLayout& layout() { return m_layout; }
+    const CameraLayout& layout() const { return m_layout; }
+    PlayState& play() { return m_play; }
+    const PlayState& play() const { return m_play; }
+
+    // Connection lifecycle.
+    void ResetForNewConnection();
+    // A fresh connect reply: unit cameras, initial tables, camera buttons.
+    void FreshConnectReply(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask,
+                           quint32 channelId);
+    // A System Status: keeps the selection on viewable cameras and asks for pictures again.
+    void SystemStatus(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask);
+    void SetCameraControlState();
+    // What the video channel's connect reply sends: a recorded session from its start time, or live.
+    Messages::ImageControlRequest RecordedSessionStart(UnitClock::UnitTime replyTime, bool featureReply);
+    Messages::ImageControlRequest LiveSessionStart() const;
+    // Re-ask for the current layout's pictures (only while logged in).
+    void RequestPictures();
+
+    // Operator actions (also reachable from the panels' and the display's signals).
+    void CamButtonClick(int camera);
+    void TileClick(int tile);
+    void TileDoubleClick(int tile);
+    void FullClick(bool onlyWhenNotFull);
+    void MultiClick();
+    void LayoutMenuItemClick(int mode);
+    void ResolutionClick(int resolution);
+    void LiveClick(bool fromToolbar);
+    void PlayClick(bool fromToolbar);
+    void RewindClick();
+    void ForwardClick();
+    void PauseClick(bool fromToolbar);
+    void FrameReviewClick(bool fromToolbar);
+    void FrameAdvanceClick(bool fromToolbar);
+    void RewindDblClick();
+    void ForwardDblClick();
+    void ToolbarSpeedChangeFF(int speed);
+    void ToolbarSpeedChangeREW(int speed);
+    void TrackBar1Change(int position);
+    void GotoClick();
+    void TimeNowClick();
+    void DateNowClick();
+
+    // The picture side of the window's full-screen view and of its restore.
+    void EnterFullScreenView();
+    void LeaveFullScreenView();
+
+    void Apply(const LayoutEffects& effects);
+    void Apply(const PlayState::TransportAction& action);
+
+private:
+    void connectPanels();
+    void installToolbarHandlers();
+    void CheckTelemetryEnabled();
+    void PublishTileCameras();
+    void AfterTransport();
+    bool loggedIn() const;
+    template <typename... Params, typename... Args>
+    void raise(const std::function<void(Params...)>& slot, const char* name, Args&&... args);
+
+    CameraLayout m_layout;
+    PlayState m_play;
+    QPointer<CameraButtonPanel> m_cameras;
+    QPointer<PlaybackPanel> m_playback;
+    TClientDisplay* m_display = nullptr;
+};

@@ -1,0 +1,147 @@
+#include "app/ScreenView.h"
+
+#include "app/WindowSizing.h"
+#include "diagnostics/DebugLog.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+
+namespace {
+
+void Trace(const char* name)
+{
+    WriteDebugLine(Diagnostics::FunctionTrace, QLatin1String(name) + QStringLiteral("()"));
+}
+
+} // namespace
+
+ScreenView::ScreenView(QMainWindow* window, QWidget* pictures, std::vector<QWidget*> controls, QWidget* addressBox)
+    : QObject(window), m_window(window), m_pictures(pictures), m_addressBox(addressBox)
+{
+    for (QWidget* w : controls)
+        m_controls.emplace_back(w);
+    if (m_window)
+        m_window->installEventFilter(this);
+    applyMinimumSize();
+}
+
+void ScreenView::applyMinimumSize()
+{
+    if (!m_window)
+        return;
+    // With a session (or in full-screen view) a smaller size is taken; without one it is refused.
+    const bool mayShrink = m_fullScreen || (IsLoggedIn && IsLoggedIn());
+    m_window->setMinimumSize(mayShrink ? QSize(0, 0) : QSize(WindowSizing::MinimumWidth, WindowSizing::MinimumHeight));
+}
+
+void ScreenView::SessionChanged()
+{
+    applyMinimumSize();
+}
+
+bool ScreenView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize && !m_resizing) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        const WindowSizing::ResizeDecision decision =
+            WindowSizing::CanResize(size, IsLoggedIn && IsLoggedIn(), m_fullScreen);
+        if (decision.enterFullScreen) {
+            Trace("FormCanResize");
+            if (HideSidePanels)
+                HideSidePanels();
+            SetImageSizeToFullScreen();
+        } else if (decision.size != size) {
+            m_resizing = true;
+            m_window->resize(decision.size);
+            m_resizing = false;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScreenView::mnuFullScreenClick()
+{
+    Trace("mnuFullScreenClick");
+    if (HideSidePanels)
+        HideSidePanels();
+    SetImageSizeToFullScreen();
+}
+
+void ScreenView::mnuRestoreScreenClick()
+{
+    Trace("mnuRestoreScreenClick");
+    if (!m_window)
+        return;
+    // The controls come back first so that the window may take its normal size again.
+    SetImageSizeToNormal();
+    m_resizing = true;
+    m_window->resize(WindowSizing::RestoreSize(m_window->size()));
+    m_resizing = false;
+}
+
+void ScreenView::mnuAlwaysOnTopClick(bool onTop)
+{
+    Trace("mnuAlwaysOnTopClick");
+    if (!m_window)
+        return;
+    const QRect geometry = m_window->geometry();
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    m_window->setGeometry(geometry);
+    m_window->show();
+    if (!onTop)
+        m_window->raise();
+}
+
+void ScreenView::SetImageSizeToFullScreen()
+{
+    Trace("SetImageSizeToFullScreen");
+    if (m_fullScreen)
+        return;
+    if (m_addressBox)
+        m_addressBox->setEnabled(false);
+    m_fullScreen = true;
+    HideAllControls(true);
+    applyMinimumSize();
+    if (OnEnterFullScreen)
+        OnEnterFullScreen();
+}
+
+void ScreenView::SetImageSizeToNormal()
+{
+    Trace("SetImageSizeToNormal");
+    if (!m_fullScreen)
+        return;
+    if (m_addressBox)
+        m_addressBox->setEnabled(true);
+    m_fullScreen = false;
+    HideAllControls(false);
+    applyMinimumSize();
+    if (OnLeaveFullScreen)
+        OnLeaveFullScreen();
+}
+
+void ScreenView::HideAllControls(bool hide)
+{
+    Trace("HideAllControls");
+    if (hide) {
+        m_shownBefore.clear();
+        for (const auto& w : m_controls) {
+            m_shownBefore.push_back(w && !w->isHidden());
+            if (w)
+                w->hide();
+        }
+    } else {
+        for (size_t i = 0; i < m_controls.size(); ++i)
+            if (m_controls[i] && i < m_shownBefore.size() && m_shownBefore[i])
+                m_controls[i]->show();
+    }
+    if (m_window) {
+        if (QMenuBar* bar = m_window->menuBar())
+            bar->setVisible(!hide);
+        if (QStatusBar* bar = m_window->statusBar())
+            bar->setVisible(!hide);
+    }
+}

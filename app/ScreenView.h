@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+#include <vector>
+
+class QMainWindow;
+class QWidget;
+
+// The main window's two views: the normal one with every control, and the full-screen one where the
+// pictures fill the window. It also keeps the window from shrinking below 780 x 580 with its controls
+// shown, and places the window above or among the others.
+class ScreenView : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::function<bool()> IsLoggedIn;
+    // Hide the event, site-database and alarm panels.
+    std::function<void()> HideSidePanels;
+    // The picture side of the change (display toolbar, transport buttons, telemetry): CameraSelection's
+    // EnterFullScreenView and LeaveFullScreenView.
+    std::function<void()> OnEnterFullScreen;
+    std::function<void()> OnLeaveFullScreen;
+
+    // `controls` are hidden in full-screen view; `pictures` is the display's host panel; `addressBox` is
+    // disabled while the view is full-screen.
+    ScreenView(QMainWindow* window, QWidget* pictures, std::vector<QWidget*> controls, QWidget* addressBox);
+
+    bool FullScreen() const { return m_fullScreen; }
+
+    void mnuFullScreenClick();
+    void mnuRestoreScreenClick();
+    void mnuAlwaysOnTopClick(bool onTop);
+    // The session started or ended: a window with a session may shrink (into the full-screen view).
+    void SessionChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetImageSizeToFullScreen();
+    void SetImageSizeToNormal();
+    void HideAllControls(bool hide);
+    void applyMinimumSize();
+
+    QPointer<QMainWindow> m_window;
+    QPointer<QWidget> m_pictures;
+    std::vector<QPointer<QWidget>> m_controls;
+    std::vector<bool> m_shownBefore;
+    QPointer<QWidget> m_addressBox;
+    bool m_fullScreen = false;
+    bool m_resizing = false;
+};

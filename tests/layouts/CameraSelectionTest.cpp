@@ -1,0 +1,307 @@
+#include "app/CameraSelection.h"
+
+#include "app/CameraButtonPanel.h"
+#include "app/PlaybackPanel.h"
+#include "tests/protocol/LogCapture.h"
+#include "video/TClientDisplay.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Request = Messages::ImageControlRequest;
+
+// A main window's worth of parts with every session slot recording what it was asked to do.
+struct Rig
+{
+    QWidget window;
+    QWidget* host = new QWidget(&window);
+    TClientDisplay display{host};
+    CameraButtonPanel* cameras = new CameraButtonPanel(&window);
+    PlaybackPanel* playback;
+    CameraSelection selection{&display, cameras, playback};
+    bool loggedIn = true;
+    QStringList calls;
+    std::vector<Request> requests;
+    QStringList infos;
+
+    explicit Rig(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedKingdom))
+        : playback(new PlaybackPanel(&window, locale)), selection(&display, cameras, playback)
+    {
+        selection.IsLoggedIn = [this] {
+            return loggedIn;
+        };
+        selection.IsFullScreen = [] {
+            return false;
+        };
+        selection.SendImageControl = [this](const Request& r) {
+            requests.push_back(r);
+        };
+        selection.SendChannelClose = [this] {
+            calls << QStringLiteral("ChannelClose");
+        };
+        selection.CloseVideoChannel = [this] {
+            calls << QStringLiteral("CloseVideo");
+            loggedIn = false;
+        };
+        selection.OpenVideoChannel = [this](bool playback) {
+            calls << (playback ? QStringLiteral("OpenVideo playback") : QStringLiteral("OpenVideo live"));
+        };
+        selection.CloseTcpControlChannel = [this] {
+            calls << QStringLiteral("CloseTcpControl");
+        };
+        selection.OpenTcpControlChannel = [this] {
+            calls << QStringLiteral("OpenTcpControl");
+        };
+        selection.ClearFreshConnection = [this] {
+            calls << QStringLiteral("ClearFresh");
+        };
+        selection.ClearPosText = [] {
+        };
+        selection.DisplayTelemetryControls = [](bool) {
+        };
+        selection.PublishActiveTile = [](int) {
+        };
+        selection.ShowWarning = [this](const QString& caption, const QString& text) {
+            infos << caption + QStringLiteral(": ") + text;
+        };
+        selection.ShowInfo = [this](const QString& text) {
+            infos << text;
+        };
+        window.resize(1000, 700);
+        window.show();
+        selection.ResetForNewConnection();
+        selection.FreshConnectReply(16, 0xFFFF, 0, 0, 42);
+        requests.clear();
+    }
+};
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(10);
+    return condition();
+}
+
+TEST(CameraSelectionTest, LivePlayLiveRoundTripReopensTheChannel)
+{
+    Rig rig;
+    rig.playback->mmcmdPlay()->click();
+    EXPECT_EQ(rig.calls, (QStringList{QStringLiteral("ChannelClose"), QStringLiteral("CloseVideo"),
+                                      QStringLiteral("CloseTcpControl"), QStringLiteral("OpenVideo playback"),
+                                      QStringLiteral("OpenTcpControl")}));
+    EXPECT_TRUE(rig.requests.empty());
+    EXPECT_TRUE(rig.playback->TrackBar1()->isVisibleTo(&rig.window));
+    EXPECT_FALSE(rig.cameras->pnlResolution()->isVisibleTo(&rig.window));
+    EXPECT_TRUE(rig.playback->mmcmdPlay()->isChecked());
+
+    // The reopened session's connect reply starts ten minutes before the unit's time.
+    rig.loggedIn = true;
+    const Request start = rig.selection.RecordedSessionStart({1'000'000'000, 0x80}, false);
+    EXPECT_EQ(start, Messages::RecordedImageControl(0x1, 0, 5, {1'000'000'000 - 600, 0}));
+
+    rig.calls.clear();
+    rig.playback->mmcmdLive()->click();
+    EXPECT_EQ(rig.calls, (QStringList{QStringLiteral("ChannelClose"), QStringLiteral("CloseVideo"),
+                                      QStringLiteral("CloseTcpControl"), QStringLiteral("ClearFresh"),
+                                      QStringLiteral("OpenVideo live"), QStringLiteral("OpenTcpControl")}));
+    EXPECT_FALSE(rig.selection.play().Playback());
+    EXPECT_TRUE(rig.cameras->pnlResolution()->isVisibleTo(&rig.window));
+    EXPECT_FALSE(rig.playback->TrackBar1()->isVisibleTo(&rig.window));
+    EXPECT_EQ(rig.selection.LiveSessionStart(), Messages::LiveImageControl(0x1, 2));
+}
+
+TEST(CameraSelectionTest, RewindDoubleClickStepsTheSpeedOnce)
+{
+    Rig rig;
+    rig.playback->mmcmdPlay()->click();
+    rig.loggedIn = true;
+    rig.requests.clear();
+    rig.playback->mmcmdRewind()->click();
+    QTest::mouseDClick(rig.playback->mmcmdRewind(), Qt::LeftButton);
+    ASSERT_EQ(rig.requests.size(), 2u);
+    EXPECT_EQ(rig.requests[0].speed, -6);
+    EXPECT_EQ(rig.requests[1].speed, -7);
+    EXPECT_EQ(rig.playback->TrackBar1()->value(), 7);
+    EXPECT_EQ(rig.playback->lblPace()->text(), QStringLiteral("x4"));
+
+    // The operator moves the slider while rewinding: the request follows.
+    rig.playback->TrackBar1()->setValue(9);
+    ASSERT_EQ(rig.requests.size(), 3u);
+    EXPECT_EQ(rig.requests[2].speed, -9);
+    EXPECT_EQ(rig.playback->lblPace()->text(), QStringLiteral("x16"));
+}
+
+TEST(CameraSelectionTest, CameraButtonFillsTheSelectedTile)
+{
+    Rig rig;
+    rig.cameras->mmcmdQuad()->click();
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Quad);
+    ASSERT_FALSE(rig.requests.empty());
+    EXPECT_EQ(rig.requests.back(), Messages::LiveImageControl(0xF, 2));
+
+    rig.requests.clear();
+    Q_EMIT rig.display.tileClicked(2);
+    EXPECT_EQ(rig.display.titleBarColour(2), QColor(255, 0, 0));
+    EXPECT_NE(rig.display.titleBarColour(1), QColor(255, 0, 0));
+    rig.cameras->cameraButton(9)->click();
+    ASSERT_EQ(rig.requests.size(), 1u);
+    EXPECT_EQ(rig.requests.back(), Messages::LiveImageControl(0x10D, 2));
+    EXPECT_EQ(rig.display.tileCameras().camera(TClientDisplay::Quad, 2), 9);
+    EXPECT_EQ(rig.cameras->PressedCamera(), 9);
+
+    // Double-click on the tile: that camera in Full, and back.
+    Q_EMIT rig.display.tileDoubleClicked(2);
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Full);
+    EXPECT_EQ(rig.requests.back(), Messages::LiveImageControl(0x100, 2));
+    EXPECT_TRUE(rig.cameras->mmcmdFull()->isChecked());
+    Q_EMIT rig.display.tileDoubleClicked(1);
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Quad);
+    EXPECT_TRUE(rig.cameras->mmcmdQuad()->isChecked());
+}
+
+TEST(CameraSelectionTest, ResolutionSendsOneLiveRequest)
+{
+    Rig rig;
+    rig.cameras->mmcmdQuad()->click();
+    rig.requests.clear();
+    rig.cameras->resolutionButton(CameraLayout::Med)->click();
+    ASSERT_EQ(rig.requests.size(), 1u);
+    EXPECT_EQ(rig.requests[0], Messages::LiveImageControl(0xF, 1));
+}
+
+TEST(CameraSelectionTest, GotoSendsTheTypedTimeThenTheCameraAgain)
+{
+    Rig rig;
+    rig.playback->mmcmdPlay()->click();
+    rig.loggedIn = true;
+    rig.requests.clear();
+
+    rig.playback->mskGotoTime()->setText(QStringLiteral("10:20:30"));
+    rig.playback->mskGotoDate()->setText(QStringLiteral("31/02/04"));
+    rig.playback->mmcmdGoto()->click();
+    ASSERT_EQ(rig.requests.size(), 2u);
+    UnitClock::Tm cal;
+    cal.year = 104;
+    cal.mon = 2;
+    cal.mday = 2;
+    cal.hour = 10;
+    cal.min = 20;
+    cal.sec = 30;
+    const UnitClock::UnitTime expected{UnitClock::TmToTimeT(cal), 0x80};
+    EXPECT_EQ(rig.requests[0], Messages::RecordedImageControl(0x1, 0, 5, expected));
+    EXPECT_EQ(rig.requests[1], Messages::RecordedImageControl(0x1, 0, 5));
+
+    rig.requests.clear();
+    rig.playback->mskGotoDate()->setText(QStringLiteral("15/13/04"));
+    rig.playback->mmcmdGoto()->click();
+    EXPECT_TRUE(rig.requests.empty());
+    EXPECT_EQ(rig.infos, QStringList{QStringLiteral("Specified time / date is invalid")});
+
+    rig.playback->mskGotoTime()->setText(QStringLiteral("10:2"));
+    rig.playback->mmcmdGoto()->click();
+    EXPECT_TRUE(rig.requests.empty());
+    EXPECT_EQ(rig.infos.size(), 1);
+}
+
+TEST(CameraSelectionTest, LostCameraMovesTheSelection)
+{
+    Rig rig;
+    ASSERT_EQ(rig.cameras->PressedCamera(), 1);
+    rig.selection.SystemStatus(16, 0xA, 0, 0);
+    EXPECT_EQ(rig.cameras->PressedCamera(), 2);
+    EXPECT_FALSE(rig.cameras->cameraButton(1)->isEnabled());
+    EXPECT_TRUE(rig.cameras->cameraButton(4)->isEnabled());
+    ASSERT_FALSE(rig.requests.empty());
+    EXPECT_EQ(rig.requests.back(), Messages::LiveImageControl(0x2, 2));
+}
+
+TEST(CameraSelectionTest, NoCamerasWarns)
+{
+    Rig rig;
+    rig.selection.FreshConnectReply(4, 0, 0, 0, 1);
+    EXPECT_EQ(rig.infos, QStringList{QStringLiteral("Warning: This unit has no cameras attached")});
+}
+
+TEST(CameraSelectionTest, ToolbarPauseFromLiveSendsItsRequestAfterTheReopen)
+{
+    Rig rig;
+    rig.display.OnToolbarPause(nullptr);
+    EXPECT_TRUE(rig.calls.contains(QStringLiteral("OpenVideo playback")));
+    EXPECT_TRUE(rig.requests.empty());
+    ASSERT_TRUE(WaitFor([&] { return !rig.requests.empty(); }));
+    EXPECT_EQ(rig.requests[0], Messages::RecordedImageControl(0x1, 3, 1));
+    EXPECT_TRUE(rig.playback->mmcmdFrameReview()->isVisibleTo(&rig.window));
+}
+
+TEST(CameraSelectionTest, EmptySlotsLogInsteadOfFailing)
+{
+    QWidget host;
+    TClientDisplay display(&host);
+    CameraSelection selection(&display, nullptr, nullptr);
+    LogCapture log;
+    selection.PlayClick(false);
+    EXPECT_EQ(log.count(QStringLiteral("CameraSelection: OpenVideoChannel Handler not defined")), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CameraSelectionTest, LayoutMenuFollowsTheCameraCountAndSwitchesLayout)
+{
+    Rig rig;
+    rig.selection.FreshConnectReply(6, 0x3F, 0, 0, 42);
+    QMenu* menu = rig.cameras->popupDisplayMode();
+    QTest::mousePress(rig.cameras->mmcmdQuad(), Qt::RightButton);
+    QStringList shown;
+    for (QAction* item : menu->actions())
+        if (item->isVisible())
+            shown << item->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Quad"), QStringLiteral("Five Plus One"), QStringLiteral("Six")}));
+    menu->hide();
+
+    QTest::mousePress(rig.cameras->mmcmdQuad(), Qt::RightButton, Qt::ControlModifier);
+    int visible = 0;
+    for (QAction* item : menu->actions())
+        visible += item->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 7);
+    menu->hide();
+
+    menu->actions()[2]->trigger(); // Six
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Six);
+    EXPECT_EQ(rig.selection.layout().LastMultiMode(), CameraLayout::Six);
+    EXPECT_TRUE(rig.cameras->mmcmdQuad()->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CameraSelectionTest, LayoutChosenWithoutSessionTakesEffectOnTheNextOne)
+{
+    Rig rig;
+    rig.loggedIn = false;
+    rig.selection.ResetForNewConnection();
+    rig.selection.LayoutMenuItemClick(CameraLayout::Nine);
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Full);
+    EXPECT_TRUE(rig.requests.empty());
+
+    rig.loggedIn = true;
+    rig.selection.FreshConnectReply(9, 0x1FF, 0, 0, 3);
+    EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Nine);
+    EXPECT_TRUE(rig.cameras->mmcmdQuad()->isChecked());
+    EXPECT_EQ(rig.selection.LiveSessionStart(), Messages::LiveImageControl(0x1FF, 2));
+}
+
+} // namespace
