@@ -25,6 +25,8 @@ class TfrmLongInfo;
 class TfrmPWOnceChangePassword;
 class TfrmYesNo;
 struct SessionRequest;
+class CameraPopupMenu;
+class ScreenView;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -95,6 +97,8 @@ public:
     const ConfigPaths& configPaths() const { return m_paths; }
     InstanceRegistry& instanceRegistry() const { return *m_registry; }
     HiddenKeys& hiddenKeys() { return m_hiddenKeys; }
+    ScreenView& screenView() const { return *m_screenView; }
+    CameraPopupMenu* popupCameras() const { return m_popupCameras; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,6 +112,9 @@ private:
     void wireClientDisplay();
     void wireVideoChannel();
     void wireHiddenKeys();
+    void wireScreenView();
+    void ScreenViewChanged(bool fullScreen);
+    void popupCamerasPopup();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -158,4 +165,6 @@ private:
     TfrmPWOnceChangePassword* m_frmPWOnceChangePassword = nullptr;
     std::unique_ptr<TfrmDebug> m_frmDebug;
     HiddenKeys m_hiddenKeys;
+    ScreenView* m_screenView = nullptr;
+    CameraPopupMenu* m_popupCameras = nullptr;
 };
