@@ -72,7 +72,8 @@ TEST(TDisplayThread, PictureReachesTheTilesOfItsCameraOnTheGuiThreadAtTheirScale
     EXPECT_EQ(picture.details.title, QStringLiteral("Car park"));
     EXPECT_EQ(picture.details.statusText(), QStringLiteral("00:05:09 13/12/2025"));
     EXPECT_EQ(h.stats.decoded.load(), 1u);
-    EXPECT_GT(h.stats.displayThreadCpuSeconds.load(), 0.0);
+    // Published once the picture's work, the GUI call included, is done: shortly after the paint.
+    EXPECT_TRUE(WaitFor([&] { return h.stats.displayThreadCpuSeconds.load() > 0.0; }));
 }
 
 TEST(TDisplayThread, ScaleFollowsTheLargestTileShowingTheCamera)
