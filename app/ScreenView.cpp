@@ -19,7 +19,7 @@ void Trace(const char* name)
 } // namespace
 
 ScreenView::ScreenView(QMainWindow* window, QWidget* pictures, std::vector<QWidget*> controls, QWidget* addressBox)
-    : QObject(window), m_window(window), m_pictures(pictures), m_addressBox(addressBox)
+    : QObject(window), m_window(window), m_watchedWindow(window), m_pictures(pictures), m_addressBox(addressBox)
 {
     for (QWidget* w : controls)
         m_controls.emplace_back(w);
@@ -44,7 +44,7 @@ void ScreenView::SessionChanged()
 
 bool ScreenView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize && !m_resizing) {
+    if (event->type() == QEvent::Resize && watched == m_watchedWindow && !m_resizing && !m_window.isNull()) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         const WindowSizing::ResizeDecision decision =
             WindowSizing::CanResize(size, IsLoggedIn && IsLoggedIn(), m_fullScreen);

@@ -47,6 +47,9 @@ private:
     void applyMinimumSize();
 
     QPointer<QMainWindow> m_window;
+    // Compared with the watched object without casting: the filter also sees the window while it is being
+    // destroyed, when it is no longer a QMainWindow.
+    const QObject* m_watchedWindow = nullptr;
     QPointer<QWidget> m_pictures;
     std::vector<QPointer<QWidget>> m_controls;
     std::vector<bool> m_shownBefore;
