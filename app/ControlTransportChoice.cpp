@@ -32,18 +32,35 @@ void ControlTransportChoice::setUnit(const QString& address, quint16 port)
     m_address = address;
 }
 
+bool ControlTransportChoice::canSend(const char* name) const
+{
+    if (m_kind == Kind::Udp || m_tcpConnected)
+        return true;
+    // Bytes written before the channel is accepted would reach the unit ahead of the handshake, and the
+    // unit refuses the channel for them: the request is lost, as it would be on a closed channel.
+    WriteDebugLine(Diagnostics::Messages,
+                   QStringLiteral("TCP : %1 not sent: control channel not connected").arg(QLatin1String(name)));
+    return false;
+}
+
 void ControlTransportChoice::sendChannelClose(quint32 channelId, bool reopening)
 {
+    if (!canSend("ChannelClose"))
+        return;
     sender().SendChannelClose(m_address, channelId, Messages::ChannelClose{quint8(reopening ? 1 : 0)});
 }
 
 void ControlTransportChoice::sendSystemStatusRequest(quint32 channelId)
 {
+    if (!canSend("SystemStatusRequest"))
+        return;
     sender().SendSystemStatusRequest(m_address, channelId);
 }
 
 void ControlTransportChoice::sendImageControlRequest(quint32 channelId, const Messages::ImageControlRequest& request)
 {
+    if (!canSend("ImageControlRequest"))
+        return;
     sender().SendImageControlRequest(m_address, channelId, request);
 }
 

@@ -45,6 +45,8 @@ public:
 
     // The sender of the current transport.
     ControlRequestSender& sender();
+    // False (with a log line) while the transport is TCP and the channel has not been accepted yet.
+    bool canSend(const char* name) const;
 
     // ControlRequests.
     void setUnit(const QString& address, quint16 port) override;

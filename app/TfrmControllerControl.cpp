@@ -271,6 +271,8 @@ void TfrmController::cmdSystemStatusClick()
 void TfrmController::SendMCICommand(const QString& text)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("SendMCICommand()"));
+    if (!m_controlTransport->canSend("MCICommand"))
+        return;
     m_controlTransport->sender().SendMCICommand(m_controlTransport->unitAddress(), m_lifecycle->session().channelId,
                                                 Messages::MCICommand{text.toLatin1()});
 }
@@ -278,6 +280,8 @@ void TfrmController::SendMCICommand(const QString& text)
 void TfrmController::mmcmdRelay4Click()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdRelay4Click()"));
+    if (!m_controlTransport->canSend("RelayRequest"))
+        return;
     m_controlTransport->sender().SendRelayRequest(m_controlTransport->unitAddress(), m_lifecycle->session().channelId,
                                                   Messages::RelayRequest{0, 2});
 }

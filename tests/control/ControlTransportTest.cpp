@@ -6,6 +6,7 @@
 #include "app/SessionTimers.h"
 #include "app/TfrmController.h"
 #include "protocol/SessionMessages.h"
+#include "protocol/TTCPControlClient.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -161,17 +162,16 @@ TEST_F(ControlTransportTest, EveryRejectReasonIsLoggedAndClosesTheChannel)
                     peer->write(Messages::BuildControlConnectReject(0, {reason}));
             });
         });
-        transport().setUnit(QStringLiteral("127.0.0.1"), 0);
         TCPCONTROL_CONTROL& control = viewer().tcpControlClient().Control();
-        control.port = 0;
         // ControlConnect takes the session's port; point the client at the fake unit directly.
         control.hostAddress = QStringLiteral("127.0.0.1");
         control.userName = "operator";
         control.port = server.serverPort();
         viewer().tcpControlClient().Connect();
         ASSERT_TRUE(waitForLine(c.line));
-        if (c.extra)
+        if (c.extra) {
             EXPECT_TRUE(logged(c.extra));
+        }
         EXPECT_TRUE(waitFor([&] { return control.state == 0; }));
         EXPECT_FALSE(transport().tcpConnected());
     }

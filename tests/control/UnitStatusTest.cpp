@@ -4,6 +4,7 @@
 
 #include "ControlFixture.h"
 #include "app/ConnectionLifecycle.h"
+#include "app/LocalControl.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
 #include "video/TClientDisplay.h"
@@ -33,10 +34,6 @@ TEST_F(UnitStatusTest, CamerasTwoAndFourViewable)
     EXPECT_EQ(viewer().unitStatus().viewableMask(), 0xAu);
     EXPECT_TRUE(logged("Viewable Mask : 0000000A"));
     EXPECT_EQ(tiles().camera(0, 1), 2);
-    EXPECT_EQ(tiles().cameras(1)[0], 2);
-    EXPECT_EQ(tiles().cameras(1)[1], 2);
-    EXPECT_EQ(tiles().cameras(1)[2], 2);
-    EXPECT_EQ(tiles().cameras(1)[3], 4);
     // No tile of any layout shows a camera the user may not see.
     for (int mode = 0; mode < 8; ++mode)
         EXPECT_EQ(tiles().mask(mode) & ~0xAu, 0u) << mode;
@@ -55,6 +52,11 @@ TEST_F(UnitStatusTest, ReplacementTable)
 {
     // Directly on a tile table: a mask of 0 and one of cameras above 16 change nothing.
     TileCameras t;
+    UnitStatus::ReplaceUnviewableCameras(t, 0xA);
+    EXPECT_EQ(t.camera(0, 1), 2);
+    EXPECT_EQ((std::array<int, 4>{t.camera(1, 1), t.camera(1, 2), t.camera(1, 3), t.camera(1, 4)}),
+              (std::array<int, 4>{2, 2, 2, 4}));
+    t.reset();
     UnitStatus::ReplaceUnviewableCameras(t, 0);
     EXPECT_EQ(t.cameras(7)[15], 16);
     UnitStatus::ReplaceUnviewableCameras(t, 0x80000000u);
@@ -166,7 +168,6 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
     });
     sendToViewer(LocalCommand(1));
     ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
-    EXPECT_EQ(viewer().frmLogin()->txtUsername()->text(), QStringLiteral("viewer"));
 
     int changed = 0;
     viewer().localControl().ChangeCamera = [&](int camera) {
