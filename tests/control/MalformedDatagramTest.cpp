@@ -30,6 +30,7 @@ TEST_F(MalformedDatagramTest, EachIsDroppedWithItsLine)
 {
     startStandardUnit({"--user", "viewer:secret"});
     const QByteArray reply = Messages::BuildMCIReply(7, {"hello"});
+    const QByteArray status = Messages::BuildSystemStatus(7, {});
     QByteArray noNul = reply;
     for (qsizetype i = 28; i < noNul.size(); ++i)
         noNul[i] = 'A';
@@ -45,8 +46,8 @@ TEST_F(MalformedDatagramTest, EachIsDroppedWithItsLine)
         {"type 87", WithWord(reply, 24, 87), magicLine},
         {"2,500 bytes", reply + QByteArray(2500 - reply.size(), '\0'),
          QStringLiteral("TUDPMessageServer::ReceiveUDPData : Buffer too small for data")},
-        {"truncated", reply.left(reply.size() - 10),
-         QStringLiteral("TUDPMessageServer::ProcessMessage : Message truncated, Type = 21 dropped")},
+        {"truncated", status.left(status.size() - 10),
+         QStringLiteral("TUDPMessageServer::ProcessMessage : Message truncated, Type = 12 dropped")},
         {"text without NUL", noNul,
          QStringLiteral("TUDPMessageServer::ProcessMessage : Text without terminator at offset 28, Type = 21 dropped")},
     };
@@ -56,6 +57,7 @@ TEST_F(MalformedDatagramTest, EachIsDroppedWithItsLine)
         sendToViewer(c.datagram);
         ASSERT_TRUE(waitFor([&] { return count(c.line) == before + 1; }));
         EXPECT_FALSE(logged("MyMCIReplyHandler()"));
+        EXPECT_FALSE(logged("MySystemStatusHandler()"));
     }
     // One byte less than the limit is read and handled like any message.
     sendToViewer(reply + QByteArray(2499 - reply.size(), '\0'));
