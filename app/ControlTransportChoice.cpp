@@ -28,8 +28,8 @@ ControlRequestSender& ControlTransportChoice::sender()
 void ControlTransportChoice::setUnit(const QString& address, quint16 port)
 {
     // Control datagrams go to the unit's UDP port, which the server keeps; the TCP port is the session's.
-    Q_UNUSED(port);
     m_address = address;
+    m_beforeAccept.setUnit(address, port);
 }
 
 bool ControlTransportChoice::canSend(const char* name) const
@@ -37,30 +37,41 @@ bool ControlTransportChoice::canSend(const char* name) const
     if (m_kind == Kind::Udp || m_tcpConnected)
         return true;
     // Bytes written before the channel is accepted would reach the unit ahead of the handshake, and the
-    // unit refuses the channel for them: the request is lost, as it would be on a closed channel.
+    // unit refuses the channel for them. The session's own requests go as a datagram to the unit's
+    // address and port meanwhile (a channel close must not be lost); the others are not sent.
     WriteDebugLine(Diagnostics::Messages,
-                   QStringLiteral("TCP : %1 not sent: control channel not connected").arg(QLatin1String(name)));
+                   QStringLiteral("TCP : %1 not on the control channel: not connected").arg(QLatin1String(name)));
     return false;
 }
 
 void ControlTransportChoice::sendChannelClose(quint32 channelId, bool reopening)
 {
-    if (!canSend("ChannelClose"))
+    if (!canSend("ChannelClose")) {
+        m_beforeAccept.sendChannelClose(channelId, reopening);
         return;
+    }
+    // The video channel closes right behind this request, and the unit may see that before it reads the
+    // control channel; the datagram makes sure the close is not lost. A second close is ignored.
+    if (m_kind == Kind::Tcp)
+        m_beforeAccept.sendChannelClose(channelId, reopening);
     sender().SendChannelClose(m_address, channelId, Messages::ChannelClose{quint8(reopening ? 1 : 0)});
 }
 
 void ControlTransportChoice::sendSystemStatusRequest(quint32 channelId)
 {
-    if (!canSend("SystemStatusRequest"))
+    if (!canSend("SystemStatusRequest")) {
+        m_beforeAccept.sendSystemStatusRequest(channelId);
         return;
+    }
     sender().SendSystemStatusRequest(m_address, channelId);
 }
 
 void ControlTransportChoice::sendImageControlRequest(quint32 channelId, const Messages::ImageControlRequest& request)
 {
-    if (!canSend("ImageControlRequest"))
+    if (!canSend("ImageControlRequest")) {
+        m_beforeAccept.sendImageControlRequest(channelId, request);
         return;
+    }
     sender().SendImageControlRequest(m_address, channelId, request);
 }
 

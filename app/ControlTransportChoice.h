@@ -82,4 +82,6 @@ private:
     bool m_tcpConnected = false;
     quint32 m_tcpChannelId = 0;
     QString m_address;
+    // Until the TCP channel is accepted.
+    UdpControlRequests m_beforeAccept;
 };
