@@ -26,8 +26,8 @@ CameraPopupMenu::CameraPopupMenu(QWidget* parent) : QMenu(parent)
     }
     connect(m_fullScreen, &QAction::triggered, this, &CameraPopupMenu::fullScreenClicked);
     connect(m_restore, &QAction::triggered, this, &CameraPopupMenu::restoreClicked);
-    connect(m_aspectRatio, &QAction::toggled, this, &CameraPopupMenu::aspectRatioToggled);
-    connect(m_alwaysOnTop, &QAction::toggled, this, &CameraPopupMenu::alwaysOnTopToggled);
+    connect(m_aspectRatio, &QAction::triggered, this, &CameraPopupMenu::aspectRatioToggled);
+    connect(m_alwaysOnTop, &QAction::triggered, this, &CameraPopupMenu::alwaysOnTopToggled);
     connect(m_snapshot, &QAction::triggered, this, &CameraPopupMenu::saveSnapshotClicked);
     connect(m_saveAvi, &QAction::triggered, this, &CameraPopupMenu::saveAviClicked);
     connect(m_stopAvi, &QAction::triggered, this, &CameraPopupMenu::stopAviClicked);
@@ -38,15 +38,20 @@ QAction* CameraPopupMenu::cameraItem(int camera) const
     return camera >= 1 && camera <= 16 ? m_cameras[size_t(camera - 1)] : nullptr;
 }
 
+void CameraPopupMenu::SetFullScreen(bool fullScreen)
+{
+    m_fullScreen->setVisible(!fullScreen);
+    m_restore->setVisible(fullScreen);
+    m_aspectRatio->setVisible(fullScreen);
+}
+
 void CameraPopupMenu::Prepare(const State& state)
 {
     WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("popupCamerasPopup()"));
     WriteDebugLine(
         Diagnostics::General,
         QStringLiteral("Current playmode = %1 Connect mode = %2").arg(state.playMode).arg(state.playback ? 1 : 0));
-    m_fullScreen->setVisible(!state.fullScreen);
-    m_restore->setVisible(state.fullScreen);
-    m_aspectRatio->setVisible(state.fullScreen);
+    SetFullScreen(state.fullScreen);
     m_snapshot->setVisible(true);
     m_saveAvi->setVisible(state.fullLayout);
     m_stopAvi->setVisible(state.fullLayout);

@@ -37,6 +37,8 @@ public:
 
     // Sets which items are shown, enabled and checked (popupCamerasPopup).
     void Prepare(const State& state);
+    // Full Screen or Restore and Aspect Ratio, as the window's view is.
+    void SetFullScreen(bool fullScreen);
 
     QAction* mnuFullScreen() const { return m_fullScreen; }
     QAction* mnuRestoreScreen() const { return m_restore; }

@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "app/CameraPopupMenu.h"
 #include "app/CommandLine.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/ControlTransportChoice.h"
@@ -7,6 +8,7 @@
 #include "app/SessionTimers.h"
 #include "app/UnitStatus.h"
 #include "app/MessageBox.h"
+#include "app/ScreenView.h"
 #include "app/StartupSettings.h"
 #include "app/TfrmInfo.h"
 #include "app/TfrmLogin.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,6 +65,7 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     createWindows();
     m_lifecycle = std::make_unique<ConnectionLifecycle>(*this, *m_display);
     wireVideoChannel();
+    wireScreenView();
     wireHiddenKeys();
     FormCreate();
     wireControlTransports();
@@ -98,7 +102,7 @@ void TfrmController::buildForm()
 {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    setMinimumSize(MinWidth, MinHeight);
+    // The smallest size with the controls shown is kept by the screen view (wireScreenView).
     resize(MinWidth, MinHeight);
 
     m_cboIPADDR = new QComboBox(central);
@@ -458,6 +462,67 @@ void TfrmController::mnuMaintainAspectRatioClick()
 {
     m_display->setMaintainAspectRatio(m_mnuMaintainAspectRatio->isChecked());
     m_display->ArrangeTiles();
+}
+
+// ---- Full screen, restore and the right-click menu of the pictures ----------------------------------
+
+void TfrmController::wireScreenView()
+{
+    m_screenView = new ScreenView(
+        this, m_panel1,
+        {m_cboIPADDR, m_mmcmdInitialConnection, m_mmcmdDisconnect, m_mmcmdEvent, m_mmcmdSetup, m_pnlControlButtons},
+        m_cboIPADDR);
+    m_screenView->IsLoggedIn = [this] {
+        return isLoggedIn();
+    };
+    m_screenView->HideSidePanels = [] {
+    }; // the event, site-database and alarm panels are not built yet
+    m_screenView->OnEnterFullScreen = [this] {
+        ScreenViewChanged(true);
+    };
+    m_screenView->OnLeaveFullScreen = [this] {
+        ScreenViewChanged(false);
+    };
+    connect(m_lifecycle.get(), &ConnectionLifecycle::loginStateChanged, m_screenView, &ScreenView::SessionChanged);
+    m_screenView->SessionChanged();
+
+    m_popupCameras = new CameraPopupMenu(this);
+    // Full Screen (F11) and Restore (Escape) work from the keyboard too.
+    addAction(m_popupCameras->mnuFullScreen());
+    addAction(m_popupCameras->mnuRestoreScreen());
+    m_popupCameras->SetFullScreen(false);
+    connect(m_display.get(), &TClientDisplay::tileRightPressed, this, &TfrmController::popupCamerasPopup);
+    connect(m_popupCameras, &CameraPopupMenu::fullScreenClicked, m_screenView, &ScreenView::mnuFullScreenClick);
+    connect(m_popupCameras, &CameraPopupMenu::restoreClicked, m_screenView, &ScreenView::mnuRestoreScreenClick);
+    connect(m_popupCameras, &CameraPopupMenu::alwaysOnTopToggled, m_screenView, &ScreenView::mnuAlwaysOnTopClick);
+    connect(m_popupCameras, &CameraPopupMenu::aspectRatioToggled, this, [this](bool on) {
+        m_mnuMaintainAspectRatio->setChecked(on);
+        mnuMaintainAspectRatioClick();
+    });
+}
+
+void TfrmController::ScreenViewChanged(bool fullScreen)
+{
+    m_display->setFullScreen(fullScreen);
+    m_display->ArrangeTiles();
+    m_popupCameras->SetFullScreen(fullScreen);
+}
+
+void TfrmController::popupCamerasPopup()
+{
+    const SessionState& session = m_lifecycle->session();
+    CameraPopupMenu::State state;
+    state.playback = m_display->TCPClient().control().mode != 0;
+    state.playMode = quint32(session.playMode);
+    state.fullScreen = m_screenView->FullScreen();
+    state.fullLayout = m_display->displayMode() == TClientDisplay::Full;
+    state.viewableMask = session.viewableMask;
+    state.failMask = session.failedMask;
+    for (const QString& title : session.titles)
+        state.titles << title;
+    m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
+    m_popupCameras->Prepare(state);
+    m_popupCameras->popup(QCursor::pos());
 }
 
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)

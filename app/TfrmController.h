@@ -34,6 +34,8 @@ class TfrmLongInfo;
 class TfrmPWOnceChangePassword;
 class TfrmYesNo;
 struct SessionRequest;
+class CameraPopupMenu;
+class ScreenView;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -104,6 +106,8 @@ public:
     const ConfigPaths& configPaths() const { return m_paths; }
     InstanceRegistry& instanceRegistry() const { return *m_registry; }
     HiddenKeys& hiddenKeys() { return m_hiddenKeys; }
+    ScreenView& screenView() const { return *m_screenView; }
+    CameraPopupMenu* popupCameras() const { return m_popupCameras; }
 
     // Control messages: both transports, the choice between them, the unit's status and local control.
     TUDPMessageServer& udpMessageServer() const { return *m_udp; }
@@ -141,6 +145,9 @@ private:
     void buildControlTestPanel();
     void wireControlTransports();
     void wireControlHandlers();
+    void wireScreenView();
+    void ScreenViewChanged(bool fullScreen);
+    void popupCamerasPopup();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -208,4 +215,6 @@ private:
     QRadioButton* m_optDefaultImageTimeout = nullptr;
     QRadioButton* m_optCustomImageTimeout = nullptr;
     QLineEdit* m_txtCustomImageTimeout = nullptr;
+    ScreenView* m_screenView = nullptr;
+    CameraPopupMenu* m_popupCameras = nullptr;
 };

@@ -17,3 +17,6 @@ add_library(vidora_layout_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.h
     ${CMAKE_CURRENT_LIST_DIR}/ScreenView.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenView.h)
 target_link_libraries(vidora_layout_ui PUBLIC vidora_layout_logic vidora_video_display Qt6::Widgets)
+
+# The main window builds its full-screen view and picture menu from these.
+target_link_libraries(vidora_app PUBLIC vidora_layout_ui)

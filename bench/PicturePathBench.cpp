@@ -1,8 +1,8 @@
 // The picture path without the widgets: vidora-unit (a child process) streams live pictures; this process
 // runs the video channel client and its display thread, decodes at the scale the layout needs and
-// paints each picture into a tile-sized backing image, as the tiles would. Reported: pictures received,
-// shown and dropped, this process's CPU per shown picture, and the reference cost of plain libjpeg-turbo
-// full-size decoding of the same pictures, measured afterwards in the same run.
+// paints each picture into a tile-sized backing image with the tiles' own paint (TilePicture::PaintPicture). Reported:
+// pictures received, shown and dropped, this process's CPU per shown picture, and the reference cost of plain
+// libjpeg-turbo full-size decoding of the same pictures, measured afterwards in the same run.
 //
 //   picture_path_bench [--unit PATH] [--layout sixteen|full] [--seconds N] [--warmup N] [--fps F]
 //                      [--quality Q] [--no-paint]
@@ -10,6 +10,7 @@
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
 #include "video/TTCPClient.h"
+#include "video/TilePicture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -144,6 +145,7 @@ int main(int argc, char* argv[])
         tile = QImage(tileSize, QImage::Format_RGB32);
         tile.fill(Qt::black);
     }
+    std::array<TilePicture::PaintScratch, 16> scratch;
     std::vector<QByteArray> sample;
     client.displayThread().OnShowPicture = [&](const DecodedPicture& picture) {
         if (picture.image.isNull())
@@ -154,7 +156,7 @@ int main(int argc, char* argv[])
                 continue;
             if (paint) {
                 QPainter painter(&tiles[i]);
-                painter.drawImage(QRect(QPoint(0, 0), tileSize), picture.image);
+                TilePicture::PaintPicture(painter, QRect(QPoint(0, 0), tileSize), picture.image, scratch[i]);
             }
             painted = true;
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,9 @@ struct JpegDecoder::State
     ErrorManager error{};
     jpeg_progress_mgr progress{};
     bool created = false;
+    // Reused from picture to picture, so that decoding allocates nothing but (rarely) pixel memory.
+    std::vector<int> imageRowOf;
+    std::vector<uchar> discardRow;
 };
 
 namespace {
@@ -92,6 +96,13 @@ bool StartDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error, QByteAr
         denominator > 0
             ? denominator
             : JpegDecoder::ScaleDenominatorFor(QSize(int(cinfo.image_width), int(cinfo.image_height)), shownSize));
+    // Display settings, measured on camera pictures of quality about 80: the fast integer inverse DCT
+    // differs from the accurate one by at most a level or two per pixel below quality 90 or so, and
+    // colour taken from the nearest chroma sample instead of interpolated between two shows only as a
+    // one-pixel shift of colour edges, which the tile's own scaling already blurs. Together they save
+    // about a third of a full-size decode; at reduced scale the inverse DCT is the reduced one anyway.
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
     // Blue, green, red, 0xFF in memory is QImage::Format_RGB32 on a little-endian machine.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     cinfo.out_color_space = JCS_EXT_BGRA;
@@ -102,20 +113,37 @@ bool StartDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error, QByteAr
     return true;
 }
 
-bool ReadScanlines(jpeg_decompress_struct& cinfo, ErrorManager& error, uchar* pixels, qsizetype bytesPerLine)
+// Where each decoded row goes: its row of the image, or the discard row when the image keeps fewer rows
+// than the picture has.
+struct RowTargets
+{
+    uchar* pixels;
+    qsizetype bytesPerLine;
+    const int* imageRowOf; // per decoded row: the image row, or -1
+    uchar* discard;
+};
+
+void ReadRows(jpeg_decompress_struct& cinfo, const RowTargets& targets)
+{
+    JSAMPROW rows[RowsPerRead];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(RowsPerRead, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            const int row = targets.imageRowOf[first + i];
+            rows[i] = row >= 0 ? targets.pixels + qsizetype(row) * targets.bytesPerLine : targets.discard;
+        }
+        jpeg_read_scanlines(&cinfo, rows, count);
+    }
+}
+
+bool ReadScanlines(jpeg_decompress_struct& cinfo, ErrorManager& error, const RowTargets& targets)
 {
     if (setjmp(error.jump)) {
         jpeg_abort_decompress(&cinfo);
         return false;
     }
-    JSAMPROW rows[RowsPerRead];
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const JDIMENSION first = cinfo.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(RowsPerRead, cinfo.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = pixels + qsizetype(first + i) * bytesPerLine;
-        jpeg_read_scanlines(&cinfo, rows, count);
-    }
+    ReadRows(cinfo, targets);
     jpeg_finish_decompress(&cinfo);
     return true;
 }
@@ -151,15 +179,24 @@ JpegDecoder::~JpegDecoder()
         jpeg_destroy_decompress(&m_state->cinfo);
 }
 
+int JpegDecoder::NearestRow(int row, int rows, int sourceRows)
+{
+    // The source row under the middle of the target row.
+    return int((qint64(2 * row + 1) * sourceRows) / (qint64(2) * rows));
+}
+
 int JpegDecoder::ScaleDenominatorFor(QSize picture, QSize shownSize)
 {
     if (!shownSize.isValid())
         return 1;
     for (const int denominator : {8, 4, 2}) {
-        // libjpeg rounds a scaled size up.
+        // libjpeg rounds a scaled size up. A picture a few pixels short of the tile is stretched by at
+        // most 1/15, which looks better than taking twice the pixels and dropping every other one: a
+        // 704-wide picture at 1/4 serves a 180-wide tile.
         const int width = (picture.width() + denominator - 1) / denominator;
         const int height = (picture.height() + denominator - 1) / denominator;
-        if (width >= shownSize.width() && height >= shownSize.height())
+        if (qint64(width) * 16 >= qint64(shownSize.width()) * 15 &&
+            qint64(height) * 16 >= qint64(shownSize.height()) * 15)
             return denominator;
     }
     return 1;
@@ -188,14 +225,26 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator)
         m_lastError = QString::fromLocal8Bit(s.error.message);
         return {};
     }
-    QImage image = m_pool->take(QSize(int(s.cinfo.output_width), int(s.cinfo.output_height)));
+    const int width = int(s.cinfo.output_width);
+    const int height = int(s.cinfo.output_height);
+    // A tile lower than the decoded picture shows only some of its rows (nearest row, as the tile's own
+    // scaling picks them): only those are kept, so the tile's paint has less or nothing to scale and the
+    // image is smaller.
+    const int keptRows = shownSize.isValid() && shownSize.height() > 0 ? std::min(height, shownSize.height()) : height;
+    QImage image = m_pool->take(QSize(width, keptRows));
     if (image.isNull()) {
         jpeg_abort_decompress(&s.cinfo);
         m_lastError = QStringLiteral("empty picture");
         return {};
     }
+    s.imageRowOf.assign(size_t(height), -1);
+    for (int row = 0; row < keptRows; ++row)
+        s.imageRowOf[size_t(NearestRow(row, keptRows, height))] = row;
+    if (keptRows < height)
+        s.discardRow.resize(size_t(width) * 4);
     // Nobody else holds this image yet, so bits() hands out the pool's memory without copying.
-    if (!ReadScanlines(s.cinfo, s.error, image.bits(), image.bytesPerLine())) {
+    const RowTargets targets{image.bits(), image.bytesPerLine(), s.imageRowOf.data(), s.discardRow.data()};
+    if (!ReadScanlines(s.cinfo, s.error, targets)) {
         m_lastError = QString::fromLocal8Bit(s.error.message);
         return {};
     }

@@ -23,13 +23,19 @@ public:
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 
-    // Decodes at the smallest scale that still gives at least `shownSize` pixels in both directions;
-    // an invalid shownSize asks for the full picture. A null image when the data cannot be decoded.
+    // Decodes at the smallest scale that still gives at least 15/16 of `shownSize` in both directions;
+    // an invalid shownSize asks for the full picture. Of a picture taller than shownSize only the rows a
+    // tile of that height shows are kept (NearestRow), so the image is shownSize high. A null image when
+    // the data cannot be decoded.
     QImage decode(QByteArrayView jpeg, QSize shownSize = {});
     // Decodes at 1/denominator (1, 2, 4 or 8).
     QImage decodeAtScale(QByteArrayView jpeg, int denominator);
 
-    // 8, 4, 2 or 1: the largest reduction under which the picture still covers the shown size.
+    // The source row that target row `row` of `rows` shows, nearest pixel, out of `sourceRows`; the same
+    // rule serves columns.
+    static int NearestRow(int row, int rows, int sourceRows);
+
+    // 8, 4, 2 or 1: the largest reduction under which the picture still covers 15/16 of the shown size.
     static int ScaleDenominatorFor(QSize picture, QSize shownSize);
 
     // Why the last decode failed (libjpeg's message), empty after a success.

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstring>
 
 TilePicture::TilePicture(int tile, QWidget* parent) : QWidget(parent), m_tile(tile)
 {
@@ -22,6 +23,73 @@ void TilePicture::clear()
     update();
 }
 
+namespace {
+
+bool ThirtyTwoBit(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Nearest-pixel scaling of one 32-bit image into another of the same format. Rows of equal width are
+// copied whole; otherwise each tile column reads its source column from the table.
+void ScaleNearest(const QImage& from, QImage& to, TilePicture::PaintScratch& scratch)
+{
+    const int fromWidth = from.width();
+    const int fromHeight = from.height();
+    const int toWidth = to.width();
+    const int toHeight = to.height();
+    const bool sameWidth = fromWidth == toWidth;
+    if (!sameWidth && (scratch.columnsFrom != fromWidth || scratch.columns.size() != size_t(toWidth))) {
+        scratch.columns.resize(size_t(toWidth));
+        for (int x = 0; x < toWidth; ++x)
+            scratch.columns[size_t(x)] = int((qint64(2 * x + 1) * fromWidth) / (qint64(2) * toWidth));
+        scratch.columnsFrom = fromWidth;
+    }
+    const int* columns = scratch.columns.data();
+    for (int y = 0; y < toHeight; ++y) {
+        const int sourceRow = int((qint64(2 * y + 1) * fromHeight) / (qint64(2) * toHeight));
+        const auto* source = reinterpret_cast<const quint32*>(from.constScanLine(sourceRow));
+        auto* target = reinterpret_cast<quint32*>(to.scanLine(y));
+        if (sameWidth) {
+            std::memcpy(target, source, size_t(toWidth) * sizeof(quint32));
+            continue;
+        }
+        for (int x = 0; x < toWidth; ++x)
+            target[x] = source[columns[x]];
+    }
+}
+
+} // namespace
+
+void TilePicture::PaintPicture(QPainter& painter, const QRect& target, const QImage& image, PaintScratch& scratch)
+{
+    if (target.isEmpty() || image.isNull())
+        return;
+    if (image.size() == target.size()) {
+        painter.drawImage(target.topLeft(), image);
+        return;
+    }
+    if (!ThirtyTwoBit(image.format())) {
+        // Not a decoded picture (those are all 32-bit): Qt's own scaling, still without smoothing.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(target, image);
+        return;
+    }
+    if (scratch.scaled.size() != target.size() || scratch.scaled.format() != image.format()) {
+        scratch.scaled = QImage(target.size(), image.format());
+        scratch.scaledKey = 0;
+    }
+    if (scratch.scaled.isNull())
+        return; // no memory for the tile: the old contents stay
+    // Repaints of the same picture (an expose, a neighbour's repaint) reuse the scaled one.
+    if (scratch.scaledKey != image.cacheKey()) {
+        ScaleNearest(image, scratch.scaled, scratch);
+        scratch.scaledKey = image.cacheKey();
+    }
+    painter.drawImage(target.topLeft(), scratch.scaled);
+}
+
 void TilePicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -29,8 +97,7 @@ void TilePicture::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), m_image);
+    PaintPicture(painter, rect(), m_image, m_scratch);
 }
 
 void TilePicture::mousePressEvent(QMouseEvent* event)

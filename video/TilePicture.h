@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
+#include <vector>
+
+class QPainter;
 
 // The picture control of one tile: paints its current image stretched to its whole size. Pictures are
 // swapped in place, so a stream of pictures never re-creates widgets.
@@ -15,6 +19,16 @@ Q_SIGNALS:
     void rightPressed(int tile);
 
 public:
+    // What a tile keeps from one paint to the next, so that painting a stream of pictures allocates
+    // nothing: the picture scaled to the tile, and which source column each tile column shows.
+    struct PaintScratch
+    {
+        QImage scaled;
+        qint64 scaledKey = 0; // cacheKey of the picture `scaled` was made from
+        std::vector<int> columns;
+        int columnsFrom = 0; // source width the column table was made for
+    };
+
     TilePicture(int tile, QWidget* parent);
 
     int tile() const { return m_tile; }
@@ -22,6 +36,11 @@ public:
     void clear();
     const QImage& image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }
+
+    // The tile's paint: `image` stretched over `target`, nearest pixel (a picture is shown near its own
+    // size, where smoothing buys nothing visible), as one scaling pass into the scratch image and one
+    // unscaled blit. A picture of the target's size is blitted as it is.
+    static void PaintPicture(QPainter& painter, const QRect& target, const QImage& image, PaintScratch& scratch);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,4 +51,5 @@ protected:
 private:
     int m_tile;
     QImage m_image;
+    PaintScratch m_scratch;
 };

@@ -2,6 +2,7 @@
 
 #include "video/JpegEncoder.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -77,8 +78,9 @@ TEST(JpegDecoder, ScaleFollowsTheLargestShownSize)
     };
     const Case cases[] = {
         {{}, 1}, // not shown at a known size: full picture
-        {{704, 576}, 1}, {{400, 300}, 1}, {{352, 288}, 2}, {{353, 288}, 1}, {{352, 289}, 1},
-        {{176, 144}, 4}, {{177, 100}, 2}, {{88, 72}, 8},   {{1, 1}, 8},     {{1408, 1152}, 1},
+        {{704, 576}, 1}, {{400, 300}, 1},   {{352, 288}, 2}, {{352, 307}, 2}, {{352, 308}, 1}, {{176, 144}, 4},
+        {{180, 128}, 4}, {{187, 100}, 4},   {{188, 100}, 2}, {{176, 153}, 4}, {{176, 154}, 2}, {{88, 72}, 8},
+        {{1, 1}, 8},     {{1408, 1152}, 1}, {{375, 288}, 2}, {{376, 288}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JpegDecoder::ScaleDenominatorFor({704, 576}, c.shown), c.denominator)
@@ -86,7 +88,43 @@ TEST(JpegDecoder, ScaleFollowsTheLargestShownSize)
 
     JpegDecoder decoder;
     EXPECT_EQ(decoder.decode(Picture704x576(), {176, 144}).size(), QSize(176, 144));
-    EXPECT_EQ(decoder.decode(Picture704x576(), {200, 144}).size(), QSize(352, 288));
+    EXPECT_EQ(decoder.decode(Picture704x576(), {200, 144}).size(), QSize(352, 144)); // rows kept: see below
+}
+
+TEST(JpegDecoder, OfATallerPictureOnlyTheRowsTheTileShowsAreKept)
+{
+    struct Case
+    {
+        QSize shown;
+        QSize expected;
+        int denominator; // the scale the kept rows come from
+    };
+    const Case cases[] = {
+        {{704, 512}, {704, 512}, 1}, // full view of a 780x580 window
+        {{180, 128}, {176, 128}, 4}, // sixteen tiles
+        {{352, 288}, {352, 288}, 2}, // exactly one scale: every row
+        {{704, 700}, {704, 576}, 1}, // a taller tile keeps every row; the paint stretches
+        {{88, 1}, {88, 1}, 8},
+    };
+    JpegDecoder decoder;
+    for (const Case& c : cases) {
+        const QImage whole = decoder.decodeAtScale(Picture704x576(), c.denominator);
+        const QImage kept = decoder.decode(Picture704x576(), c.shown);
+        ASSERT_EQ(kept.size(), c.expected) << c.shown.width() << "x" << c.shown.height();
+        int differentRows = 0;
+        for (int y = 0; y < kept.height(); ++y) {
+            const int source = JpegDecoder::NearestRow(y, kept.height(), whole.height());
+            ASSERT_LT(source, whole.height());
+            if (std::memcmp(kept.constScanLine(y), whole.constScanLine(source), size_t(kept.width()) * 4) != 0)
+                ++differentRows;
+        }
+        EXPECT_EQ(differentRows, 0) << c.shown.width() << "x" << c.shown.height();
+    }
+    // Nearest rows spread evenly and never leave the picture.
+    EXPECT_EQ(JpegDecoder::NearestRow(0, 512, 576), 0);
+    EXPECT_EQ(JpegDecoder::NearestRow(511, 512, 576), 575);
+    EXPECT_EQ(JpegDecoder::NearestRow(0, 1, 144), 72);
+    EXPECT_EQ(JpegDecoder::NearestRow(7, 8, 16), 15);
 }
 
 TEST(JpegDecoder, DamagedPicturesAreSkippedAndTheNextOneDecodes)

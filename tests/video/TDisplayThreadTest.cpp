@@ -72,7 +72,8 @@ TEST(TDisplayThread, PictureReachesTheTilesOfItsCameraOnTheGuiThreadAtTheirScale
     EXPECT_EQ(picture.details.title, QStringLiteral("Car park"));
     EXPECT_EQ(picture.details.statusText(), QStringLiteral("00:05:09 13/12/2025"));
     EXPECT_EQ(h.stats.decoded.load(), 1u);
-    EXPECT_GT(h.stats.displayThreadCpuSeconds.load(), 0.0);
+    // Published once the picture's work, the GUI call included, is done: shortly after the paint.
+    EXPECT_TRUE(WaitFor([&] { return h.stats.displayThreadCpuSeconds.load() > 0.0; }));
 }
 
 TEST(TDisplayThread, ScaleFollowsTheLargestTileShowingTheCamera)
@@ -84,12 +85,14 @@ TEST(TDisplayThread, ScaleFollowsTheLargestTileShowingTheCamera)
     };
     TileLayoutSnapshot fivePlusOne = Layout(2, {1, 2, 3, 4, 5, 1}, {120, 100});
     fivePlusOne.tileSizes[0] = {350, 280}; // the large tile
+    // The width follows the scale; of the rows only as many as the tile shows are kept.
     const Case cases[] = {
         {Layout(0, {1}, {704, 576}), {704, 576}},
+        {Layout(0, {1}, {704, 512}), {704, 512}},
         {Layout(0, {1}, {}), {704, 576}}, // size not known: full picture
         {Layout(1, {1, 2, 3, 4}, {352, 288}), {352, 288}},
-        {Layout(1, {1, 2, 3, 4}, {353, 288}), {704, 576}},
-        {fivePlusOne, {352, 288}},
+        {Layout(1, {1, 2, 3, 4}, {376, 288}), {704, 288}},
+        {fivePlusOne, {352, 280}},
     };
     for (const Case& c : cases) {
         Harness h;

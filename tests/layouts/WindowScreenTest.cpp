@@ -1,0 +1,78 @@
+#include "app/CameraPopupMenu.h"
+#include "app/ScreenView.h"
+#include "app/TfrmController.h"
+#include "diagnostics/DebugLog.h"
+#include "video/TClientDisplay.h"
+
+#include <QComboBox>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool WaitVisible(QWidget* widget)
+{
+    for (int i = 0; i < 100 && !widget->isVisible(); ++i)
+        QTest::qWait(10);
+    return widget->isVisible();
+}
+
+class WindowScreenTest : public ::testing::Test
+{
+protected:
+    WindowScreenTest()
+    {
+        qputenv("VIDORA_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("VIDORA_CONFIG_DIR", m_config.path().toLocal8Bit());
+    }
+    ~WindowScreenTest() override
+    {
+        qunsetenv("VIDORA_RUNTIME_DIR");
+        qunsetenv("VIDORA_CONFIG_DIR");
+    }
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_config;
+};
+
+TEST_F(WindowScreenTest, WithoutSessionTheWindowStaysAtItsMinimum)
+{
+    TfrmController window({QStringLiteral("vidora")});
+    window.show();
+    window.resize(500, 400);
+    QTest::qWait(20);
+    EXPECT_GE(window.width(), TfrmController::MinWidth);
+    EXPECT_GE(window.height(), TfrmController::MinHeight);
+}
+
+TEST_F(WindowScreenTest, PictureMenuTogglesTheFullScreenView)
+{
+    TfrmController window({QStringLiteral("vidora")});
+    window.show();
+    window.resize(1000, 900);
+    QTest::qWait(20);
+    CameraPopupMenu* menu = window.popupCameras();
+    Q_EMIT window.clientDisplay()->tileRightPressed(1);
+    ASSERT_TRUE(WaitVisible(menu));
+    EXPECT_TRUE(menu->mnuFullScreen()->isVisible());
+    EXPECT_FALSE(menu->mnuRestoreScreen()->isVisible());
+    menu->hide();
+
+    menu->mnuFullScreen()->trigger();
+    EXPECT_TRUE(window.screenView().FullScreen());
+    EXPECT_TRUE(window.clientDisplay()->fullScreen());
+    EXPECT_TRUE(window.cboIPADDR()->isHidden());
+    EXPECT_FALSE(window.menuBar()->isVisible());
+    EXPECT_TRUE(menu->mnuRestoreScreen()->isVisible());
+
+    // Escape restores, with the window brought back to the 780:580 proportion.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(window.screenView().FullScreen());
+    EXPECT_FALSE(window.cboIPADDR()->isHidden());
+    EXPECT_EQ(window.size(), QSize(1000, 1000 * 580 / 780));
+}
+
+} // namespace
