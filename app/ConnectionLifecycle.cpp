@@ -559,6 +559,8 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
                 WriteDebugLine(General, QStringLiteral("Checking status of UDP control channel"));
                 m_session.controlTransport = SessionState::ControlTransport::Udp;
             }
+            if (OnControlTransportChosen)
+                OnControlTransportChosen(m_session.controlTransport == SessionState::ControlTransport::Tcp);
         }
     }
 

@@ -47,6 +47,9 @@ public:
     // Hook points for the parts that come with other areas of the window.
     std::function<void(quint16 udpBasePort)> OnSetLocalBroadcastPort; // UDP message server listens
     std::function<void(const QString& address)> OnStoreRecentAddress; // recent addresses and the box
+    // A fresh connect reply of a unit that offers the TCP control channel: true when TCP is forced, false
+    // when UDP is to be checked.
+    std::function<void(bool tcp)> OnControlTransportChosen;
     std::function<void()> OnOpenTCPControlChannel;
     std::function<void()> OnCloseTCPControlChannel;
     std::function<void()> OnDisarmCountdowns;

@@ -3,6 +3,10 @@
 #include "app/CameraPopupMenu.h"
 #include "app/CommandLine.h"
 #include "app/ConnectionLifecycle.h"
+#include "app/ControlTransportChoice.h"
+#include "app/LocalControl.h"
+#include "app/SessionTimers.h"
+#include "app/UnitStatus.h"
 #include "app/MessageBox.h"
 #include "app/ScreenView.h"
 #include "app/StartupSettings.h"
@@ -15,6 +19,8 @@
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TfrmDebug.h"
 #include "platform/InstanceRegistry.h"
+#include "protocol/TTCPControlClient.h"
+#include "protocol/TUDPMessageServer.h"
 #include "video/TClientDisplay.h"
 
 #include <QActionGroup>
@@ -62,12 +68,16 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     wireScreenView();
     wireHiddenKeys();
     FormCreate();
+    wireControlTransports();
 }
 
 TfrmController::~TfrmController()
 {
     qApp->removeEventFilter(this);
     m_lifecycle.reset();
+    m_controlTransport = nullptr;
+    m_tcpControl.reset();
+    m_udp.reset();
     // The display goes first: its controls live on Panel1, which Qt frees after this body.
     m_display.reset();
     m_frmDebug.reset();
@@ -152,6 +162,7 @@ void TfrmController::buildForm()
     testing->setMinimumWidth(160);
     testing->hide();
     m_pnlTesting = testing;
+    buildControlTestPanel();
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(videoHost, 1);

@@ -15,6 +15,15 @@ class QMenu;
 class QPushButton;
 class QStackedLayout;
 class CommandLine;
+class ControlTransportChoice;
+class LocalControl;
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class SessionTimers;
+class TTCPControlClient;
+class TUDPMessageServer;
+class UnitStatus;
 class ConnectionLifecycle;
 class InstanceRegistry;
 class TClientDisplay;
@@ -100,6 +109,27 @@ public:
     ScreenView& screenView() const { return *m_screenView; }
     CameraPopupMenu* popupCameras() const { return m_popupCameras; }
 
+    // Control messages: both transports, the choice between them, the unit's status and local control.
+    TUDPMessageServer& udpMessageServer() const { return *m_udp; }
+    TTCPControlClient& tcpControlClient() const { return *m_tcpControl; }
+    ControlTransportChoice& controlTransport() const { return *m_controlTransport; }
+    UnitStatus& unitStatus() const { return *m_unitStatus; }
+    LocalControl& localControl() const { return *m_localControl; }
+    SessionTimers& sessionTimers() const { return *m_timers; }
+    QCheckBox* chkForceTCP() const { return m_chkForceTCP; }
+    QCheckBox* chkIgnoreUDPCheckReply() const { return m_chkIgnoreUDPCheckReply; }
+    QPushButton* cmdUDPCheck() const { return m_cmdUDPCheck; }
+    QPushButton* cmdSystemStatus() const { return m_cmdSystemStatus; }
+    QPushButton* mmcmdRelay4() const { return m_mmcmdRelay4; }
+    QLabel* lblUDPStatus() const { return m_lblUDPStatus; }
+    QRadioButton* optIgnoreImageTimeout() const { return m_optIgnoreImageTimeout; }
+    QRadioButton* optDefaultImageTimeout() const { return m_optDefaultImageTimeout; }
+    QRadioButton* optCustomImageTimeout() const { return m_optCustomImageTimeout; }
+    QLineEdit* txtCustomImageTimeout() const { return m_txtCustomImageTimeout; }
+    void cmdSystemStatusClick();
+    void SendMCICommand(const QString& text);
+    void mmcmdRelay4Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +142,9 @@ private:
     void wireClientDisplay();
     void wireVideoChannel();
     void wireHiddenKeys();
+    void buildControlTestPanel();
+    void wireControlTransports();
+    void wireControlHandlers();
     void wireScreenView();
     void ScreenViewChanged(bool fullScreen);
     void popupCamerasPopup();
@@ -165,6 +198,23 @@ private:
     TfrmPWOnceChangePassword* m_frmPWOnceChangePassword = nullptr;
     std::unique_ptr<TfrmDebug> m_frmDebug;
     HiddenKeys m_hiddenKeys;
+
+    std::unique_ptr<TUDPMessageServer> m_udp;
+    std::unique_ptr<TTCPControlClient> m_tcpControl;
+    ControlTransportChoice* m_controlTransport = nullptr; // owned by the connection lifecycle
+    std::unique_ptr<UnitStatus> m_unitStatus;
+    std::unique_ptr<LocalControl> m_localControl;
+    SessionTimers* m_timers = nullptr;
+    QCheckBox* m_chkForceTCP = nullptr;
+    QCheckBox* m_chkIgnoreUDPCheckReply = nullptr;
+    QPushButton* m_cmdUDPCheck = nullptr;
+    QPushButton* m_cmdSystemStatus = nullptr;
+    QPushButton* m_mmcmdRelay4 = nullptr;
+    QLabel* m_lblUDPStatus = nullptr;
+    QRadioButton* m_optIgnoreImageTimeout = nullptr;
+    QRadioButton* m_optDefaultImageTimeout = nullptr;
+    QRadioButton* m_optCustomImageTimeout = nullptr;
+    QLineEdit* m_txtCustomImageTimeout = nullptr;
     ScreenView* m_screenView = nullptr;
     CameraPopupMenu* m_popupCameras = nullptr;
 };

@@ -1,0 +1,218 @@
+#include "app/ControlTransportChoice.h"
+
+#include "diagnostics/DebugLog.h"
+#include "protocol/SessionMessages.h"
+#include "protocol/TTCPControlClient.h"
+#include "protocol/TUDPMessageServer.h"
+
+using Diagnostics::BoundsCheck;
+using Diagnostics::FunctionTrace;
+using Diagnostics::General;
+
+namespace {
+
+constexpr quint32 TcpControlVersion = 0x200013; // units above it offer the TCP control channel
+
+} // namespace
+
+ControlTransportChoice::ControlTransportChoice(TUDPMessageServer& udp, TTCPControlClient& tcp) : m_udp(udp), m_tcp(tcp)
+{}
+
+ControlRequestSender& ControlTransportChoice::sender()
+{
+    if (m_kind == Kind::Tcp)
+        return m_tcp;
+    return m_udp;
+}
+
+void ControlTransportChoice::setUnit(const QString& address, quint16 port)
+{
+    // Control datagrams go to the unit's UDP port, which the server keeps; the TCP port is the session's.
+    m_address = address;
+    m_beforeAccept.setUnit(address, port);
+}
+
+bool ControlTransportChoice::canSend(const char* name) const
+{
+    if (m_kind == Kind::Udp || m_tcpConnected)
+        return true;
+    // Bytes written before the channel is accepted would reach the unit ahead of the handshake, and the
+    // unit refuses the channel for them. The session's own requests go as a datagram to the unit's
+    // address and port meanwhile (a channel close must not be lost); the others are not sent.
+    WriteDebugLine(Diagnostics::Messages,
+                   QStringLiteral("TCP : %1 not on the control channel: not connected").arg(QLatin1String(name)));
+    return false;
+}
+
+void ControlTransportChoice::sendChannelClose(quint32 channelId, bool reopening)
+{
+    if (!canSend("ChannelClose")) {
+        m_beforeAccept.sendChannelClose(channelId, reopening);
+        return;
+    }
+    // The video channel closes right behind this request, and the unit may see that before it reads the
+    // control channel; the datagram makes sure the close is not lost. A second close is ignored.
+    if (m_kind == Kind::Tcp)
+        m_beforeAccept.sendChannelClose(channelId, reopening);
+    sender().SendChannelClose(m_address, channelId, Messages::ChannelClose{quint8(reopening ? 1 : 0)});
+}
+
+void ControlTransportChoice::sendSystemStatusRequest(quint32 channelId)
+{
+    if (!canSend("SystemStatusRequest")) {
+        m_beforeAccept.sendSystemStatusRequest(channelId);
+        return;
+    }
+    sender().SendSystemStatusRequest(m_address, channelId);
+}
+
+void ControlTransportChoice::sendImageControlRequest(quint32 channelId, const Messages::ImageControlRequest& request)
+{
+    if (!canSend("ImageControlRequest")) {
+        m_beforeAccept.sendImageControlRequest(channelId, request);
+        return;
+    }
+    sender().SendImageControlRequest(m_address, channelId, request);
+}
+
+void ControlTransportChoice::TransportChosen(bool tcp)
+{
+    if (tcp) {
+        m_kind = Kind::Tcp;
+        return;
+    }
+    m_kind = Kind::Udp;
+    StartUDPServiceCheck();
+}
+
+void ControlTransportChoice::StartUDPServiceCheck()
+{
+    WriteDebugLine(General, QStringLiteral("Starting UDPServiceCheck timeout"));
+    if (ShowUdpStatus)
+        ShowUdpStatus(QStringLiteral("Checking"));
+    if (ArmServiceCheck)
+        ArmServiceCheck();
+    m_udp.SendServiceCheck(m_address, 0);
+}
+
+void ControlTransportChoice::cmdUDPCheckClick()
+{
+    WriteDebugLine(General, QStringLiteral("Sending UDPServiceCheck message"));
+    m_kind = Kind::Udp;
+    if (m_tcpConnected)
+        ControlDisconnect();
+    StartUDPServiceCheck();
+}
+
+void ControlTransportChoice::ServiceCheckExpired()
+{
+    m_kind = Kind::Tcp;
+    if (ShowUdpStatus)
+        ShowUdpStatus(QStringLiteral("Failed"));
+    if (DisarmServiceCheck)
+        DisarmServiceCheck();
+    OpenTCPControlChannel();
+}
+
+void ControlTransportChoice::MyServiceCheckReplyHandler(int transport)
+{
+    // Only a reply that came by UDP proves that UDP gets through.
+    if (transport != ::ControlTransport::Udp)
+        return;
+    if (m_ignoreServiceCheckReply) {
+        WriteDebugLine(General, QStringLiteral("######### IGNORING UDP SERVICE CHECK REPLY #########"));
+        return;
+    }
+    WriteDebugLine(General, QStringLiteral("Stopping UDPServiceCheck timeout"));
+    if (DisarmServiceCheck)
+        DisarmServiceCheck();
+    m_kind = Kind::Udp;
+    if (ShowUdpStatus)
+        ShowUdpStatus(QStringLiteral("Working"));
+    WriteDebugLine(General, QStringLiteral("CONTROL CHANNEL USING UDP"));
+}
+
+void ControlTransportChoice::OpenTCPControlChannel()
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("OpenTCPControlChannel()"));
+    if (!IsLoggedIn || !IsLoggedIn()) {
+        WriteDebugLine(General,
+                       QStringLiteral("OpenTCPControlChannel : NOT LOGGED IN - Not opening TCP control channel"));
+        return;
+    }
+    if (!UnitVersion || UnitVersion() <= TcpControlVersion) {
+        WriteDebugLine(
+            General, QStringLiteral("OpenTCPControlChannel : Remote application does not support TCP control channel"));
+        return;
+    }
+    m_kind = Kind::Tcp;
+    WriteDebugLine(General, QStringLiteral("CONTROL CHANNEL USING TCP"));
+    WriteDebugLine(General, QStringLiteral("OpenTCPControlChannel : Opening TCP control channel"));
+    ControlConnect(m_address, UserName ? UserName() : QByteArray());
+}
+
+void ControlTransportChoice::ControlConnect(const QString& address, const QByteArray& user)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("ControlConnect()"));
+    TCPCONTROL_CONTROL& control = m_tcp.Control();
+    // A channel still open from an earlier attempt is replaced, not left dangling beside the new one.
+    if (control.state != TTCPControlClient::StateIdle)
+        m_tcp.CloseSocket();
+    m_tcpConnected = false;
+    control.hostAddress = address;
+    control.userName = user;
+    control.port = UnitTcpPort ? UnitTcpPort() : 8234;
+    WriteDebugLine(General, QStringLiteral("ControlConnect : Opening control socket"));
+    m_tcp.Connect();
+}
+
+void ControlTransportChoice::ControlDisconnect()
+{
+    WriteDebugLine(General, QStringLiteral("ControlDisconnect : Closing Socket"));
+    m_tcp.CloseSocket();
+    m_tcpConnected = false;
+}
+
+void ControlTransportChoice::SessionEnded()
+{
+    if (m_tcpConnected || m_tcp.Control().state != TTCPControlClient::StateIdle)
+        ControlDisconnect();
+    m_kind = (ForceTcp && ForceTcp()) ? Kind::Tcp : Kind::Udp;
+}
+
+QString ControlTransportChoice::RejectLogLine(quint32 reason)
+{
+    static const char* const Texts[] = {
+        "Server Busy",       "Login attempts exceeded", "Authentification required",       "Authentification invalid",
+        "Realm not found",   "Reason Unknown",          "Reason Password change required", "Unit out of memory error",
+        "Corrupt users file"};
+    const QString text = reason < std::size(Texts) ? QLatin1String(Texts[reason]) : QStringLiteral("Unrecognized case");
+    return QStringLiteral("Control Connection Rejected : ") + text;
+}
+
+void ControlTransportChoice::MyTCPControlConnectRejectHandler(const Wire::MessageView& message)
+{
+    const quint32 reason = Messages::ReadControlConnectReject(message).reason;
+    WriteDebugLine(Diagnostics::Messages, RejectLogLine(reason));
+    if (reason == 2)
+        WriteDebugLine(BoundsCheck, QStringLiteral("Control Connection Rejected : Logging on as ") +
+                                        QString::fromLatin1(m_tcp.Control().userName));
+    else if (reason == 4)
+        WriteDebugLine(BoundsCheck, QStringLiteral("Current user not in file export realm"));
+    ControlDisconnect();
+}
+
+void ControlTransportChoice::MyTCPControlConnectReplyHandler(const Wire::MessageView& message)
+{
+    WriteDebugLine(General, QStringLiteral("Connected in Control mode"));
+    m_tcpConnected = true;
+    m_tcpChannelId = message.header().channelId;
+    WriteDebugLine(General, QStringLiteral("Sending system status request"));
+    m_tcp.SendSystemStatusRequest(m_address, m_tcpChannelId);
+}
+
+void ControlTransportChoice::MyTCPControlErrorHandler(const QString& errorText)
+{
+    Q_UNUSED(errorText);
+    WriteDebugLine(Diagnostics::Messages, QStringLiteral("MyTCPControlErrorHandler : Connection Closed by Host"));
+}

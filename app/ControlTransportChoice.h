@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/ControlRequests.h"
+#include "protocol/Wire.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class ControlRequestSender;
+class TTCPControlClient;
+class TUDPMessageServer;
+
+// Which way control requests travel to the unit (UDP datagrams or the TCP control channel), and the
+// TCP control channel's own session: the UDP service check that decides, the fall-back to TCP, forcing
+// TCP, opening the channel once logged in and its handshake answers.
+class ControlTransportChoice : public ControlRequests
+{
+public:
+    enum class Kind
+    {
+        Udp,
+        Tcp
+    };
+
+    ControlTransportChoice(TUDPMessageServer& udp, TTCPControlClient& tcp);
+
+    // What the transport needs to know of the session; filled by the owner.
+    std::function<bool()> IsLoggedIn;
+    std::function<quint32()> UnitVersion;
+    std::function<QByteArray()> UserName;
+    std::function<quint16()> UnitTcpPort;
+    std::function<bool()> ForceTcp;
+    // The service check's countdown (six seconds) and the UDP status label ("Checking", "Working", "Failed").
+    std::function<void()> ArmServiceCheck;
+    std::function<void()> DisarmServiceCheck;
+    std::function<void(const QString& text)> ShowUdpStatus;
+
+    Kind kind() const { return m_kind; }
+    bool ignoreServiceCheckReply() const { return m_ignoreServiceCheckReply; }
+    void setIgnoreServiceCheckReply(bool on) { m_ignoreServiceCheckReply = on; }
+    bool tcpConnected() const { return m_tcpConnected; }
+    quint32 tcpChannelId() const { return m_tcpChannelId; }
+    QString unitAddress() const { return m_address; }
+
+    // The sender of the current transport.
+    ControlRequestSender& sender();
+    // False (with a log line) while the transport is TCP and the channel has not been accepted yet.
+    bool canSend(const char* name) const;
+
+    // ControlRequests.
+    void setUnit(const QString& address, quint16 port) override;
+    void sendChannelClose(quint32 channelId, bool reopening) override;
+    void sendSystemStatusRequest(quint32 channelId) override;
+    void sendImageControlRequest(quint32 channelId, const Messages::ImageControlRequest& request) override;
+
+    // A fresh connect reply of a unit that offers the TCP control channel.
+    void TransportChosen(bool tcp);
+    void StartUDPServiceCheck();
+    // The test panel's "UDP Check" button.
+    void cmdUDPCheckClick();
+    void ServiceCheckExpired();
+    void MyServiceCheckReplyHandler(int transport);
+    // Login completed with TCP forced.
+    void OpenTCPControlChannel();
+    void ControlConnect(const QString& address, const QByteArray& user);
+    void ControlDisconnect();
+    // Disconnect: the channel closes and the transport returns to UDP unless TCP is forced.
+    void SessionEnded();
+
+    void MyTCPControlConnectRejectHandler(const Wire::MessageView& message);
+    void MyTCPControlConnectReplyHandler(const Wire::MessageView& message);
+    void MyTCPControlErrorHandler(const QString& errorText);
+
+    static QString RejectLogLine(quint32 reason);
+
+private:
+    TUDPMessageServer& m_udp;
+    TTCPControlClient& m_tcp;
+    Kind m_kind = Kind::Udp;
+    bool m_ignoreServiceCheckReply = false;
+    bool m_tcpConnected = false;
+    quint32 m_tcpChannelId = 0;
+    QString m_address;
+    // Until the TCP channel is accepted.
+    UdpControlRequests m_beforeAccept;
+};

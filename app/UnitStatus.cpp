@@ -1,0 +1,129 @@
+#include "app/UnitStatus.h"
+
+#include "diagnostics/DebugLog.h"
+#include "video/TileCameras.h"
+
+#include <QPushButton>
+
+using Diagnostics::FunctionTrace;
+using Diagnostics::General;
+
+namespace {
+
+// Multi-camera layouts in the order their tiles are visited, with their tile counts.
+constexpr std::array<std::pair<int, int>, 7> MultiLayouts{{{1, 4}, {2, 6}, {3, 6}, {5, 10}, {4, 9}, {6, 13}, {7, 16}}};
+
+QString Hex8(quint32 value)
+{
+    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+UnitStatus::UnitStatus(TileCameras& tiles, QPushButton& relayButton) : m_tiles(tiles), m_relayButton(relayButton) {}
+
+QString UnitStatus::Prefix(int transport)
+{
+    return transport == 1 ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ");
+}
+
+void UnitStatus::ReplaceUnviewableCameras(TileCameras& tiles, quint32 viewableMask)
+{
+    if (viewableMask == 0)
+        return;
+    int lowest = 0;
+    for (int camera = 1; camera <= 16 && lowest == 0; ++camera)
+        if (IsCameraInMask(camera, viewableMask))
+            lowest = camera;
+    // Only cameras above sixteen are viewable: nothing on screen can be replaced by a camera that exists.
+    if (lowest == 0)
+        return;
+    if (!IsCameraInMask(tiles.camera(0, 1), viewableMask))
+        tiles.setCamera(0, 1, lowest);
+    for (const auto& [mode, count] : MultiLayouts)
+        for (int tile = 1; tile <= count; ++tile)
+            if (!IsCameraInMask(tiles.camera(mode, tile), viewableMask))
+                tiles.setCamera(mode, tile, lowest);
+}
+
+void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& message, const QString& address)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MySystemStatusHandler()"));
+    const Messages::SystemStatus status = Messages::ReadSystemStatus(message);
+    // A count above sixteen is taken as sixteen: there are no more titles or buttons.
+    m_cameraCount = int(std::min<quint32>(status.cameraCount, 16));
+    WriteDebugLine(Diagnostics::Messages,
+                   Prefix(transport) + QStringLiteral("System status msg received - Viewable camera mask changed"));
+    ReplaceUnviewableCameras(m_tiles, status.viewableMask);
+    const quint32 version = message.header().version;
+    m_status = status;
+
+    WriteDebugLine(Diagnostics::Messages, QStringLiteral("System Status message received from ") + address);
+    WriteDebugLine(General, QStringLiteral("Channel ID : ") + QString::number(ChannelId ? ChannelId() : 0));
+    WriteDebugLine(General, QStringLiteral("Viewable Mask : ") + Hex8(status.viewableMask));
+    WriteDebugLine(General, QStringLiteral("Telem Mask    : ") + Hex8(status.telemetryMask));
+    WriteDebugLine(General, QStringLiteral("Fail Mask     : ") + Hex8(status.failMask));
+    WriteDebugLine(General, QStringLiteral("Interval      : ") + Hex8(status.interval));
+    WriteDebugLine(General, QStringLiteral("Unit TimeT    : ") + QString::number(quint32(status.unitTime.seconds)));
+    if (version >= 2) {
+        WriteDebugLine(General, QStringLiteral("Alarm Mask    : ") + QString::number(status.alarmMask));
+        WriteDebugLine(General, QStringLiteral("Activity Mask : ") + QString::number(status.activityMask));
+        WriteDebugLine(General, QStringLiteral("Alarm Flags   : ") + QString::number(status.alarmFlags));
+    }
+    if (version >= 3 && RelayAvailable && RelayAvailable()) {
+        m_relayCaption = QString::fromLatin1(status.relayCaption);
+        WriteDebugLine(General, QStringLiteral("Relay caption   : ") + m_relayCaption);
+        if (m_relayCaption.startsWith(QLatin1Char('#'))) {
+            m_relayButton.hide();
+        } else {
+            m_relayButton.setText(m_relayCaption);
+            m_relayButton.show();
+        }
+        m_relayOn = status.relayOn();
+        WriteDebugLine(General,
+                       QStringLiteral("Relay : ") + (m_relayOn ? QStringLiteral("On") : QStringLiteral("Off")));
+        m_relayButton.setChecked(m_relayOn);
+    }
+    if (version >= 4)
+        m_extensionWord = status.extensionWord;
+
+    WriteDebugLine(General, QString::number(m_cameraCount) + QStringLiteral(" cameras"));
+    std::array<QString, 16> hints;
+    for (int camera = 1; camera <= m_cameraCount; ++camera) {
+        const QString title = QString::fromLatin1(status.titles[size_t(camera - 1)]);
+        WriteDebugLine(General, title);
+        if (IsCameraInMask(camera, status.viewableMask))
+            hints[size_t(camera - 1)] = title;
+    }
+    if (OnSelectionChanged)
+        OnSelectionChanged();
+    if (OnCameraHints)
+        OnCameraHints(hints, m_cameraCount);
+}
+
+void UnitStatus::MyImageControlReplyHandler(int transport)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyImageControlReplyHandler()"));
+    WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Image Control Reply message received"));
+}
+
+void UnitStatus::MyMCIReplyHandler(int transport, const Wire::MessageView& message)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyMCIReplyHandler()"));
+    const Messages::MCIReply reply = Messages::ReadMCIReply(message);
+    WriteDebugLine(Diagnostics::Messages,
+                   Prefix(transport) + QStringLiteral("MCIReply message received :") + QString::fromLatin1(reply.line));
+}
+
+void UnitStatus::MyMsgFailHandler(int transport, const Wire::MessageView& message)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyMsgFailHandler()"));
+    WriteDebugLine(Diagnostics::Messages,
+                   Prefix(transport) + Messages::MsgFailLogText(Messages::ReadMsgFail(message).reason));
+}
+
+void UnitStatus::MyRelayReplyHandler(int transport)
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("MyRelayReplyHandler()"));
+    WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received Relay Reply Data"));
+}

@@ -1,0 +1,86 @@
+#include "ControlFixture.h"
+
+#include "app/TfrmController.h"
+#include "protocol/Wire.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QUdpSocket>
+#include <unistd.h>
+
+ControlFixture::ControlFixture()
+{
+    // Another running "instance" (the test runner itself, which outlives the test) with a random number:
+    // the viewer numbers itself one above it.
+    const QString runtime = QString::fromLocal8Bit(qgetenv("VIDORA_RUNTIME_DIR"));
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int number = 10 + QRandomGenerator::global()->bounded(88);
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress::AnyIPv4, quint16(8234 + number)))
+            continue;
+        QDir().mkpath(runtime);
+        QFile entry(runtime + QStringLiteral("/%1.instance").arg(qint64(getppid())));
+        if (entry.open(QIODevice::WriteOnly))
+            entry.write(QStringLiteral("Vidora (%1)\n").arg(number, 2, 10, QLatin1Char('0')).toUtf8());
+        // The viewer takes the number above the largest one noted.
+        m_basePort = quint16(8234 + number);
+        break;
+    }
+}
+
+void ControlFixture::startStandardUnit(const QStringList& options)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int host = 3 + QRandomGenerator::global()->bounded(250);
+        m_unit.reset();
+        m_unit = std::make_unique<RunningUnit>(
+            options + QStringList{QStringLiteral("--port"), QStringLiteral("8234"), QStringLiteral("--address"),
+                                  QStringLiteral("127.0.0.%1").arg(host), QStringLiteral("--quiet")});
+        if (m_unit->ok())
+            break;
+    }
+    ASSERT_TRUE(m_unit->ok()) << m_unit->error().toStdString();
+    if (!m_viewer) {
+        m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
+        m_viewer->show();
+    }
+    ASSERT_EQ(m_viewer->udpBasePort(), m_basePort);
+}
+
+void ControlFixture::connectByAddress()
+{
+    m_viewer->cboIPADDR()->setEditText(m_unit->address().toString());
+    m_viewer->mmcmdInitialConnection()->click();
+}
+
+bool ControlFixture::loginAndWait(bool byAddress)
+{
+    answerLogins({{QStringLiteral("viewer"), QStringLiteral("secret")}});
+    if (byAddress)
+        connectByAddress();
+    else
+        connectToUnit();
+    return waitFor([&] { return m_viewer->isLoggedIn(); });
+}
+
+void ControlFixture::sendToViewer(const QByteArray& datagram)
+{
+    QUdpSocket socket;
+    socket.writeDatagram(datagram, QHostAddress::LocalHost, m_basePort);
+}
+
+QByteArray ControlFixture::LocalCommand(quint32 command, const QByteArray& argument)
+{
+    QByteArray datagram(Wire::HeaderSize, '\0');
+    const auto put = [&](int offset, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            datagram[offset + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    put(0, 0x00004444);
+    put(4, quint32(Wire::HeaderSize + argument.size() + 1 - 4));
+    put(24, command);
+    return datagram + argument + QByteArray(1, '\0');
+}

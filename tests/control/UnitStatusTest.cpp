@@ -1,0 +1,210 @@
+// The unit's status as the viewer takes it in, the relay button, the no-picture watchdog's options and
+// local control datagrams steering a running viewer.
+#include "app/UnitStatus.h"
+
+#include "ControlFixture.h"
+#include "app/ConnectionLifecycle.h"
+#include "app/LocalControl.h"
+#include "app/TfrmController.h"
+#include "app/TfrmLogin.h"
+#include "video/TClientDisplay.h"
+#include "video/TileCameras.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class UnitStatusTest : public ControlFixture
+{
+protected:
+    const SessionState& session() { return viewer().connectionLifecycle().session(); }
+    TileCameras& tiles() { return viewer().clientDisplay()->tileCameras(); }
+    bool statusReceived() { return waitForLine("UDP : System status msg received - Viewable camera mask changed"); }
+};
+
+TEST_F(UnitStatusTest, CamerasTwoAndFourViewable)
+{
+    startStandardUnit({"--user", "viewer:secret", "--viewable", "0xA"});
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(statusReceived());
+    EXPECT_EQ(viewer().unitStatus().viewableMask(), 0xAu);
+    EXPECT_TRUE(logged("Viewable Mask : 0000000A"));
+    EXPECT_EQ(tiles().camera(0, 1), 2);
+    // No tile of any layout shows a camera the user may not see.
+    for (int mode = 0; mode < 8; ++mode)
+        EXPECT_EQ(tiles().mask(mode) & ~0xAu, 0u) << mode;
+}
+
+TEST_F(UnitStatusTest, OnlyCameraSixteenViewable)
+{
+    startStandardUnit({"--user", "viewer:secret", "--viewable", "0x8000"});
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(statusReceived());
+    for (int mode = 0; mode < 8; ++mode)
+        EXPECT_EQ(tiles().mask(mode), 0x8000u) << mode;
+}
+
+TEST_F(UnitStatusTest, ReplacementTable)
+{
+    // Directly on a tile table: a mask of 0 and one of cameras above 16 change nothing.
+    TileCameras t;
+    UnitStatus::ReplaceUnviewableCameras(t, 0xA);
+    EXPECT_EQ(t.camera(0, 1), 2);
+    EXPECT_EQ((std::array<int, 4>{t.camera(1, 1), t.camera(1, 2), t.camera(1, 3), t.camera(1, 4)}),
+              (std::array<int, 4>{2, 2, 2, 4}));
+    t.reset();
+    UnitStatus::ReplaceUnviewableCameras(t, 0);
+    EXPECT_EQ(t.cameras(7)[15], 16);
+    UnitStatus::ReplaceUnviewableCameras(t, 0x80000000u);
+    EXPECT_EQ(t.cameras(7)[15], 16);
+    UnitStatus::ReplaceUnviewableCameras(t, 0x0101u);
+    EXPECT_EQ(t.mask(7), 0x0101u);
+    EXPECT_EQ(t.cameras(7)[8], 9);
+    EXPECT_EQ(t.cameras(7)[9], 1);
+    EXPECT_TRUE(UnitStatus::IsCameraInMask(33, 1u)); // the shift count wraps at 32
+}
+
+TEST_F(UnitStatusTest, RelayCaptionShowsOrHidesTheButton)
+{
+    const struct
+    {
+        const char* caption;
+        bool visible;
+    } cases[] = {{"Gate", true}, {"#Hidden", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        m_viewer.reset();
+        startStandardUnit({"--user", "viewer:secret", "--relay-caption", c.caption});
+        ASSERT_TRUE(loginAndWait());
+        ASSERT_TRUE(
+            waitForLine((QStringLiteral("Relay caption   : ") + QLatin1String(c.caption)).toUtf8().constData()));
+        EXPECT_EQ(viewer().mmcmdRelay4()->isVisibleTo(&viewer()), c.visible);
+        if (c.visible) {
+            EXPECT_EQ(viewer().mmcmdRelay4()->text(), QLatin1String(c.caption));
+            viewer().mmcmdRelay4()->click();
+            EXPECT_TRUE(waitForLine("UDP : Received Relay Reply Data"));
+        }
+    }
+}
+
+TEST_F(UnitStatusTest, MciCommandIsAnswered)
+{
+    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(waitForLine("CONTROL CHANNEL USING UDP"));
+    viewer().SendMCICommand(QStringLiteral("M\\GET\\VERSION\\"));
+    EXPECT_TRUE(logged("SendMCICommand()"));
+    EXPECT_TRUE(waitFor([&] { return debugText().contains(QStringLiteral("UDP : MCIReply message received :")); }));
+}
+
+// The watchdog is ticked by hand; the unit stops sending two seconds after it starts.
+class WatchdogTest : public UnitStatusTest
+{
+protected:
+    bool silentSessionReady()
+    {
+        startStandardUnit({"--user", "viewer:secret", "--interval", "1", "--silent-after", "2"});
+        viewer().connectionLifecycle().fiveSecondTimer().stop();
+        if (!loginAndWait())
+            return false;
+        serveEvents(2500);
+        return viewer().isLoggedIn();
+    }
+    void tick() { viewer().connectionLifecycle().FiveSecondTimerTimer(); }
+};
+
+TEST_F(WatchdogTest, DefaultLimitFromTheUnit)
+{
+    ASSERT_TRUE(silentSessionReady());
+    const quint32 start = viewer().connectionLifecycle().silenceSeconds();
+    ASSERT_LE(start, 1u);
+    tick();
+    EXPECT_TRUE(viewer().isLoggedIn());
+    tick();
+    EXPECT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }));
+    EXPECT_FALSE(viewer().isLoggedIn());
+}
+
+TEST_F(WatchdogTest, CustomLimit)
+{
+    ASSERT_TRUE(silentSessionReady());
+    viewer().optCustomImageTimeout()->setChecked(true);
+    viewer().txtCustomImageTimeout()->setText(QStringLiteral("10"));
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_TRUE(logged("MaxMsgTimeout Overidden with 10"));
+    tick();
+    EXPECT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }));
+}
+
+TEST_F(WatchdogTest, IgnoredTimeout)
+{
+    ASSERT_TRUE(silentSessionReady());
+    viewer().optIgnoreImageTimeout()->setChecked(true);
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_TRUE(logged("MaxMsgTimeout Disabled"));
+    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_FALSE(dialogShown("Connection to unit timed out"));
+}
+
+TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
+{
+    startStandardUnit({"--user", "viewer:secret", "--cameras", "4"});
+    // Before any connect the base port is not yet listened to by a unit search, but the server is bound.
+    sendToViewer(LocalCommand(2, unit().address().toString().toLatin1()));
+    ASSERT_TRUE(waitFor([&] { return viewer().cboIPADDR()->currentText() == unit().address().toString(); }));
+
+    // The login dialog is filled and pressed by commands 3, 4 and 5 while it is open.
+    viewer().frmLogin()->setScript([this](TfrmLogin&) {
+        sendToViewer(LocalCommand(3, "viewer"));
+        sendToViewer(LocalCommand(4, "secret"));
+        sendToViewer(LocalCommand(5));
+    });
+    sendToViewer(LocalCommand(1));
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+
+    int changed = 0;
+    viewer().localControl().ChangeCamera = [&](int camera) {
+        changed = camera;
+    };
+    sendToViewer(LocalCommand(8, "5"));
+    sendToViewer(LocalCommand(8, "0"));
+    sendToViewer(LocalCommand(8, "3"));
+    ASSERT_TRUE(waitFor([&] { return changed != 0; }));
+    EXPECT_EQ(changed, 3);
+    EXPECT_TRUE(logged("ExecuteLocalCommand : camera \"5\" ignored"));
+
+    sendToViewer(LocalCommand(9, "0"));
+    ASSERT_TRUE(waitFor([&] { return viewer().connectionLifecycle().resolution() == 0; }));
+    sendToViewer(LocalCommand(9, "7"));
+    ASSERT_TRUE(waitForLine("ExecuteLocalCommand : resolution \"7\" ignored"));
+    EXPECT_EQ(viewer().connectionLifecycle().resolution(), 0);
+
+    sendToViewer(LocalCommand(12));
+    ASSERT_TRUE(waitFor([&] { return dialogShown("Unknown control message received"); }));
+
+    for (quint32 command : {7u, 10u, 11u}) {
+        SCOPED_TRACE(command);
+        sendToViewer(LocalCommand(1));
+        ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+        sendToViewer(LocalCommand(command));
+        ASSERT_TRUE(waitFor([&] { return !viewer().isLoggedIn(); }));
+    }
+}
+
+TEST_F(UnitStatusTest, LoginCancelByLocalControl)
+{
+    startStandardUnit({"--user", "viewer:secret"});
+    viewer().frmLogin()->setScript([this](TfrmLogin&) { sendToViewer(LocalCommand(6)); });
+    connectByAddress();
+    ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    EXPECT_FALSE(viewer().isLoggedIn());
+}
+
+} // namespace
