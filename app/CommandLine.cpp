@@ -80,6 +80,24 @@ std::optional<qint32> ReadInteger(const QString& text)
 }
 
 const QLatin1String ConnectionFileExtension(".qxv");
+const QLatin1String LayoutSwitch("LAYOUT=");
+
+// The layout of a LAYOUT= switch: a display mode number or its name, without regard to case.
+std::optional<int> LayoutOf(const QString& upperValue)
+{
+    static const QStringList names{QStringLiteral("FULL"),          QStringLiteral("QUAD"),
+                                   QStringLiteral("FIVEPLUSONE"),   QStringLiteral("SIX"),
+                                   QStringLiteral("NINE"),          QStringLiteral("EIGHTPLUSTWO"),
+                                   QStringLiteral("TWELVEPLUSONE"), QStringLiteral("SIXTEEN")};
+    const qsizetype index = names.indexOf(upperValue);
+    if (index >= 0)
+        return int(index);
+    bool ok = false;
+    const int mode = upperValue.toInt(&ok);
+    if (ok && mode >= 0 && mode < names.size())
+        return mode;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -93,6 +111,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             line.m_forceTcp = true;
         else if (upper == u"AUDIO")
             line.m_audioEnabled = true;
+        else if (upper.startsWith(LayoutSwitch))
+            line.m_layoutAfterConnect = LayoutOf(upper.mid(LayoutSwitch.size()));
     }
     line.m_connectionFilePath = FindConnectionFile(arguments);
 

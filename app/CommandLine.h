@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The command-line grammar: a session verb with its parameters, the help forms, the TCP_ONLY and AUDIO
 // switches and a connection file given by its absolute path. Parsing decides nothing about windows: the
@@ -27,6 +28,9 @@ public:
     const SessionRequest& request() const { return m_request; }
     bool forceTcp() const { return m_forceTcp; }
     bool audioEnabled() const { return m_audioEnabled; }
+    // The layout to show once a command-line session is up (our own LAYOUT=<name or 0..7> switch, for
+    // operators and demonstrations that want a multi-camera start); empty when not given or not valid.
+    std::optional<int> layoutAfterConnect() const { return m_layoutAfterConnect; }
     // The connection file the line names, or empty; whether it exists is for the reader to find out.
     QString connectionFilePath() const { return m_connectionFilePath; }
     bool endsProgram() const { return m_outcome == Outcome::Help || m_outcome == Outcome::Malformed; }
@@ -49,6 +53,7 @@ private:
     SessionRequest m_request;
     bool m_forceTcp = false;
     bool m_audioEnabled = false;
+    std::optional<int> m_layoutAfterConnect;
     QString m_connectionFilePath;
     int m_passwordIndex = -1; // argument index holding a password, or -1
 };

@@ -258,3 +258,26 @@ TEST(CommandLine, ConnectionFileIsAnAbsolutePathWithTheExactExtension)
 }
 
 } // namespace
+
+TEST(CommandLine, LayoutSwitchNamesTheLayoutShownAfterConnect)
+{
+    struct Case
+    {
+        const char* parameter;
+        std::optional<int> layout;
+    };
+    const Case cases[] = {{"LAYOUT=SIXTEEN", 7},
+                          {"layout=quad", 1},
+                          {"LAYOUT=0", 0},
+                          {"LAYOUT=7", 7},
+                          {"LAYOUT=8", std::nullopt},
+                          {"LAYOUT=", std::nullopt},
+                          {"LAYOUT=ten", std::nullopt}};
+    for (const Case& c : cases) {
+        const CommandLine line = CommandLine::Parse(Line({"LIVE", "127.0.0.2", "1", "2", "demo", "demo", c.parameter}));
+        EXPECT_EQ(line.outcome(), Outcome::Session) << c.parameter;
+        EXPECT_EQ(line.layoutAfterConnect(), c.layout) << c.parameter;
+        EXPECT_EQ(line.request().userName, QStringLiteral("demo")) << "the switch does not shift the credentials";
+    }
+    EXPECT_FALSE(CommandLine::Parse(Line({"LIVE", "127.0.0.2", "1", "2"})).layoutAfterConnect());
+}

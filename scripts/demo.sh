@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The demo: a simulated unit with 16 cameras and a demo user, and the viewer logged in to it in the
+# sixteen-camera layout. With a display the viewer runs until you close it; without one it runs under
+# Xvfb for a fixed time, saves a screenshot of the window and prints where.
+# At the end the viewer's picture statistics are printed.
+#
+#   scripts/demo.sh                 # 16 cameras, 25 pictures per second each
+#   DEMO_SECONDS=30 scripts/demo.sh # how long the headless run lasts (default 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+build_dir=${VIDORA_DEMO_BUILD_DIR:-build/release}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDORA_BUILD_TESTS=OFF -DVIDORA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)" --target vidora vidora-unit
+
+out_dir=${DEMO_OUT_DIR:-$PWD/build/demo}
+mkdir -p "$out_dir"
+work=$(mktemp -d)
+unit_pid=""
+cleanup() {
+    [ -n "$unit_pid" ] && kill "$unit_pid" 2>/dev/null && wait "$unit_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The demo user's password goes in a configuration file, not on the unit's command line.
+cat > "$work/unit.ini" <<INI
+user=demo:demo
+cameras=16
+fps=25
+name=DEMO-UNIT
+INI
+"$build_dir/bin/vidora-unit" --config "$work/unit.ini" --address 127.0.0.2 --quiet &
+unit_pid=$!
+sleep 1
+kill -0 "$unit_pid" 2>/dev/null || { echo "demo: vidora-unit did not start" >&2; exit 1; }
+
+export VIDORA_CONFIG_DIR="$work/config"
+export VIDORA_RUNTIME_DIR="$work/runtime"
+export VIDORA_STATS_FILE="$out_dir/statistics.json"
+export VIDORA_DEBUG_FILE="$out_dir/debug.log"
+export VIDORA_BROADCAST_ADDRESS=127.255.255.255
+export VIDORA_QUIET=1
+rm -f "$VIDORA_STATS_FILE" "$VIDORA_DEBUG_FILE"
+viewer=("$build_dir/bin/vidora" LIVE 127.0.0.2 1 2 demo demo LAYOUT=SIXTEEN)
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${DEMO_HEADLESS:-}" ]; then
+    echo "demo: close the Vidora window to end the demo"
+    "${viewer[@]}"
+else
+    seconds=${DEMO_SECONDS:-20}
+    screenshot="$out_dir/vidora-demo.png"
+    echo "demo: no display; running the viewer under Xvfb for $seconds seconds"
+    # Runs inside the virtual display: the viewer, then a screenshot of its window, then a clean close.
+    cat > "$work/headless.sh" <<'RUN'
+"$@" &
+viewer_pid=$!
+sleep "$DEMO_RUN_SECONDS"
+window=$(xwininfo -root -tree | awk '/\("vidora"/ {print $1; exit}')
+import -window "${window:-root}" "$DEMO_SCREENSHOT" || echo "demo: screenshot failed" >&2
+kill -TERM "$viewer_pid"
+wait "$viewer_pid"
+RUN
+    DEMO_RUN_SECONDS="$seconds" DEMO_SCREENSHOT="$screenshot" \
+        xvfb-run -a -s "-screen 0 1280x960x24" bash "$work/headless.sh" "${viewer[@]}" 2>/dev/null || true
+    [ -f "$screenshot" ] && echo "demo: screenshot saved to $screenshot"
+fi
+
+echo "demo: statistics of the run ($VIDORA_STATS_FILE):"
+cat "$VIDORA_STATS_FILE" 2>/dev/null || echo "demo: no statistics were written"
+echo
