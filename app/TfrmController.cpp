@@ -410,9 +410,7 @@ void TfrmController::reloadRecentAddresses(bool keepTyped)
     m_cboIPADDR->addItems(RecentAddresses(m_paths.recentStorePath()).GetListOfPreviousConnections());
     if (keepTyped)
         m_cboIPADDR->setEditText(typed);
-    else if (m_cboIPADDR->count() == 0)
-        m_cboIPADDR->setEditText(QStringLiteral("127.0.0.1"));
-    else
+    else if (m_cboIPADDR->count() > 0)
         m_cboIPADDR->setCurrentIndex(0);
 }
 

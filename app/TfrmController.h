@@ -84,7 +84,8 @@ public:
     UnitLocator* unitLocator() const { return m_unitLocator; }
     QPushButton* mmcmdDiscover() const { return m_mmcmdDiscover; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
-    // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address.
+    // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
+    // stays empty without one (Connect then asks for a unit rather than trying this machine).
     void reloadRecentAddresses(bool keepTyped = true);
 
     TClientDisplay* clientDisplay() const { return m_display.get(); }
