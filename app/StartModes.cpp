@@ -5,6 +5,7 @@
 #include "app/GotoTime.h"
 #include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"
+#include "video/TClientDisplay.h"
 
 #include <QComboBox>
 
@@ -12,7 +13,24 @@ using namespace Diagnostics;
 
 StartModes::StartModes(TfrmController& window, ConnectionLifecycle& lifecycle, QObject* parent)
     : QObject(parent), m_window(window), m_lifecycle(lifecycle)
-{}
+{
+    connect(&m_lifecycle, &ConnectionLifecycle::loginStateChanged, this, &StartModes::afterLogin);
+}
+
+void StartModes::afterLogin(int state)
+{
+    if (state != SessionState::LoggedIn)
+        return;
+    // Acted on once: a later session of the same viewer keeps the operator's own layout and size.
+    if (m_request.fullScreenAfterConnect) {
+        m_request.fullScreenAfterConnect = false;
+        m_lifecycle.SetLayoutMode(TClientDisplay::Full);
+    }
+    if (m_request.maximiseAfterConnect) {
+        m_request.maximiseAfterConnect = false;
+        m_window.showMaximized();
+    }
+}
 
 std::optional<UnitClock::UnitTime> StartModes::GotoStart(const QString& time, const QString& date)
 {

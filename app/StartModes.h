@@ -35,6 +35,9 @@ public:
     static std::optional<UnitClock::UnitTime> GotoStart(const QString& time, const QString& date);
 
 private:
+    // The FULL and FULLMAX forms, once the session is logged in.
+    void afterLogin(int state);
+
     TfrmController& m_window;
     ConnectionLifecycle& m_lifecycle;
     SessionRequest m_request;

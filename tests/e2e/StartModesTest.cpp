@@ -99,6 +99,20 @@ TEST_F(StartModesE2e, LiveCommandLineAsksForItsCameraAndResolution)
     EXPECT_TRUE(logged("LIVE selected"));
 }
 
+TEST_F(StartModesE2e, FullMaxFormIsActedOnOnceLoggedIn)
+{
+    startUnitWithTrace();
+    startViewer({QStringLiteral("LIVEFULLMAX"), unitAddress(), QStringLiteral("1"), QStringLiteral("0"),
+                 QStringLiteral("viewer"), QStringLiteral("secret")});
+    cancelLogins();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    EXPECT_TRUE(waitFor([&] { return viewer().isMaximized(); }, 3000));
+    // Both flags are acted on once, at the login.
+    EXPECT_FALSE(viewer().startModes().startRequest().fullScreenAfterConnect);
+    EXPECT_FALSE(viewer().startModes().startRequest().maximiseAfterConnect);
+    EXPECT_EQ(viewer().clientDisplay()->displayMode(), int(TClientDisplay::Full));
+}
+
 TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)
 {
     startUnitWithTrace();
