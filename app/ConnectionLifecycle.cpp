@@ -604,7 +604,22 @@ void ConnectionLifecycle::noCamerasAttached()
 void ConnectionLifecycle::askForPictures()
 {
     const int mode = m_display.displayMode();
-    const quint32 mask = (mode >= 0 && mode < InitialCameras::ModeCount) ? m_cameraMasks[size_t(mode)] : 0x1;
+    quint32 mask = (mode >= 0 && mode < InitialCameras::ModeCount) ? m_cameraMasks[size_t(mode)] : 0x1;
+    if (m_startCamera >= 1 && m_startCamera <= SessionState::MaxCameras) {
+        // A started session asks for its own camera, or the first viewable one when it cannot be viewed.
+        int camera = m_startCamera;
+        m_startCamera = 0;
+        if ((m_session.viewableMask & (1u << (camera - 1))) == 0) {
+            WriteDebugLine(General, QStringLiteral("Selected camera non-viewable , finding next viewable one "));
+            for (camera = 1; camera <= SessionState::MaxCameras; ++camera)
+                if (m_session.viewableMask & (1u << (camera - 1)))
+                    break;
+        }
+        if (camera <= SessionState::MaxCameras) {
+            mask = 1u << (camera - 1);
+            m_display.tileCameras().setCamera(TClientDisplay::Full, 1, camera);
+        }
+    }
     switch (m_session.sessionRequest) {
     case SessionState::LiveRequest:
         WriteDebugLine(General, QStringLiteral("Connecting in LIVE mode"));

@@ -59,6 +59,15 @@ public:
     void setSessionCredentials(const QString& userName, const QString& password);
     // The session request of the next Connect (live, playback, ...).
     void setSessionRequest(SessionState::Request request) { m_session.sessionRequest = request; }
+    // The next Connect plays forward from this time (a go-to start) instead of the unit's time.
+    void setGotoStart(const UnitClock::UnitTime& from)
+    {
+        m_session.sessionRequest = SessionState::PlaybackRequest;
+        m_session.firstPlay = false;
+        m_session.lastPlayTime = from;
+    }
+    // The camera a started session shows first; 0 for the layout's own cameras.
+    void setStartCamera(int camera) { m_startCamera = camera; }
 
     // Operations.
     void mmcmdInitialConnectionClick();
@@ -142,6 +151,7 @@ private:
 
     InitialCameras::ModeMasks m_cameraMasks = InitialCameras::DefaultMasks();
     int m_resolution = 2;
+    int m_startCamera = 0;
     quint64 m_pictureTime = 0;
     quint8 m_pictureFlag = 0;
 

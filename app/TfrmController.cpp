@@ -2,13 +2,16 @@
 
 #include "app/CameraPopupMenu.h"
 #include "app/CommandLine.h"
+#include "app/ConnectionFile.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/ControlTransportChoice.h"
+#include "app/GotoTime.h"
 #include "app/LocalControl.h"
-#include "app/SessionTimers.h"
-#include "app/UnitStatus.h"
 #include "app/MessageBox.h"
 #include "app/ScreenView.h"
+#include "app/SessionHandOverController.h"
+#include "app/SessionTimers.h"
+#include "app/StartModes.h"
 #include "app/StartupSettings.h"
 #include "app/TfrmInfo.h"
 #include "app/TfrmLogin.h"
@@ -16,8 +19,12 @@
 #include "app/TfrmPWOnceChangePassword.h"
 #include "app/TfrmYesNo.h"
 #include "app/UnitIdentity.h"
+#include "app/UnitLocator.h"
+#include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TfrmDebug.h"
+#include "discovery/Discovery.h"
+#include "discovery/RecentAddresses.h"
 #include "platform/InstanceRegistry.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
@@ -28,11 +35,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +77,8 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     wireVideoChannel();
     wireScreenView();
     wireHiddenKeys();
+    wireStartModes();
+    wireUnitLocator();
     FormCreate();
     wireControlTransports();
 }
@@ -74,6 +86,10 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
 TfrmController::~TfrmController()
 {
     qApp->removeEventFilter(this);
+    m_handOver.reset();
+    m_startModes.reset();
+    delete m_unitLocator;
+    m_discovery.reset();
     m_lifecycle.reset();
     m_controlTransport = nullptr;
     m_tcpControl.reset();
@@ -333,11 +349,19 @@ void TfrmController::FormShow()
     logArguments(commandLine);
     WriteDebugLine(General, QStringLiteral("Auto connect in live is enabled in this build"));
     logArguments(commandLine);
-    // A live session asked for on the command line starts here. Playback, go-to and administration
-    // sessions, connection files and handing a session to a running viewer come with session start-up.
-    if (commandLine.outcome() == CommandLine::Outcome::Session && commandLine.request().isLive())
-        startCommandLineSession(commandLine.request());
+    // A connection file named on the command line goes first, then a session verb.
+    const QString connectionFilePath = commandLine.connectionFilePath();
+    const ConnectionFile connectionFile =
+        connectionFilePath.isEmpty() ? ConnectionFile() : ConnectionFile::Read(connectionFilePath);
+    if (connectionFile.isRead())
+        startRequested(connectionFile.request());
+    else if (commandLine.outcome() == CommandLine::Outcome::Session) {
+        m_startModes->setLayoutAfterConnect(commandLine.layoutAfterConnect());
+        startRequested(commandLine.request());
+    }
     WriteDebugLine(General, QStringLiteral("Drop files facility is enabled in this build"));
+    m_discovery->setPorts(m_udpBasePort, SessionState::DefaultUnitPort);
+    m_discovery->LocateUnitsOnSubnet();
 }
 
 void TfrmController::logArguments(const CommandLine& commandLine)
@@ -347,15 +371,78 @@ void TfrmController::logArguments(const CommandLine& commandLine)
         WriteDebugLine(General, line);
 }
 
-void TfrmController::startCommandLineSession(const SessionRequest& request)
+void TfrmController::wireStartModes()
 {
-    WriteDebugLine(General, QStringLiteral("User chose to open a new session"));
-    m_cboIPADDR->setEditText(request.address);
-    if (request.hasCredentials())
-        m_lifecycle->setSessionCredentials(request.userName, request.password);
-    m_lifecycle->setSessionRequest(SessionState::LiveRequest);
-    m_lifecycle->setResolution(request.resolution());
-    mmcmdInitialConnectionClick();
+    m_startModes = std::make_unique<StartModes>(*this, *m_lifecycle);
+    m_handOver = std::make_unique<SessionHandOverController>(*this, *m_startModes);
+    m_lifecycle->OnStoreRecentAddress = [this](const QString& address) {
+        RecentAddresses(m_paths.recentStorePath()).StoreAddressInRegistry(address);
+        reloadRecentAddresses();
+    };
+    setAcceptDrops(true);
+    reloadRecentAddresses(false);
+}
+
+void TfrmController::wireUnitLocator()
+{
+    m_discovery = std::make_unique<Discovery>();
+    auto* side = new QWidget(centralWidget());
+    side->setObjectName(QStringLiteral("pnlLocalUnits"));
+    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
+        column->insertWidget(1, side);
+    const bool dayBeforeMonth = GotoTime::DateOrder() == GotoTime::DayMonthYear;
+    m_unitLocator = new UnitLocator(*m_discovery, m_paths.settingsFilePath(), dayBeforeMonth, side, this);
+    m_unitLocator->OnChooseAddress = [this](const QString& address) {
+        m_cboIPADDR->setEditText(address);
+    };
+    m_unitLocator->AddressBoxText = [this] {
+        return m_cboIPADDR->currentText();
+    };
+    m_unitLocator->OnConnect = [this] {
+        mmcmdDisconnectClick();
+        mmcmdInitialConnectionClick();
+    };
+    m_mmcmdDiscover = new QPushButton(tr("Favorites"), centralWidget());
+    m_mmcmdDiscover->setObjectName(QStringLiteral("mmcmdDiscover"));
+    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
+        if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(0)->layout()))
+            row->insertWidget(1, m_mmcmdDiscover);
+    connect(m_mmcmdDiscover, &QPushButton::clicked, m_unitLocator, &UnitLocator::ShowLocator);
+}
+
+void TfrmController::startRequested(const SessionRequest& request)
+{
+    if (m_handOver->offerHandOver(request)) {
+        // The running viewer has the session now; this one ends once the event loop runs.
+        QTimer::singleShot(0, this, &TfrmController::close);
+        return;
+    }
+    m_startModes->start(request);
+}
+
+void TfrmController::reloadRecentAddresses(bool keepTyped)
+{
+    const QString typed = m_cboIPADDR->currentText();
+    m_cboIPADDR->clear();
+    m_cboIPADDR->addItems(RecentAddresses(m_paths.recentStorePath()).GetListOfPreviousConnections());
+    if (keepTyped)
+        m_cboIPADDR->setEditText(typed);
+    else if (m_cboIPADDR->count() > 0)
+        m_cboIPADDR->setCurrentIndex(0);
+}
+
+void TfrmController::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmController::dropEvent(QDropEvent* event)
+{
+    // Only the first dropped file counts.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile() && m_startModes->dropConnectionFile(urls.first().toLocalFile()))
+        event->acceptProposedAction();
 }
 
 void TfrmController::closeEvent(QCloseEvent* event)

@@ -10,6 +10,8 @@
 
 class QActionGroup;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -26,6 +28,10 @@ class TUDPMessageServer;
 class UnitStatus;
 class ConnectionLifecycle;
 class InstanceRegistry;
+class Discovery;
+class SessionHandOverController;
+class UnitLocator;
+class StartModes;
 class TClientDisplay;
 class TfrmDebug;
 class TfrmInfo;
@@ -83,6 +89,15 @@ public:
     bool audioEnabled() const { return m_audioEnabled; }
     bool isLoggedIn() const;
     ConnectionLifecycle& connectionLifecycle() const { return *m_lifecycle; }
+    StartModes& startModes() const { return *m_startModes; }
+    SessionHandOverController& sessionHandOver() const { return *m_handOver; }
+    Discovery& discovery() const { return *m_discovery; }
+    UnitLocator* unitLocator() const { return m_unitLocator; }
+    QPushButton* mmcmdDiscover() const { return m_mmcmdDiscover; }
+    // Fills the address box's drop-down with the recent addresses, most recent first.
+    // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
+    // stays empty without one (Connect then asks for a unit rather than trying this machine).
+    void reloadRecentAddresses(bool keepTyped = true);
 
     TClientDisplay* clientDisplay() const { return m_display.get(); }
     TfrmInfo* frmInfo() const { return m_frmInfo; }
@@ -134,6 +149,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildForm();
@@ -148,13 +165,17 @@ private:
     void wireScreenView();
     void ScreenViewChanged(bool fullScreen);
     void popupCamerasPopup();
+    void wireStartModes();
+    void wireUnitLocator();
+    // The session of the command line or a connection file: handed to a running viewer (this one then
+    // ends) or started here.
+    void startRequested(const SessionRequest& request);
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
     void applySwitches();
     void logArguments(const CommandLine& commandLine);
-    void startCommandLineSession(const SessionRequest& request);
     void languageClick();
     void mnuDispModeClick(int mode);
     void mnuFullClick();
@@ -191,6 +212,11 @@ private:
 
     std::unique_ptr<TClientDisplay> m_display;
     std::unique_ptr<ConnectionLifecycle> m_lifecycle;
+    std::unique_ptr<StartModes> m_startModes;
+    std::unique_ptr<SessionHandOverController> m_handOver;
+    std::unique_ptr<Discovery> m_discovery;
+    UnitLocator* m_unitLocator = nullptr;
+    QPushButton* m_mmcmdDiscover = nullptr;
     TfrmInfo* m_frmInfo = nullptr;
     TfrmLongInfo* m_frmLongInfo = nullptr;
     TfrmYesNo* m_frmYesNo = nullptr;

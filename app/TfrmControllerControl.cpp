@@ -4,11 +4,13 @@
 #include "app/ControlTransportChoice.h"
 #include "app/LocalControl.h"
 #include "app/MessageBox.h"
+#include "app/SessionHandOverController.h"
 #include "app/SessionTimers.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
 #include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
+#include "discovery/Discovery.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "video/TClientDisplay.h"
@@ -200,6 +202,17 @@ void TfrmController::wireControlHandlers()
     m_udp->Handlers[TUDPMessageServer::ServiceCheckReplySlot] = [&t](QObject*, int tr, const Wire::MessageView&,
                                                                      const QString&) {
         t.MyServiceCheckReplyHandler(tr);
+    };
+    // Discovery answers and hand-over requests arrive at the base port, which the server owns: a second
+    // socket sharing that port would take some of the datagrams meant for the server.
+    m_discovery->setOwnListener(false);
+    m_udp->Handlers[TUDPMessageServer::HelloSlot] = [this](QObject*, int, const Wire::MessageView& m,
+                                                           const QString& from) {
+        m_discovery->MyHelloHandler(from, m);
+    };
+    m_udp->Handlers[TUDPMessageServer::ChangeSessionRequestSlot] = [this](QObject*, int, const Wire::MessageView& m,
+                                                                          const QString& from) {
+        m_handOver->MyChangeSessionRequestHandler(from, m);
     };
     const auto tcpSlot = [this](quint32 type) -> MessageHandler& {
         return m_tcpControl->Handlers[size_t(TTCPControlClient::SlotForType(type))];

@@ -1,8 +1,10 @@
+#include "app/CommandLine.h"
 #include "app/StatsFileWriter.h"
 #include "app/TfrmController.h"
 #include "platform/SignalBridge.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -14,6 +16,11 @@ int main(int argc, char* argv[])
 
     // Installed before anything else so that an early SIGTERM still closes the window once it exists.
     SignalBridge signals_;
+    // A help request or a session verb whose parameters cannot be read ends the program after the usage box.
+    if (const CommandLine commandLine = CommandLine::Parse(QApplication::arguments()); commandLine.endsProgram()) {
+        QMessageBox::critical(nullptr, CommandLine::UsageCaption(), commandLine.usageText());
+        return 0;
+    }
     int result = 0;
     {
         auto controller = std::make_unique<TfrmController>(QApplication::arguments());

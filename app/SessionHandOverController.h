@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/SessionRequest.h"
+#include "protocol/Wire.h"
+
+#include <QObject>
+#include <QUdpSocket>
+
+class StartModes;
+class TfrmController;
+
+// Handing a started session to a viewer that already runs, and taking one over from another viewer.
+// Sending goes through its own socket (UDPInternal) to 127.0.0.1 at the target's base port; receiving
+// is the UDP message server's ChangeSessionRequest slot (MyChangeSessionRequestHandler).
+class SessionHandOverController : public QObject
+{
+    Q_OBJECT
+
+public:
+    SessionHandOverController(TfrmController& window, StartModes& startModes, QObject* parent = nullptr);
+
+    // Offers the request to a running viewer (asking when the request does not say). True when it was
+    // handed over: this viewer then ends. False: the session starts here.
+    bool offerHandOver(const SessionRequest& request);
+
+    // Sends the request as a ChangeSessionRequest to 127.0.0.1:port; false when the datagram was not sent.
+    bool SendChangeSessionRequest(quint16 port, const SessionRequest& request);
+
+    // A ChangeSessionRequest from `senderAddress`: taken only from this machine.
+    void MyChangeSessionRequestHandler(const QString& senderAddress, const Wire::MessageView& message,
+                                       bool viaTcp = false);
+
+private:
+    TfrmController& m_window;
+    StartModes& m_startModes;
+    QUdpSocket m_udpInternal;
+};

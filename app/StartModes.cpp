@@ -1,0 +1,110 @@
+#include "app/StartModes.h"
+
+#include "app/ConnectionFile.h"
+#include "app/ConnectionLifecycle.h"
+#include "app/GotoTime.h"
+#include "app/TfrmController.h"
+#include "diagnostics/DebugLog.h"
+#include "video/TClientDisplay.h"
+
+#include <QComboBox>
+
+using namespace Diagnostics;
+
+StartModes::StartModes(TfrmController& window, ConnectionLifecycle& lifecycle, QObject* parent)
+    : QObject(parent), m_window(window), m_lifecycle(lifecycle)
+{
+    connect(&m_lifecycle, &ConnectionLifecycle::loginStateChanged, this, &StartModes::afterLogin);
+}
+
+void StartModes::afterLogin(int state)
+{
+    if (state != SessionState::LoggedIn)
+        return;
+    // Acted on once: a later session of the same viewer keeps the operator's own layout and size.
+    if (m_request.fullScreenAfterConnect) {
+        m_request.fullScreenAfterConnect = false;
+        m_lifecycle.SetLayoutMode(TClientDisplay::Full);
+    }
+    if (m_layoutAfterConnect) {
+        m_lifecycle.SetLayoutMode(*m_layoutAfterConnect);
+        m_layoutAfterConnect.reset();
+    }
+    if (m_request.maximiseAfterConnect) {
+        m_request.maximiseAfterConnect = false;
+        m_window.showMaximized();
+    }
+}
+
+std::optional<UnitClock::UnitTime> StartModes::GotoStart(const QString& time, const QString& date)
+{
+    const GotoTime::Result result = GotoTime::GetTimeTFromGotoFields(time, date, GotoTime::DayMonthYear);
+    if (result.failure != GotoTime::Failure::None) {
+        WriteDebugLine(General, GotoTime::InvalidMessage());
+        return std::nullopt;
+    }
+    WriteDebugLine(General, QStringLiteral("Connecting in GOTO mode"));
+    return GotoTime::GotoStartTime(result.timeT);
+}
+
+void StartModes::start(const SessionRequest& request)
+{
+    m_request = request;
+    WriteDebugLine(General, QStringLiteral("User chose to open a new session"));
+    m_window.cboIPADDR()->setEditText(request.address);
+    if (request.hasCredentials())
+        m_lifecycle.setSessionCredentials(request.userName, request.password);
+
+    if (request.connectionFileStart) {
+        WriteDebugLine(General, QStringLiteral("Using .QXV connection"));
+    } else {
+        WriteDebugLine(General, QStringLiteral("Auto connecting using command line"));
+    }
+    if (request.isLive()) {
+        WriteDebugLine(General, QStringLiteral("LIVE selected"));
+        m_lifecycle.setSessionRequest(SessionState::LiveRequest);
+        m_lifecycle.setResolution(request.resolution());
+    } else if (request.mode == SessionRequest::ConnectModePlay) {
+        WriteDebugLine(General, QStringLiteral("PLAY selected"));
+        m_lifecycle.setSessionRequest(SessionState::CommandLinePlay);
+    } else if (request.mode == SessionRequest::ConnectModeGoto) {
+        WriteDebugLine(General, QStringLiteral("GOTO selected"));
+        if (const auto from = GotoStart(request.gotoTime, request.gotoDate)) {
+            m_lifecycle.setGotoStart(*from);
+        } else {
+            // Without a readable go-to time the session plays from where playback last left off.
+            m_lifecycle.setSessionRequest(SessionState::CommandLinePlay);
+        }
+    } else if (request.mode == SessionRequest::ConnectModeAdmin) {
+        WriteDebugLine(General, QStringLiteral("ADMIN selected"));
+        m_lifecycle.setSessionRequest(SessionState::Administration);
+    } else {
+        return;
+    }
+    if (request.camera >= 1 && request.camera <= SessionState::MaxCameras)
+        m_lifecycle.setStartCamera(request.camera);
+    m_window.mmcmdInitialConnectionClick();
+}
+
+bool StartModes::startConnectionFile(const QString& path)
+{
+    const ConnectionFile file = ConnectionFile::Read(path);
+    if (!file.isRead())
+        return false;
+    start(file.request());
+    return true;
+}
+
+bool StartModes::dropConnectionFile(const QString& path)
+{
+    if (!ConnectionFile::IsDroppable(path))
+        return false;
+    const ConnectionFile file = ConnectionFile::Read(path);
+    if (!file.isRead())
+        return false;
+    m_window.mmcmdDisconnectClick();
+    start(file.request());
+    m_window.raise();
+    m_window.activateWindow();
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "discovery/UnitList.h"
+#include "protocol/Wire.h"
+
+#include <QObject>
+#include <QString>
+
+class QUdpSocket;
+class TUDPBroadcast;
+
+// Finding the units of the local network: one HelloRequest broadcast carrying this viewer's base port,
+// and every Hello that answers it appended to the unit list in the order the answers arrive.
+class Discovery : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    // The list was emptied or a unit was added.
+    void unitsChanged();
+
+public:
+    explicit Discovery(QObject* parent = nullptr);
+    ~Discovery() override;
+
+    // Where this viewer hears the answers, and where units listen for the request.
+    void setPorts(quint16 basePort, quint16 unitPort);
+    quint16 basePort() const { return m_basePort; }
+
+    const UnitList& units() const { return m_units; }
+
+    // Empties the list and broadcasts the HelloRequest. Without a base port nothing is sent.
+    void LocateUnitsOnSubnet();
+    // One received Hello; anything else, or a Hello without its texts, is logged and dropped.
+    void MyHelloHandler(const QString& senderAddress, const Wire::MessageView& message);
+
+    // When false, the Hello answers come through the UDP message server's slot rather than a listener of
+    // this class (the two must not share the port).
+    void setOwnListener(bool own) { m_ownListener = own; }
+
+private:
+    void readAnswers(QUdpSocket& socket);
+
+    TUDPBroadcast* m_broadcast = nullptr;
+    UnitList m_units;
+    quint16 m_basePort = 0;
+    quint16 m_unitPort = 8234;
+    bool m_ownListener = true;
+};

@@ -1,0 +1,149 @@
+// Finding units on the (loopback) local network and keeping favourites through the "Unit Locator" panel.
+#include "discovery/Discovery.h"
+
+#include "ViewerSession.h"
+#include "app/TfrmController.h"
+#include "app/TfrmFavoriteAdd.h"
+#include "app/UnitLocator.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUdpSocket>
+
+namespace {
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0);
+    return probe.localPort();
+}
+
+QStringList Column(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+using DiscoveryE2e = ViewerSession;
+
+TEST_F(DiscoveryE2e, TwoUnitsAnswerAndAreListedInAnswerOrder)
+{
+    startUnit({"--units", "2", "--no-login"});
+    Discovery& discovery = viewer().discovery();
+    // The window's UDP message server hears answers at the shared base port; parallel test viewers all
+    // have that port, so this test listens for its answers on a port of its own.
+    discovery.setOwnListener(true);
+    discovery.setPorts(FreeUdpPort(), unit().port());
+    QStringList answered; // the addresses in the order the answers were taken in
+    QObject::connect(&discovery, &Discovery::unitsChanged, viewer().unitLocator(), [&] {
+        if (discovery.units().size() > answered.size())
+            answered << discovery.units().units().last().address;
+    });
+    viewer().unitLocator()->cmdSLDiscoverClick();
+    ASSERT_TRUE(waitFor([&] { return discovery.units().size() >= 2; }));
+    serveEvents(200); // nothing more arrives
+
+    const QString port = QStringLiteral(":%1").arg(unit().port());
+    QStringList expected{QStringLiteral("127.0.0.2") + port, QStringLiteral("127.0.0.3") + port};
+    QStringList sorted = answered;
+    sorted.sort();
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(discovery.units().size(), 2);
+    EXPECT_EQ(Column(viewer().unitLocator()->lvLocal(), 1), answered);
+    EXPECT_EQ(viewer().unitLocator()->lstLocalUnits()->count(), 2);
+
+    // Choosing a row fills the address box; the port is kept.
+    QTreeWidget* local = viewer().unitLocator()->lvLocal();
+    local->setCurrentItem(local->topLevelItem(1));
+    viewer().unitLocator()->lvLocalClick();
+    EXPECT_EQ(viewer().cboIPADDR()->currentText(), answered.at(1));
+}
+
+class Favourites : public ViewerSession
+{
+protected:
+    void SetUp() override
+    {
+        startUnit({"--no-login"});
+        locator = viewer().unitLocator();
+    }
+    // The dialog answers with these texts (or cancels when name is null).
+    void answerDialog(const QString& name, const QString& address)
+    {
+        locator->frmFavoriteAdd()->setScript([name, address](TfrmFavoriteAdd& dialog) {
+            if (name.isNull()) {
+                dialog.reject();
+                return;
+            }
+            dialog.txtName()->setText(name);
+            dialog.txtAddress()->setText(address);
+            dialog.cmdAdd()->click();
+        });
+    }
+    UnitLocator* locator = nullptr;
+};
+
+TEST_F(Favourites, AddReplaceAndRemoveThroughThePanel)
+{
+    answerDialog(QStringLiteral("Gate"), QStringLiteral("10.0.0.5"));
+    locator->cmdSLFavAddNewClick();
+    answerDialog(QStringLiteral("Yard"), QStringLiteral("10.0.0.7:8300"));
+    locator->cmdSLFavAddNewClick();
+    EXPECT_EQ(Column(locator->lvFavorites(), 0), (QStringList{QStringLiteral("Yard"), QStringLiteral("Gate")}));
+
+    // Modify the selected row: the old address's line is replaced.
+    locator->lvFavorites()->setCurrentItem(locator->lvFavorites()->topLevelItem(1));
+    answerDialog(QStringLiteral("Front gate"), QStringLiteral("10.0.0.6"));
+    locator->cmdSLFavModifyClick();
+    EXPECT_EQ(Column(locator->lvFavorites(), 1),
+              (QStringList{QStringLiteral("10.0.0.7:8300"), QStringLiteral("10.0.0.6")}));
+
+    // Sorting by address, then reversed by a second click.
+    locator->lvFavoritesColumnClick(1);
+    const QStringList once = Column(locator->lvFavorites(), 1);
+    locator->lvFavoritesColumnClick(1);
+    QStringList reversed = Column(locator->lvFavorites(), 1);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(once, reversed);
+
+    // Delete after Yes.
+    qputenv("VIDORA_DIALOG_ANSWER", "yes");
+    locator->lvFavorites()->setCurrentItem(locator->lvFavorites()->topLevelItem(0));
+    const QString removed = locator->lvFavorites()->topLevelItem(0)->text(1);
+    locator->cmdSLFavDeleteClick();
+    EXPECT_EQ(locator->lvFavorites()->topLevelItemCount(), 1);
+    EXPECT_NE(locator->lvFavorites()->topLevelItem(0)->text(1), removed);
+    // The list beside the address box follows.
+    EXPECT_EQ(locator->lstDisplayFav()->count(), 1);
+
+    // Nothing selected.
+    locator->lvFavorites()->setCurrentItem(nullptr);
+    locator->cmdSLFavDeleteClick();
+    EXPECT_TRUE(dialogShown("You must select a unit"));
+}
+
+TEST_F(Favourites, AnAddressAlreadyKeptAsksBeforeModifying)
+{
+    answerDialog(QStringLiteral("Gate"), QStringLiteral("10.0.0.5"));
+    locator->cmdSLFavAddNewClick();
+    viewer().cboIPADDR()->setEditText(QStringLiteral("10.0.0.5"));
+
+    qputenv("VIDORA_DIALOG_ANSWER", "no");
+    answerDialog(QStringLiteral("Changed"), QStringLiteral("10.0.0.5"));
+    locator->mnuAddToFavoritesClick();
+    EXPECT_TRUE(debugText().contains(QStringLiteral("This unit is already in the favo")));
+    EXPECT_EQ(Column(locator->lvFavorites(), 0), QStringList{QStringLiteral("Gate")});
+
+    qputenv("VIDORA_DIALOG_ANSWER", "yes");
+    locator->mnuAddToFavoritesClick();
+    EXPECT_EQ(Column(locator->lvFavorites(), 0), QStringList{QStringLiteral("Changed")});
+    EXPECT_EQ(Column(locator->lvFavorites(), 1), QStringList{QStringLiteral("10.0.0.5")});
+}
+
+} // namespace

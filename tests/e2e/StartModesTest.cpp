@@ -1,0 +1,150 @@
+// Sessions started without the operator: command lines and connection files, checked at the unit.
+#include "app/StartModes.h"
+
+#include "ViewerSession.h"
+#include "app/ConnectionLifecycle.h"
+#include "app/GotoTime.h"
+#include "app/TfrmController.h"
+#include "video/TClientDisplay.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+class StartModesE2e : public ViewerSession
+{
+protected:
+    QString tracePath() const { return m_dir.filePath(QStringLiteral("trace.jsonl")); }
+    QString unitAddress() const
+    {
+        return QStringLiteral("%1:%2").arg(m_unit->address().toString()).arg(m_unit->port());
+    }
+
+    void startUnitWithTrace()
+    {
+        startUnit(QStringList{QStringLiteral("--user"), QStringLiteral("viewer:secret"), QStringLiteral("--cameras"),
+                              QStringLiteral("4"), QStringLiteral("--trace"), tracePath()});
+    }
+    // A viewer started with this command line after the program name.
+    void startViewer(const QStringList& parameters)
+    {
+        m_viewer.reset();
+        m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")} + parameters);
+        m_viewer->show();
+    }
+    // The fields of the first message of that name the unit received, waiting for it to arrive.
+    QJsonObject received(const QString& name)
+    {
+        QJsonObject found;
+        waitFor([&] {
+            QFile file(tracePath());
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            while (!file.atEnd()) {
+                const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
+                if (line.value(QStringLiteral("dir")).toString() == QLatin1String("in") &&
+                    line.value(QStringLiteral("name")).toString() == name) {
+                    found = line.value(QStringLiteral("fields")).toObject();
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(StartModesE2e, GotoCommandLineLogsInWithItsCredentialsAndPlaysFromTheTypedTime)
+{
+    startUnitWithTrace();
+    startViewer({QStringLiteral("GOTO"), unitAddress(), QStringLiteral("3"), QStringLiteral("10:20:30"),
+                 QStringLiteral("05/06/24"), QStringLiteral("viewer"), QStringLiteral("secret")});
+    cancelLogins(); // the credentials answer the challenge: the dialog never shows
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+
+    const QJsonObject play = received(QStringLiteral("PlayRequest"));
+    ASSERT_FALSE(play.isEmpty());
+    const QJsonObject from = play.value(QStringLiteral("from")).toObject();
+    const qint32 expected =
+        GotoTime::GetTimeTFromGotoFields(QStringLiteral("10:20:30"), QStringLiteral("05/06/24"), GotoTime::DayMonthYear)
+            .timeT;
+    EXPECT_EQ(from.value(QStringLiteral("seconds")).toInteger(), UnitClock::TimeTToUnitTime(expected).seconds);
+    EXPECT_NE(from.value(QStringLiteral("flags")).toInteger() & UnitClock::DstUnknownFlag, 0);
+    EXPECT_EQ(play.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000004"));
+    EXPECT_EQ(play.value(QStringLiteral("play_mode")).toInteger(), 0);
+    EXPECT_EQ(play.value(QStringLiteral("speed")).toInteger(), 5);
+    EXPECT_TRUE(loginTitles().isEmpty());
+    EXPECT_TRUE(logged("GOTO selected"));
+    EXPECT_TRUE(logged("Connecting in GOTO mode"));
+    EXPECT_FALSE(debugText().contains(QStringLiteral("secret")));
+}
+
+TEST_F(StartModesE2e, LiveCommandLineAsksForItsCameraAndResolution)
+{
+    startUnitWithTrace();
+    startViewer({QStringLiteral("LIVE"), unitAddress(), QStringLiteral("2"), QStringLiteral("1"),
+                 QStringLiteral("viewer"), QStringLiteral("secret")});
+    cancelLogins();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+
+    const QJsonObject live = received(QStringLiteral("LiveRequest"));
+    EXPECT_EQ(live.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000002"));
+    EXPECT_EQ(live.value(QStringLiteral("resolution")).toInteger(), 1);
+    EXPECT_TRUE(logged("LIVE selected"));
+}
+
+TEST_F(StartModesE2e, FullMaxFormIsActedOnOnceLoggedIn)
+{
+    startUnitWithTrace();
+    startViewer({QStringLiteral("LIVEFULLMAX"), unitAddress(), QStringLiteral("1"), QStringLiteral("0"),
+                 QStringLiteral("viewer"), QStringLiteral("secret")});
+    cancelLogins();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    EXPECT_TRUE(waitFor([&] { return viewer().isMaximized(); }, 3000));
+    // Both flags are acted on once, at the login.
+    EXPECT_FALSE(viewer().startModes().startRequest().fullScreenAfterConnect);
+    EXPECT_FALSE(viewer().startModes().startRequest().maximiseAfterConnect);
+    EXPECT_EQ(viewer().clientDisplay()->displayMode(), int(TClientDisplay::Full));
+}
+
+TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)
+{
+    startUnitWithTrace();
+    const QString path = m_dir.filePath(QStringLiteral("gate.qxv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((unitAddress() + QStringLiteral(" 4 08:00:00 01/02/24 0 viewer secret")).toUtf8());
+    file.close();
+    startViewer({path});
+    cancelLogins(); // the credentials answer the challenge: the dialog never shows
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+
+    const QJsonObject play = received(QStringLiteral("PlayRequest"));
+    EXPECT_EQ(play.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000008"));
+    EXPECT_TRUE(logged("Using .QXV connection"));
+}
+
+TEST_F(StartModesE2e, AddressBoxOffersTheRecentAddressesAfterAConnect)
+{
+    startUnit({"--user", "viewer:secret"});
+    answerLogins({{QStringLiteral("viewer"), QStringLiteral("secret")}});
+    connectToUnit();
+    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    viewer().mmcmdDisconnectClick();
+    viewer().cboIPADDR()->setEditText(QStringLiteral("127.0.0.9"));
+    viewer().mmcmdInitialConnectionClick();
+    viewer().mmcmdDisconnectClick();
+
+    QStringList items;
+    for (int i = 0; i < viewer().cboIPADDR()->count(); ++i)
+        items << viewer().cboIPADDR()->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("127.0.0.9"), unitAddress()}));
+}
+
+} // namespace
