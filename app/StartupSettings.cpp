@@ -1,8 +1,8 @@
 #include "app/StartupSettings.h"
 
+#include "discovery/Favourites.h"
 #include "platform/RegistryKeys.h"
 
-#include <QFileInfo>
 #include <QSettings>
 
 StartupSettings::StartupSettings(const ConfigPaths& paths) : m_paths(paths) {}
@@ -15,16 +15,9 @@ bool StartupSettings::prepareRecentStore() const
 
 bool StartupSettings::writeInformationEntry(const QString& programTitle, const QString& version) const
 {
-    const QFileInfo file(m_paths.settingsFilePath());
-    if (file.exists() && !file.isWritable())
-        return false;
-    auto settings = m_paths.openSettings();
-    settings->beginGroup(QStringLiteral("Information"));
-    settings->setValue(QStringLiteral("Program"), programTitle);
-    settings->setValue(QStringLiteral("Version"), version);
-    settings->endGroup();
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    // Through the favourites' line editor: rewriting the file with QSettings would escape the keys of the
+    // favourites ("127.0.0.2:8234" would come back as "127.0.0.2%3A8234").
+    return Favourites(m_paths.settingsFilePath()).writeInformationEntry(programTitle, version);
 }
 
 std::array<StartupSettings::Account, 2> StartupSettings::loginTestAccounts() const
