@@ -79,12 +79,12 @@ QStringList ConfigArguments(const QString& path, QString* error)
     }
     QSettings settings(path, QSettings::IniFormat);
     QStringList args;
-    for (const OptionSpec& spec : Specs) {
-        const QString key = QString::fromLatin1(spec.name);
+    for (const OptionSpec& option : Specs) {
+        const QString key = QString::fromLatin1(option.name);
         if (key == u"config" || !settings.contains(key))
             continue;
         const QVariant value = settings.value(key);
-        if (!spec.valueName) {
+        if (!option.valueName) {
             if (value.toBool())
                 args << QStringLiteral("--") + key;
             continue;
@@ -107,12 +107,12 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
                        "addresses (127.0.0.2, .3, ...), each with TCP and UDP on its port and a discovery socket."));
     parser.addHelpOption();
     QList<QCommandLineOption> options;
-    for (const OptionSpec& spec : Specs) {
-        if (spec.valueName)
+    for (const OptionSpec& option : Specs) {
+        if (option.valueName)
             options.append(
-                {QString::fromLatin1(spec.name), QString::fromUtf8(spec.help), QString::fromLatin1(spec.valueName)});
+                {QString::fromLatin1(option.name), QString::fromUtf8(option.help), QString::fromLatin1(option.valueName)});
         else
-            options.append({QString::fromLatin1(spec.name), QString::fromUtf8(spec.help)});
+            options.append({QString::fromLatin1(option.name), QString::fromUtf8(option.help)});
     }
     parser.addOptions(options);
     if (helpText)
