@@ -1,7 +1,7 @@
 #include "app/StartupSettings.h"
 
 #include "discovery/Favourites.h"
-#include "platform/RegistryKeys.h"
+#include "discovery/RecentAddresses.h"
 
 #include <QSettings>
 
@@ -9,8 +9,7 @@ StartupSettings::StartupSettings(const ConfigPaths& paths) : m_paths(paths) {}
 
 bool StartupSettings::prepareRecentStore() const
 {
-    auto store = m_paths.openRecentStore();
-    return RegistryKeys::EnsureRegistryKeysArePresent(*store);
+    return RecentAddresses(m_paths.recentStorePath()).EnsureRegistryKeysArePresent();
 }
 
 bool StartupSettings::writeInformationEntry(const QString& programTitle, const QString& version) const

@@ -215,3 +215,19 @@ TEST_F(RecentAddressesTest, OutOfRangeLastUpdatedStartsTheRingAgain)
 }
 
 } // namespace
+
+TEST_F(RecentAddressesTest, PreparingAnExistingStoreAddsOnlyWhatIsMissing)
+{
+    {
+        QSettings store(storePath(), QSettings::IniFormat);
+        store.setValue(RecentAddresses::SlotName(3), QStringLiteral("10.0.0.5:9000"));
+        store.setValue(QStringLiteral("LastUpdated"), 3);
+    }
+    ASSERT_TRUE(ring().EnsureRegistryKeysArePresent());
+    EXPECT_EQ(lastUpdated(), 3);
+    EXPECT_EQ(slot(3), QStringLiteral("10.0.0.5:9000"));
+    const QSettings store(storePath(), QSettings::IniFormat);
+    for (int n = 1; n <= 15; ++n)
+        EXPECT_TRUE(store.contains(RecentAddresses::SlotName(n))) << n;
+    EXPECT_FALSE(store.contains(RecentAddresses::SlotName(16)));
+}

@@ -1,7 +1,6 @@
 #include "platform/InstanceRegistry.h"
 
 #include "platform/ConfigPaths.h"
-#include "platform/RegistryKeys.h"
 #include "platform/SignalBridge.h"
 
 #include <QCoreApplication>
@@ -128,30 +127,6 @@ TEST(ConfigPaths, EverythingInTheConfigurationFolder)
     ASSERT_TRUE(bmp.open(QIODevice::WriteOnly));
     bmp.close();
     EXPECT_EQ(paths.idlePicturePath(), dir.path() + QStringLiteral("/vidora.bmp"));
-}
-
-TEST(RegistryKeys, MissingValuesAreCreatedExistingOnesKept)
-{
-    QTemporaryDir dir;
-    const ConfigPaths paths(dir.path());
-    {
-        auto store = paths.openRecentStore();
-        store->setValue(QStringLiteral("RecentIP3"), QStringLiteral("10.0.0.5:9000"));
-        store->setValue(QStringLiteral("LastUpdated"), 3);
-    }
-    auto store = paths.openRecentStore();
-    ASSERT_TRUE(RegistryKeys::EnsureRegistryKeysArePresent(*store));
-    EXPECT_EQ(store->value(QStringLiteral("LastUpdated")).toInt(), 3);
-    EXPECT_EQ(store->value(QStringLiteral("RecentIP3")).toString(), QStringLiteral("10.0.0.5:9000"));
-    for (int i = 1; i <= 15; ++i)
-        EXPECT_TRUE(store->contains(QStringLiteral("RecentIP%1").arg(i))) << i;
-    EXPECT_FALSE(store->contains(QStringLiteral("RecentIP16")));
-
-    QTemporaryDir fresh;
-    auto empty = ConfigPaths(fresh.path()).openRecentStore();
-    ASSERT_TRUE(RegistryKeys::EnsureRegistryKeysArePresent(*empty));
-    EXPECT_EQ(empty->value(QStringLiteral("LastUpdated")).toInt(), 15);
-    EXPECT_EQ(empty->value(QStringLiteral("RecentIP15")).toString(), QString());
 }
 
 TEST(SignalBridge, TerminationSignalsArriveOnTheEventLoop)
