@@ -13,22 +13,7 @@
 
 ControlFixture::ControlFixture()
 {
-    // Another running "instance" (the test runner itself, which outlives the test) with a random number:
-    // the viewer numbers itself one above it.
-    const QString runtime = QString::fromLocal8Bit(qgetenv("VIDORA_RUNTIME_DIR"));
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int number = 10 + QRandomGenerator::global()->bounded(88);
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress::AnyIPv4, quint16(8234 + number)))
-            continue;
-        QDir().mkpath(runtime);
-        QFile entry(runtime + QStringLiteral("/%1.instance").arg(qint64(getppid())));
-        if (entry.open(QIODevice::WriteOnly))
-            entry.write(QStringLiteral("Vidora (%1)\n").arg(number, 2, 10, QLatin1Char('0')).toUtf8());
-        // The viewer takes the number above the largest one noted.
-        m_basePort = quint16(8234 + number);
-        break;
-    }
+    m_basePort = ReserveInstanceNumber(QString::fromLocal8Bit(qgetenv("VIDORA_RUNTIME_DIR")));
 }
 
 void ControlFixture::startStandardUnit(const QStringList& options)

@@ -12,12 +12,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
 class StartModesE2e : public ViewerSession
 {
 protected:
+    // A session started from the command line is offered to another running viewer first: these tests
+    // start it here, so no stand-in viewer may be registered.
+    StartModesE2e()
+    {
+        const QString runtime = QString::fromLocal8Bit(qgetenv("VIDORA_RUNTIME_DIR"));
+        QFile::remove(runtime + QStringLiteral("/%1.instance").arg(qint64(getppid())));
+    }
+
     QString tracePath() const { return m_dir.filePath(QStringLiteral("trace.jsonl")); }
     QString unitAddress() const
     {

@@ -9,11 +9,32 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QThread>
+#include <QUdpSocket>
+#include <unistd.h>
+
+quint16 ReserveInstanceNumber(const QString& runtimeDir)
+{
+    // The stand-in is the test runner itself (the parent process outlives the test).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int number = 10 + QRandomGenerator::global()->bounded(88);
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress::AnyIPv4, quint16(8234 + number)))
+            continue;
+        QDir().mkpath(runtimeDir);
+        QFile entry(runtimeDir + QStringLiteral("/%1.instance").arg(qint64(getppid())));
+        if (entry.open(QIODevice::WriteOnly))
+            entry.write(QStringLiteral("Vidora (%1)\n").arg(number, 2, 10, QLatin1Char('0')).toUtf8());
+        return quint16(8234 + number);
+    }
+    return 0;
+}
 
 ViewerSession::ViewerSession()
 {
@@ -23,6 +44,7 @@ ViewerSession::ViewerSession()
     qputenv("VIDORA_CONFIG_DIR", m_config.path().toLocal8Bit());
     qputenv("VIDORA_DIALOG_ANSWER", "ok");
     Diagnostics::DebugLog::instance().setFilePath(m_runtime.filePath(QStringLiteral("debug.txt")));
+    ReserveInstanceNumber(m_runtime.path());
 }
 
 ViewerSession::~ViewerSession()

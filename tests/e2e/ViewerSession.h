@@ -15,6 +15,11 @@ class TfrmLogin;
 // against vidora-unit serving one unit on a free port of 127.0.0.2, each test with its own configuration
 // and runtime folders and debug file. Message boxes answer "ok" by themselves and are checked through the
 // dialog lines of the debug file.
+// Registers a stand-in running viewer with a random instance number in `runtimeDir`, so that the viewer a
+// test creates numbers itself above it and has a UDP base port of its own: tests run in parallel, and
+// viewers sharing a base port would hear each other's units. Returns the stand-in's base port.
+quint16 ReserveInstanceNumber(const QString& runtimeDir);
+
 class ViewerSession : public ::testing::Test
 {
 protected:
