@@ -25,7 +25,7 @@ TEST_F(TUDPBroadcastTest, BroadcastAddressComesFromTheEnvironment)
     qputenv("VIDORA_BROADCAST_ADDRESS", "not an address");
     EXPECT_EQ(TUDPBroadcast::BroadcastAddress(), QHostAddress(QHostAddress::Broadcast));
     qunsetenv("VIDORA_BROADCAST_ADDRESS");
-    EXPECT_EQ(TUDPBroadcast::BroadcastAddress(), QHostAddress(QStringLiteral("255.255.255.255")));
+    EXPECT_EQ(TUDPBroadcast::BroadcastAddress(), QHostAddress(QHostAddress::Broadcast));
     qputenv("VIDORA_BROADCAST_ADDRESS", "127.255.255.255"); // nothing later in this process may reach the network
 }
 
