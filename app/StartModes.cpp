@@ -51,6 +51,7 @@ void StartModes::start(const SessionRequest& request)
 {
     m_request = request;
     WriteDebugLine(General, QStringLiteral("User chose to open a new session"));
+    Q_EMIT startRequestChanged(m_request);
     m_window.cboIPADDR()->setEditText(request.address);
     if (request.hasCredentials())
         m_lifecycle.setSessionCredentials(request.userName, request.password);

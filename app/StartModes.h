@@ -17,6 +17,10 @@ class StartModes : public QObject
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // A request is about to start here (the custom button takes its caption and target from it).
+    void startRequestChanged(const SessionRequest& request);
+
 public:
     StartModes(TfrmController& window, ConnectionLifecycle& lifecycle, QObject* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "app/ConnectionFile.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/ControlTransportChoice.h"
+#include "app/CustomButton.h"
 #include "app/GotoTime.h"
 #include "app/LocalControl.h"
 #include "app/MessageBox.h"
@@ -19,6 +20,7 @@
 #include "app/TfrmPWOnceChangePassword.h"
 #include "app/TfrmYesNo.h"
 #include "app/UnitIdentity.h"
+#include "app/UnitListMenus.h"
 #include "app/UnitLocator.h"
 #include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
@@ -79,6 +81,7 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     wireHiddenKeys();
     wireStartModes();
     wireUnitLocator();
+    wireCustomButton();
     FormCreate();
     wireControlTransports();
 }
@@ -408,6 +411,25 @@ void TfrmController::wireUnitLocator()
         if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(0)->layout()))
             row->insertWidget(1, m_mmcmdDiscover);
     connect(m_mmcmdDiscover, &QPushButton::clicked, m_unitLocator, &UnitLocator::ShowLocator);
+    m_unitListMenus = new UnitListMenus(*m_unitLocator, m_cboIPADDR, m_unitLocator);
+    m_unitListMenus->OnConnect = m_unitLocator->OnConnect;
+}
+
+void TfrmController::wireCustomButton()
+{
+    m_customButton = new CustomButton(centralWidget(), this);
+    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
+        if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(0)->layout()))
+            row->insertWidget(row->indexOf(m_pnlControlButtons) + 1, m_customButton->mmcmdCustom());
+    m_customButton->OnDisconnect = [this] {
+        mmcmdDisconnectClick();
+    };
+    m_customButton->OnMinimise = [this] {
+        showMinimized();
+    };
+    connect(m_startModes.get(), &StartModes::startRequestChanged, m_customButton, &CustomButton::Define);
+    connect(m_lifecycle.get(), &ConnectionLifecycle::loginStateChanged, m_customButton,
+            [button = m_customButton](int state) { button->SessionChanged(state == SessionState::LoggedIn); });
 }
 
 void TfrmController::startRequested(const SessionRequest& request)

@@ -31,6 +31,8 @@ class InstanceRegistry;
 class Discovery;
 class SessionHandOverController;
 class UnitLocator;
+class UnitListMenus;
+class CustomButton;
 class StartModes;
 class TClientDisplay;
 class TfrmDebug;
@@ -93,6 +95,8 @@ public:
     SessionHandOverController& sessionHandOver() const { return *m_handOver; }
     Discovery& discovery() const { return *m_discovery; }
     UnitLocator* unitLocator() const { return m_unitLocator; }
+    UnitListMenus* unitListMenus() const { return m_unitListMenus; }
+    CustomButton* customButton() const { return m_customButton; }
     QPushButton* mmcmdDiscover() const { return m_mmcmdDiscover; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
@@ -167,6 +171,7 @@ private:
     void popupCamerasPopup();
     void wireStartModes();
     void wireUnitLocator();
+    void wireCustomButton();
     // The session of the command line or a connection file: handed to a running viewer (this one then
     // ends) or started here.
     void startRequested(const SessionRequest& request);
@@ -216,6 +221,8 @@ private:
     std::unique_ptr<SessionHandOverController> m_handOver;
     std::unique_ptr<Discovery> m_discovery;
     UnitLocator* m_unitLocator = nullptr;
+    UnitListMenus* m_unitListMenus = nullptr; // owned by the unit locator
+    CustomButton* m_customButton = nullptr;
     QPushButton* m_mmcmdDiscover = nullptr;
     TfrmInfo* m_frmInfo = nullptr;
     TfrmLongInfo* m_frmLongInfo = nullptr;

@@ -39,7 +39,8 @@ UnitLocator::UnitLocator(Discovery& discovery, const QString& favouritesPath, bo
     auto* favouritesLayout = new QVBoxLayout(favouritesTab);
     favouritesLayout->addWidget(m_lvFavorites);
     favouritesLayout->addLayout(favouriteButtons);
-    m_tabs->addTab(favouritesTab, dayBeforeMonth ? tr("Favourites") : tr("Favorites"));
+    // Only the dialog's caption and its messages follow the locale's spelling.
+    m_tabs->addTab(favouritesTab, tr("Favorites"));
 
     auto* localTab = new QWidget;
     m_lvLocal = makeList();
@@ -205,6 +206,21 @@ void UnitLocator::cmdSLLocalAddToFavoritesClick()
 void UnitLocator::mnuAddToFavoritesClick()
 {
     addOrModify(QString(), AddressBoxText ? AddressBoxText() : QString());
+}
+
+void UnitLocator::mnuAddFavoritesFromLocalUnitListClick()
+{
+    const QListWidgetItem* entry = m_lstLocalUnits->currentItem();
+    const int row = entry && entry->isSelected() ? m_lstLocalUnits->row(entry) : -1;
+    if (row < 0 || row >= m_discovery.units().size())
+        return noSelection();
+    addOrModify(QString(), m_discovery.units().chosenAddress(row, UnitList::Check::First15));
+}
+
+void UnitLocator::mnuDiscoverLocalUnitsClick()
+{
+    WriteDebugLine(FunctionTrace, QStringLiteral("mnuDiscoverLocalUnitsClick()"));
+    m_discovery.LocateUnitsOnSubnet();
 }
 
 void UnitLocator::cmdSLDiscoverClick()

@@ -53,6 +53,8 @@ public:
     void cmdSLFavDeleteClick();
     void cmdSLLocalAddToFavoritesClick();
     void mnuAddToFavoritesClick();
+    void mnuAddFavoritesFromLocalUnitListClick();
+    void mnuDiscoverLocalUnitsClick();
     void cmdSLDiscoverClick();
     void lvFavoritesColumnClick(int column);
     void lvFavoritesClick();
