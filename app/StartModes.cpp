@@ -38,13 +38,21 @@ void StartModes::afterLogin(int state)
 
 std::optional<UnitClock::UnitTime> StartModes::GotoStart(const QString& time, const QString& date)
 {
+    WriteDebugLine(General, QStringLiteral("Connecting in GOTO mode"));
     const GotoTime::Result result = GotoTime::GetTimeTFromGotoFields(time, date, GotoTime::DayMonthYear);
     if (result.failure != GotoTime::Failure::None) {
         WriteDebugLine(General, GotoTime::InvalidMessage());
         return std::nullopt;
     }
-    WriteDebugLine(General, QStringLiteral("Connecting in GOTO mode"));
-    return GotoTime::GotoStartTime(result.timeT);
+    // The start goes as typed, never shifted by a zone; whether it falls in daylight saving is not known.
+    WriteDebugLine(General, QStringLiteral("Auto connecting : GotoTime = %1").arg(result.timeT));
+    const UnitClock::Tm cal = UnitClock::TimeTToTm(result.timeT);
+    WriteDebugLine(General, QStringLiteral("Auto connecting : GotoTime = ") +
+                                QString::asprintf("%02d:%02d:%02d %02d/%02d/%04d", cal.hour, cal.min, cal.sec, cal.mday,
+                                                  cal.mon + 1, cal.year + 1900));
+    UnitClock::UnitTime from = UnitClock::TimeTToUnitTime(result.timeT);
+    from.flags |= UnitClock::DstUnknownFlag;
+    return from;
 }
 
 void StartModes::start(const SessionRequest& request)
