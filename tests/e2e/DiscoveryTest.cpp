@@ -5,6 +5,7 @@
 #include "app/TfrmController.h"
 #include "app/TfrmFavoriteAdd.h"
 #include "app/UnitLocator.h"
+#include "protocol/TUDPMessageServer.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,10 +37,14 @@ TEST_F(DiscoveryE2e, TwoUnitsAnswerAndAreListedInAnswerOrder)
 {
     startUnit({"--units", "2", "--no-login"});
     Discovery& discovery = viewer().discovery();
-    // The window's UDP message server hears answers at the shared base port; parallel test viewers all
-    // have that port, so this test listens for its answers on a port of its own.
+    // This test's request goes to its own unit's port and is answered on a port of the test's own. The
+    // window's base port still hears the answers to the window's start-up search, which went to the usual
+    // unit port where units of other tests may listen: those answers are not this test's.
     discovery.setOwnListener(true);
     discovery.setPorts(FreeUdpPort(), unit().port());
+    viewer().udpMessageServer().Handlers[TUDPMessageServer::HelloSlot] = [](QObject*, int, const Wire::MessageView&,
+                                                                            const QString&) {
+    };
     QStringList answered; // the addresses in the order the answers were taken in
     QObject::connect(&discovery, &Discovery::unitsChanged, viewer().unitLocator(), [&] {
         if (discovery.units().size() > answered.size())
