@@ -185,11 +185,11 @@ void TfrmController::buildForm()
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(videoHost, 1);
+    middle->addWidget(m_pnlControlButtons);
     middle->addWidget(m_pnlTesting);
     auto* layout = new QVBoxLayout(central);
     layout->addLayout(addressRow);
     layout->addLayout(middle, 1);
-    layout->addWidget(m_pnlControlButtons);
 
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -206,6 +206,8 @@ void TfrmController::buildMenus()
         item->setCheckable(true);
         item->setChecked(mode == 0);
         item->setData(mode);
+        // Ctrl+F1 to Ctrl+F8 in menu order: the digits belong to the camera, Full and Multi buttons.
+        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+F%1").arg(mode + 1)));
         m_layoutGroup->addAction(item);
         connect(item, &QAction::triggered, this, [this, mode] { mnuDispModeClick(mode); });
     }
@@ -228,15 +230,17 @@ void TfrmController::createWindows()
 
 void TfrmController::wireCameraSelection()
 {
-    // The transport, the camera and resolution buttons and the relay share the row under the pictures.
+    // The transport, the camera and resolution buttons and the relay share the column beside the pictures.
     m_playbackPanel = new PlaybackPanel(m_pnlControlButtons);
     m_cameraButtons = new CameraButtonPanel(m_pnlControlButtons);
-    auto* row = new QHBoxLayout(m_pnlControlButtons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_playbackPanel);
-    row->addStretch();
-    row->addWidget(m_cameraButtons);
-    row->addWidget(m_mmcmdRelay4);
+    auto* column = new QVBoxLayout(m_pnlControlButtons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_playbackPanel);
+    column->addWidget(m_cameraButtons);
+    column->addWidget(m_mmcmdRelay4);
+    column->addStretch();
+    // The column keeps its natural width; the pictures take the rest.
+    m_pnlControlButtons->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
     m_selection = std::make_unique<CameraSelection>(m_display.get(), m_cameraButtons, m_playbackPanel);
     CameraSelection& s = *m_selection;
@@ -439,6 +443,8 @@ void TfrmController::wireUnitLocator()
     m_discovery = std::make_unique<Discovery>();
     auto* side = new QWidget(centralWidget());
     side->setObjectName(QStringLiteral("pnlLocalUnits"));
+    // A few lines of units: the pictures keep the room.
+    side->setMaximumHeight(120);
     if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
         column->insertWidget(1, side);
     const bool dayBeforeMonth = GotoTime::DateOrder() == GotoTime::DayMonthYear;
