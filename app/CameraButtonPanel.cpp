@@ -10,25 +10,31 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, bool checkable)
+// Camera buttons are small squares; the layout and resolution buttons are wide enough for their words.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, bool checkable, int width = 34)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setCheckable(checkable);
-    button->setFixedSize(40, 40);
+    button->setFixedSize(width, 30);
     return button;
 }
+
+constexpr int WordButtonWidth = 52;
 
 } // namespace
 
 CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlCameras"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The camera buttons, and under them the layout and resolution buttons.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
 
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
@@ -56,10 +62,11 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     }
     m_cameraGroup->addButton(m_cam9b);
     connect(m_cam9b, &QPushButton::clicked, this, [this] { Q_EMIT cameraClicked(9); });
-    row->addLayout(grid);
+    column->addLayout(grid);
+    column->addLayout(row);
 
-    m_full = MakeButton(this, QStringLiteral("mmcmdFull"), tr("Full"), true);
-    m_multi = MakeButton(this, QStringLiteral("mmcmdQuad"), tr("Multi"), true);
+    m_full = MakeButton(this, QStringLiteral("mmcmdFull"), tr("Full"), true, WordButtonWidth);
+    m_multi = MakeButton(this, QStringLiteral("mmcmdQuad"), tr("Multi"), true, WordButtonWidth);
     auto* layoutGroup = new QButtonGroup(this);
     layoutGroup->addButton(m_full);
     layoutGroup->addButton(m_multi);
@@ -89,6 +96,7 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     }
     row->addWidget(m_full);
     row->addWidget(m_multi);
+    row->addStretch(1);
 
     m_resolutionPanel = new QWidget(this);
     m_resolutionPanel->setObjectName(QStringLiteral("pnlResolution"));
@@ -98,7 +106,8 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     const std::array<const char*, 3> names{"mmcmdLow", "mmcmdMed", "mmcmdHigh"};
     const std::array<QString, 3> captions{tr("Lo"), tr("Med"), tr("Hi")};
     for (int r = 0; r < 3; ++r) {
-        QPushButton* b = MakeButton(m_resolutionPanel, QLatin1String(names[size_t(r)]), captions[size_t(r)], true);
+        QPushButton* b =
+            MakeButton(m_resolutionPanel, QLatin1String(names[size_t(r)]), captions[size_t(r)], true, WordButtonWidth);
         m_resolution[size_t(r)] = b;
         resolutionGroup->addButton(b);
         resolutionRow->addWidget(b);
@@ -106,7 +115,6 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     }
     m_resolution[2]->setChecked(true);
     row->addWidget(m_resolutionPanel);
-    row->addStretch(1);
 
     DisplayCameraControls(false, 16);
 }

@@ -176,6 +176,7 @@ void CameraSelection::Apply(const LayoutEffects& effects)
         case LayoutEffect::SetDisplayMode:
             if (m_display)
                 m_display->SetDisplayMode(effect.value);
+            Q_EMIT layoutModeChanged(effect.value);
             break;
         case LayoutEffect::CheckTelemetryEnabled:
             CheckTelemetryEnabled();
@@ -261,6 +262,22 @@ void CameraSelection::AfterTransport()
         m_display->PressPlayStateButton(m_play.Playback(), int(m_play.PlayMode()));
 }
 
+void CameraSelection::ShowCurrentMode()
+{
+    const int mode = m_layout.CurrentMode();
+    if (m_display) {
+        m_display->SetDisplayMode(mode);
+        m_display->PressLayoutButton();
+    }
+    if (m_cameras) {
+        if (mode == CameraLayout::Full)
+            m_cameras->PressFull();
+        else
+            m_cameras->PressMulti();
+    }
+    Q_EMIT layoutModeChanged(mode);
+}
+
 void CameraSelection::ResetForNewConnection()
 {
     m_layout.ResetForNewConnection();
@@ -272,14 +289,18 @@ void CameraSelection::ResetForNewConnection()
     }
     if (m_cameras) {
         m_cameras->PressResolution(CameraLayout::Hi);
-        m_cameras->PressFull();
+        m_cameras->DisplayResolution(true);
         m_cameras->PressCamera(1);
     }
+    if (m_display)
+        m_display->SetPauseButtons(false);
+    PublishTileCameras();
+    ShowCurrentMode();
     AfterTransport();
 }
 
-void CameraSelection::FreshConnectReply(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask,
-                                        quint32 channelId)
+void CameraSelection::ConnectReply(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask,
+                                   quint32 channelId, bool fresh)
 {
     m_layout.SetUnitCameras(cameraCount, viewableMask, telemetryMask, failMask);
     m_layout.SetChannelId(channelId);
@@ -289,16 +310,56 @@ void CameraSelection::FreshConnectReply(int cameraCount, quint32 viewableMask, q
         m_cameras->DisplayResolution(!m_play.Playback());
     }
     SetCameraControlState();
+    if (!fresh)
+        return;
     Apply(m_layout.SetInitialCameras());
     // A layout chosen while no session was open takes effect now.
-    if (m_display)
-        m_display->SetDisplayMode(m_layout.CurrentMode());
-    if (m_cameras) {
-        if (m_layout.CurrentMode() == CameraLayout::Full)
-            m_cameras->PressFull();
-        else
-            m_cameras->PressMulti();
+    ShowCurrentMode();
+}
+
+void CameraSelection::ShowStartCamera(int camera)
+{
+    if (camera < 1 || camera > CameraLayout::MaxCameras)
+        return;
+    if (!CameraLayout::IsCameraInMask(camera, m_layout.ViewableMask())) {
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("Selected camera non-viewable , finding next viewable one "));
+        for (int candidate = 1; candidate <= m_layout.CameraCount(); ++candidate)
+            if (CameraLayout::IsCameraInMask(candidate, m_layout.ViewableMask())) {
+                camera = candidate;
+                break;
+            }
     }
+    // The session is not up yet: this only chooses what its first request asks for.
+    m_layout.SetLoggedIn(false);
+    Apply(m_layout.SetLayoutMode(CameraLayout::Full));
+    Apply(m_layout.SetFullCamera(camera));
+    PublishTileCameras();
+    ShowCurrentMode();
+    if (m_cameras)
+        m_cameras->PressCamera(camera);
+}
+
+void CameraSelection::StartRecordedSession(std::optional<UnitClock::UnitTime> from)
+{
+    m_play.BeginRecordedSession(from);
+    if (m_cameras)
+        m_cameras->DisplayResolution(false);
+    raise(DisplayTelemetryControls, "DisplayTelemetryControls", false);
+    if (m_playback) {
+        m_playback->EnablePlayControls(true);
+        m_playback->SetSliderPosition(m_play.SliderPosition());
+        m_playback->DisplayPlayModeButtons();
+    }
+    if (m_display)
+        m_display->SetPauseButtons(false);
+    AfterTransport();
+}
+
+void CameraSelection::SetPlaybackAllowed(bool allowed)
+{
+    if (m_playback)
+        m_playback->SetPlaybackAllowed(allowed);
 }
 
 void CameraSelection::SystemStatus(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask)
@@ -319,17 +380,6 @@ void CameraSelection::SetCameraControlState()
     for (int camera : state.changeTo)
         CamButtonClick(camera);
     m_cameras->SetEnabledStates(state.enabled);
-}
-
-Messages::ImageControlRequest CameraSelection::RecordedSessionStart(UnitClock::UnitTime replyTime, bool featureReply)
-{
-    m_play.TakeRecordedSessionStart(replyTime, featureReply);
-    return m_play.SessionPlayRequest(m_layout.CurrentMask());
-}
-
-Messages::ImageControlRequest CameraSelection::LiveSessionStart() const
-{
-    return Messages::LiveImageControl(m_layout.CurrentMask(), quint32(m_layout.Resolution()));
 }
 
 void CameraSelection::CamButtonClick(int camera)

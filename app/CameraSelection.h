@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class CameraButtonPanel;
 class PlaybackPanel;
@@ -18,6 +19,10 @@ class TClientDisplay;
 class CameraSelection : public QObject
 {
     Q_OBJECT
+
+Q_SIGNALS:
+    // The display switched to another layout (the window ticks its layout menu's item).
+    void layoutModeChanged(int mode);
 
 public:
     // Session state and session operations.
@@ -46,15 +51,21 @@ public:
 
     // Connection lifecycle.
     void ResetForNewConnection();
-    // A fresh connect reply: unit cameras, initial tables, camera buttons.
-    void FreshConnectReply(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask,
-                           quint32 channelId);
+    // The video channel's connect reply: the unit's cameras on the camera buttons. The reply of a fresh
+    // connection also starts every layout from the viewable cameras; a reopened channel keeps the selection.
+    void ConnectReply(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask, quint32 channelId,
+                      bool fresh);
+    // A session started from the command line or a connection file: its camera in the full view, or the
+    // first viewable camera when it cannot be viewed.
+    void ShowStartCamera(int camera);
+    // Such a session asking for recorded pictures: playback forward from `from`, or from where playback
+    // last left off, with the transport showing it.
+    void StartRecordedSession(std::optional<UnitClock::UnitTime> from);
+    // Rewind, Forward and Play are offered only when the user may play recordings.
+    void SetPlaybackAllowed(bool allowed);
     // A System Status: keeps the selection on viewable cameras and asks for pictures again.
     void SystemStatus(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask);
     void SetCameraControlState();
-    // What the video channel's connect reply sends: a recorded session from its start time, or live.
-    Messages::ImageControlRequest RecordedSessionStart(UnitClock::UnitTime replyTime, bool featureReply);
-    Messages::ImageControlRequest LiveSessionStart() const;
     // Re-ask for the current layout's pictures (only while logged in).
     void RequestPictures();
 
@@ -94,6 +105,8 @@ private:
     void installToolbarHandlers();
     void CheckTelemetryEnabled();
     void PublishTileCameras();
+    // The display, its toolbar and the Full and Multi buttons show the layout's current mode.
+    void ShowCurrentMode();
     void AfterTransport();
     bool loggedIn() const;
     template <typename... Params, typename... Args>

@@ -1,5 +1,6 @@
 #include "app/ConnectionLifecycle.h"
 
+#include "app/CameraSelection.h"
 #include "app/MessageBox.h"
 #include "app/TfrmController.h"
 #include "app/TfrmInfo.h"
@@ -14,6 +15,7 @@
 #include "video/TileGeometry.h"
 
 #include <QComboBox>
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QPushButton>
 
@@ -25,32 +27,18 @@ namespace {
 
 constexpr int MessageTraffic = Diagnostics::Messages;
 constexpr quint32 TcpControlVersion = 0x200013; // units above it offer the TCP control channel
-constexpr qint32 FirstPlayLookBackSeconds = 600;
-constexpr quint32 DstUnknownFlag = 0x80;
 
 QString Hex8(quint32 value)
 {
     return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QString TimestampLine(const UnitClock::UnitTime& time)
-{
-    return QStringLiteral("Timestamp received from unit : time_t = %1 DST Unknown flag = %2")
-        .arg(time.seconds)
-        .arg((time.flags & DstUnknownFlag) ? 1 : 0);
-}
-
-UnitClock::UnitTime WithoutDstUnknown(UnitClock::UnitTime time)
-{
-    time.flags &= ~DstUnknownFlag;
-    return time;
-}
-
 } // namespace
 
-ConnectionLifecycle::ConnectionLifecycle(TfrmController& window, TClientDisplay& display, QObject* parent)
+ConnectionLifecycle::ConnectionLifecycle(TfrmController& window, TClientDisplay& display, CameraSelection& selection,
+                                         QObject* parent)
     : QObject(parent), m_window(window), m_display(display), m_client(display.TCPClient()),
-      m_control(std::make_unique<UdpControlRequests>())
+      m_control(std::make_unique<UdpControlRequests>()), m_selection(selection)
 {
     m_fiveSecondTimer.setInterval(5000);
     connect(&m_fiveSecondTimer, &QTimer::timeout, this, &ConnectionLifecycle::FiveSecondTimerTimer);
@@ -139,8 +127,6 @@ void ConnectionLifecycle::mmcmdInitialConnectionClick()
 
     TCP_CONTROL& control = m_client.control();
     control.userName.clear();
-    for (int tile = 1; tile <= 4; ++tile)
-        m_display.tileCameras().setCamera(TClientDisplay::Quad, tile, tile);
     control.address = m_session.unitAddress;
     control.port = m_session.unitPort;
     control.udpPort = m_window.udpBasePort();
@@ -149,11 +135,8 @@ void ConnectionLifecycle::mmcmdInitialConnectionClick()
     m_client.FreshConnection = 1;
     writeFreshConnection("mmcmdInitialConnectionClick", "TRUE");
     setLoginState(SessionState::InProgress);
-    m_session.playMode = 0;
-    m_session.speed = 5;
 
     m_client.OpenConnection();
-    m_display.SetDisplayMode(m_display.displayMode());
 }
 
 void ConnectionLifecycle::parseAddress(const QString& text)
@@ -185,6 +168,12 @@ void ConnectionLifecycle::parseAddress(const QString& text)
     }
     // Not resolvable: the socket will report the failure.
     m_session.unitAddress = text;
+}
+
+bool ConnectionLifecycle::isSessionUnit(const QString& address) const
+{
+    const QHostAddress unit(m_session.unitAddress);
+    return !unit.isNull() && unit.isEqual(QHostAddress(address), QHostAddress::ConvertV4MappedToIPv4);
 }
 
 // ---- Disconnect ------------------------------------------------------------------------------------
@@ -231,8 +220,6 @@ void ConnectionLifecycle::clearSessionFacts()
     fresh.unitAddress = m_session.unitAddress;
     fresh.unitPort = m_session.unitPort;
     fresh.controlTransport = m_session.controlTransport;
-    fresh.firstPlay = m_session.firstPlay;
-    fresh.lastPlayTime = m_session.lastPlayTime;
     fresh.loginState = m_session.loginState;
     m_session = fresh;
 }
@@ -241,20 +228,15 @@ void ConnectionLifecycle::ResetControlsForNewConnection()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("ResetControlsForNewConnection()"));
     m_sessionCredentials.reset();
+    m_gotoStart.reset();
+    m_startCamera = 0;
+    m_startResolution = -1;
     m_window.EnableControlButtons(false);
     m_client.FreshConnection = 1;
     writeFreshConnection("ResetControlsForNewConnection", "TRUE");
     m_session.sessionRequest = SessionState::LiveRequest;
     m_client.control().mode = 0;
-    m_session.playMode = 0;
-    m_session.speed = 5;
-
-    m_display.tileCameras().reset();
-    m_cameraMasks = InitialCameras::DefaultMasks();
-    m_display.SetDisplayMode(TClientDisplay::Full);
-    m_display.PressLayoutButton();
-    m_window.CheckLayoutItem(TClientDisplay::Full);
-    publishTileCameras();
+    m_selection.ResetForNewConnection();
 }
 
 // ---- Rejects ---------------------------------------------------------------------------------------
@@ -491,27 +473,9 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     EnableFeatures();
     m_client.control().userName = m_session.userName;
 
-    // 5. Where a playback session starts.
-    if (m_session.sessionRequest == SessionState::PlaybackRequest) {
-        WriteDebugLine(General, QStringLiteral("FirstPlay = ") +
-                                    (m_session.firstPlay ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-        if (m_session.firstPlay) {
-            WriteDebugLine(General, QStringLiteral("Setting First Play to FALSE"));
-            m_session.firstPlay = false;
-            WriteDebugLine(General,
-                           QStringLiteral("Assigning %1.timestamp_u minus 10 mins to g_LastPlayTime ").arg(replyName));
-            WriteDebugLine(General, TimestampLine(unit.unitTime));
-            UnitClock::UnitTime start = WithoutDstUnknown(unit.unitTime);
-            start.seconds -= FirstPlayLookBackSeconds;
-            m_session.lastPlayTime = start;
-        } else {
-            WriteDebugLine(General, QStringLiteral("First Play is false - Not Assigning g_LastPlayTime "));
-        }
-        if (m_session.playMode == 1) {
-            WriteDebugLine(General, TimestampLine(unit.unitTime));
-            m_session.lastPlayTime = WithoutDstUnknown(unit.unitTime);
-        }
-    }
+    // 5. Where a recorded session (re)opened from live pictures starts.
+    if (m_session.sessionRequest == SessionState::PlaybackRequest)
+        m_selection.play().TakeRecordedSessionStart(unit.unitTime, feature);
 
     // 6. Nothing to show.
     if (m_session.viewableMask == 0) {
@@ -541,14 +505,14 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
         feature && (featureFlags & Messages::PosTextFeatureFlag) && m_session.hasRight(SessionState::Text);
     m_client.setPosTextAvailable(m_session.posTextAvailable);
 
-    // 10.
-    m_window.DisplayVideoWindow(true);
-
-    // 11.
-    if (m_client.FreshConnection) {
+    // 10 and 11. The camera buttons; a fresh connection also starts every layout from the viewable cameras.
+    const bool fresh = m_client.FreshConnection != 0;
+    if (fresh)
         WriteDebugLine(General, QStringLiteral("Fresh connection - Reinitialising cameras"));
-        SetInitialCameras();
-        publishTileCameras();
+    m_selection.ConnectReply(m_session.cameraCount, m_session.viewableMask, m_session.telemetryMask,
+                             m_session.failedMask, m_session.channelId, fresh);
+    m_window.DisplayVideoWindow(true);
+    if (fresh) {
         m_client.FreshConnection = 0;
         writeFreshConnection(feature ? "MyTCPFeatureConnectReplyHandler" : "MyTCPConnectReplyHandler", "FALSE");
         if (m_session.unitVersion > TcpControlVersion) {
@@ -562,6 +526,16 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
             if (OnControlTransportChosen)
                 OnControlTransportChosen(m_session.controlTransport == SessionState::ControlTransport::Tcp);
         }
+    }
+
+    // 13. A session started from the command line or a connection file shows its own camera.
+    if (m_startCamera != 0) {
+        m_selection.ShowStartCamera(m_startCamera);
+        m_startCamera = 0;
+    }
+    if (m_startResolution >= 0) {
+        m_selection.ResolutionClick(m_startResolution);
+        m_startResolution = -1;
     }
 
     // Every tile of the layout is titled with its camera before the first picture arrives.
@@ -603,49 +577,34 @@ void ConnectionLifecycle::noCamerasAttached()
 
 void ConnectionLifecycle::askForPictures()
 {
-    const int mode = m_display.displayMode();
-    quint32 mask = (mode >= 0 && mode < InitialCameras::ModeCount) ? m_cameraMasks[size_t(mode)] : 0x1;
-    if (m_startCamera >= 1 && m_startCamera <= SessionState::MaxCameras) {
-        // A started session asks for its own camera, or the first viewable one when it cannot be viewed.
-        int camera = m_startCamera;
-        m_startCamera = 0;
-        if ((m_session.viewableMask & (1u << (camera - 1))) == 0) {
-            WriteDebugLine(General, QStringLiteral("Selected camera non-viewable , finding next viewable one "));
-            for (camera = 1; camera <= SessionState::MaxCameras; ++camera)
-                if (m_session.viewableMask & (1u << (camera - 1)))
-                    break;
-        }
-        if (camera <= SessionState::MaxCameras) {
-            mask = 1u << (camera - 1);
-            m_display.tileCameras().setCamera(TClientDisplay::Full, 1, camera);
-        }
-    }
+    const CameraLayout& layout = m_selection.layout();
     switch (m_session.sessionRequest) {
     case SessionState::LiveRequest:
         WriteDebugLine(General, QStringLiteral("Connecting in LIVE mode"));
-        m_client.RequestLive(mask, quint32(m_resolution));
+        m_client.RequestLive(layout.CurrentMask(), quint32(layout.Resolution()));
         break;
-    case SessionState::CommandLinePlay:
-        // Without a go-to time, playback starts where the last one left off.
+    case SessionState::CommandLinePlay: {
+        // Recorded pictures from the typed go-to time, or from where playback last left off.
         m_session.sessionRequest = SessionState::PlaybackRequest;
-        WriteDebugLine(General, QStringLiteral("Connecting in PLAY mode"));
-        m_session.playMode = 0;
-        m_session.speed = 5;
-        m_client.RequestPlay(mask, 0, 5, m_session.lastPlayTime, UnitClock::UnitTime::fromU64(UnitClock::OpenEnd));
+        if (!m_gotoStart)
+            WriteDebugLine(General, QStringLiteral("Connecting in PLAY mode"));
+        m_selection.StartRecordedSession(m_gotoStart);
+        m_gotoStart.reset();
+        const PlayState& play = m_selection.play();
+        m_client.RequestPlay(layout.CurrentMask(), play.PlayMode(), play.WireSpeed(), play.LastPlayTime(),
+                             UnitClock::UnitTime::fromU64(UnitClock::OpenEnd));
         break;
+    }
     case SessionState::Administration:
         WriteDebugLine(General, QStringLiteral("Sending Pause request"));
-        m_client.RequestPlay(mask, 3, 0, {}, {});
-        m_client.RequestPlay(mask, 3, 0, {}, {});
+        m_client.RequestPlay(layout.CurrentMask(), 3, 0, {}, {});
+        m_client.RequestPlay(layout.CurrentMask(), 3, 0, {}, {});
         m_display.setTileTitle(1, tr("Connected using slow link - Image stream suspended"));
         m_display.setTileStatus(1, tr("Change camera to resume"));
         break;
     case SessionState::PlaybackRequest: {
-        WriteDebugLine(General, QStringLiteral("Sending Play request ----> = FromTime = %1 ToTime = 0xFFFFFFFFFFFFFFFF")
-                                    .arg(m_session.lastPlayTime.toU64()));
-        const qint32 speed = m_session.playMode == 1 ? -m_session.speed : m_session.speed;
-        m_client.RequestPlay(mask, quint32(m_session.playMode), speed, m_session.lastPlayTime,
-                             UnitClock::UnitTime::fromU64(UnitClock::OpenEnd));
+        const Messages::ImageControlRequest request = m_selection.play().SessionPlayRequest(layout.CurrentMask());
+        m_client.RequestPlay(request.cameraMask, request.resolutionOrPlayMode, request.speed, request.from, request.to);
         break;
     }
     }
@@ -679,6 +638,7 @@ void ConnectionLifecycle::EnableFeatures()
     }
     if (m_session.unitVersion > 0x104000)
         m_session.playbackAllowed = m_session.hasRight(SessionState::Play);
+    m_selection.SetPlaybackAllowed(m_session.playbackAllowed);
 }
 
 void ConnectionLifecycle::IdentifyUnit(quint32 identityCode)
@@ -696,46 +656,26 @@ void ConnectionLifecycle::SetVideoStandard(quint32 code)
     m_display.ArrangeTiles();
 }
 
-void ConnectionLifecycle::SetInitialCameras()
+void ConnectionLifecycle::SendChannelClose()
 {
-    WriteDebugLine(FunctionTrace, QStringLiteral("SetInitialCameras()"));
-    if (!InitialCameras::Set(m_display.tileCameras(), m_cameraMasks, m_session.viewableMask, m_session.cameraCount)) {
-        MessageBox::show(&m_window, tr("Warning"), tr("This unit has no cameras attached"), QMessageBox::Warning);
-        return;
-    }
-    WriteDebugLine(General, QStringLiteral("SetInitialCameras : Setting Full camera mask to %1").arg(m_cameraMasks[0]));
-    static const char* const Names[] = {
-        "Initial Full Camera Mask :", "Initial Quad Camera Mask :", "Initial 5+1  Camera Mask :",
-        "Initial Six  Camera Mask :", "Initial 8+2  Camera Mask :", "Initial Nine Camera Mask :",
-        "Initial 12+1 Camera Mask :", "Initial 16   Camera Mask :"};
-    static const int Modes[] = {
-        TClientDisplay::Full,         TClientDisplay::Quad, TClientDisplay::FivePlusOne,   TClientDisplay::Six,
-        TClientDisplay::EightPlusTwo, TClientDisplay::Nine, TClientDisplay::TwelvePlusOne, TClientDisplay::Sixteen};
-    for (int i = 0; i < 8; ++i)
-        WriteDebugLine(General,
-                       QStringLiteral("%1 %2").arg(QLatin1String(Names[i])).arg(m_cameraMasks[size_t(Modes[i])]));
+    m_control->sendChannelClose(m_session.channelId, true);
 }
 
-void ConnectionLifecycle::publishTileCameras()
+void ConnectionLifecycle::CloseVideoChannel()
 {
-    m_display.publishTileCameras();
+    // The session stays: the reply to the reopened channel makes it logged in again.
+    setLoginState(SessionState::InProgress);
+    m_client.CloseSocket();
 }
 
-void ConnectionLifecycle::SetLayoutMode(int mode)
+void ConnectionLifecycle::ReopenVideoChannel(bool playback)
 {
-    if (mode < 0 || mode >= TileGeometry::ModeCount) {
-        mode = TClientDisplay::Full;
-        m_display.SetDisplayMode(mode);
-        return;
-    }
-    m_display.SetDisplayMode(mode);
-    if (!isLoggedIn())
-        return;
-    m_cameraMasks[size_t(mode)] = mode == TClientDisplay::Full ? m_cameraMasks[0] : m_display.tileCameras().mask(mode);
-    publishTileCameras();
-    m_display.clearTiles();
-    m_control->sendImageControlRequest(m_session.channelId,
-                                       Messages::LiveImageControl(m_cameraMasks[size_t(mode)], quint32(m_resolution)));
+    m_session.sessionRequest = playback ? SessionState::PlaybackRequest : SessionState::LiveRequest;
+    m_client.control().mode = quint32(m_session.sessionRequest);
+    if (m_session.loginState == SessionState::LoggedOut)
+        return; // no session: the next Connect opens the channel in this mode
+    setLoginState(SessionState::InProgress);
+    m_client.OpenConnection();
 }
 
 // ---- Ends, nudges and pictures ---------------------------------------------------------------------

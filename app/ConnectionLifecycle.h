@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ControlRequests.h"
-#include "app/InitialCameras.h"
 #include "app/SessionState.h"
 #include "app/SilenceWatchdog.h"
 #include "protocol/SessionMessages.h"
@@ -13,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class CameraSelection;
 class TClientDisplay;
 class TTCPClient;
 class TfrmController;
@@ -34,7 +34,8 @@ Q_SIGNALS:
     void loginStateChanged(int state);
 
 public:
-    ConnectionLifecycle(TfrmController& window, TClientDisplay& display, QObject* parent = nullptr);
+    ConnectionLifecycle(TfrmController& window, TClientDisplay& display, CameraSelection& selection,
+                        QObject* parent = nullptr);
     ~ConnectionLifecycle() override;
 
     const SessionState& session() const { return m_session; }
@@ -59,15 +60,16 @@ public:
     void setSessionCredentials(const QString& userName, const QString& password);
     // The session request of the next Connect (live, playback, ...).
     void setSessionRequest(SessionState::Request request) { m_session.sessionRequest = request; }
-    // The next Connect plays forward from this time (a go-to start) instead of the unit's time.
+    // The next Connect plays forward from this time (a go-to start) instead of where playback last left off.
     void setGotoStart(const UnitClock::UnitTime& from)
     {
-        m_session.sessionRequest = SessionState::PlaybackRequest;
-        m_session.firstPlay = false;
-        m_session.lastPlayTime = from;
+        m_session.sessionRequest = SessionState::CommandLinePlay;
+        m_gotoStart = from;
     }
     // The camera a started session shows first; 0 for the layout's own cameras.
     void setStartCamera(int camera) { m_startCamera = camera; }
+    // The live resolution a started session asks for; -1 keeps the current one.
+    void setStartResolution(int resolution) { m_startResolution = resolution; }
 
     // Operations.
     void mmcmdInitialConnectionClick();
@@ -76,11 +78,13 @@ public:
     void EnableFeatures();
     void IdentifyUnit(quint32 identityCode);
     void SetVideoStandard(quint32 code);
-    void SetInitialCameras();
     void EncryptAndSendAuthentificationMessage(const QByteArray& userName, const QByteArray& password,
                                                const QByteArray& keyText, quint32 challengeNumber);
-    // Shows another layout; while logged in the unit is asked for that layout's cameras.
-    void SetLayoutMode(int mode);
+    // Switching between live and recorded pictures closes the video channel and opens it again in the other
+    // mode: a normal connect naming the user, whose reply asks for the pictures.
+    void CloseVideoChannel();
+    void ReopenVideoChannel(bool playback);
+    void SendChannelClose();
 
     // Video channel handlers.
     void MyTCPConnectRejectHandler(TTCPClient& sender, const QString& peer, const Wire::MessageView& message);
@@ -99,18 +103,12 @@ public:
     ImageTimeoutOption& imageTimeoutOption() { return m_imageTimeout; }
     quint32 silenceSeconds() const { return m_videoWatchdog.seconds(); }
 
-    // Camera masks of the eight layouts and the live resolution (0 low, 1 medium, 2 high).
-    const InitialCameras::ModeMasks& cameraMasks() const { return m_cameraMasks; }
-    int resolution() const { return m_resolution; }
-    // A resolution outside 0..2 is ignored.
-    void setResolution(int resolution)
-    {
-        if (resolution >= 0 && resolution <= 2)
-            m_resolution = resolution;
-    }
     // The time and flag byte of the picture on screen.
     quint64 pictureTime() const { return m_pictureTime; }
     quint8 pictureFlag() const { return m_pictureFlag; }
+
+    // Whether a control datagram from this address comes from the unit of the session.
+    bool isSessionUnit(const QString& address) const;
 
     // The texts of the reject reasons: the log line, and the notice shown (empty when none).
     static QString RejectLogLine(quint32 reason);
@@ -133,7 +131,6 @@ private:
     void askForNewPassword(const Messages::ConnectReject& reject);
     void showNoticeThenDisconnect(const QString& notice);
     void clearSessionFacts();
-    void publishTileCameras();
     // Runs `work` from the event loop, unless the session it belongs to has ended or been replaced by then.
     void later(std::function<void()> work);
     void writeFreshConnection(const char* where, const char* setting);
@@ -149,9 +146,10 @@ private:
     std::optional<std::pair<QByteArray, QByteArray>> m_sessionCredentials;
     bool m_sessionCredentialsUsed = false;
 
-    InitialCameras::ModeMasks m_cameraMasks = InitialCameras::DefaultMasks();
-    int m_resolution = 2;
+    CameraSelection& m_selection;
     int m_startCamera = 0;
+    int m_startResolution = -1;
+    std::optional<UnitClock::UnitTime> m_gotoStart;
     quint64 m_pictureTime = 0;
     quint8 m_pictureFlag = 0;
 

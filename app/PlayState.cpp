@@ -26,6 +26,16 @@ void PlayState::ResetForNewConnection()
     m_firstPlay = true;
 }
 
+void PlayState::BeginRecordedSession(std::optional<UnitClock::UnitTime> from)
+{
+    m_playback = true;
+    m_playMode = Play;
+    m_speed = NormalSpeed;
+    m_slider = SliderMinimum;
+    if (from)
+        m_lastPlayTime = *from;
+}
+
 qint32 PlayState::WireSpeed() const
 {
     return m_playMode == Rewind ? -m_speed : m_speed;

@@ -97,6 +97,10 @@ public:
     static QString PaceLabel(int position);
     static int ClampSlider(int position);
 
+    // A session asked for on the command line or by a connection file plays recordings from its first
+    // connection: forward at normal speed from `from`, or from where playback last left off.
+    void BeginRecordedSession(std::optional<UnitClock::UnitTime> from);
+
     // The connect reply of a recorded session fixes where it starts: ten minutes before the unit's time on
     // the first recorded session of a connection, the stored start on later ones, and the unit's present
     // time when rewinding. Returns the start time (g_LastPlayTime).

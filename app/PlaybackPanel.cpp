@@ -11,12 +11,20 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
 
 PlaybackPanel::PlaybackPanel(QWidget* parent, const QLocale& locale) : QWidget(parent), m_locale(locale)
 {
     setObjectName(QStringLiteral("pnlPlayback"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Three lines: the transport, the replay speed, the go-to time and date.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* speedRow = new QHBoxLayout;
+    auto* gotoRow = new QHBoxLayout;
+    column->addLayout(row);
+    column->addLayout(speedRow);
+    column->addLayout(gotoRow);
     m_stateGroup = new QButtonGroup(this);
     m_stateGroup->setExclusive(true);
 
@@ -54,8 +62,8 @@ PlaybackPanel::PlaybackPanel(QWidget* parent, const QLocale& locale) : QWidget(p
     m_pace = new QLabel(PlayState::PaceLabel(PlayState::SliderMinimum), this);
     m_pace->setObjectName(QStringLiteral("lblPace"));
     connect(m_slider, &QSlider::valueChanged, this, &PlaybackPanel::onSliderChanged);
-    row->addWidget(m_slider);
-    row->addWidget(m_pace);
+    speedRow->addWidget(m_slider);
+    speedRow->addWidget(m_pace);
 
     m_gotoTime = new QLineEdit(this);
     m_gotoTime->setObjectName(QStringLiteral("mskGotoTime"));
@@ -66,9 +74,9 @@ PlaybackPanel::PlaybackPanel(QWidget* parent, const QLocale& locale) : QWidget(p
     m_goto = addButton(QStringLiteral("mmcmdGoto"), tr("Goto"), tr("Play from the time and date given"),
                        QKeySequence(tr("Ctrl+G")), false);
     connect(m_goto, &QPushButton::clicked, this, &PlaybackPanel::gotoClicked);
-    row->addWidget(m_gotoTime);
-    row->addWidget(m_gotoDate);
-    row->addWidget(m_goto);
+    gotoRow->addWidget(m_gotoTime);
+    gotoRow->addWidget(m_gotoDate);
+    gotoRow->addWidget(m_goto);
 
     m_gotoMenu = new QMenu(this);
     m_gotoMenu->setObjectName(QStringLiteral("popupGotoTime"));
@@ -96,6 +104,8 @@ QPushButton* PlaybackPanel::addButton(const QString& name, const QString& text, 
     button->setShortcut(key);
     button->setToolTip(hint + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
     button->setCheckable(checkable);
+    // Five of them share a line beside the pictures.
+    button->setFixedWidth(66);
     if (checkable)
         m_stateGroup->addButton(button);
     return button;

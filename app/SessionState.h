@@ -85,11 +85,7 @@ struct SessionState
     QByteArray userName;
     QByteArray encodedPassword;
 
-    bool firstPlay = true;
-    UnitClock::UnitTime lastPlayTime; // g_LastPlayTime: where playback resumes
     Request sessionRequest = LiveRequest;
-    int playMode = 0; // 0 forward, 1 rewind, 2 fast forward, 3 pause
-    int speed = 5;
 
     bool hasRight(Right right) const { return accessRights[size_t(right)] == 1; }
 

@@ -1,11 +1,12 @@
 #include "app/StartModes.h"
 
+#include "app/CameraSelection.h"
 #include "app/ConnectionFile.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/GotoTime.h"
+#include "app/ScreenView.h"
 #include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"
-#include "video/TClientDisplay.h"
 
 #include <QComboBox>
 
@@ -24,11 +25,15 @@ void StartModes::afterLogin(int state)
     // Acted on once: a later session of the same viewer keeps the operator's own layout and size.
     if (m_request.fullScreenAfterConnect) {
         m_request.fullScreenAfterConnect = false;
-        m_lifecycle.SetLayoutMode(TClientDisplay::Full);
+        m_window.screenView().mnuFullScreenClick();
     }
     if (m_layoutAfterConnect) {
-        m_lifecycle.SetLayoutMode(*m_layoutAfterConnect);
+        const int mode = *m_layoutAfterConnect;
         m_layoutAfterConnect.reset();
+        if (mode == CameraLayout::Full)
+            m_window.cameraSelection().FullClick(true);
+        else
+            m_window.cameraSelection().LayoutMenuItemClick(mode);
     }
     if (m_request.maximiseAfterConnect) {
         m_request.maximiseAfterConnect = false;
@@ -72,7 +77,7 @@ void StartModes::start(const SessionRequest& request)
     if (request.isLive()) {
         WriteDebugLine(General, QStringLiteral("LIVE selected"));
         m_lifecycle.setSessionRequest(SessionState::LiveRequest);
-        m_lifecycle.setResolution(request.resolution());
+        m_lifecycle.setStartResolution(request.resolution());
     } else if (request.mode == SessionRequest::ConnectModePlay) {
         WriteDebugLine(General, QStringLiteral("PLAY selected"));
         m_lifecycle.setSessionRequest(SessionState::CommandLinePlay);

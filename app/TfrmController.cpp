@@ -1,6 +1,8 @@
 #include "app/TfrmController.h"
 
+#include "app/CameraButtonPanel.h"
 #include "app/CameraPopupMenu.h"
+#include "app/CameraSelection.h"
 #include "app/CommandLine.h"
 #include "app/ConnectionFile.h"
 #include "app/ConnectionLifecycle.h"
@@ -9,6 +11,7 @@
 #include "app/GotoTime.h"
 #include "app/LocalControl.h"
 #include "app/MessageBox.h"
+#include "app/PlaybackPanel.h"
 #include "app/ScreenView.h"
 #include "app/SessionHandOverController.h"
 #include "app/SessionTimers.h"
@@ -73,9 +76,9 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     // The client display lives on the video panel; it will also own the video channel client.
     m_display = std::make_unique<TClientDisplay>(m_panel1);
     m_display->TCPClient().control().log = &Diagnostics::DebugLog::instance();
-    wireClientDisplay();
     createWindows();
-    m_lifecycle = std::make_unique<ConnectionLifecycle>(*this, *m_display);
+    wireCameraSelection();
+    m_lifecycle = std::make_unique<ConnectionLifecycle>(*this, *m_display, *m_selection);
     wireVideoChannel();
     wireScreenView();
     wireHiddenKeys();
@@ -94,6 +97,7 @@ TfrmController::~TfrmController()
     delete m_unitLocator;
     m_discovery.reset();
     m_lifecycle.reset();
+    m_selection.reset();
     m_controlTransport = nullptr;
     m_tcpControl.reset();
     m_udp.reset();
@@ -155,7 +159,6 @@ void TfrmController::buildForm()
     addressRow->addWidget(m_mmcmdDisconnect);
     addressRow->addWidget(m_mmcmdEvent);
     addressRow->addWidget(m_mmcmdSetup);
-    addressRow->addWidget(m_pnlControlButtons);
     addressRow->addStretch();
 
     // The video panel and the idle picture take turns in the same place.
@@ -185,6 +188,7 @@ void TfrmController::buildForm()
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(videoHost, 1);
+    middle->addWidget(m_pnlControlButtons);
     middle->addWidget(m_pnlTesting);
     auto* layout = new QVBoxLayout(central);
     layout->addLayout(addressRow);
@@ -205,6 +209,8 @@ void TfrmController::buildMenus()
         item->setCheckable(true);
         item->setChecked(mode == 0);
         item->setData(mode);
+        // Ctrl+F1 to Ctrl+F8 in menu order: the digits belong to the camera, Full and Multi buttons.
+        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+F%1").arg(mode + 1)));
         m_layoutGroup->addAction(item);
         connect(item, &QAction::triggered, this, [this, mode] { mnuDispModeClick(mode); });
     }
@@ -225,15 +231,64 @@ void TfrmController::createWindows()
     m_frmPWOnceChangePassword = new TfrmPWOnceChangePassword(this);
 }
 
-void TfrmController::wireClientDisplay()
+void TfrmController::wireCameraSelection()
 {
-    // The playback slots are filled when playback control arrives; until then their clicks are logged.
-    m_display->OnToolbarFull = [this](QObject*) {
-        mnuFullClick();
+    // The transport, the camera and resolution buttons and the relay share the column beside the pictures.
+    m_playbackPanel = new PlaybackPanel(m_pnlControlButtons);
+    m_cameraButtons = new CameraButtonPanel(m_pnlControlButtons);
+    auto* column = new QVBoxLayout(m_pnlControlButtons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_playbackPanel);
+    column->addWidget(m_cameraButtons);
+    column->addWidget(m_mmcmdRelay4);
+    column->addStretch();
+    // The column keeps its natural width; the pictures take the rest.
+    m_pnlControlButtons->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+
+    m_selection = std::make_unique<CameraSelection>(m_display.get(), m_cameraButtons, m_playbackPanel);
+    CameraSelection& s = *m_selection;
+    s.IsLoggedIn = [this] {
+        return isLoggedIn();
     };
-    m_display->OnToolbarQuad = [this](QObject*) {
-        mnuQuadClick();
+    s.IsFullScreen = [this] {
+        return m_screenView && m_screenView->FullScreen();
     };
+    s.SendImageControl = [this](const Messages::ImageControlRequest& request) {
+        m_lifecycle->controlRequests().sendImageControlRequest(m_lifecycle->session().channelId, request);
+    };
+    s.SendChannelClose = [this] {
+        m_lifecycle->SendChannelClose();
+    };
+    s.CloseVideoChannel = [this] {
+        m_lifecycle->CloseVideoChannel();
+    };
+    s.OpenVideoChannel = [this](bool playback) {
+        m_lifecycle->ReopenVideoChannel(playback);
+    };
+    s.CloseTcpControlChannel = [this] {
+        closeTcpControlForReopen();
+    };
+    s.OpenTcpControlChannel = [this] {
+        openTcpControlAfterReopen();
+    };
+    s.ClearFreshConnection = [this] {
+        m_display->TCPClient().FreshConnection = 0;
+    };
+    // The POS text window, the telemetry panel and snapshots arrive with their own areas.
+    s.ClearPosText = [] {
+    };
+    s.DisplayTelemetryControls = [](bool) {
+    };
+    s.PublishActiveTile = [](int) {
+    };
+    s.ShowWarning = [this](const QString& caption, const QString& text) {
+        MessageBox::show(this, caption, text, QMessageBox::Warning);
+    };
+    s.ShowInfo = [this](const QString& text) {
+        m_frmInfo->ShowMessage(text);
+    };
+    connect(&s, &CameraSelection::layoutModeChanged, this, &TfrmController::CheckLayoutItem);
+    s.ResetForNewConnection();
 }
 
 void TfrmController::wireVideoChannel()
@@ -391,6 +446,8 @@ void TfrmController::wireUnitLocator()
     m_discovery = std::make_unique<Discovery>();
     auto* side = new QWidget(centralWidget());
     side->setObjectName(QStringLiteral("pnlLocalUnits"));
+    // A few lines of units: the pictures keep the room.
+    side->setMaximumHeight(120);
     if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
         column->insertWidget(1, side);
     const bool dayBeforeMonth = GotoTime::DateOrder() == GotoTime::DayMonthYear;
@@ -417,10 +474,10 @@ void TfrmController::wireUnitLocator()
 
 void TfrmController::wireCustomButton()
 {
-    m_customButton = new CustomButton(centralWidget(), this);
-    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
-        if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(0)->layout()))
-            row->insertWidget(row->indexOf(m_pnlControlButtons) + 1, m_customButton->mmcmdCustom());
+    // It shares the relay's place among the session's controls.
+    m_customButton = new CustomButton(m_pnlControlButtons, this);
+    if (auto* column = qobject_cast<QBoxLayout*>(m_pnlControlButtons->layout()))
+        column->insertWidget(column->indexOf(m_mmcmdRelay4) + 1, m_customButton->mmcmdCustom());
     m_customButton->OnDisconnect = [this] {
         mmcmdDisconnectClick();
     };
@@ -549,22 +606,10 @@ void TfrmController::languageClick()
 
 void TfrmController::mnuDispModeClick(int mode)
 {
-    if (mode != TClientDisplay::Full)
-        m_lastMultiMode = mode;
-    m_lifecycle->SetLayoutMode(mode);
-    m_display->PressLayoutButton();
-}
-
-void TfrmController::mnuFullClick()
-{
-    m_layoutGroup->actions().at(TClientDisplay::Full)->setChecked(true);
-    mnuDispModeClick(TClientDisplay::Full);
-}
-
-void TfrmController::mnuQuadClick()
-{
-    m_layoutGroup->actions().at(m_lastMultiMode)->setChecked(true);
-    mnuDispModeClick(m_lastMultiMode);
+    if (mode == TClientDisplay::Full)
+        m_selection->FullClick(false);
+    else
+        m_selection->LayoutMenuItemClick(mode);
 }
 
 void TfrmController::mnuMaintainAspectRatioClick()
@@ -604,6 +649,7 @@ void TfrmController::wireScreenView()
     connect(m_popupCameras, &CameraPopupMenu::fullScreenClicked, m_screenView, &ScreenView::mnuFullScreenClick);
     connect(m_popupCameras, &CameraPopupMenu::restoreClicked, m_screenView, &ScreenView::mnuRestoreScreenClick);
     connect(m_popupCameras, &CameraPopupMenu::alwaysOnTopToggled, m_screenView, &ScreenView::mnuAlwaysOnTopClick);
+    connect(m_popupCameras, &CameraPopupMenu::cameraClicked, m_selection.get(), &CameraSelection::CamButtonClick);
     connect(m_popupCameras, &CameraPopupMenu::aspectRatioToggled, this, [this](bool on) {
         m_mnuMaintainAspectRatio->setChecked(on);
         mnuMaintainAspectRatioClick();
@@ -612,8 +658,10 @@ void TfrmController::wireScreenView()
 
 void TfrmController::ScreenViewChanged(bool fullScreen)
 {
-    m_display->setFullScreen(fullScreen);
-    m_display->ArrangeTiles();
+    if (fullScreen)
+        m_selection->EnterFullScreenView();
+    else
+        m_selection->LeaveFullScreenView();
     m_popupCameras->SetFullScreen(fullScreen);
 }
 
@@ -621,8 +669,8 @@ void TfrmController::popupCamerasPopup()
 {
     const SessionState& session = m_lifecycle->session();
     CameraPopupMenu::State state;
-    state.playback = m_display->TCPClient().control().mode != 0;
-    state.playMode = quint32(session.playMode);
+    state.playback = m_selection->play().Playback();
+    state.playMode = m_selection->play().PlayMode();
     state.fullScreen = m_screenView->FullScreen();
     state.fullLayout = m_display->displayMode() == TClientDisplay::Full;
     state.viewableMask = session.viewableMask;

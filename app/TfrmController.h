@@ -42,7 +42,10 @@ class TfrmLongInfo;
 class TfrmPWOnceChangePassword;
 class TfrmYesNo;
 struct SessionRequest;
+class CameraButtonPanel;
 class CameraPopupMenu;
+class CameraSelection;
+class PlaybackPanel;
 class ScreenView;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
@@ -91,6 +94,9 @@ public:
     bool audioEnabled() const { return m_audioEnabled; }
     bool isLoggedIn() const;
     ConnectionLifecycle& connectionLifecycle() const { return *m_lifecycle; }
+    CameraSelection& cameraSelection() const { return *m_selection; }
+    CameraButtonPanel* cameraButtons() const { return m_cameraButtons; }
+    PlaybackPanel* playbackPanel() const { return m_playbackPanel; }
     StartModes& startModes() const { return *m_startModes; }
     SessionHandOverController& sessionHandOver() const { return *m_handOver; }
     Discovery& discovery() const { return *m_discovery; }
@@ -160,7 +166,9 @@ private:
     void buildForm();
     void buildMenus();
     void createWindows();
-    void wireClientDisplay();
+    void wireCameraSelection();
+    void closeTcpControlForReopen();
+    void openTcpControlAfterReopen();
     void wireVideoChannel();
     void wireHiddenKeys();
     void buildControlTestPanel();
@@ -183,8 +191,6 @@ private:
     void logArguments(const CommandLine& commandLine);
     void languageClick();
     void mnuDispModeClick(int mode);
-    void mnuFullClick();
-    void mnuQuadClick();
     void mnuMaintainAspectRatioClick();
 
     QStringList m_arguments;
@@ -196,7 +202,6 @@ private:
     bool m_audioEnabled = false;
     bool m_shownOnce = false;
     bool m_closing = false;
-    int m_lastMultiMode = 1;
 
     QComboBox* m_cboIPADDR = nullptr;
     QPushButton* m_mmcmdInitialConnection = nullptr;
@@ -216,7 +221,13 @@ private:
     QAction* m_mnuMaintainAspectRatio = nullptr;
 
     std::unique_ptr<TClientDisplay> m_display;
+    std::unique_ptr<CameraSelection> m_selection; // outlives the lifecycle, which uses it
     std::unique_ptr<ConnectionLifecycle> m_lifecycle;
+    CameraButtonPanel* m_cameraButtons = nullptr;
+    PlaybackPanel* m_playbackPanel = nullptr;
+    // A TCP control channel closed for a switch between live and recorded pictures opens again once the
+    // reopened video session is logged in.
+    bool m_reopenTcpControl = false;
     std::unique_ptr<StartModes> m_startModes;
     std::unique_ptr<SessionHandOverController> m_handOver;
     std::unique_ptr<Discovery> m_discovery;

@@ -1,5 +1,7 @@
 // The main window's control-message wiring: both transports, their handler slots, the unit status
 // handlers, local control, the one-second tick and the test panel's transport and time-out controls.
+#include "app/CameraButtonPanel.h"
+#include "app/CameraSelection.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/ControlTransportChoice.h"
 #include "app/LocalControl.h"
@@ -79,7 +81,7 @@ void TfrmController::wireControlTransports()
     auto transport = std::make_unique<ControlTransportChoice>(*m_udp, *m_tcpControl);
     m_controlTransport = transport.get();
     m_timers = new SessionTimers(this);
-    m_unitStatus = std::make_unique<UnitStatus>(m_display->tileCameras(), *m_mmcmdRelay4);
+    m_unitStatus = std::make_unique<UnitStatus>(*m_mmcmdRelay4);
     m_localControl = std::make_unique<LocalControl>();
 
     ControlTransportChoice& t = *m_controlTransport;
@@ -128,6 +130,14 @@ void TfrmController::wireControlTransports()
     life.OnDisarmCountdowns = [this] {
         m_timers->countdowns().disarmAll();
     };
+    connect(&life, &ConnectionLifecycle::loginStateChanged, this, [this, &t](int state) {
+        if (state == SessionState::LoggedOut)
+            m_reopenTcpControl = false;
+        if (state != SessionState::LoggedIn || !m_reopenTcpControl)
+            return;
+        m_reopenTcpControl = false;
+        t.OpenTCPControlChannel();
+    });
 
     m_chkForceTCP->setChecked(m_forceTcp);
     connect(m_chkForceTCP, &QCheckBox::toggled, this, [this](bool on) { m_forceTcp = on; });
@@ -165,13 +175,13 @@ void TfrmController::wireControlHandlers()
     status.ChannelId = [&life] {
         return life.session().channelId;
     };
-    status.OnSelectionChanged = [this, &life] {
-        m_display->publishTileCameras();
-        if (life.isLoggedIn())
-            life.controlRequests().sendImageControlRequest(
-                life.session().channelId,
-                Messages::LiveImageControl(m_display->tileCameras().mask(m_display->displayMode()),
-                                           quint32(life.resolution())));
+    status.OnSelectionChanged = [this, &status] {
+        m_selection->SystemStatus(status.cameraCount(), status.viewableMask(), status.telemetryMask(),
+                                  status.failMask());
+    };
+    status.OnCameraHints = [this](const std::array<QString, 16>& hints, int cameraCount) {
+        for (int camera = 1; camera <= cameraCount; ++camera)
+            m_cameraButtons->SetCameraHint(camera, hints[size_t(camera - 1)]);
     };
 
     using ControlTransport::MessageHandler;
@@ -193,16 +203,29 @@ void TfrmController::wireControlHandlers()
     const MessageHandler ignored = [](QObject*, int, const Wire::MessageView&, const QString&) {
     };
 
-    m_udp->Handlers[TUDPMessageServer::SystemStatusSlot] = systemStatus;
+    // What changes the viewer's state is taken over UDP only from the session's unit: any other host could
+    // send datagrams to the base port.
+    const auto fromSessionUnit = [&life](const char* name, const MessageHandler& handler) -> MessageHandler {
+        return [&life, name, handler](QObject* sender, int tr, const Wire::MessageView& m, const QString& from) {
+            if (!life.isSessionUnit(from)) {
+                WriteDebugLine(Diagnostics::BoundsCheck,
+                               QStringLiteral("UDP : %1 from %2 ignored - not the unit of this session")
+                                   .arg(QLatin1String(name), from));
+                return;
+            }
+            handler(sender, tr, m, from);
+        };
+    };
+    m_udp->Handlers[TUDPMessageServer::SystemStatusSlot] = fromSessionUnit("SystemStatus", systemStatus);
     m_udp->Handlers[TUDPMessageServer::ImageControlReplySlot] = imageControlReply;
     m_udp->Handlers[TUDPMessageServer::MCIReplySlot] = mciReply;
     m_udp->Handlers[TUDPMessageServer::MsgFailSlot] = msgFail;
     m_udp->Handlers[TUDPMessageServer::RelayReplySlot] = relayReply;
     m_udp->Handlers[TUDPMessageServer::IgnoredNoticeSlot] = ignored;
-    m_udp->Handlers[TUDPMessageServer::ServiceCheckReplySlot] = [&t](QObject*, int tr, const Wire::MessageView&,
-                                                                     const QString&) {
-        t.MyServiceCheckReplyHandler(tr);
-    };
+    m_udp->Handlers[TUDPMessageServer::ServiceCheckReplySlot] =
+        fromSessionUnit("ServiceCheckReply", [&t](QObject*, int tr, const Wire::MessageView&, const QString&) {
+            t.MyServiceCheckReplyHandler(tr);
+        });
     // Discovery answers and hand-over requests arrive at the base port, which the server owns: a second
     // socket sharing that port would take some of the datagrams meant for the server.
     m_discovery->setOwnListener(false);
@@ -264,8 +287,11 @@ void TfrmController::wireControlHandlers()
     local.CameraCount = [&life] {
         return life.session().cameraCount;
     };
-    local.PressResolution = [&life](int resolution) {
-        life.setResolution(resolution);
+    local.ChangeCamera = [this](int camera) {
+        m_selection->CamButtonClick(camera);
+    };
+    local.PressResolution = [this](int resolution) {
+        m_selection->ResolutionClick(resolution);
     };
     local.ShowMessage = [this](const QString& text) {
         MessageBox::show(this, programTitle(), text, QMessageBox::Information);
@@ -273,6 +299,19 @@ void TfrmController::wireControlHandlers()
     m_udp->OnLocalCommand = [&local](quint32 command, const QByteArray& argument, const QHostAddress&) {
         local.ExecuteLocalCommand(command, argument);
     };
+}
+
+void TfrmController::closeTcpControlForReopen()
+{
+    if (m_controlTransport->tcpConnected())
+        m_controlTransport->ControlDisconnect();
+}
+
+void TfrmController::openTcpControlAfterReopen()
+{
+    // The channel can only open once the reopened video session is logged in again; with TCP forced the
+    // connect reply opens it anyway.
+    m_reopenTcpControl = m_controlTransport->kind() == ControlTransportChoice::Kind::Tcp && !m_forceTcp;
 }
 
 void TfrmController::cmdSystemStatusClick()

@@ -1,7 +1,6 @@
 #include "app/UnitStatus.h"
 
 #include "diagnostics/DebugLog.h"
-#include "video/TileCameras.h"
 
 #include <QPushButton>
 
@@ -10,9 +9,6 @@ using Diagnostics::General;
 
 namespace {
 
-// Multi-camera layouts in the order their tiles are visited, with their tile counts.
-constexpr std::array<std::pair<int, int>, 7> MultiLayouts{{{1, 4}, {2, 6}, {3, 6}, {5, 10}, {4, 9}, {6, 13}, {7, 16}}};
-
 QString Hex8(quint32 value)
 {
     return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
@@ -20,30 +16,11 @@ QString Hex8(quint32 value)
 
 } // namespace
 
-UnitStatus::UnitStatus(TileCameras& tiles, QPushButton& relayButton) : m_tiles(tiles), m_relayButton(relayButton) {}
+UnitStatus::UnitStatus(QPushButton& relayButton) : m_relayButton(relayButton) {}
 
 QString UnitStatus::Prefix(int transport)
 {
     return transport == 1 ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ");
-}
-
-void UnitStatus::ReplaceUnviewableCameras(TileCameras& tiles, quint32 viewableMask)
-{
-    if (viewableMask == 0)
-        return;
-    int lowest = 0;
-    for (int camera = 1; camera <= 16 && lowest == 0; ++camera)
-        if (IsCameraInMask(camera, viewableMask))
-            lowest = camera;
-    // Only cameras above sixteen are viewable: nothing on screen can be replaced by a camera that exists.
-    if (lowest == 0)
-        return;
-    if (!IsCameraInMask(tiles.camera(0, 1), viewableMask))
-        tiles.setCamera(0, 1, lowest);
-    for (const auto& [mode, count] : MultiLayouts)
-        for (int tile = 1; tile <= count; ++tile)
-            if (!IsCameraInMask(tiles.camera(mode, tile), viewableMask))
-                tiles.setCamera(mode, tile, lowest);
 }
 
 void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& message, const QString& address)
@@ -54,7 +31,6 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
     m_cameraCount = int(std::min<quint32>(status.cameraCount, 16));
     WriteDebugLine(Diagnostics::Messages,
                    Prefix(transport) + QStringLiteral("System status msg received - Viewable camera mask changed"));
-    ReplaceUnviewableCameras(m_tiles, status.viewableMask);
     const quint32 version = message.header().version;
     m_status = status;
 

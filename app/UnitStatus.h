@@ -8,20 +8,19 @@
 #include <functional>
 
 class QPushButton;
-class TileCameras;
 
 // What the unit reports about itself (cameras, masks, clock, relay) and the small replies that are only
 // recorded: SystemStatus, ImageControlReply, MCIReply, MsgFail and RelayReply, from either transport.
 class UnitStatus
 {
 public:
-    UnitStatus(TileCameras& tiles, QPushButton& relayButton);
+    explicit UnitStatus(QPushButton& relayButton);
 
     // Relay control is offered by the unit's connect reply; until then the relay fields are ignored.
     std::function<bool()> RelayAvailable;
     std::function<quint32()> ChannelId;
-    // The selection may have changed: the client display takes the tiles and the unit is asked for the
-    // cameras of the layout on screen again.
+    // Every status: the camera selection keeps to the viewable cameras (counts and masks below) and the unit
+    // is asked for the pictures of the layout on screen again.
     std::function<void()> OnSelectionChanged;
     // The camera buttons' hints: one entry per camera up to the count, empty for a camera not viewable.
     std::function<void(const std::array<QString, 16>& hints, int cameraCount)> OnCameraHints;
@@ -32,9 +31,6 @@ public:
     void MyMsgFailHandler(int transport, const Wire::MessageView& message);
     void MyRelayReplyHandler(int transport);
 
-    // Every tile (and the full view) showing a camera outside the viewable mask takes the lowest viewable
-    // camera instead. A mask of 0 leaves the selection alone.
-    static void ReplaceUnviewableCameras(TileCameras& tiles, quint32 viewableMask);
     static bool IsCameraInMask(int camera, quint32 mask) { return (mask >> ((camera - 1) & 31)) & 1u; }
     static QString Prefix(int transport);
 
@@ -47,7 +43,6 @@ public:
     bool relayOn() const { return m_relayOn; }
 
 private:
-    TileCameras& m_tiles;
     QPushButton& m_relayButton;
     Messages::SystemStatus m_status;
     int m_cameraCount = 0;

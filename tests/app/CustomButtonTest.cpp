@@ -139,7 +139,8 @@ TEST(CustomButtonInWindow, FollowsTheStartedRequest)
         TfrmController window(QStringList{QStringLiteral("vidora")});
         ASSERT_NE(window.customButton(), nullptr);
         EXPECT_EQ(window.customButton()->mmcmdCustom()->objectName(), QStringLiteral("mmcmdCustom"));
-        EXPECT_EQ(window.customButton()->mmcmdCustom()->window(), &window);
+        // Among the session's controls, where the relay button is.
+        EXPECT_EQ(window.customButton()->mmcmdCustom()->parentWidget(), window.pnlControlButtons());
 
         // Nothing is listening there; the session is ended before the event loop runs.
         SessionRequest request = WithCustomButton(QStringLiteral("Back"), QStringLiteral("Site plan"));

@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "app/CameraSelection.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
@@ -126,13 +127,15 @@ TEST_F(ControllerTest, MenusOfferLanguageAndLayouts)
                                      QStringLiteral("Six"), QStringLiteral("Nine"), QStringLiteral("Eight Plus Two"),
                                      QStringLiteral("Twelve Plus One"), QStringLiteral("Sixteen"),
                                      QStringLiteral("Aspect Ratio")}));
+    // Without a session a layout is chosen for the next one.
+    const CameraLayout& layout = c->cameraSelection().layout();
     c->layoutMenu()->actions().at(7)->trigger();
-    EXPECT_EQ(c->clientDisplay()->displayMode(), TClientDisplay::Sixteen);
-    // The display toolbar's Full and Multi are wired to the window's layout operations.
+    EXPECT_EQ(layout.CurrentMode(), CameraLayout::Sixteen);
+    // The display toolbar's Full and Multi are wired to the same layout operations, and the menu follows.
     c->clientDisplay()->toolbarAction(TClientDisplay::ToolbarButton::Full)->trigger();
-    EXPECT_EQ(c->clientDisplay()->displayMode(), TClientDisplay::Full);
+    EXPECT_EQ(layout.CurrentMode(), CameraLayout::Full);
     c->clientDisplay()->toolbarAction(TClientDisplay::ToolbarButton::Multi)->trigger();
-    EXPECT_EQ(c->clientDisplay()->displayMode(), TClientDisplay::Sixteen);
+    EXPECT_EQ(layout.CurrentMode(), CameraLayout::Sixteen);
 }
 
 TEST_F(ControllerTest, LanguageSwitchShowsPleaseWaitThenHidesIt)

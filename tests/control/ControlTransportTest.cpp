@@ -3,6 +3,7 @@
 #include "ControlFixture.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/ControlTransportChoice.h"
+#include "app/PlaybackPanel.h"
 #include "app/SessionTimers.h"
 #include "app/TfrmController.h"
 #include "protocol/SessionMessages.h"
@@ -65,9 +66,17 @@ TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthT
     tick();
     EXPECT_EQ(viewer().sessionTimers().countdowns().value(viewer().sessionTimers().serviceCheck()), 0);
 
+    // Recorded pictures reopen the video channel; the TCP control channel closes with it and opens again
+    // once the reopened session is logged in.
+    viewer().playbackPanel()->mmcmdPlay()->click();
+    EXPECT_TRUE(logged("ControlDisconnect : Closing Socket"));
+    ASSERT_TRUE(waitFor([&] { return debugText().count(QStringLiteral("Connected in Control mode")) == 2; }));
+    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_TRUE(transport().tcpConnected());
+    EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Tcp);
+
     // Disconnect closes the channel and control returns to UDP.
     viewer().mmcmdDisconnect()->click();
-    EXPECT_TRUE(logged("ControlDisconnect : Closing Socket"));
     EXPECT_FALSE(transport().tcpConnected());
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Udp);
 }

@@ -3,10 +3,13 @@
 #include "app/UnitStatus.h"
 
 #include "ControlFixture.h"
+#include "app/CameraButtonPanel.h"
+#include "app/CameraSelection.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/LocalControl.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
+#include "protocol/StatusMessages.h"
 #include "video/TClientDisplay.h"
 #include "video/TileCameras.h"
 
@@ -48,24 +51,19 @@ TEST_F(UnitStatusTest, OnlyCameraSixteenViewable)
         EXPECT_EQ(tiles().mask(mode), 0x8000u) << mode;
 }
 
-TEST_F(UnitStatusTest, ReplacementTable)
+TEST_F(UnitStatusTest, StatusFromAnotherHostIsIgnored)
 {
-    // Directly on a tile table: a mask of 0 and one of cameras above 16 change nothing.
-    TileCameras t;
-    UnitStatus::ReplaceUnviewableCameras(t, 0xA);
-    EXPECT_EQ(t.camera(0, 1), 2);
-    EXPECT_EQ((std::array<int, 4>{t.camera(1, 1), t.camera(1, 2), t.camera(1, 3), t.camera(1, 4)}),
-              (std::array<int, 4>{2, 2, 2, 4}));
-    t.reset();
-    UnitStatus::ReplaceUnviewableCameras(t, 0);
-    EXPECT_EQ(t.cameras(7)[15], 16);
-    UnitStatus::ReplaceUnviewableCameras(t, 0x80000000u);
-    EXPECT_EQ(t.cameras(7)[15], 16);
-    UnitStatus::ReplaceUnviewableCameras(t, 0x0101u);
-    EXPECT_EQ(t.mask(7), 0x0101u);
-    EXPECT_EQ(t.cameras(7)[8], 9);
-    EXPECT_EQ(t.cameras(7)[9], 1);
-    EXPECT_TRUE(UnitStatus::IsCameraInMask(33, 1u)); // the shift count wraps at 32
+    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(statusReceived());
+    // A status naming only camera 16 from 127.0.0.1, which is not the unit, changes nothing.
+    Messages::SystemStatus forged;
+    forged.cameraCount = 16;
+    forged.viewableMask = 0x8000;
+    sendToViewer(Messages::BuildSystemStatus(session().channelId, forged));
+    ASSERT_TRUE(waitForLine("UDP : SystemStatus from 127.0.0.1 ignored - not the unit of this session"));
+    EXPECT_EQ(viewer().unitStatus().viewableMask(), 0xFFFFu);
+    EXPECT_EQ(tiles().camera(0, 1), 1);
 }
 
 TEST_F(UnitStatusTest, RelayCaptionShowsOrHidesTheButton)
@@ -169,22 +167,23 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
     sendToViewer(LocalCommand(1));
     ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
 
-    int changed = 0;
-    viewer().localControl().ChangeCamera = [&](int camera) {
-        changed = camera;
-    };
+    // Cameras beyond the unit's four are ignored; camera 3 is shown and its button pressed.
+    const CameraLayout& layout = viewer().cameraSelection().layout();
     sendToViewer(LocalCommand(8, "5"));
     sendToViewer(LocalCommand(8, "0"));
     sendToViewer(LocalCommand(8, "3"));
-    ASSERT_TRUE(waitFor([&] { return changed != 0; }));
-    EXPECT_EQ(changed, 3);
+    ASSERT_TRUE(waitFor([&] { return layout.FullCamera() == 3; }));
     EXPECT_TRUE(logged("ExecuteLocalCommand : camera \"5\" ignored"));
+    EXPECT_TRUE(logged("ExecuteLocalCommand : camera \"0\" ignored"));
+    EXPECT_EQ(viewer().cameraButtons()->PressedCamera(), 3);
+    EXPECT_EQ(tiles().camera(0, 1), 3);
 
     sendToViewer(LocalCommand(9, "0"));
-    ASSERT_TRUE(waitFor([&] { return viewer().connectionLifecycle().resolution() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return layout.Resolution() == CameraLayout::Lo; }));
+    EXPECT_TRUE(viewer().cameraButtons()->resolutionButton(CameraLayout::Lo)->isChecked());
     sendToViewer(LocalCommand(9, "7"));
     ASSERT_TRUE(waitForLine("ExecuteLocalCommand : resolution \"7\" ignored"));
-    EXPECT_EQ(viewer().connectionLifecycle().resolution(), 0);
+    EXPECT_EQ(layout.Resolution(), CameraLayout::Lo);
 
     sendToViewer(LocalCommand(12));
     ASSERT_TRUE(waitFor([&] { return dialogShown("Unknown control message received"); }));

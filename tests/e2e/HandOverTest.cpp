@@ -229,7 +229,7 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
     EXPECT_TRUE(waitFor([&] { return running.lines(QStringLiteral("Login State set : LOGGED IN")) == 2; }));
     EXPECT_EQ(running.lines(QStringLiteral("GOTO selected")), 1);
     // The file's unit got the file's camera from the file's go-to time (as typed, daylight saving unknown).
-    const auto playRequestTo = [&](const QString& unitAddress) {
+    const auto receivedBy = [&](const QString& unitAddress, QLatin1String name) {
         QJsonObject fields;
         QFile file(trace);
         if (file.open(QIODevice::ReadOnly))
@@ -237,10 +237,13 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
                 const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
                 if (line.value(QStringLiteral("dir")).toString() == QLatin1String("in") &&
                     line.value(QStringLiteral("unit")).toString().startsWith(unitAddress) &&
-                    line.value(QStringLiteral("name")).toString() == QLatin1String("PlayRequest"))
+                    line.value(QStringLiteral("name")).toString() == name)
                     fields = line.value(QStringLiteral("fields")).toObject();
             }
         return fields;
+    };
+    const auto playRequestTo = [&](const QString& unitAddress) {
+        return receivedBy(unitAddress, QLatin1String("PlayRequest"));
     };
     QJsonObject play;
     EXPECT_TRUE(waitFor([&] { return !(play = playRequestTo(m_unit->address(1).toString())).isEmpty(); }));
@@ -251,6 +254,17 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
     EXPECT_EQ(running.lines(QStringLiteral("Auto connecting : GotoTime = 08:00:00 01/02/2024")), 1);
     // The first unit saw the running viewer only in live mode, before the hand-over.
     EXPECT_TRUE(playRequestTo(m_unit->address(0).toString()).isEmpty());
+    // The pictures are asked for again when the unit's status comes; the session stays in recorded pictures.
+    waitFor([&] { return !receivedBy(m_unit->address(1).toString(), QLatin1String("ImageControlRequest")).isEmpty(); },
+            5000);
+    serveEvents(200);
+    const auto playingFileCamera = [&] {
+        for (const VideoSession* session : m_unit->unit(1).sessions())
+            if (session->loggedIn() && session->playback() && session->cameraMask() == (1u << 2))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(playingFileCamera());
     // (The login dialog does not answer itself: the handed-over credentials answered the challenge.)
     // No password in either log.
     EXPECT_FALSE(log.contains(QStringLiteral("secret")));

@@ -1,15 +1,16 @@
 // Sessions started without the operator: command lines and connection files, checked at the unit.
 #include "app/StartModes.h"
 
+#include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/GotoTime.h"
+#include "app/ScreenView.h"
 #include "app/TfrmController.h"
 #include "video/TClientDisplay.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -46,25 +47,7 @@ protected:
         m_viewer->show();
     }
     // The fields of the first message of that name the unit received, waiting for it to arrive.
-    QJsonObject received(const QString& name)
-    {
-        QJsonObject found;
-        waitFor([&] {
-            QFile file(tracePath());
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            while (!file.atEnd()) {
-                const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
-                if (line.value(QStringLiteral("dir")).toString() == QLatin1String("in") &&
-                    line.value(QStringLiteral("name")).toString() == name) {
-                    found = line.value(QStringLiteral("fields")).toObject();
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
+    QJsonObject received(const QString& name) const { return UnitTrace(tracePath()).waitForReceived(name); }
 
     QTemporaryDir m_dir;
 };
@@ -119,7 +102,8 @@ TEST_F(StartModesE2e, FullMaxFormIsActedOnOnceLoggedIn)
     // Both flags are acted on once, at the login.
     EXPECT_FALSE(viewer().startModes().startRequest().fullScreenAfterConnect);
     EXPECT_FALSE(viewer().startModes().startRequest().maximiseAfterConnect);
-    EXPECT_EQ(viewer().clientDisplay()->displayMode(), int(TClientDisplay::Full));
+    // The pictures fill the window: the session's controls are hidden.
+    EXPECT_TRUE(viewer().screenView().FullScreen());
 }
 
 TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)

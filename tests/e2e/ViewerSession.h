@@ -39,10 +39,12 @@ protected:
     void cancelLogins();
     QStringList loginTitles() const { return m_loginTitles; }
 
+public:
     // Serves the event loop until the condition holds or the time is up; returns the condition.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
     static void serveEvents(int ms);
 
+protected:
     QString debugText() const;
     // A debug line with exactly this text (any level).
     bool logged(const QString& text) const;

@@ -393,6 +393,10 @@ TEST(CameraLayoutTest, NonViewableCamerasMoveToTheLowestViewable)
     layout.SetUnitCameras(16, 0, 0, 0);
     EXPECT_FALSE(layout.ReplaceNonViewableCameras());
     EXPECT_EQ(layout.FullCamera(), 16);
+    // Only cameras a unit cannot have: nothing on screen can be replaced.
+    layout.SetUnitCameras(16, 0x80000000u, 0, 0);
+    EXPECT_FALSE(layout.ReplaceNonViewableCameras());
+    EXPECT_EQ(layout.FullCamera(), 16);
 }
 
 TEST(CameraLayoutTest, PictureRequestFollowsThePlayState)

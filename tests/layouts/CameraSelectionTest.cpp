@@ -79,7 +79,7 @@ struct Rig
         window.resize(1000, 700);
         window.show();
         selection.ResetForNewConnection();
-        selection.FreshConnectReply(16, 0xFFFF, 0, 0, 42);
+        selection.ConnectReply(16, 0xFFFF, 0, 0, 42, true);
         requests.clear();
     }
 };
@@ -107,7 +107,8 @@ TEST(CameraSelectionTest, LivePlayLiveRoundTripReopensTheChannel)
 
     // The reopened session's connect reply starts ten minutes before the unit's time.
     rig.loggedIn = true;
-    const Request start = rig.selection.RecordedSessionStart({1'000'000'000, 0x80}, false);
+    rig.selection.play().TakeRecordedSessionStart({1'000'000'000, 0x80}, false);
+    const Request start = rig.selection.play().SessionPlayRequest(rig.selection.layout().CurrentMask());
     EXPECT_EQ(start, Messages::RecordedImageControl(0x1, 0, 5, {1'000'000'000 - 600, 0}));
 
     rig.calls.clear();
@@ -118,7 +119,7 @@ TEST(CameraSelectionTest, LivePlayLiveRoundTripReopensTheChannel)
     EXPECT_FALSE(rig.selection.play().Playback());
     EXPECT_TRUE(rig.cameras->pnlResolution()->isVisibleTo(&rig.window));
     EXPECT_FALSE(rig.playback->TrackBar1()->isVisibleTo(&rig.window));
-    EXPECT_EQ(rig.selection.LiveSessionStart(), Messages::LiveImageControl(0x1, 2));
+    EXPECT_EQ(rig.selection.layout().PictureRequest(rig.selection.play()), Messages::LiveImageControl(0x1, 2));
 }
 
 TEST(CameraSelectionTest, RewindDoubleClickStepsTheSpeedOnce)
@@ -229,7 +230,7 @@ TEST(CameraSelectionTest, LostCameraMovesTheSelection)
 TEST(CameraSelectionTest, NoCamerasWarns)
 {
     Rig rig;
-    rig.selection.FreshConnectReply(4, 0, 0, 0, 1);
+    rig.selection.ConnectReply(4, 0, 0, 0, 1, true);
     EXPECT_EQ(rig.infos, QStringList{QStringLiteral("Warning: This unit has no cameras attached")});
 }
 
@@ -261,7 +262,7 @@ namespace {
 TEST(CameraSelectionTest, LayoutMenuFollowsTheCameraCountAndSwitchesLayout)
 {
     Rig rig;
-    rig.selection.FreshConnectReply(6, 0x3F, 0, 0, 42);
+    rig.selection.ConnectReply(6, 0x3F, 0, 0, 42, true);
     QMenu* menu = rig.cameras->popupDisplayMode();
     QTest::mousePress(rig.cameras->mmcmdQuad(), Qt::RightButton);
     QStringList shown;
@@ -298,10 +299,10 @@ TEST(CameraSelectionTest, LayoutChosenWithoutSessionTakesEffectOnTheNextOne)
     EXPECT_TRUE(rig.requests.empty());
 
     rig.loggedIn = true;
-    rig.selection.FreshConnectReply(9, 0x1FF, 0, 0, 3);
+    rig.selection.ConnectReply(9, 0x1FF, 0, 0, 3, true);
     EXPECT_EQ(rig.display.displayMode(), TClientDisplay::Nine);
     EXPECT_TRUE(rig.cameras->mmcmdQuad()->isChecked());
-    EXPECT_EQ(rig.selection.LiveSessionStart(), Messages::LiveImageControl(0x1FF, 2));
+    EXPECT_EQ(rig.selection.layout().PictureRequest(rig.selection.play()), Messages::LiveImageControl(0x1FF, 2));
 }
 
 } // namespace
