@@ -406,8 +406,6 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     const bool feature = kind == ReplyKind::Feature;
     const QString handler =
         feature ? QStringLiteral("MyTCPFeatureConnectReplyHandler") : QStringLiteral("MyTCPConnectReplyHandler");
-    const QString replyName =
-        feature ? QStringLiteral("msg_tcp_srv_feature_connect_reply") : QStringLiteral("msg_tcp_srv_connect_reply");
 
     // 1. The camera block.
     m_session.identityCode = UnitIdentity::GenericIdentity;
