@@ -218,7 +218,8 @@ TEST(TDisplayThread, StopDoesNotWaitForAGuiThreadThatIsNotServingCalls)
     h.thread.setLayout(Layout(0, {1}, {704, 576}));
     h.thread.start();
     ASSERT_TRUE(h.thread.handOver(Record(1)));
-    // The thread decodes and then waits for the GUI thread, which is busy here and serves nothing.
+    // The thread decodes and queues the picture for the GUI thread, which is busy here and serves
+    // nothing.
     while (h.stats.decoded.load() == 0)
         QThread::msleep(1);
     h.thread.stop();
