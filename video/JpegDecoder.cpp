@@ -58,6 +58,18 @@ void Progress(j_common_ptr cinfo)
 
 } // namespace
 
+namespace {
+
+// Image columns [target, target + length) show the decoded columns [source, source + length).
+struct ColumnRun
+{
+    int target = 0;
+    int source = 0;
+    int length = 0;
+};
+
+} // namespace
+
 struct JpegDecoder::State
 {
     jpeg_decompress_struct cinfo{};
@@ -67,7 +79,8 @@ struct JpegDecoder::State
     // Reused from picture to picture, so that decoding allocates nothing but (rarely) pixel memory.
     std::vector<int> firstImageRow; // per decoded row: the image rows that show it, [first, end)
     std::vector<int> endImageRow;
-    std::vector<int> sourceColumn; // per image column, when the image is not as wide as the picture
+    std::vector<int> sourceColumn;     // per image column, when the image is not as wide as the picture
+    std::vector<ColumnRun> columnRuns; // the same as runs of neighbouring columns, when they are long
     // Decoded rows on their way to columns of another width, and the rows nobody shows. Both are placed
     // like the images' rows (PixelBufferPool::PlacePixels), so that they stay in the cache.
     std::vector<uchar> strip;
@@ -130,6 +143,8 @@ struct RowTargets
     const int* firstImageRow;
     const int* endImageRow;
     const int* sourceColumn; // null when the image is as wide as the picture
+    const ColumnRun* runs;   // null when the columns are picked one by one
+    size_t runCount;
     uchar* strip;
     uchar* discard;
 };
@@ -156,7 +171,13 @@ void ReadRows(jpeg_decompress_struct& cinfo, const RowTargets& targets)
             if (begin >= end)
                 continue;
             uchar* const target = targets.pixels + qsizetype(begin) * targets.bytesPerLine;
-            if (targets.sourceColumn) {
+            if (targets.runs) {
+                for (size_t run = 0; run < targets.runCount; ++run) {
+                    const ColumnRun& r = targets.runs[run];
+                    std::memcpy(target + qsizetype(r.target) * 4, rows[i] + qsizetype(r.source) * 4,
+                                size_t(r.length) * 4);
+                }
+            } else if (targets.sourceColumn) {
                 const auto* source = reinterpret_cast<const quint32*>(rows[i]);
                 auto* line = reinterpret_cast<quint32*>(target);
                 for (int x = 0; x < targets.imageWidth; ++x)
@@ -284,11 +305,21 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator)
     const bool sameWidth = imageSize.width() == width;
     if (!sameWidth) {
         s.sourceColumn.resize(size_t(imageSize.width()));
-        for (int x = 0; x < imageSize.width(); ++x)
-            s.sourceColumn[size_t(x)] = NearestRow(x, imageSize.width(), width);
+        s.columnRuns.clear();
+        for (int x = 0; x < imageSize.width(); ++x) {
+            const int column = NearestRow(x, imageSize.width(), width);
+            s.sourceColumn[size_t(x)] = column;
+            if (!s.columnRuns.empty() && s.columnRuns.back().source + s.columnRuns.back().length == column)
+                ++s.columnRuns.back().length;
+            else
+                s.columnRuns.push_back({x, column, 1});
+        }
         s.strip.resize(size_t(RowsPerRead) * size_t(width) * 4 + PixelBufferPool::RowPlacementSlack);
     }
     s.discardRow.resize(size_t(width) * 4 + PixelBufferPool::RowPlacementSlack);
+    // A picture a few columns short of its tile (704 at 1/4 in a 180-wide tile) has long runs of
+    // neighbouring columns, copied whole; columns dropped or doubled throughout are picked one by one.
+    const bool useRuns = !sameWidth && s.columnRuns.size() * 8 <= size_t(imageSize.width());
     // Nobody else holds this image yet, so bits() hands out the pool's memory without copying.
     const RowTargets targets{image.bits(),
                              image.bytesPerLine(),
@@ -296,6 +327,8 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator)
                              s.firstImageRow.data(),
                              s.endImageRow.data(),
                              sameWidth ? nullptr : s.sourceColumn.data(),
+                             useRuns ? s.columnRuns.data() : nullptr,
+                             s.columnRuns.size(),
                              PixelBufferPool::PlacePixels(s.strip.data()),
                              PixelBufferPool::PlacePixels(s.discardRow.data())};
     if (!ReadScanlines(s.cinfo, s.error, targets)) {
