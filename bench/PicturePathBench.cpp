@@ -9,6 +9,7 @@
 
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
+#include "video/JpegDecoder.h"
 #include "video/TTCPClient.h"
 #include "video/TilePicture.h"
 
@@ -81,6 +82,23 @@ double ReferenceSecondsPerPicture(const std::vector<QByteArray>& records, int ro
     return decoded > 0 ? seconds / double(decoded) : 0.0;
 }
 
+// The viewer's own decoder in the same tight loop, at the tile size: what the display thread's decoding
+// costs without the path around it (hand-off, cold memory, waking threads).
+double DecoderSecondsPerPicture(const std::vector<QByteArray>& records, QSize tileSize, int rounds)
+{
+    JpegDecoder decoder;
+    const double start = ThreadCpuSeconds();
+    qint64 decoded = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QByteArray& jpeg : records) {
+            if (!decoder.decode(jpeg, tileSize).isNull())
+                ++decoded;
+        }
+    }
+    const double seconds = ThreadCpuSeconds() - start;
+    return decoded > 0 ? seconds / double(decoded) : 0.0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -147,6 +165,7 @@ int main(int argc, char* argv[])
     }
     std::array<TilePicture::PaintScratch, 16> scratch;
     std::vector<QByteArray> sample;
+    double paintSeconds = 0.0; // GUI thread CPU spent in the tiles' paint
     client.displayThread().OnShowPicture = [&](const DecodedPicture& picture) {
         if (picture.image.isNull())
             return;
@@ -155,8 +174,12 @@ int main(int argc, char* argv[])
             if (!picture.tiles[i])
                 continue;
             if (paint) {
-                QPainter painter(&tiles[i]);
-                TilePicture::PaintPicture(painter, QRect(QPoint(0, 0), tileSize), picture.image, scratch[i]);
+                const double paintStart = ThreadCpuSeconds();
+                {
+                    QPainter painter(&tiles[i]);
+                    TilePicture::PaintPicture(painter, QRect(QPoint(0, 0), tileSize), picture.image, scratch[i]);
+                }
+                paintSeconds += ThreadCpuSeconds() - paintStart;
             }
             painted = true;
         }
@@ -201,6 +224,7 @@ int main(int argc, char* argv[])
     const quint64 paintedBefore = stats.painted.load();
     const quint64 droppedBefore = stats.dropped.load();
     const double threadCpuBefore = stats.displayThreadCpuSeconds.load();
+    const double paintBefore = paintSeconds;
     const double cpuBefore = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -208,6 +232,7 @@ int main(int argc, char* argv[])
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     const double threadCpu = stats.displayThreadCpuSeconds.load() - threadCpuBefore;
+    const double paintCpu = paintSeconds - paintBefore;
     const quint64 received = stats.received.load() - receivedBefore;
     const quint64 painted = stats.painted.load() - paintedBefore;
     const quint64 dropped = stats.dropped.load() - droppedBefore;
@@ -217,17 +242,21 @@ int main(int argc, char* argv[])
     unit.waitForFinished(3000);
 
     const double reference = ReferenceSecondsPerPicture(sample, 3);
+    const double decoderAlone = DecoderSecondsPerPicture(sample, tileSize, 3);
     const double perPicture = painted > 0 ? cpu / double(painted) : 0.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("{\"layout\": \"%s\", \"cameras\": %d, \"fps_per_camera\": %s, \"seconds\": %.1f, "
                 "\"received\": %llu, \"painted\": %llu, \"dropped\": %llu, \"shown_share\": %.4f, "
                 "\"cpu_ms_per_shown_picture\": %.3f, \"display_thread_cpu_ms_per_shown_picture\": %.3f, "
-                "\"reference_ms_per_picture\": %.3f, \"ratio_to_reference\": %.3f, \"peak_rss_mb\": %.1f}\n",
+                "\"paint_cpu_ms_per_shown_picture\": %.3f, "
+                "\"reference_ms_per_picture\": %.3f, \"decoder_alone_ms_per_picture\": %.3f, "
+                "\"ratio_to_reference\": %.3f, \"peak_rss_mb\": %.1f}\n",
                 sixteen ? "sixteen" : "full", cameras, qPrintable(fps), elapsed,
                 static_cast<unsigned long long>(received), static_cast<unsigned long long>(painted),
                 static_cast<unsigned long long>(dropped), received > 0 ? double(painted) / double(received) : 0.0,
-                perPicture * 1000.0, painted > 0 ? threadCpu / double(painted) * 1000.0 : 0.0, reference * 1000.0,
+                perPicture * 1000.0, painted > 0 ? threadCpu / double(painted) * 1000.0 : 0.0,
+                painted > 0 ? paintCpu / double(painted) * 1000.0 : 0.0, reference * 1000.0, decoderAlone * 1000.0,
                 reference > 0 ? perPicture / reference : 0.0, double(usage.ru_maxrss) / 1024.0);
     return 0;
 }

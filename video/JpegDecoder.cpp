@@ -58,6 +58,18 @@ void Progress(j_common_ptr cinfo)
 
 } // namespace
 
+namespace {
+
+// Image columns [target, target + length) show the decoded columns [source, source + length).
+struct ColumnRun
+{
+    int target = 0;
+    int source = 0;
+    int length = 0;
+};
+
+} // namespace
+
 struct JpegDecoder::State
 {
     jpeg_decompress_struct cinfo{};
@@ -65,7 +77,13 @@ struct JpegDecoder::State
     jpeg_progress_mgr progress{};
     bool created = false;
     // Reused from picture to picture, so that decoding allocates nothing but (rarely) pixel memory.
-    std::vector<int> imageRowOf;
+    std::vector<int> firstImageRow; // per decoded row: the image rows that show it, [first, end)
+    std::vector<int> endImageRow;
+    std::vector<int> sourceColumn;     // per image column, when the image is not as wide as the picture
+    std::vector<ColumnRun> columnRuns; // the same as runs of neighbouring columns, when they are long
+    // Decoded rows on their way to columns of another width, and the rows nobody shows. Both are placed
+    // like the images' rows (PixelBufferPool::PlacePixels), so that they stay in the cache.
+    std::vector<uchar> strip;
     std::vector<uchar> discardRow;
 };
 
@@ -113,27 +131,62 @@ bool StartDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error, QByteAr
     return true;
 }
 
-// Where each decoded row goes: its row of the image, or the discard row when the image keeps fewer rows
-// than the picture has.
+// Where each decoded row goes. A picture as wide as the image is decoded straight into the image rows
+// (rows no image row shows into the discard row); otherwise a few rows at a time into a strip that
+// stays in the cache, from which each image row takes its nearest columns. A decoded row that several
+// image rows show (a tile taller than the picture) is copied into the others.
 struct RowTargets
 {
     uchar* pixels;
     qsizetype bytesPerLine;
-    const int* imageRowOf; // per decoded row: the image row, or -1
+    int imageWidth;
+    const int* firstImageRow;
+    const int* endImageRow;
+    const int* sourceColumn; // null when the image is as wide as the picture
+    const ColumnRun* runs;   // null when the columns are picked one by one
+    size_t runCount;
+    uchar* strip;
     uchar* discard;
 };
 
 void ReadRows(jpeg_decompress_struct& cinfo, const RowTargets& targets)
 {
     JSAMPROW rows[RowsPerRead];
+    const qsizetype decodedBytes = qsizetype(cinfo.output_width) * 4;
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION first = cinfo.output_scanline;
         const JDIMENSION count = std::min<JDIMENSION>(RowsPerRead, cinfo.output_height - first);
         for (JDIMENSION i = 0; i < count; ++i) {
-            const int row = targets.imageRowOf[first + i];
-            rows[i] = row >= 0 ? targets.pixels + qsizetype(row) * targets.bytesPerLine : targets.discard;
+            const int row = targets.firstImageRow[first + i];
+            const bool shown = row < targets.endImageRow[first + i];
+            if (targets.sourceColumn)
+                rows[i] = targets.strip + qsizetype(i) * decodedBytes;
+            else
+                rows[i] = shown ? targets.pixels + qsizetype(row) * targets.bytesPerLine : targets.discard;
         }
-        jpeg_read_scanlines(&cinfo, rows, count);
+        const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
+        for (JDIMENSION i = 0; i < read; ++i) {
+            const int begin = targets.firstImageRow[first + i];
+            const int end = targets.endImageRow[first + i];
+            if (begin >= end)
+                continue;
+            uchar* const target = targets.pixels + qsizetype(begin) * targets.bytesPerLine;
+            if (targets.runs) {
+                for (size_t run = 0; run < targets.runCount; ++run) {
+                    const ColumnRun& r = targets.runs[run];
+                    std::memcpy(target + qsizetype(r.target) * 4, rows[i] + qsizetype(r.source) * 4,
+                                size_t(r.length) * 4);
+                }
+            } else if (targets.sourceColumn) {
+                const auto* source = reinterpret_cast<const quint32*>(rows[i]);
+                auto* line = reinterpret_cast<quint32*>(target);
+                for (int x = 0; x < targets.imageWidth; ++x)
+                    line[x] = source[targets.sourceColumn[x]];
+            }
+            for (int row = begin + 1; row < end; ++row)
+                std::memcpy(targets.pixels + qsizetype(row) * targets.bytesPerLine, target,
+                            size_t(targets.imageWidth) * 4);
+        }
     }
 }
 
@@ -227,23 +280,57 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator)
     }
     const int width = int(s.cinfo.output_width);
     const int height = int(s.cinfo.output_height);
-    // A tile lower than the decoded picture shows only some of its rows (nearest row, as the tile's own
-    // scaling picks them): only those are kept, so the tile's paint has less or nothing to scale and the
-    // image is smaller.
-    const int keptRows = shownSize.isValid() && shownSize.height() > 0 ? std::min(height, shownSize.height()) : height;
-    QImage image = m_pool->take(QSize(width, keptRows));
+    // The image has the shown size: the decoded rows and columns a tile of that size shows, nearest
+    // pixel as the tile's own scaling would pick them, so that the tile paints it with a plain blit and
+    // the decoded rows no tile row shows are never stored. An unknown shown size gets the whole picture.
+    const bool toShownSize = shownSize.isValid() && !shownSize.isEmpty();
+    const QSize imageSize =
+        toShownSize ? QSize(std::min(shownSize.width(), MaxDimension), std::min(shownSize.height(), MaxDimension))
+                    : QSize(width, height);
+    QImage image = m_pool->take(imageSize);
     if (image.isNull()) {
         jpeg_abort_decompress(&s.cinfo);
         m_lastError = QStringLiteral("empty picture");
         return {};
     }
-    s.imageRowOf.assign(size_t(height), -1);
-    for (int row = 0; row < keptRows; ++row)
-        s.imageRowOf[size_t(NearestRow(row, keptRows, height))] = row;
-    if (keptRows < height)
-        s.discardRow.resize(size_t(width) * 4);
+    s.firstImageRow.assign(size_t(height), 0);
+    s.endImageRow.assign(size_t(height), 0);
+    // Image rows map to decoded rows in order, so the rows showing one decoded row are a run.
+    for (int row = imageSize.height() - 1; row >= 0; --row) {
+        const size_t source = size_t(NearestRow(row, imageSize.height(), height));
+        if (s.endImageRow[source] == 0)
+            s.endImageRow[source] = row + 1;
+        s.firstImageRow[source] = row;
+    }
+    const bool sameWidth = imageSize.width() == width;
+    if (!sameWidth) {
+        s.sourceColumn.resize(size_t(imageSize.width()));
+        s.columnRuns.clear();
+        for (int x = 0; x < imageSize.width(); ++x) {
+            const int column = NearestRow(x, imageSize.width(), width);
+            s.sourceColumn[size_t(x)] = column;
+            if (!s.columnRuns.empty() && s.columnRuns.back().source + s.columnRuns.back().length == column)
+                ++s.columnRuns.back().length;
+            else
+                s.columnRuns.push_back({x, column, 1});
+        }
+        s.strip.resize(size_t(RowsPerRead) * size_t(width) * 4 + PixelBufferPool::RowPlacementSlack);
+    }
+    s.discardRow.resize(size_t(width) * 4 + PixelBufferPool::RowPlacementSlack);
+    // A picture a few columns short of its tile (704 at 1/4 in a 180-wide tile) has long runs of
+    // neighbouring columns, copied whole; columns dropped or doubled throughout are picked one by one.
+    const bool useRuns = !sameWidth && s.columnRuns.size() * 8 <= size_t(imageSize.width());
     // Nobody else holds this image yet, so bits() hands out the pool's memory without copying.
-    const RowTargets targets{image.bits(), image.bytesPerLine(), s.imageRowOf.data(), s.discardRow.data()};
+    const RowTargets targets{image.bits(),
+                             image.bytesPerLine(),
+                             imageSize.width(),
+                             s.firstImageRow.data(),
+                             s.endImageRow.data(),
+                             sameWidth ? nullptr : s.sourceColumn.data(),
+                             useRuns ? s.columnRuns.data() : nullptr,
+                             s.columnRuns.size(),
+                             PixelBufferPool::PlacePixels(s.strip.data()),
+                             PixelBufferPool::PlacePixels(s.discardRow.data())};
     if (!ReadScanlines(s.cinfo, s.error, targets)) {
         m_lastError = QString::fromLocal8Bit(s.error.message);
         return {};

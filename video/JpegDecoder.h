@@ -23,10 +23,11 @@ public:
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 
-    // Decodes at the smallest scale that still gives at least 15/16 of `shownSize` in both directions;
-    // an invalid shownSize asks for the full picture. Of a picture taller than shownSize only the rows a
-    // tile of that height shows are kept (NearestRow), so the image is shownSize high. A null image when
-    // the data cannot be decoded.
+    // Decodes at the smallest scale that still gives at least 15/16 of `shownSize` in both directions,
+    // into an image of `shownSize` (at most MaxDimension each way): the rows and columns of the decoded
+    // picture that a tile of that size shows, nearest pixel (NearestRow), so the tile paints the image
+    // as it is. An invalid or empty shownSize asks for the full picture at its own size. A null image
+    // when the data cannot be decoded.
     QImage decode(QByteArrayView jpeg, QSize shownSize = {});
     // Decodes at 1/denominator (1, 2, 4 or 8).
     QImage decodeAtScale(QByteArrayView jpeg, int denominator);

@@ -12,6 +12,18 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int maxFree)
     return std::shared_ptr<PixelBufferPool>(new PixelBufferPool(maxFree));
 }
 
+uchar* PixelBufferPool::PlacePixels(uchar* memory)
+{
+    // libjpeg-turbo's SIMD colour conversion writes a row that starts on a 32-byte boundary with
+    // streaming stores, which bypass the cache: the tile's paint, which reads the picture right after,
+    // then fetches all of it from main memory, and the decode itself is slower (measured: about 15 % at
+    // 704x576). Rows of pictures whose width is a multiple of 8 are all placed alike, so the first row
+    // is put 16 bytes past a 32-byte boundary: the conversion takes its cached path.
+    const auto address = reinterpret_cast<quintptr>(memory);
+    const quintptr offset = (RowPlacement + 32 - address % 32) % 32;
+    return memory + offset;
+}
+
 QImage PixelBufferPool::take(QSize size)
 {
     if (size.isEmpty())
@@ -36,9 +48,9 @@ QImage PixelBufferPool::take(QSize size)
             ++m_allocations;
     }
     if (!lease->data)
-        lease->data = std::make_unique_for_overwrite<uchar[]>(size_t(bytes));
+        lease->data = std::make_unique_for_overwrite<uchar[]>(size_t(bytes + RowPlacementSlack));
 
-    uchar* pixels = lease->data.get();
+    uchar* pixels = PlacePixels(lease->data.get());
     // From here the image owns the lease and gives it back through giveBack.
     return QImage(pixels, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, &PixelBufferPool::giveBack,
                   lease.release());

@@ -22,6 +22,12 @@ public:
     int freeCount() const;
     quint64 allocations() const;
 
+    // Every image's first row starts RowPlacement bytes past a 32-byte boundary (see PlacePixels).
+    static constexpr quintptr RowPlacement = 16;
+    static constexpr qsizetype RowPlacementSlack = 32;
+    // The place of the first row in memory of at least RowPlacementSlack more bytes than the image.
+    static uchar* PlacePixels(uchar* memory);
+
 private:
     struct Lease;
 

@@ -3,6 +3,7 @@
 #include "diagnostics/DebugLog.h"
 #include "protocol/UnitClock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <sys/eventfd.h>
@@ -100,10 +101,12 @@ void TDisplayThread::stop()
         return;
     m_stop = true;
     m_event.set();
+    std::vector<std::function<void()>> abandoned; // freed outside the lock
     {
         std::lock_guard lock(m_callMutex);
         m_stopping = true;
-        m_call = nullptr; // not yet taken by the GUI thread: it never will be
+        // Not yet taken by the GUI thread: they never will be.
+        abandoned.swap(m_calls);
     }
     m_callDone.notify_all();
     m_thread.join();
@@ -259,7 +262,7 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
     // A picture no tile shows changes nothing on screen, unless a recording takes every decoded picture.
     if (!shown && !(options.recording && !picture->image.isNull()))
         return;
-    callOnGui([this, picture] {
+    postToGui([this, picture] {
         if (OnShowPicture)
             OnShowPicture(*picture);
     });
@@ -298,44 +301,65 @@ void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed,
     });
 }
 
-bool TDisplayThread::callOnGui(std::function<void()> work)
+bool TDisplayThread::postToGui(std::function<void()> work, quint64* posted)
 {
+    bool wake = false;
     {
-        std::lock_guard lock(m_callMutex);
+        std::unique_lock lock(m_callMutex);
+        m_callDone.wait(lock, [this] { return m_calls.size() < MaxPendingCalls || m_stopping; });
         if (m_stopping)
             return false;
-        m_call = std::move(work);
-        m_callServed = false;
+        // Calls already queued have woken the GUI thread, which takes them all, this one included.
+        wake = m_calls.empty();
+        m_calls.push_back(std::move(work));
+        ++m_callsPosted;
+        if (posted)
+            *posted = m_callsPosted;
     }
-    if (m_wakeFd < 0 || eventfd_write(m_wakeFd, 1) != 0) {
+    if (wake && (m_wakeFd < 0 || eventfd_write(m_wakeFd, 1) != 0)) {
+        // No way to wake the GUI thread: nothing queued now will run.
+        std::vector<std::function<void()>> dropped; // freed outside the lock
         std::lock_guard lock(m_callMutex);
-        m_call = nullptr;
-        return false;
-    }
-
-    std::unique_lock lock(m_callMutex);
-    m_callDone.wait(lock, [this] { return m_callServed || m_stopping; });
-    if (!m_callServed) {
-        m_call = nullptr; // abandoned: the GUI thread finds nothing to do
+        dropped.swap(m_calls);
         return false;
     }
     return true;
 }
 
+bool TDisplayThread::callOnGui(std::function<void()> work)
+{
+    quint64 posted = 0;
+    if (!postToGui(std::move(work), &posted))
+        return false;
+    std::unique_lock lock(m_callMutex);
+    m_callDone.wait(lock, [this, posted] { return m_callsServed >= posted || m_stopping; });
+    // Abandoned when the stop came first: the GUI thread no longer finds it.
+    return m_callsServed >= posted;
+}
+
 void TDisplayThread::serveCall()
 {
-    std::function<void()> work;
-    {
-        std::lock_guard lock(m_callMutex);
-        work = std::move(m_call);
-        m_call = nullptr;
-    }
-    if (!work)
+    // A call that runs an event loop of its own may come back here; the outer pass serves the rest.
+    if (m_servingCalls)
         return;
-    work();
+    quint64 last = 0;
     {
         std::lock_guard lock(m_callMutex);
-        m_callServed = true;
+        if (m_calls.empty())
+            return;
+        std::swap(m_serving, m_calls);
+        last = m_callsPosted;
+    }
+    // The queue has room again: the display thread may go on while these run.
+    m_callDone.notify_all();
+    m_servingCalls = true;
+    for (std::function<void()>& work : m_serving)
+        work();
+    m_serving.clear();
+    m_servingCalls = false;
+    {
+        std::lock_guard lock(m_callMutex);
+        m_callsServed = std::max(m_callsServed, last);
     }
     m_callDone.notify_all();
 }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
+#include <vector>
 
 // The display thread: takes the newest image record handed over by the video channel client, reads its
 // blocks, decodes the picture at the scale its tiles need and has it painted on the GUI thread.
@@ -31,9 +32,12 @@
 // pictures in quick succession does not lose all but one of them.
 //
 // Everything this thread needs of the GUI (layout, tile cameras and sizes, options) comes through
-// setLayout/setOptions, copied under the same lock. Work on widgets goes to the GUI thread as a
-// synchronous call that is abandoned when the thread is asked to stop, so stop() never waits on a thread
-// that waits on the GUI.
+// setLayout/setOptions, copied under the same lock. Work on widgets goes to the GUI thread as calls
+// that it serves in order, all that are pending at one wake-up. A decoded picture is posted without
+// waiting, so that the thread decodes the next picture while the GUI thread paints this one; at most
+// MaxPendingCalls wait, so a slow GUI thread still holds the decoding back. POS text calls wait until
+// served. Calls not yet served are abandoned when the thread is asked to stop, so stop() never waits on
+// a thread that waits on the GUI.
 //
 // The object is its thread's owner: the destructor stops and joins it.
 class TDisplayThread
@@ -50,6 +54,8 @@ public:
 
     // The wait for a hand-off; also the longest time a stop request goes unnoticed while idle.
     static constexpr std::chrono::milliseconds WakeInterval{500};
+    // Calls that may wait for the GUI thread before the display thread waits for it to serve them.
+    static constexpr size_t MaxPendingCalls = 2;
 
     // Constructed on the GUI thread; formats default to the system locale's.
     explicit TDisplayThread(PictureStats& stats = PictureStats::instance());
@@ -66,8 +72,8 @@ public:
     // is longer than 20 bytes; returns false when the picture was not handed over (it will be overwritten).
     bool handOver(QByteArrayView record);
     void setLayout(const TileLayoutSnapshot& layout);
-    // GUI thread: runs the thread's pending call into the GUI thread now, if there is one, instead of
-    // when the event loop gets to it. The reader calls it before each hand-off, so that the thread is
+    // GUI thread: runs the thread's pending calls into the GUI thread now, if there are any, instead of
+    // when the event loop gets to them. The reader calls it before each hand-off, so that the thread is
     // free to take the next picture sooner.
     void servePendingCall() { serveCall(); }
     void setOptions(const Options& options);
@@ -88,6 +94,9 @@ private:
                        const ImageRecordReader::DateTimeFormats& formats);
     void processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
                         const Options& options);
+    // Queues work for the GUI thread (waiting while MaxPendingCalls are pending); false when the thread
+    // is asked to stop. The sequence number of the call goes to `posted`.
+    bool postToGui(std::function<void()> work, quint64* posted = nullptr);
     // Runs work on the GUI thread and waits for it; false when the call was abandoned for a stop.
     bool callOnGui(std::function<void()> work);
     void serveCall();
@@ -128,17 +137,20 @@ private:
     quint32 m_lastTextCounter = 0;
     bool m_posTextCleared = false;
 
-    // The synchronous call into the GUI thread.
+    // The calls into the GUI thread.
     // The GUI thread is woken through an eventfd watched by its event loop rather than by posting a Qt
-    // event: nothing is allocated on one thread and freed on the other, and the wake-up itself orders the
-    // call for ThreadSanitizer too.
+    // event, once for all the calls queued until it takes them; the calls themselves pass under
+    // m_callMutex, which orders them for ThreadSanitizer too.
     int m_wakeFd = -1;
     std::unique_ptr<QSocketNotifier> m_wakeNotifier; // GUI thread
     std::mutex m_callMutex;
-    std::condition_variable m_callDone;
-    std::function<void()> m_call; // the pending call, taken by the GUI thread
-    bool m_callServed = false;
-    bool m_stopping = false; // also under m_callMutex, so that a waiting call sees it
+    std::condition_variable m_callDone;           // a call served, or room in the queue
+    std::vector<std::function<void()>> m_calls;   // pending, oldest first
+    quint64 m_callsPosted = 0;                    // sequence number of the last call queued
+    quint64 m_callsServed = 0;                    // and of the last one the GUI thread ran
+    bool m_stopping = false;                      // also under m_callMutex, so that a waiting call sees it
+    std::vector<std::function<void()>> m_serving; // GUI thread: the calls being run
+    bool m_servingCalls = false;                  // GUI thread: serveCall is running
 
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

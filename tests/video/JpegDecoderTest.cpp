@@ -2,6 +2,7 @@
 
 #include "video/JpegEncoder.h"
 
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -88,37 +89,41 @@ TEST(JpegDecoder, ScaleFollowsTheLargestShownSize)
 
     JpegDecoder decoder;
     EXPECT_EQ(decoder.decode(Picture704x576(), {176, 144}).size(), QSize(176, 144));
-    EXPECT_EQ(decoder.decode(Picture704x576(), {200, 144}).size(), QSize(352, 144)); // rows kept: see below
+    EXPECT_EQ(decoder.decode(Picture704x576(), {200, 144}).size(), QSize(200, 144)); // see below
 }
 
-TEST(JpegDecoder, OfATallerPictureOnlyTheRowsTheTileShowsAreKept)
+TEST(JpegDecoder, TheImageHasTheShownSizeWithTheNearestPixels)
 {
     struct Case
     {
         QSize shown;
-        QSize expected;
-        int denominator; // the scale the kept rows come from
+        int denominator; // the scale the pixels come from
     };
     const Case cases[] = {
-        {{704, 512}, {704, 512}, 1}, // full view of a 780x580 window
-        {{180, 128}, {176, 128}, 4}, // sixteen tiles
-        {{352, 288}, {352, 288}, 2}, // exactly one scale: every row
-        {{704, 700}, {704, 576}, 1}, // a taller tile keeps every row; the paint stretches
-        {{88, 1}, {88, 1}, 8},
+        {{704, 512}, 1}, // full view of a 780x580 window: rows dropped, columns as decoded
+        {{180, 128}, 4}, // sixteen tiles: a few columns doubled, rows dropped
+        {{352, 288}, 2}, // exactly one scale
+        {{704, 700}, 1}, // a taller tile: rows doubled
+        {{200, 144}, 2}, // a narrower tile: columns dropped
+        {{900, 700}, 1}, // larger than the picture both ways
+        {{88, 1}, 8},    {{1, 1}, 8},
     };
     JpegDecoder decoder;
     for (const Case& c : cases) {
         const QImage whole = decoder.decodeAtScale(Picture704x576(), c.denominator);
-        const QImage kept = decoder.decode(Picture704x576(), c.shown);
-        ASSERT_EQ(kept.size(), c.expected) << c.shown.width() << "x" << c.shown.height();
-        int differentRows = 0;
-        for (int y = 0; y < kept.height(); ++y) {
-            const int source = JpegDecoder::NearestRow(y, kept.height(), whole.height());
-            ASSERT_LT(source, whole.height());
-            if (std::memcmp(kept.constScanLine(y), whole.constScanLine(source), size_t(kept.width()) * 4) != 0)
-                ++differentRows;
+        const QImage image = decoder.decode(Picture704x576(), c.shown);
+        ASSERT_EQ(image.size(), c.shown) << c.shown.width() << "x" << c.shown.height();
+        int differentPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const int sourceRow = JpegDecoder::NearestRow(y, image.height(), whole.height());
+            ASSERT_LT(sourceRow, whole.height());
+            for (int x = 0; x < image.width(); ++x) {
+                const int sourceColumn = JpegDecoder::NearestRow(x, image.width(), whole.width());
+                if (image.pixel(x, y) != whole.pixel(sourceColumn, sourceRow))
+                    ++differentPixels;
+            }
         }
-        EXPECT_EQ(differentRows, 0) << c.shown.width() << "x" << c.shown.height();
+        EXPECT_EQ(differentPixels, 0) << c.shown.width() << "x" << c.shown.height();
     }
     // Nearest rows spread evenly and never leave the picture.
     EXPECT_EQ(JpegDecoder::NearestRow(0, 512, 576), 0);
@@ -185,6 +190,27 @@ TEST(JpegDecoder, PixelMemoryIsReusedOnlyWhenNoCopyHoldsIt)
     // Another size needs other memory.
     EXPECT_FALSE(decoder.decode(Picture704x576(), {88, 72}).isNull());
     EXPECT_EQ(decoder.pool()->allocations(), 3u);
+}
+
+TEST(JpegDecoder, RowsStartOffTheBoundaryOfStreamingStores)
+{
+    // Wherever the allocator puts a buffer, the first row lands 16 bytes past a 32-byte boundary and
+    // the image still fits in the buffer.
+    alignas(32) std::array<uchar, 128> memory{};
+    for (const int start : {0, 8, 16, 24, 32, 48}) {
+        uchar* const given = memory.data() + start;
+        const uchar* const placed = PixelBufferPool::PlacePixels(given);
+        EXPECT_EQ(reinterpret_cast<quintptr>(placed) % 32, PixelBufferPool::RowPlacement) << start;
+        EXPECT_GE(placed, given) << start;
+        EXPECT_LT(placed - given, PixelBufferPool::RowPlacementSlack) << start;
+    }
+    // And so do the pictures the decoder hands out, at every scale.
+    JpegDecoder decoder;
+    for (const QSize shown : {QSize(), QSize(704, 512), QSize(352, 288), QSize(180, 128), QSize(88, 72)}) {
+        const QImage image = decoder.decode(Picture704x576(), shown);
+        ASSERT_FALSE(image.isNull()) << shown.width();
+        EXPECT_EQ(reinterpret_cast<quintptr>(image.constBits()) % 32, PixelBufferPool::RowPlacement) << shown.width();
+    }
 }
 
 TEST(JpegDecoder, PicturesOutliveTheirDecoder)

@@ -85,14 +85,14 @@ TEST(TDisplayThread, ScaleFollowsTheLargestTileShowingTheCamera)
     };
     TileLayoutSnapshot fivePlusOne = Layout(2, {1, 2, 3, 4, 5, 1}, {120, 100});
     fivePlusOne.tileSizes[0] = {350, 280}; // the large tile
-    // The width follows the scale; of the rows only as many as the tile shows are kept.
+    // The picture comes at the size of the largest tile showing it, ready to be painted as it is.
     const Case cases[] = {
         {Layout(0, {1}, {704, 576}), {704, 576}},
         {Layout(0, {1}, {704, 512}), {704, 512}},
         {Layout(0, {1}, {}), {704, 576}}, // size not known: full picture
         {Layout(1, {1, 2, 3, 4}, {352, 288}), {352, 288}},
-        {Layout(1, {1, 2, 3, 4}, {376, 288}), {704, 288}},
-        {fivePlusOne, {352, 280}},
+        {Layout(1, {1, 2, 3, 4}, {376, 288}), {376, 288}},
+        {fivePlusOne, {350, 280}},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -218,7 +218,8 @@ TEST(TDisplayThread, StopDoesNotWaitForAGuiThreadThatIsNotServingCalls)
     h.thread.setLayout(Layout(0, {1}, {704, 576}));
     h.thread.start();
     ASSERT_TRUE(h.thread.handOver(Record(1)));
-    // The thread decodes and then waits for the GUI thread, which is busy here and serves nothing.
+    // The thread decodes and queues the picture for the GUI thread, which is busy here and serves
+    // nothing.
     while (h.stats.decoded.load() == 0)
         QThread::msleep(1);
     h.thread.stop();
