@@ -9,13 +9,6 @@
 
 #include <QUdpSocket>
 
-namespace {
-
-const QLatin1String BroadcastName("BROADCAST");
-const QLatin1String BroadcastDottedAddress("255.255.255.255");
-
-} // namespace
-
 TUDPMessageServer::TUDPMessageServer(QObject* owner) : QObject(owner), m_owner(owner) {}
 
 TUDPMessageServer::~TUDPMessageServer() = default;

@@ -84,8 +84,12 @@ public:
     quint16 BasePort() const;
     TUDPBroadcast* Broadcaster() const { return m_broadcaster; }
 
-    // Sends length + 4 bytes of a message in wire order to the unit port of the address. "BROADCAST" and
-    // "255.255.255.255" go through the broadcaster.
+    // The two recipient names that mean the local network: they go through the broadcaster.
+    static constexpr QLatin1StringView BroadcastName{"BROADCAST"};
+    static constexpr QLatin1StringView BroadcastDottedAddress{"255.255.255.255"};
+
+    // Sends length + 4 bytes of a message in wire order to the unit port of the address; the broadcast names
+    // above go through the broadcaster.
     void Send(const QString& address, const QByteArray& message);
 
     // Listens for the answers on the port, then broadcasts a HelloRequest carrying it.

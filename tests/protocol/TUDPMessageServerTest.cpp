@@ -259,8 +259,9 @@ TEST_F(TUDPMessageServerTest, EmptySlotWritesHandlerNotDefined)
 TEST_F(TUDPMessageServerTest, BroadcastWithoutLocalPortIsRefused)
 {
     const QByteArray hello = Messages::BuildHelloRequest(0, {1234});
-    m_server.Send(QStringLiteral("BROADCAST"), hello);
-    m_server.Send(QStringLiteral("255.255.255.255"), hello);
+    // Refused before anything is sent: no datagram leaves for either broadcast name.
+    m_server.Send(TUDPMessageServer::BroadcastName, hello);
+    m_server.Send(TUDPMessageServer::BroadcastDottedAddress, hello);
     EXPECT_EQ(m_messageBoxes, QStringList(2, QStringLiteral("Local Broadcast Base Port not set")));
 }
 
