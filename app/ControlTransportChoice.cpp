@@ -175,9 +175,29 @@ void ControlTransportChoice::ControlDisconnect()
 
 void ControlTransportChoice::SessionEnded()
 {
+    m_reopenAfterLogin = false;
     if (m_tcpConnected || m_tcp.Control().state != TTCPControlClient::StateIdle)
         ControlDisconnect();
     m_kind = (ForceTcp && ForceTcp()) ? Kind::Tcp : Kind::Udp;
+}
+
+void ControlTransportChoice::CloseForReopen()
+{
+    if (m_tcpConnected)
+        ControlDisconnect();
+}
+
+void ControlTransportChoice::ReopenAfterLogin()
+{
+    m_reopenAfterLogin = m_kind == Kind::Tcp && !(ForceTcp && ForceTcp());
+}
+
+void ControlTransportChoice::SessionLoggedIn()
+{
+    if (!m_reopenAfterLogin)
+        return;
+    m_reopenAfterLogin = false;
+    OpenTCPControlChannel();
 }
 
 QString ControlTransportChoice::RejectLogLine(quint32 reason)

@@ -67,6 +67,12 @@ public:
     void ControlDisconnect();
     // Disconnect: the channel closes and the transport returns to UDP unless TCP is forced.
     void SessionEnded();
+    // A switch between live and recorded pictures closes the video channel and the TCP control channel
+    // with it. A channel chosen by the service check opens again once the reopened video session is logged
+    // in (it cannot open before); with TCP forced the connect reply opens it anyway.
+    void CloseForReopen();
+    void ReopenAfterLogin();
+    void SessionLoggedIn();
 
     void MyTCPControlConnectRejectHandler(const Wire::MessageView& message);
     void MyTCPControlConnectReplyHandler(const Wire::MessageView& message);
@@ -80,6 +86,7 @@ private:
     Kind m_kind = Kind::Udp;
     bool m_ignoreServiceCheckReply = false;
     bool m_tcpConnected = false;
+    bool m_reopenAfterLogin = false;
     quint32 m_tcpChannelId = 0;
     QString m_address;
     // Until the TCP channel is accepted.

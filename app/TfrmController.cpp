@@ -266,10 +266,10 @@ void TfrmController::wireCameraSelection()
         m_lifecycle->ReopenVideoChannel(playback);
     };
     s.CloseTcpControlChannel = [this] {
-        closeTcpControlForReopen();
+        m_controlTransport->CloseForReopen();
     };
     s.OpenTcpControlChannel = [this] {
-        openTcpControlAfterReopen();
+        m_controlTransport->ReopenAfterLogin();
     };
     s.ClearFreshConnection = [this] {
         m_display->TCPClient().FreshConnection = 0;

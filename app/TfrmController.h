@@ -167,8 +167,6 @@ private:
     void buildMenus();
     void createWindows();
     void wireCameraSelection();
-    void closeTcpControlForReopen();
-    void openTcpControlAfterReopen();
     void wireVideoChannel();
     void wireHiddenKeys();
     void buildControlTestPanel();
@@ -225,9 +223,6 @@ private:
     std::unique_ptr<ConnectionLifecycle> m_lifecycle;
     CameraButtonPanel* m_cameraButtons = nullptr;
     PlaybackPanel* m_playbackPanel = nullptr;
-    // A TCP control channel closed for a switch between live and recorded pictures opens again once the
-    // reopened video session is logged in.
-    bool m_reopenTcpControl = false;
     std::unique_ptr<StartModes> m_startModes;
     std::unique_ptr<SessionHandOverController> m_handOver;
     std::unique_ptr<Discovery> m_discovery;

@@ -130,13 +130,9 @@ void TfrmController::wireControlTransports()
     life.OnDisarmCountdowns = [this] {
         m_timers->countdowns().disarmAll();
     };
-    connect(&life, &ConnectionLifecycle::loginStateChanged, this, [this, &t](int state) {
-        if (state == SessionState::LoggedOut)
-            m_reopenTcpControl = false;
-        if (state != SessionState::LoggedIn || !m_reopenTcpControl)
-            return;
-        m_reopenTcpControl = false;
-        t.OpenTCPControlChannel();
+    connect(&life, &ConnectionLifecycle::loginStateChanged, this, [&t](int state) {
+        if (state == SessionState::LoggedIn)
+            t.SessionLoggedIn();
     });
 
     m_chkForceTCP->setChecked(m_forceTcp);
@@ -299,19 +295,6 @@ void TfrmController::wireControlHandlers()
     m_udp->OnLocalCommand = [&local](quint32 command, const QByteArray& argument, const QHostAddress&) {
         local.ExecuteLocalCommand(command, argument);
     };
-}
-
-void TfrmController::closeTcpControlForReopen()
-{
-    if (m_controlTransport->tcpConnected())
-        m_controlTransport->ControlDisconnect();
-}
-
-void TfrmController::openTcpControlAfterReopen()
-{
-    // The channel can only open once the reopened video session is logged in again; with TCP forced the
-    // connect reply opens it anyway.
-    m_reopenTcpControl = m_controlTransport->kind() == ControlTransportChoice::Kind::Tcp && !m_forceTcp;
 }
 
 void TfrmController::cmdSystemStatusClick()

@@ -45,12 +45,17 @@ protected:
     // again) have come in; returns how many image control requests the unit has received.
     qsizetype settledRequestCount()
     {
-        qsizetype count = -1;
-        while (count != m_trace.received(QStringLiteral("ImageControlRequest")).size()) {
-            count = m_trace.received(QStringLiteral("ImageControlRequest")).size();
+        const auto count = [this] {
+            return m_trace.received(QStringLiteral("ImageControlRequest")).size();
+        };
+        qsizetype previous = -1;
+        qsizetype now = count();
+        while (now != previous) {
+            previous = now;
             serveEvents(300);
+            now = count();
         }
-        return count;
+        return now;
     }
     // Carries out `press` and returns the first image control request the unit receives after it.
     QJsonObject requestAfter(const std::function<void()>& press)
