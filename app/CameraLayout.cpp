@@ -374,13 +374,19 @@ LayoutEffects CameraLayout::SetInitialCameras()
     return {{LayoutEffect::PublishTileCameras}};
 }
 
+int CameraLayout::LowestViewableCamera() const
+{
+    for (int camera = 1; camera <= MaxCameras; ++camera)
+        if (IsCameraInMask(camera, m_viewableMask))
+            return camera;
+    return 0;
+}
+
 bool CameraLayout::ReplaceNonViewableCameras()
 {
-    if (m_viewableMask == 0)
+    const int lowest = LowestViewableCamera();
+    if (lowest == 0)
         return false;
-    int lowest = 1;
-    while (!IsCameraInMask(lowest, m_viewableMask))
-        ++lowest;
     bool changed = false;
     if (!IsCameraInMask(m_fullCamera, m_viewableMask)) {
         StoreFullCamera(lowest);

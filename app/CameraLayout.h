@@ -130,6 +130,8 @@ public:
     LayoutEffects LayoutMenuItemClick(int mode);
     LayoutEffects ToggleFullOnDoubleClick(int tile);
     LayoutEffects SetInitialCameras();
+    // The lowest-numbered viewable camera, 0 when none is viewable.
+    int LowestViewableCamera() const;
     // A System Status changed the viewable cameras: every tile (and the full view) showing a camera that is
     // not viewable moves to the lowest viewable camera. Returns whether anything changed.
     bool ReplaceNonViewableCameras();

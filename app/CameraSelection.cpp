@@ -324,11 +324,8 @@ void CameraSelection::ShowStartCamera(int camera)
     if (!CameraLayout::IsCameraInMask(camera, m_layout.ViewableMask())) {
         WriteDebugLine(Diagnostics::General,
                        QStringLiteral("Selected camera non-viewable , finding next viewable one "));
-        for (int candidate = 1; candidate <= m_layout.CameraCount(); ++candidate)
-            if (CameraLayout::IsCameraInMask(candidate, m_layout.ViewableMask())) {
-                camera = candidate;
-                break;
-            }
+        if (const int viewable = m_layout.LowestViewableCamera())
+            camera = viewable;
     }
     // The session is not up yet: this only chooses what its first request asks for.
     m_layout.SetLoggedIn(false);
