@@ -2,7 +2,8 @@
 // runs the video channel client and its display thread, decodes at the scale the layout needs and
 // paints each picture into a tile-sized backing image with the tiles' own paint (TilePicture::PaintPicture). Reported:
 // pictures received, shown and dropped, this process's CPU per shown picture, and the reference cost of plain
-// libjpeg-turbo full-size decoding of the same pictures, measured afterwards in the same run.
+// libjpeg-turbo full-size decoding of the same pictures, measured afterwards in the same run, both in a
+// tight loop and paced at the stream's rate.
 //
 //   picture_path_bench [--unit PATH] [--layout sixteen|full] [--seconds N] [--warmup N] [--fps F]
 //                      [--quality Q] [--no-paint]
@@ -24,10 +25,12 @@
 #include <QThread>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,18 +55,24 @@ double ThreadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Plain libjpeg-turbo, full size, RGB: the reference cost of one picture.
-double ReferenceSecondsPerPicture(const std::vector<QByteArray>& records, int rounds)
+// Plain libjpeg-turbo, full size, RGB: the reference cost of one picture. In a tight loop (`pace` zero)
+// everything it touches stays in the cache; paced at the stream's rate, each picture starts after an
+// idle gap as the viewer's decoding does, and pays for the cache and TLB contents lost meanwhile.
+double ReferenceSecondsPerPicture(const std::vector<QByteArray>& records, int rounds,
+                                  std::chrono::microseconds pace = {})
 {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr error{};
     cinfo.err = jpeg_std_error(&error);
     jpeg_create_decompress(&cinfo);
     std::vector<unsigned char> pixels(1024 * 1024 * 3);
-    const double start = ThreadCpuSeconds();
+    double seconds = 0.0;
     qint64 decoded = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const QByteArray& jpeg : records) {
+            if (pace.count() > 0)
+                std::this_thread::sleep_for(pace);
+            const double start = ThreadCpuSeconds();
             jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                          static_cast<unsigned long>(jpeg.size()));
             jpeg_read_header(&cinfo, TRUE);
@@ -74,10 +83,10 @@ double ReferenceSecondsPerPicture(const std::vector<QByteArray>& records, int ro
                 jpeg_read_scanlines(&cinfo, &row, 1);
             }
             jpeg_finish_decompress(&cinfo);
+            seconds += ThreadCpuSeconds() - start;
             ++decoded;
         }
     }
-    const double seconds = ThreadCpuSeconds() - start;
     jpeg_destroy_decompress(&cinfo);
     return decoded > 0 ? seconds / double(decoded) : 0.0;
 }
@@ -242,6 +251,9 @@ int main(int argc, char* argv[])
     unit.waitForFinished(3000);
 
     const double reference = ReferenceSecondsPerPicture(sample, 3);
+    // One round at the rate the pictures came in (at most 400 pictures, so at most 7 s for Full).
+    const auto pace = std::chrono::microseconds(qint64(1e6 / (fps.toDouble() * cameras)));
+    const double pacedReference = ReferenceSecondsPerPicture(sample, 1, pace);
     const double decoderAlone = DecoderSecondsPerPicture(sample, tileSize, 3);
     const double perPicture = painted > 0 ? cpu / double(painted) : 0.0;
     rusage usage{};
@@ -251,12 +263,14 @@ int main(int argc, char* argv[])
                 "\"cpu_ms_per_shown_picture\": %.3f, \"display_thread_cpu_ms_per_shown_picture\": %.3f, "
                 "\"paint_cpu_ms_per_shown_picture\": %.3f, "
                 "\"reference_ms_per_picture\": %.3f, \"decoder_alone_ms_per_picture\": %.3f, "
-                "\"ratio_to_reference\": %.3f, \"peak_rss_mb\": %.1f}\n",
+                "\"ratio_to_reference\": %.3f, \"paced_reference_ms_per_picture\": %.3f, "
+                "\"ratio_to_paced_reference\": %.3f, \"peak_rss_mb\": %.1f}\n",
                 sixteen ? "sixteen" : "full", cameras, qPrintable(fps), elapsed,
                 static_cast<unsigned long long>(received), static_cast<unsigned long long>(painted),
                 static_cast<unsigned long long>(dropped), received > 0 ? double(painted) / double(received) : 0.0,
                 perPicture * 1000.0, painted > 0 ? threadCpu / double(painted) * 1000.0 : 0.0,
                 painted > 0 ? paintCpu / double(painted) * 1000.0 : 0.0, reference * 1000.0, decoderAlone * 1000.0,
-                reference > 0 ? perPicture / reference : 0.0, double(usage.ru_maxrss) / 1024.0);
+                reference > 0 ? perPicture / reference : 0.0, pacedReference * 1000.0,
+                pacedReference > 0 ? perPicture / pacedReference : 0.0, double(usage.ru_maxrss) / 1024.0);
     return 0;
 }
