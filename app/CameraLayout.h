@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/StatusMessages.h"
+#include "video/DisplayMode.h"
 
 #include <QtGlobal>
 #include <array>
@@ -39,24 +40,15 @@ using LayoutEffects = std::vector<LayoutEffect>;
 class CameraLayout
 {
 public:
-    enum DisplayMode : int
-    {
-        Full = 0,
-        Quad = 1,
-        FivePlusOne = 2,
-        Six = 3,
-        Nine = 4,
-        EightPlusTwo = 5,
-        TwelvePlusOne = 6,
-        Sixteen = 7,
-    };
+    using DisplayMode = Layouts::DisplayMode;
+    using enum Layouts::DisplayMode;
     enum Resolution : int
     {
         Lo = 0,
         Med = 1,
         Hi = 2,
     };
-    static constexpr int ModeCount = 8;
+    static constexpr int ModeCount = Layouts::DisplayModeCount;
     static constexpr int MaxCameras = 16;
     // The camera table of every layout, in the order full, quad, five plus one, six, eight plus two, nine,
     // twelve plus one, sixteen.

@@ -2,13 +2,13 @@
 // viewer's decoder at full size and at the reduced scales it uses for small tiles. The pictures are
 // 704x576 at quality 80, like the ones a unit sends; 25 different frames are cycled so that no
 // single picture sits in the cache.
+#include "bench/ReferenceDecoder.h"
 #include "video/JpegDecoder.h"
 #include "video/JpegEncoder.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <jpeglib.h>
 #include <vector>
 
 namespace {
@@ -45,31 +45,15 @@ const std::vector<QByteArray>& Pictures()
     return pictures;
 }
 
-// The reference: libjpeg's ordinary use, one decompressor, RGB output into one buffer.
 void ReferenceLibjpegFullSize(benchmark::State& state)
 {
     const auto& pictures = Pictures();
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr error{};
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&cinfo);
-    std::vector<unsigned char> pixels(704 * 576 * 3);
+    ReferenceDecoder reference;
     size_t next = 0;
     for (auto _ : state) {
-        const QByteArray& jpeg = pictures[next++ % pictures.size()];
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                     static_cast<unsigned long>(jpeg.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&cinfo);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels.data() + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        benchmark::DoNotOptimize(pixels.data());
+        reference.decode(pictures[next++ % pictures.size()]);
+        benchmark::DoNotOptimize(reference.pixels());
     }
-    jpeg_destroy_decompress(&cinfo);
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -8,8 +8,10 @@
 //   picture_path_bench [--unit PATH] [--layout sixteen|full] [--seconds N] [--warmup N] [--fps F]
 //                      [--quality Q] [--no-paint]
 
+#include "bench/ReferenceDecoder.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
+#include "video/DisplayMode.h"
 #include "video/JpegDecoder.h"
 #include "video/TTCPClient.h"
 #include "video/TilePicture.h"
@@ -28,7 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <jpeglib.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -61,11 +62,7 @@ double ThreadCpuSeconds()
 double ReferenceSecondsPerPicture(const std::vector<QByteArray>& records, int rounds,
                                   std::chrono::microseconds pace = {})
 {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr error{};
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&cinfo);
-    std::vector<unsigned char> pixels(1024 * 1024 * 3);
+    ReferenceDecoder reference;
     double seconds = 0.0;
     qint64 decoded = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -73,21 +70,11 @@ double ReferenceSecondsPerPicture(const std::vector<QByteArray>& records, int ro
             if (pace.count() > 0)
                 std::this_thread::sleep_for(pace);
             const double start = ThreadCpuSeconds();
-            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                         static_cast<unsigned long>(jpeg.size()));
-            jpeg_read_header(&cinfo, TRUE);
-            cinfo.out_color_space = JCS_RGB;
-            jpeg_start_decompress(&cinfo);
-            while (cinfo.output_scanline < cinfo.output_height) {
-                JSAMPROW row = pixels.data() + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
-                jpeg_read_scanlines(&cinfo, &row, 1);
-            }
-            jpeg_finish_decompress(&cinfo);
+            reference.decode(jpeg);
             seconds += ThreadCpuSeconds() - start;
             ++decoded;
         }
     }
-    jpeg_destroy_decompress(&cinfo);
     return decoded > 0 ? seconds / double(decoded) : 0.0;
 }
 
@@ -155,7 +142,7 @@ int main(int argc, char* argv[])
     // Tile sizes of a 780x580 main window's video area: sixteen tiles of 180x128, or the full view.
     const QSize tileSize = sixteen ? QSize(180, 128) : QSize(704, 512);
     TileLayoutSnapshot layout;
-    layout.displayMode = sixteen ? 7 : 0;
+    layout.displayMode = sixteen ? Layouts::Sixteen : Layouts::Full;
     layout.tileCount = sixteen ? 16 : 1;
     for (int i = 0; i < layout.tileCount; ++i) {
         layout.tileCameras[size_t(i)] = i + 1;

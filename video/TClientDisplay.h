@@ -1,6 +1,7 @@
 #pragma once
 
 #include "video/DecodedPicture.h"
+#include "video/DisplayMode.h"
 #include "video/TTCPClient.h"
 #include "video/TileCameras.h"
 #include "video/TileGeometry.h"
@@ -38,17 +39,8 @@ Q_SIGNALS:
     void tileRightPressed(int tile);
 
 public:
-    enum DisplayMode : int
-    {
-        Full = 0,
-        Quad = 1,
-        FivePlusOne = 2,
-        Six = 3,
-        Nine = 4,
-        EightPlusTwo = 5,
-        TwelvePlusOne = 6,
-        Sixteen = 7,
-    };
+    using DisplayMode = Layouts::DisplayMode;
+    using enum Layouts::DisplayMode;
     enum class ToolbarButton
     {
         Pause,

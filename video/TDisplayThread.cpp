@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/UnitClock.h"
+#include "video/DisplayMode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr qsizetype MinimumRecordSize = 21; // a record of 20 bytes or less is never decoded
-constexpr int FullView = 0;
-constexpr int LastLayout = 7;
 
 // The tiles of the layout that show this camera. A camera byte outside 1..16 (a damaged record, or the
 // POS bit set) matches none.
@@ -22,10 +21,10 @@ std::array<bool, TileLayoutSnapshot::MaxTiles> MatchTiles(const TileLayoutSnapsh
     std::array<bool, TileLayoutSnapshot::MaxTiles> tiles{};
     if (camera < 1 || camera > TileLayoutSnapshot::MaxTiles)
         return tiles;
-    if (layout.displayMode < FullView || layout.displayMode > LastLayout)
+    if (layout.displayMode < Layouts::Full || layout.displayMode >= Layouts::DisplayModeCount)
         return tiles;
     const int count =
-        layout.displayMode == FullView ? 1 : std::clamp(layout.tileCount, 0, TileLayoutSnapshot::MaxTiles);
+        layout.displayMode == Layouts::Full ? 1 : std::clamp(layout.tileCount, 0, TileLayoutSnapshot::MaxTiles);
     for (int i = 0; i < count; ++i)
         tiles[size_t(i)] = layout.tileCameras[size_t(i)] == camera;
     return tiles;
@@ -209,7 +208,7 @@ void TDisplayThread::run()
             layout = m_layout;
             options = m_options;
             formats = m_formats;
-            if (m_audioSink && options.audioEnabled && layout.displayMode == FullView)
+            if (m_audioSink && options.audioEnabled && layout.displayMode == Layouts::Full)
                 audio = m_audioSink;
         }
         processRecord(layout, options, audio, formats);
@@ -272,7 +271,7 @@ void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed,
                                     const Options& options)
 {
     const bool liveOrPlayback = options.connectionMode == 0 || options.connectionMode == 1;
-    if (layout.displayMode != FullView || !liveOrPlayback) {
+    if (layout.displayMode != Layouts::Full || !liveOrPlayback) {
         // Emptied once when the layout leaves full view; repeating it for every picture would only cost
         // a call into the GUI thread each time.
         if (!m_posTextCleared && callOnGui([this] {

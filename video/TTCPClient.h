@@ -40,7 +40,7 @@ struct TCP_CONTROL
     quint32 channelId = 0;  // of the last reject, reply or feature reply
     quint32 mode = 0;       // 0 live, 1 playback, 2 playback from the command line, 4 administration
     bool recording = false; // an AVI clip is being recorded
-    int displayMode = 0;    // 0 full .. 7 sixteen
+    int displayMode = 0;    // a Layouts::DisplayMode
     QByteArray userName;    // sent in a normal connect; empty until a login succeeded
 };
 

@@ -9,7 +9,7 @@ struct TileLayoutSnapshot
 {
     static constexpr int MaxTiles = 16;
 
-    int displayMode = 0; // 0 full .. 7 sixteen
+    int displayMode = 0; // a Layouts::DisplayMode, full .. sixteen
     int tileCount = 1;
     std::array<int, MaxTiles> tileCameras{}; // camera 1..16 shown in each tile, 0 = none
     std::array<QSize, MaxTiles> tileSizes{}; // on-screen size of each tile's picture area

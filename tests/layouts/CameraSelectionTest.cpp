@@ -3,6 +3,7 @@
 #include "app/CameraButtonPanel.h"
 #include "app/PlaybackPanel.h"
 #include "tests/protocol/LogCapture.h"
+#include "tests/support/CalendarTime.h"
 #include "video/TClientDisplay.h"
 
 #include <QApplication>
@@ -192,14 +193,7 @@ TEST(CameraSelectionTest, GotoSendsTheTypedTimeThenTheCameraAgain)
     rig.playback->mskGotoDate()->setText(QStringLiteral("31/02/04"));
     rig.playback->mmcmdGoto()->click();
     ASSERT_EQ(rig.requests.size(), 2u);
-    UnitClock::Tm cal;
-    cal.year = 104;
-    cal.mon = 2;
-    cal.mday = 2;
-    cal.hour = 10;
-    cal.min = 20;
-    cal.sec = 30;
-    const UnitClock::UnitTime expected{UnitClock::TmToTimeT(cal), 0x80};
+    const UnitClock::UnitTime expected{UnitClock::TmToTimeT(CalendarTime(2004, 3, 2, 10, 20, 30)), 0x80};
     EXPECT_EQ(rig.requests[0], Messages::RecordedImageControl(0x1, 0, 5, expected));
     EXPECT_EQ(rig.requests[1], Messages::RecordedImageControl(0x1, 0, 5));
 

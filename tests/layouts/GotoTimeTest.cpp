@@ -1,25 +1,13 @@
 #include "app/GotoTime.h"
 
 #include "tests/protocol/LogCapture.h"
+#include "tests/support/CalendarTime.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using GotoTime::Failure;
-
-UnitClock::Tm Calendar(int year, int month, int day, int hour, int minute, int second)
-{
-    UnitClock::Tm cal;
-    cal.year = year - 1900;
-    cal.mon = month - 1;
-    cal.mday = day;
-    cal.hour = hour;
-    cal.min = minute;
-    cal.sec = second;
-    cal.isdst = 0;
-    return cal;
-}
 
 TEST(GotoTimeTest, DateOrderFromFormats)
 {
@@ -62,7 +50,7 @@ TEST(GotoTimeTest, DateOrderFromLocales)
 
 TEST(GotoTimeTest, ThirtyFirstOfFebruaryLandsOnSecondOfMarch)
 {
-    const qint32 expected = UnitClock::TmToTimeT(Calendar(2004, 3, 2, 10, 20, 30));
+    const qint32 expected = UnitClock::TmToTimeT(CalendarTime(2004, 3, 2, 10, 20, 30));
     const std::vector<std::pair<QString, int>> dates{
         {QStringLiteral("31/02/04"), GotoTime::DayMonthYear},
         {QStringLiteral("02/31/04"), GotoTime::MonthDayYear},
@@ -144,17 +132,17 @@ TEST(GotoTimeTest, IncompleteFieldsYieldNothing)
 
 TEST(GotoTimeTest, ValidationClampsTheYear)
 {
-    UnitClock::Tm late = Calendar(2100, 1, 1, 0, 0, 0);
+    UnitClock::Tm late = CalendarTime(2100, 1, 1, 0, 0, 0);
     ASSERT_TRUE(GotoTime::ValidateTimeAndDate(late));
     EXPECT_EQ(late.year, 137);
-    UnitClock::Tm early = Calendar(1890, 1, 1, 0, 0, 0);
+    UnitClock::Tm early = CalendarTime(1890, 1, 1, 0, 0, 0);
     ASSERT_TRUE(GotoTime::ValidateTimeAndDate(early));
     EXPECT_EQ(early.year, 0);
 }
 
 TEST(GotoTimeTest, GotoStartMarksDaylightSavingUnknown)
 {
-    const qint32 t = UnitClock::TmToTimeT(Calendar(2004, 3, 2, 10, 20, 30));
+    const qint32 t = UnitClock::TmToTimeT(CalendarTime(2004, 3, 2, 10, 20, 30));
     LogCapture log;
     const UnitClock::UnitTime from = GotoTime::GotoStartTime(t);
     EXPECT_EQ(from.seconds, t);
@@ -201,7 +189,7 @@ TEST(GotoTimeTest, TextsFromTheCommandLineAreRewrittenInTheLocaleOrder)
     // Round trip: what was written reads back as the day it named.
     const auto result = GotoTime::GetTimeTFromGotoFields(*texts.time, *texts.date, GotoTime::DateOrder(us));
     ASSERT_EQ(result.failure, Failure::None);
-    EXPECT_EQ(result.timeT, UnitClock::TmToTimeT(Calendar(2004, 3, 15, 10, 20, 30)));
+    EXPECT_EQ(result.timeT, UnitClock::TmToTimeT(CalendarTime(2004, 3, 15, 10, 20, 30)));
 
     const auto shortTexts = GotoTime::SetGotoControls(QStringLiteral("1"), QString(), us);
     EXPECT_EQ(shortTexts.time, std::optional<QString>(QStringLiteral("1")));

@@ -1,24 +1,13 @@
 #include "protocol/UnitClock.h"
 
+#include "tests/support/CalendarTime.h"
+
 #include <ctime>
 #include <gtest/gtest.h>
 
 using namespace UnitClock;
 
 namespace {
-
-Tm MakeTm(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int isdst = 0)
-{
-    Tm cal;
-    cal.year = year - 1900;
-    cal.mon = month - 1;
-    cal.mday = day;
-    cal.hour = hour;
-    cal.min = minute;
-    cal.sec = second;
-    cal.isdst = isdst;
-    return cal;
-}
 
 // Independent reference: the C library's UTC conversion (proleptic Gregorian, agrees with the unit's
 // every-fourth-year rule for 1970-2099).
@@ -56,7 +45,7 @@ TEST(UnitClock, MonthStartTableMatchesTheFourYearCycle)
 
 TEST(UnitClock, WorkedExample)
 {
-    const Tm cal = MakeTm(2004, 3, 15, 10, 20, 30);
+    const Tm cal = CalendarTime(2004, 3, 15, 10, 20, 30);
     EXPECT_EQ(DaysSince1970(cal), 12492);
     EXPECT_EQ(TmToTimeT(cal), 1079346030);
     EXPECT_EQ(TmToUnitTime(cal), (UnitTime{1079346030, 0}));
@@ -84,7 +73,7 @@ TEST(UnitClock, LeapDaysConvertBothWays)
         {1974, 1, 1, 2, 0},     // start of the next cycle
     };
     for (const Case& c : cases) {
-        const Tm cal = MakeTm(c.year, c.month, c.day, 23, 59, 58);
+        const Tm cal = CalendarTime(c.year, c.month, c.day, 23, 59, 58);
         const qint32 seconds = TmToTimeT(cal);
         EXPECT_EQ(seconds, ReferenceSeconds(cal)) << c.year << '-' << c.month << '-' << c.day;
         Tm expected = cal;
@@ -98,15 +87,16 @@ TEST(UnitClock, LeapDaysConvertBothWays)
 TEST(UnitClock, Year2100CountsAsLeapYear)
 {
     // The four-year rule has no century exception: 2100-02-29 exists and is one day before 2100-03-01.
-    EXPECT_EQ(DaysSince1970(MakeTm(2100, 3, 1)) - DaysSince1970(MakeTm(2100, 2, 28)), 2);
-    EXPECT_EQ(DaysSince1970(MakeTm(2100, 2, 29)), DaysSince1970(MakeTm(2100, 2, 28)) + 1);
+    EXPECT_EQ(DaysSince1970(CalendarTime(2100, 3, 1)) - DaysSince1970(CalendarTime(2100, 2, 28)), 2);
+    EXPECT_EQ(DaysSince1970(CalendarTime(2100, 2, 29)), DaysSince1970(CalendarTime(2100, 2, 28)) + 1);
     // The real calendar skips it, so the unit's count is one day ahead of the Gregorian one from March.
-    EXPECT_EQ(qint64(DaysSince1970(MakeTm(2100, 3, 1))) * 86400, ReferenceSeconds(MakeTm(2100, 3, 1)) + 86400);
+    EXPECT_EQ(qint64(DaysSince1970(CalendarTime(2100, 3, 1))) * 86400,
+              ReferenceSeconds(CalendarTime(2100, 3, 1)) + 86400);
 }
 
 TEST(UnitClock, ReceivedDstAndZoneBitsShiftTheShownTime)
 {
-    const qint32 base = TmToTimeT(MakeTm(2010, 6, 1, 12, 0, 0));
+    const qint32 base = TmToTimeT(CalendarTime(2010, 6, 1, 12, 0, 0));
     struct Case
     {
         const char* name;
@@ -135,7 +125,7 @@ TEST(UnitClock, ReceivedDstAndZoneBitsShiftTheShownTime)
 
 TEST(UnitClock, DstCalendarTimeRoundTrips)
 {
-    const Tm cal = MakeTm(2006, 7, 14, 0, 30, 0, 1);
+    const Tm cal = CalendarTime(2006, 7, 14, 0, 30, 0, 1);
     const UnitTime time = TmToUnitTime(cal);
     Tm noDst = cal;
     noDst.isdst = 0;
@@ -192,9 +182,9 @@ TEST(UnitClock, OutOfRangeInputsStayBounded)
     const Tm negative = TimeTToTm(-1);
     EXPECT_GE(negative.mon, 0);
     EXPECT_LE(negative.mon, 11);
-    EXPECT_EQ(DaysSince1970(MakeTm(1969, 12, 31)), -1);
-    EXPECT_EQ(DaysSince1970(MakeTm(1970, 13, 1)), 365); // month 12 is January of the next year
-    EXPECT_EQ(DaysSince1970(MakeTm(1970, 0, 1)), -31);  // month -1 is December of the year before
+    EXPECT_EQ(DaysSince1970(CalendarTime(1969, 12, 31)), -1);
+    EXPECT_EQ(DaysSince1970(CalendarTime(1970, 13, 1)), 365); // month 12 is January of the next year
+    EXPECT_EQ(DaysSince1970(CalendarTime(1970, 0, 1)), -31);  // month -1 is December of the year before
     (void)UnitTimeToTm({0x7FFFFFFF, 0x3Fu << 8});
 }
 

@@ -1,6 +1,7 @@
 #include "protocol/ImageRecordReader.h"
 
 #include "protocol/Wire.h"
+#include "tests/support/CalendarTime.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -283,13 +284,7 @@ TEST(ImageRecordReader, DateAndTimeFormatsFromShortFormats)
 
 TEST(ImageRecordReader, LocaleFormatsProduceTheStatusTexts)
 {
-    UnitClock::Tm cal;
-    cal.year = 126;
-    cal.mon = 11;
-    cal.mday = 3;
-    cal.hour = 14;
-    cal.min = 5;
-    cal.sec = 9;
+    const UnitClock::Tm cal = CalendarTime(2026, 12, 3, 14, 5, 9);
 
     const DateTimeFormats us = DateTimeFormats::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(FormatTm(cal, us.date), QStringLiteral("12/03/2026"));
