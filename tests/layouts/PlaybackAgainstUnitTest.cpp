@@ -6,7 +6,7 @@
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
 #include "tests/unit/RunningUnit.h"
-#include "tests/unit/UnitTestClient.h"
+#include "tests/unit/VideoTestSession.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 
@@ -23,18 +23,8 @@ qint32 PictureTime(const QByteArray& image)
     return info ? info->time.seconds : 0;
 }
 
-struct VideoSession
+struct VideoSession : VideoTestSession
 {
-    UnitTestClient client;
-    UdpTestPeer udp;
-
-    bool open(RunningUnit& unit)
-    {
-        if (!client.connectTo(unit.address(), unit.port()))
-            return false;
-        const auto answer = client.login("u", "p", udp.port());
-        return answer && Wire::MessageView(*answer, Wire::ByteOrder::Wire).type() == 66;
-    }
     // What the connect reply handling sends on the video channel to open a recorded session.
     void play(const Messages::ImageControlRequest& request)
     {
@@ -45,10 +35,6 @@ struct VideoSession
         body.from = request.from;
         body.to = request.to;
         client.send(Messages::BuildPlayRequest(client.channelId(), body));
-    }
-    void control(RunningUnit& unit, const Messages::ImageControlRequest& request)
-    {
-        udp.send(Messages::BuildImageControlRequest(client.channelId(), request), unit.address(), unit.port());
     }
     // The time of the next picture that was sent after everything already on its way.
     std::optional<qint32> nextPictureTime()

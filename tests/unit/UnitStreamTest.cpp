@@ -1,6 +1,7 @@
 #include "JpegCheck.h"
 #include "RunningUnit.h"
 #include "UnitTestClient.h"
+#include "VideoTestSession.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
@@ -27,22 +28,7 @@ ImageRecord::PictureInfo InfoOf(const QByteArray& image)
     return ImageRecord::ReadInfoBlock(RecordOf(image)).value_or(ImageRecord::PictureInfo{0, {}, 0, 0, 0, {}});
 }
 
-struct Session
-{
-    UnitTestClient client;
-    UdpTestPeer udp;
-    bool open(RunningUnit& unit)
-    {
-        if (!client.connectTo(unit.address(), unit.port()))
-            return false;
-        const auto answer = client.login("u", "p", udp.port());
-        return answer && View(*answer).type() == 66;
-    }
-    void control(RunningUnit& unit, const Messages::ImageControlRequest& request)
-    {
-        udp.send(Messages::BuildImageControlRequest(client.channelId(), request), unit.address(), unit.port());
-    }
-};
+using Session = VideoTestSession;
 
 } // namespace
 
