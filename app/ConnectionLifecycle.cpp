@@ -83,10 +83,12 @@ void ConnectionLifecycle::writeFreshConnection(const char* where, const char* se
                    QStringLiteral("%1: FreshConnection = %2").arg(QLatin1String(where)).arg(m_client.FreshConnection));
 }
 
-bool ConnectionLifecycle::askToCancelExport(const QString& question)
+bool ConnectionLifecycle::askToCancelExport()
 {
     if (!m_window.IsFileExportRunning || !m_window.IsFileExportRunning())
         return true;
+    const QString question =
+        tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") + tr("Do you wish to disconnect?");
     if (!MessageBox::askLosingWork(&m_window, tr("File export in progress"), question))
         return false;
     if (m_window.CancelFileExport)
@@ -99,8 +101,7 @@ bool ConnectionLifecycle::askToCancelExport(const QString& question)
 void ConnectionLifecycle::mmcmdInitialConnectionClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdInitialConnectionClick()"));
-    if (!askToCancelExport(tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") +
-                           tr("Do you wish to disconnect?")))
+    if (!askToCancelExport())
         return;
     const QString text = m_window.cboIPADDR()->currentText().trimmed();
     if (text.isEmpty()) {
@@ -181,8 +182,7 @@ bool ConnectionLifecycle::isSessionUnit(const QString& address) const
 void ConnectionLifecycle::mmcmdDisconnectClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdDisconnectClick()"));
-    if (!askToCancelExport(tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") +
-                           tr("Do you wish to disconnect?")))
+    if (!askToCancelExport())
         return;
     ++m_generation;
     // A login or password dialog still open belongs to the session that ends here.

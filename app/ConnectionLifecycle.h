@@ -121,7 +121,8 @@ private:
     };
 
     void setLoginState(SessionState::LoginState state);
-    bool askToCancelExport(const QString& question);
+    // While a file export runs: asks whether disconnecting may cancel it, and cancels it. False to stay.
+    bool askToCancelExport();
     void parseAddress(const QString& text);
     void handleReply(ReplyKind kind, const QString& peer, const Wire::MessageView& message);
     void takeAccessRights(quint32 count, const Messages::AccessWords& rights);
