@@ -2,7 +2,7 @@
 
 #include "app/CameraButtonPanel.h"
 #include "app/CameraButtons.h"
-#include "app/GotoTime.h"
+#include "session/GotoTime.h"
 #include "app/PlaybackPanel.h"
 #include "diagnostics/DebugLog.h"
 #include "video/TClientDisplay.h"

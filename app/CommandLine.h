@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SessionRequest.h"
+#include "session/SessionRequest.h"
 
 #include <QString>
 #include <QStringList>

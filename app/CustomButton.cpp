@@ -1,6 +1,6 @@
 #include "app/CustomButton.h"
 
-#include "app/SessionRequest.h"
+#include "session/SessionRequest.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QPushButton>

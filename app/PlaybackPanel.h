@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GotoTime.h"
+#include "session/GotoTime.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // so that no other program's window is touched.
 #include "app/CustomButton.h"
 
-#include "app/SessionRequest.h"
-#include "app/StartModes.h"
+#include "session/SessionRequest.h"
+#include "session/StartModes.h"
 #include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"
 

@@ -1,6 +1,6 @@
-#include "app/RequestCountdowns.h"
+#include "session/RequestCountdowns.h"
 
-#include "app/SilenceWatchdog.h"
+#include "session/SilenceWatchdog.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "app/TfrmController.h"
 
 #include "app/CameraSelection.h"
-#include "app/ConnectionLifecycle.h"
+#include "session/ConnectionLifecycle.h"
 #include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TfrmDebug.h"

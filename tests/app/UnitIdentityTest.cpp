@@ -1,4 +1,4 @@
-#include "app/UnitIdentity.h"
+#include "session/UnitIdentity.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

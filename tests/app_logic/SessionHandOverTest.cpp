@@ -1,4 +1,4 @@
-#include "app/SessionHandOver.h"
+#include "session/SessionHandOver.h"
 
 #include "protocol/Wire.h"
 

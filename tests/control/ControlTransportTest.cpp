@@ -1,10 +1,10 @@
 // Control messages end to end: UDP while it gets through, the TCP control channel when it does not or
 // when it is forced, the channel's rejects and the unit's MsgFail answers on both transports.
 #include "ControlFixture.h"
-#include "app/ConnectionLifecycle.h"
-#include "app/ControlTransportChoice.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/ControlTransportChoice.h"
 #include "app/PlaybackPanel.h"
-#include "app/SessionTimers.h"
+#include "session/SessionTimers.h"
 #include "app/TfrmController.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/TTCPControlClient.h"

@@ -5,7 +5,7 @@
 #include "ControlFixture.h"
 #include "app/CameraButtonPanel.h"
 #include "app/CameraSelection.h"
-#include "app/ConnectionLifecycle.h"
+#include "session/ConnectionLifecycle.h"
 #include "app/LocalControl.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"

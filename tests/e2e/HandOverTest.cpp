@@ -1,9 +1,9 @@
 // A second viewer started with a session hands it to the running one and ends; the running one takes it.
 #include "ViewerSession.h"
-#include "app/ConnectionLifecycle.h"
+#include "session/ConnectionLifecycle.h"
 #include "app/CustomButton.h"
-#include "app/SessionHandOver.h"
-#include "app/SessionHandOverController.h"
+#include "session/SessionHandOver.h"
+#include "session/SessionHandOverController.h"
 #include "app/TfrmController.h"
 #include "protocol/UnitClock.h"
 #include "unit/UnitServer.h"

@@ -1,6 +1,6 @@
 // Opening a session: the fresh connect, the login dialog and the unit's rejects, as an operator sees them.
 #include "ViewerSession.h"
-#include "app/ConnectionLifecycle.h"
+#include "session/ConnectionLifecycle.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
 #include "app/TfrmPWOnceChangePassword.h"

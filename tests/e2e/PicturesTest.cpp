@@ -1,7 +1,7 @@
 // Live pictures from the unit reach exactly the tiles that show their camera, in the full view and in
 // multi-camera layouts, and follow a layout change made during the session.
 #include "ViewerSession.h"
-#include "app/ConnectionLifecycle.h"
+#include "session/ConnectionLifecycle.h"
 #include "app/TfrmController.h"
 #include "video/TClientDisplay.h"
 #include "video/TileGeometry.h"

@@ -1,7 +1,7 @@
 // A session once the unit has answered: what its reply sets up, the unit ending it, nudges, the no-picture
 // watchdog and closing the window while pictures stream in.
 #include "ViewerSession.h"
-#include "app/ConnectionLifecycle.h"
+#include "session/ConnectionLifecycle.h"
 #include "app/TfrmController.h"
 #include "unit/UnitServer.h"
 #include "video/TClientDisplay.h"

@@ -1,10 +1,10 @@
 // Sessions started without the operator: command lines and connection files, checked at the unit.
-#include "app/StartModes.h"
+#include "session/StartModes.h"
 
 #include "UnitTrace.h"
 #include "ViewerSession.h"
-#include "app/ConnectionLifecycle.h"
-#include "app/GotoTime.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/GotoTime.h"
 #include "app/ScreenView.h"
 #include "app/TfrmController.h"
 #include "video/TClientDisplay.h"

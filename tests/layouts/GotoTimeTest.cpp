@@ -1,4 +1,4 @@
-#include "app/GotoTime.h"
+#include "session/GotoTime.h"
 
 #include "tests/protocol/LogCapture.h"
 #include "tests/support/CalendarTime.h"

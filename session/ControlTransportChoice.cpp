@@ -1,4 +1,4 @@
-#include "app/ControlTransportChoice.h"
+#include "session/ControlTransportChoice.h"
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/SessionMessages.h"

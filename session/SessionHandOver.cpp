@@ -1,4 +1,4 @@
-#include "app/SessionHandOver.h"
+#include "session/SessionHandOver.h"
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/AdminMessages.h"

@@ -1,9 +1,9 @@
-#include "app/StartModes.h"
+#include "session/StartModes.h"
 
 #include "app/CameraSelection.h"
-#include "app/ConnectionFile.h"
-#include "app/ConnectionLifecycle.h"
-#include "app/GotoTime.h"
+#include "session/ConnectionFile.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/GotoTime.h"
 #include "app/ScreenView.h"
 #include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"

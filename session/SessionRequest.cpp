@@ -1,4 +1,4 @@
-#include "app/SessionRequest.h"
+#include "session/SessionRequest.h"
 
 QString SessionRequest::describeForLog() const
 {

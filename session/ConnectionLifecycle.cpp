@@ -1,4 +1,4 @@
-#include "app/ConnectionLifecycle.h"
+#include "session/ConnectionLifecycle.h"
 
 #include "app/CameraSelection.h"
 #include "app/MessageBox.h"
@@ -6,7 +6,7 @@
 #include "app/TfrmInfo.h"
 #include "app/TfrmLogin.h"
 #include "app/TfrmPWOnceChangePassword.h"
-#include "app/UnitIdentity.h"
+#include "session/UnitIdentity.h"
 #include "diagnostics/DebugLog.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/Messages.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ControlRequests.h"
-#include "app/SessionState.h"
-#include "app/SilenceWatchdog.h"
+#include "session/ControlRequests.h"
+#include "session/SessionState.h"
+#include "session/SilenceWatchdog.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/Wire.h"
 

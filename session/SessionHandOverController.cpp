@@ -1,8 +1,8 @@
-#include "app/SessionHandOverController.h"
+#include "session/SessionHandOverController.h"
 
 #include "app/MessageBox.h"
-#include "app/SessionHandOver.h"
-#include "app/StartModes.h"
+#include "session/SessionHandOver.h"
+#include "session/StartModes.h"
 #include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"
 #include "platform/InstanceRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RequestCountdowns.h"
+#include "session/RequestCountdowns.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "app/ConnectionFile.h"
+#include "session/ConnectionFile.h"
 
 #include "diagnostics/DebugLog.h"
 

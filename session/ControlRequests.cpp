@@ -1,4 +1,4 @@
-#include "app/ControlRequests.h"
+#include "session/ControlRequests.h"
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/Messages.h"

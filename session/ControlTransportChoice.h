@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ControlRequests.h"
+#include "session/ControlRequests.h"
 #include "protocol/Wire.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/RequestCountdowns.h"
+#include "session/RequestCountdowns.h"
 
 #include "diagnostics/DebugLog.h"
 

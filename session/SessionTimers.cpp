@@ -1,4 +1,4 @@
-#include "app/SessionTimers.h"
+#include "session/SessionTimers.h"
 
 SessionTimers::SessionTimers(QObject* parent) : QObject(parent)
 {

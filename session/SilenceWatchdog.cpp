@@ -1,4 +1,4 @@
-#include "app/SilenceWatchdog.h"
+#include "session/SilenceWatchdog.h"
 
 #include "diagnostics/DebugLog.h"
 
