@@ -2,9 +2,9 @@
 
 #include "app/CameraButtonPanel.h"
 #include "app/CameraButtons.h"
-#include "session/GotoTime.h"
 #include "app/PlaybackPanel.h"
 #include "diagnostics/DebugLog.h"
+#include "session/GotoTime.h"
 #include "video/TClientDisplay.h"
 
 #include <QColor>
@@ -337,7 +337,7 @@ void CameraSelection::ShowStartCamera(int camera)
         m_cameras->PressCamera(camera);
 }
 
-void CameraSelection::StartRecordedSession(std::optional<UnitClock::UnitTime> from)
+Messages::ImageControlRequest CameraSelection::StartRecordedSession(std::optional<UnitClock::UnitTime> from)
 {
     m_play.BeginRecordedSession(from);
     if (m_cameras)
@@ -351,6 +351,32 @@ void CameraSelection::StartRecordedSession(std::optional<UnitClock::UnitTime> fr
     if (m_display)
         m_display->SetPauseButtons(false);
     AfterTransport();
+    Messages::ImageControlRequest request;
+    request.mode = Messages::RecordedImages;
+    request.cameraMask = m_layout.CurrentMask();
+    request.resolutionOrPlayMode = m_play.PlayMode();
+    request.speed = m_play.WireSpeed();
+    request.from = m_play.LastPlayTime();
+    request.to = UnitClock::UnitTime::fromU64(UnitClock::OpenEnd);
+    return request;
+}
+
+Messages::ImageControlRequest CameraSelection::SessionPlayRequest() const
+{
+    return m_play.SessionPlayRequest(m_layout.CurrentMask());
+}
+
+void CameraSelection::TakeRecordedSessionStart(UnitClock::UnitTime unitTime, bool featureReply)
+{
+    m_play.TakeRecordedSessionStart(unitTime, featureReply);
+}
+
+void CameraSelection::ShowLayout(int mode)
+{
+    if (mode == CameraLayout::Full)
+        FullClick(true);
+    else
+        LayoutMenuItemClick(mode);
 }
 
 void CameraSelection::SetPlaybackAllowed(bool allowed)

@@ -2,6 +2,7 @@
 
 #include "app/CameraLayout.h"
 #include "app/PlayState.h"
+#include "session/SessionCameras.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ class TClientDisplay;
 // tiles and the display toolbar, applies the layout and play-state rules, and acts on the display and the
 // panels. What belongs to the session (channels, the control transport, other windows) goes through the
 // event slots below, which the main window fills; an empty slot logs its "Handler not defined" line.
-class CameraSelection : public QObject
+class CameraSelection : public QObject, public SessionCameras
 {
     Q_OBJECT
 
@@ -49,20 +50,25 @@ public:
     PlayState& play() { return m_play; }
     const PlayState& play() const { return m_play; }
 
-    // Connection lifecycle.
-    void ResetForNewConnection();
+    // The session's side (SessionCameras).
+    void ResetForNewConnection() override;
     // The video channel's connect reply: the unit's cameras on the camera buttons. The reply of a fresh
     // connection also starts every layout from the viewable cameras; a reopened channel keeps the selection.
     void ConnectReply(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask, quint32 channelId,
-                      bool fresh);
+                      bool fresh) override;
+    void TakeRecordedSessionStart(UnitClock::UnitTime unitTime, bool featureReply) override;
     // A session started from the command line or a connection file: its camera in the full view, or the
     // first viewable camera when it cannot be viewed.
-    void ShowStartCamera(int camera);
+    void ShowStartCamera(int camera) override;
+    void ShowLayout(int mode) override;
+    quint32 CurrentMask() const override { return m_layout.CurrentMask(); }
+    int Resolution() const override { return m_layout.Resolution(); }
     // Such a session asking for recorded pictures: playback forward from `from`, or from where playback
     // last left off, with the transport showing it.
-    void StartRecordedSession(std::optional<UnitClock::UnitTime> from);
+    Messages::ImageControlRequest StartRecordedSession(std::optional<UnitClock::UnitTime> from) override;
+    Messages::ImageControlRequest SessionPlayRequest() const override;
     // Rewind, Forward and Play are offered only when the user may play recordings.
-    void SetPlaybackAllowed(bool allowed);
+    void SetPlaybackAllowed(bool allowed) override;
     // A System Status: keeps the selection on viewable cameras and asks for pictures again.
     void SystemStatus(int cameraCount, quint32 viewableMask, quint32 telemetryMask, quint32 failMask);
     void SetCameraControlState();
@@ -76,7 +82,7 @@ public:
     void FullClick(bool onlyWhenNotFull);
     void MultiClick();
     void LayoutMenuItemClick(int mode);
-    void ResolutionClick(int resolution);
+    void ResolutionClick(int resolution) override;
     void LiveClick(bool fromToolbar);
     void PlayClick(bool fromToolbar);
     void RewindClick();

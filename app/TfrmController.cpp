@@ -4,25 +4,18 @@
 #include "app/CameraPopupMenu.h"
 #include "app/CameraSelection.h"
 #include "app/CommandLine.h"
-#include "session/ConnectionFile.h"
-#include "session/ConnectionLifecycle.h"
-#include "session/ControlTransportChoice.h"
 #include "app/CustomButton.h"
-#include "session/GotoTime.h"
 #include "app/LocalControl.h"
 #include "app/MessageBox.h"
 #include "app/PlaybackPanel.h"
 #include "app/ScreenView.h"
-#include "session/SessionHandOverController.h"
-#include "session/SessionTimers.h"
-#include "session/StartModes.h"
+#include "app/SessionWindowView.h"
 #include "app/StartupSettings.h"
 #include "app/TfrmInfo.h"
 #include "app/TfrmLogin.h"
 #include "app/TfrmLongInfo.h"
 #include "app/TfrmPWOnceChangePassword.h"
 #include "app/TfrmYesNo.h"
-#include "session/UnitIdentity.h"
 #include "app/UnitListMenus.h"
 #include "app/UnitLocator.h"
 #include "app/UnitStatus.h"
@@ -33,6 +26,15 @@
 #include "platform/InstanceRegistry.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
+#include "session/ConnectionFile.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/ControlTransportChoice.h"
+#include "session/GotoTime.h"
+#include "session/Session.h"
+#include "session/SessionHandOverController.h"
+#include "session/SessionTimers.h"
+#include "session/StartModes.h"
+#include "session/UnitIdentity.h"
 #include "video/TClientDisplay.h"
 
 #include <QActionGroup>
@@ -73,14 +75,13 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     setWindowTitle(programTitle());
     buildForm();
     buildMenus();
-    // The client display lives on the video panel; it will also own the video channel client.
-    m_display = std::make_unique<TClientDisplay>(m_panel1);
-    m_display->TCPClient().control().log = &Diagnostics::DebugLog::instance();
+    // The session comes first: the client display on the video panel shows what its video channel brings.
+    m_session = std::make_unique<Session>();
+    m_display = std::make_unique<TClientDisplay>(m_panel1, m_session->videoClient());
     createWindows();
     wireCameraSelection();
-    m_lifecycle = std::make_unique<ConnectionLifecycle>(*this, *m_display, *m_selection);
-    wireVideoChannel();
     wireScreenView();
+    attachSession();
     wireHiddenKeys();
     wireStartModes();
     wireUnitLocator();
@@ -91,19 +92,13 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
 
 TfrmController::~TfrmController()
 {
+    // Key presses during teardown must not reach a window that is half gone.
     qApp->removeEventFilter(this);
-    m_handOver.reset();
-    m_startModes.reset();
-    delete m_unitLocator;
-    m_discovery.reset();
-    m_lifecycle.reset();
-    m_selection.reset();
-    m_controlTransport = nullptr;
-    m_tcpControl.reset();
-    m_udp.reset();
-    // The display goes first: its controls live on Panel1, which Qt frees after this body.
-    m_display.reset();
-    m_frmDebug.reset();
+}
+
+QString TfrmController::programTitle()
+{
+    return UnitIdentity::ProgramTitle();
 }
 
 int TfrmController::instanceNumber() const
@@ -113,12 +108,67 @@ int TfrmController::instanceNumber() const
 
 QString TfrmController::unitAddress() const
 {
-    return m_lifecycle->session().unitAddress;
+    return m_session->facts().unitAddress;
 }
 
 bool TfrmController::isLoggedIn() const
 {
-    return m_lifecycle->isLoggedIn();
+    return m_session->isLoggedIn();
+}
+
+quint16 TfrmController::udpBasePort() const
+{
+    return m_session->settings().udpBasePort;
+}
+
+bool TfrmController::forceTcp() const
+{
+    return m_session->settings().forceTcp;
+}
+
+void TfrmController::setForceTcp(bool on)
+{
+    m_session->settings().forceTcp = on;
+}
+
+bool TfrmController::audioEnabled() const
+{
+    return m_session->settings().audioEnabled;
+}
+
+ConnectionLifecycle& TfrmController::connectionLifecycle() const
+{
+    return m_session->lifecycle();
+}
+
+StartModes& TfrmController::startModes() const
+{
+    return m_session->startModes();
+}
+
+SessionHandOverController& TfrmController::sessionHandOver() const
+{
+    return m_session->handOver();
+}
+
+TUDPMessageServer& TfrmController::udpMessageServer() const
+{
+    return m_session->udp();
+}
+
+TTCPControlClient& TfrmController::tcpControlClient() const
+{
+    return m_session->tcpControl();
+}
+
+ControlTransportChoice& TfrmController::controlTransport() const
+{
+    return m_session->transport();
+}
+
+SessionTimers& TfrmController::sessionTimers() const
+{
+    return m_session->timers();
 }
 
 void TfrmController::buildForm()
@@ -254,25 +304,25 @@ void TfrmController::wireCameraSelection()
         return m_screenView && m_screenView->FullScreen();
     };
     s.SendImageControl = [this](const Messages::ImageControlRequest& request) {
-        m_lifecycle->controlRequests().sendImageControlRequest(m_lifecycle->session().channelId, request);
+        m_session->transport().sendImageControlRequest(m_session->facts().channelId, request);
     };
     s.SendChannelClose = [this] {
-        m_lifecycle->SendChannelClose();
+        m_session->lifecycle().SendChannelClose();
     };
     s.CloseVideoChannel = [this] {
-        m_lifecycle->CloseVideoChannel();
+        m_session->lifecycle().CloseVideoChannel();
     };
     s.OpenVideoChannel = [this](bool playback) {
-        m_lifecycle->ReopenVideoChannel(playback);
+        m_session->lifecycle().ReopenVideoChannel(playback);
     };
     s.CloseTcpControlChannel = [this] {
-        m_controlTransport->CloseForReopen();
+        m_session->transport().CloseForReopen();
     };
     s.OpenTcpControlChannel = [this] {
-        m_controlTransport->ReopenAfterLogin();
+        m_session->transport().ReopenAfterLogin();
     };
     s.ClearFreshConnection = [this] {
-        m_display->TCPClient().FreshConnection = 0;
+        m_session->videoClient().FreshConnection = 0;
     };
     // The POS text window, the telemetry panel and snapshots arrive with their own areas.
     s.ClearPosText = [] {
@@ -291,37 +341,24 @@ void TfrmController::wireCameraSelection()
     s.ResetForNewConnection();
 }
 
-void TfrmController::wireVideoChannel()
+void TfrmController::attachSession()
 {
-    TTCPClient& client = m_display->TCPClient();
-    ConnectionLifecycle* life = m_lifecycle.get();
-    client.OnTCPConnectReject = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
-        life->MyTCPConnectRejectHandler(s, peer, m);
-    };
-    client.OnTCPConnectReply = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
-        life->MyTCPConnectReplyHandler(s, peer, m);
-    };
-    client.OnTCPFeatureConnectReply = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
-        life->MyTCPFeatureConnectReplyHandler(s, peer, m);
-    };
-    client.OnTCPDisconnect = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
-        life->MyTCPDisconnectHandler(s, peer, m);
-    };
-    client.OnTCPDisconnecting = [life](TTCPClient& s, const QString& peer) {
-        life->MyTCPDisconnectingHandler(s, peer);
-    };
-    client.OnTCPError = [life](TTCPClient& s, const QString& peer, int code, SocketErrorKind kind) {
-        life->MyTCPErrorHandler(s, peer, code, kind);
-    };
-    client.OnTCPNudge = [life](TTCPClient& s, const QString& peer, const Wire::MessageView& m) {
-        life->MyTCPNudgeHandler(s, peer, m);
-    };
-    client.OnTCPImageDisplayNudge = [life](TTCPClient& s, const QString& peer) {
-        life->MyTCPImageDisplayNudgeHandler(s, peer);
-    };
-    client.OnTCPReportImageData = [life](TTCPClient& s, quint8 flag, quint64 time) {
-        life->MyTCPReportImageDataHandler(s, flag, time);
-    };
+    SessionWindowView::Widgets widgets;
+    widgets.window = this;
+    widgets.address = m_cboIPADDR;
+    widgets.login = m_frmLogin;
+    widgets.newPassword = m_frmPWOnceChangePassword;
+    widgets.info = m_frmInfo;
+    widgets.event = m_mmcmdEvent;
+    widgets.setup = m_mmcmdSetup;
+    widgets.controls = m_pnlControlButtons;
+    widgets.videoStack = m_videoStack;
+    widgets.idle = m_pnlIdle;
+    widgets.video = m_panel1;
+    widgets.display = m_display.get();
+    widgets.screen = m_screenView;
+    m_sessionView = std::make_unique<SessionWindowView>(widgets);
+    m_session->attach(*m_sessionView, *m_selection, *m_registry);
 }
 
 void TfrmController::wireHiddenKeys()
@@ -353,7 +390,7 @@ void TfrmController::FormCreate()
 
     applySwitches();
 
-    m_udpBasePort = m_registry->registerInstance(programTitle());
+    m_session->listen(m_registry->registerInstance(programTitle()));
     m_applicationTitle = m_registry->title();
     QGuiApplication::setApplicationDisplayName(m_applicationTitle);
 
@@ -367,9 +404,9 @@ void TfrmController::applySwitches()
     for (int i = 1; i < m_arguments.size(); ++i) {
         const QString& arg = m_arguments[i];
         if (arg.compare(QLatin1String("TCP_ONLY"), Qt::CaseInsensitive) == 0)
-            m_forceTcp = true;
+            m_session->settings().forceTcp = true;
         else if (arg.compare(QLatin1String("AUDIO"), Qt::CaseInsensitive) == 0)
-            m_audioEnabled = true;
+            m_session->settings().audioEnabled = true;
     }
 }
 
@@ -387,7 +424,7 @@ void TfrmController::FormShow()
     const StartupSettings settings(m_paths);
     if (!settings.prepareRecentStore())
         WriteDebugLine(General, QStringLiteral("Could not create registry key SOFTWARE\\QX\\VQRC"));
-    settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(ViewerVersion));
+    settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(UnitIdentity::ViewerVersion));
 
     DisplayVideoWindow(false);
 
@@ -414,11 +451,11 @@ void TfrmController::FormShow()
     if (connectionFile.isRead())
         startRequested(connectionFile.request());
     else if (commandLine.outcome() == CommandLine::Outcome::Session) {
-        m_startModes->setLayoutAfterConnect(commandLine.layoutAfterConnect());
+        m_session->startModes().setLayoutAfterConnect(commandLine.layoutAfterConnect());
         startRequested(commandLine.request());
     }
     WriteDebugLine(General, QStringLiteral("Drop files facility is enabled in this build"));
-    m_discovery->setPorts(m_udpBasePort, SessionState::DefaultUnitPort);
+    m_discovery->setPorts(udpBasePort(), SessionState::DefaultUnitPort);
     m_discovery->LocateUnitsOnSubnet();
 }
 
@@ -431,12 +468,10 @@ void TfrmController::logArguments(const CommandLine& commandLine)
 
 void TfrmController::wireStartModes()
 {
-    m_startModes = std::make_unique<StartModes>(*this, *m_lifecycle);
-    m_handOver = std::make_unique<SessionHandOverController>(*this, *m_startModes);
-    m_lifecycle->OnStoreRecentAddress = [this](const QString& address) {
+    connect(&m_session->lifecycle(), &ConnectionLifecycle::addressUsed, this, [this](const QString& address) {
         RecentAddresses(m_paths.recentStorePath()).StoreAddressInRegistry(address);
         reloadRecentAddresses();
-    };
+    });
     setAcceptDrops(true);
     reloadRecentAddresses(false);
 }
@@ -451,7 +486,7 @@ void TfrmController::wireUnitLocator()
     if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
         column->insertWidget(1, side);
     const bool dayBeforeMonth = GotoTime::DateOrder() == GotoTime::DayMonthYear;
-    m_unitLocator = new UnitLocator(*m_discovery, m_paths.settingsFilePath(), dayBeforeMonth, side, this);
+    m_unitLocator = std::make_unique<UnitLocator>(*m_discovery, m_paths.settingsFilePath(), dayBeforeMonth, side, this);
     m_unitLocator->OnChooseAddress = [this](const QString& address) {
         m_cboIPADDR->setEditText(address);
     };
@@ -467,8 +502,8 @@ void TfrmController::wireUnitLocator()
     if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
         if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(0)->layout()))
             row->insertWidget(1, m_mmcmdDiscover);
-    connect(m_mmcmdDiscover, &QPushButton::clicked, m_unitLocator, &UnitLocator::ShowLocator);
-    m_unitListMenus = new UnitListMenus(*m_unitLocator, m_cboIPADDR, m_unitLocator);
+    connect(m_mmcmdDiscover, &QPushButton::clicked, m_unitLocator.get(), &UnitLocator::ShowLocator);
+    m_unitListMenus = new UnitListMenus(*m_unitLocator, m_cboIPADDR, m_unitLocator.get());
     m_unitListMenus->OnConnect = m_unitLocator->OnConnect;
 }
 
@@ -484,19 +519,19 @@ void TfrmController::wireCustomButton()
     m_customButton->OnMinimise = [this] {
         showMinimized();
     };
-    connect(m_startModes.get(), &StartModes::startRequestChanged, m_customButton, &CustomButton::Define);
-    connect(m_lifecycle.get(), &ConnectionLifecycle::loginStateChanged, m_customButton,
+    connect(&m_session->startModes(), &StartModes::startRequestChanged, m_customButton, &CustomButton::Define);
+    connect(m_session.get(), &Session::loginStateChanged, m_customButton,
             [button = m_customButton](int state) { button->SessionChanged(state == SessionState::LoggedIn); });
 }
 
 void TfrmController::startRequested(const SessionRequest& request)
 {
-    if (m_handOver->offerHandOver(request)) {
+    if (m_session->handOver().offerHandOver(request)) {
         // The running viewer has the session now; this one ends once the event loop runs.
         QTimer::singleShot(0, this, &TfrmController::close);
         return;
     }
-    m_startModes->start(request);
+    m_session->startModes().start(request);
 }
 
 void TfrmController::reloadRecentAddresses(bool keepTyped)
@@ -520,7 +555,8 @@ void TfrmController::dropEvent(QDropEvent* event)
 {
     // Only the first dropped file counts.
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile() && m_startModes->dropConnectionFile(urls.first().toLocalFile()))
+    if (!urls.isEmpty() && urls.first().isLocalFile() &&
+        m_session->startModes().dropConnectionFile(urls.first().toLocalFile()))
         event->acceptProposedAction();
 }
 
@@ -543,13 +579,14 @@ void TfrmController::closeEvent(QCloseEvent* event)
 
 bool TfrmController::FormCloseQuery()
 {
-    if (!IsFileExportRunning || !IsFileExportRunning())
+    ConnectionLifecycle& life = m_session->lifecycle();
+    if (!life.isExportRunning())
         return true;
     const bool proceed = MessageBox::askLosingWork(this, tr("File export in progress"),
                                                    tr("Closing this application will cancel current file export") +
                                                        QStringLiteral("\n\n") + tr("Do you wish to continue?"));
-    if (proceed && CancelFileExport)
-        CancelFileExport();
+    if (proceed && life.CancelFileExport)
+        life.CancelFileExport();
     return proceed;
 }
 
@@ -560,14 +597,12 @@ void TfrmController::FormClose()
 
 void TfrmController::mmcmdInitialConnectionClick()
 {
-    Q_EMIT connectClicked();
-    m_lifecycle->mmcmdInitialConnectionClick();
+    m_session->lifecycle().mmcmdInitialConnectionClick();
 }
 
 void TfrmController::mmcmdDisconnectClick()
 {
-    Q_EMIT disconnectClicked();
-    m_lifecycle->mmcmdDisconnectClick();
+    m_session->lifecycle().mmcmdDisconnectClick();
 }
 
 void TfrmController::EnableControlButtons(bool enable)
@@ -637,7 +672,7 @@ void TfrmController::wireScreenView()
     m_screenView->OnLeaveFullScreen = [this] {
         ScreenViewChanged(false);
     };
-    connect(m_lifecycle.get(), &ConnectionLifecycle::loginStateChanged, m_screenView, &ScreenView::SessionChanged);
+    connect(m_session.get(), &Session::loginStateChanged, m_screenView, &ScreenView::SessionChanged);
     m_screenView->SessionChanged();
 
     m_popupCameras = new CameraPopupMenu(this);
@@ -667,7 +702,7 @@ void TfrmController::ScreenViewChanged(bool fullScreen)
 
 void TfrmController::popupCamerasPopup()
 {
-    const SessionState& session = m_lifecycle->session();
+    const SessionState& session = m_session->facts();
     CameraPopupMenu::State state;
     state.playback = m_selection->play().Playback();
     state.playMode = m_selection->play().PlayMode();

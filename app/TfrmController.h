@@ -19,6 +19,8 @@ class QStackedLayout;
 class CommandLine;
 class ControlTransportChoice;
 class LocalControl;
+class Session;
+class SessionWindowView;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -55,21 +57,13 @@ class TfrmController : public QMainWindow
     Q_OBJECT
 
 Q_SIGNALS:
-    // Connect and Disconnect were pressed (the connection lifecycle subscribes).
-    void connectClicked();
-    void disconnectClicked();
     // The window has closed for good; the program ends.
     void closed();
 
 public:
     static constexpr int MinWidth = 780;
     static constexpr int MinHeight = 580;
-    static constexpr quint32 ViewerVersion = 0x202002;
-    static QString programTitle() { return QStringLiteral("Vidora"); }
-
-    // Closing asks before cancelling a running file export; the export workflow fills these in.
-    std::function<bool()> IsFileExportRunning;
-    std::function<void()> CancelFileExport;
+    static QString programTitle();
 
     // `arguments` is the command line, program path first (QCoreApplication::arguments() in the program).
     explicit TfrmController(const QStringList& arguments, QWidget* parent = nullptr);
@@ -86,21 +80,22 @@ public:
     void ShowTestPanel();
 
     QString applicationTitle() const { return m_applicationTitle; }
-    quint16 udpBasePort() const { return m_udpBasePort; }
+    quint16 udpBasePort() const;
     int instanceNumber() const;
     QString unitAddress() const;
-    bool forceTcp() const { return m_forceTcp; }
-    void setForceTcp(bool on) { m_forceTcp = on; }
-    bool audioEnabled() const { return m_audioEnabled; }
+    bool forceTcp() const;
+    void setForceTcp(bool on);
+    bool audioEnabled() const;
     bool isLoggedIn() const;
-    ConnectionLifecycle& connectionLifecycle() const { return *m_lifecycle; }
+    Session& session() const { return *m_session; }
+    ConnectionLifecycle& connectionLifecycle() const;
     CameraSelection& cameraSelection() const { return *m_selection; }
     CameraButtonPanel* cameraButtons() const { return m_cameraButtons; }
     PlaybackPanel* playbackPanel() const { return m_playbackPanel; }
-    StartModes& startModes() const { return *m_startModes; }
-    SessionHandOverController& sessionHandOver() const { return *m_handOver; }
+    StartModes& startModes() const;
+    SessionHandOverController& sessionHandOver() const;
     Discovery& discovery() const { return *m_discovery; }
-    UnitLocator* unitLocator() const { return m_unitLocator; }
+    UnitLocator* unitLocator() const { return m_unitLocator.get(); }
     UnitListMenus* unitListMenus() const { return m_unitListMenus; }
     CustomButton* customButton() const { return m_customButton; }
     QPushButton* mmcmdDiscover() const { return m_mmcmdDiscover; }
@@ -135,12 +130,12 @@ public:
     CameraPopupMenu* popupCameras() const { return m_popupCameras; }
 
     // Control messages: both transports, the choice between them, the unit's status and local control.
-    TUDPMessageServer& udpMessageServer() const { return *m_udp; }
-    TTCPControlClient& tcpControlClient() const { return *m_tcpControl; }
-    ControlTransportChoice& controlTransport() const { return *m_controlTransport; }
+    TUDPMessageServer& udpMessageServer() const;
+    TTCPControlClient& tcpControlClient() const;
+    ControlTransportChoice& controlTransport() const;
     UnitStatus& unitStatus() const { return *m_unitStatus; }
     LocalControl& localControl() const { return *m_localControl; }
-    SessionTimers& sessionTimers() const { return *m_timers; }
+    SessionTimers& sessionTimers() const;
     QCheckBox* chkForceTCP() const { return m_chkForceTCP; }
     QCheckBox* chkIgnoreUDPCheckReply() const { return m_chkIgnoreUDPCheckReply; }
     QPushButton* cmdUDPCheck() const { return m_cmdUDPCheck; }
@@ -167,7 +162,7 @@ private:
     void buildMenus();
     void createWindows();
     void wireCameraSelection();
-    void wireVideoChannel();
+    void attachSession();
     void wireHiddenKeys();
     void buildControlTestPanel();
     void wireControlTransports();
@@ -195,9 +190,6 @@ private:
     ConfigPaths m_paths;
     std::unique_ptr<InstanceRegistry> m_registry;
     QString m_applicationTitle;
-    quint16 m_udpBasePort = 0;
-    bool m_forceTcp = false;
-    bool m_audioEnabled = false;
     bool m_shownOnce = false;
     bool m_closing = false;
 
@@ -218,15 +210,14 @@ private:
     QActionGroup* m_layoutGroup = nullptr;
     QAction* m_mnuMaintainAspectRatio = nullptr;
 
+    // Members go in reverse order of declaration: what the session uses outlives it, and the parts that
+    // use the discovery go before it.
     std::unique_ptr<TClientDisplay> m_display;
-    std::unique_ptr<CameraSelection> m_selection; // outlives the lifecycle, which uses it
-    std::unique_ptr<ConnectionLifecycle> m_lifecycle;
+    std::unique_ptr<CameraSelection> m_selection;
     CameraButtonPanel* m_cameraButtons = nullptr;
     PlaybackPanel* m_playbackPanel = nullptr;
-    std::unique_ptr<StartModes> m_startModes;
-    std::unique_ptr<SessionHandOverController> m_handOver;
     std::unique_ptr<Discovery> m_discovery;
-    UnitLocator* m_unitLocator = nullptr;
+    std::unique_ptr<UnitLocator> m_unitLocator;
     UnitListMenus* m_unitListMenus = nullptr; // owned by the unit locator
     CustomButton* m_customButton = nullptr;
     QPushButton* m_mmcmdDiscover = nullptr;
@@ -238,12 +229,8 @@ private:
     std::unique_ptr<TfrmDebug> m_frmDebug;
     HiddenKeys m_hiddenKeys;
 
-    std::unique_ptr<TUDPMessageServer> m_udp;
-    std::unique_ptr<TTCPControlClient> m_tcpControl;
-    ControlTransportChoice* m_controlTransport = nullptr; // owned by the connection lifecycle
     std::unique_ptr<UnitStatus> m_unitStatus;
     std::unique_ptr<LocalControl> m_localControl;
-    SessionTimers* m_timers = nullptr;
     QCheckBox* m_chkForceTCP = nullptr;
     QCheckBox* m_chkIgnoreUDPCheckReply = nullptr;
     QPushButton* m_cmdUDPCheck = nullptr;
@@ -256,4 +243,7 @@ private:
     QLineEdit* m_txtCustomImageTimeout = nullptr;
     ScreenView* m_screenView = nullptr;
     CameraPopupMenu* m_popupCameras = nullptr;
+    std::unique_ptr<SessionWindowView> m_sessionView;
+    // Last, so that it goes first: it uses the window's view, the camera selection and the display.
+    std::unique_ptr<Session> m_session;
 };

@@ -1,6 +1,7 @@
 #include "app/UnitStatus.h"
 
 #include "diagnostics/DebugLog.h"
+#include "session/ReplyTable.h"
 
 #include <QPushButton>
 
@@ -102,4 +103,25 @@ void UnitStatus::MyRelayReplyHandler(int transport)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyRelayReplyHandler()"));
     WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received Relay Reply Data"));
+}
+
+void UnitStatus::RegisterReplies(ReplyTable& replies)
+{
+    replies.add(
+        MessageType::SystemStatus,
+        [this](QObject*, int transport, const Wire::MessageView& message, const QString& address) {
+            MySystemStatusHandler(transport, message, address);
+        },
+        ReplyTable::Senders::SessionUnit);
+    replies.add(MessageType::ImageControlReply, [this](QObject*, int transport, const Wire::MessageView&,
+                                                       const QString&) { MyImageControlReplyHandler(transport); });
+    replies.add(MessageType::MCIReply, [this](QObject*, int transport, const Wire::MessageView& message,
+                                              const QString&) { MyMCIReplyHandler(transport, message); });
+    replies.add(MessageType::MsgFail, [this](QObject*, int transport, const Wire::MessageView& message,
+                                             const QString&) { MyMsgFailHandler(transport, message); });
+    replies.add(MessageType::RelayReply, [this](QObject*, int transport, const Wire::MessageView&, const QString&) {
+        MyRelayReplyHandler(transport);
+    });
+    // A notice the unit sends without being asked; nothing to do with it.
+    replies.add(MessageType::IgnoredNotice, [](QObject*, int, const Wire::MessageView&, const QString&) {});
 }

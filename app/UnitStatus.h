@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPushButton;
+class ReplyTable;
 
 // What the unit reports about itself (cameras, masks, clock, relay) and the small replies that are only
 // recorded: SystemStatus, ImageControlReply, MCIReply, MsgFail and RelayReply, from either transport.
@@ -24,6 +25,9 @@ public:
     std::function<void()> OnSelectionChanged;
     // The camera buttons' hints: one entry per camera up to the count, empty for a camera not viewable.
     std::function<void(const std::array<QString, 16>& hints, int cameraCount)> OnCameraHints;
+
+    // Takes the replies above from both control transports; a System Status only from the session's unit.
+    void RegisterReplies(ReplyTable& replies);
 
     void MySystemStatusHandler(int transport, const Wire::MessageView& message, const QString& address);
     void MyImageControlReplyHandler(int transport);

@@ -3,10 +3,9 @@
 add_library(vidora_layout_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CameraButtons.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraButtons.h
     ${CMAKE_CURRENT_LIST_DIR}/CameraLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraLayout.h
-    ${CMAKE_CURRENT_LIST_DIR}/GotoTime.cpp ${CMAKE_CURRENT_LIST_DIR}/GotoTime.h
     ${CMAKE_CURRENT_LIST_DIR}/PlayState.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayState.h
     ${CMAKE_CURRENT_LIST_DIR}/WindowSizing.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowSizing.h)
-target_link_libraries(vidora_layout_logic PUBLIC vidora_common vidora_protocol vidora_diagnostics Qt6::Core)
+target_link_libraries(vidora_layout_logic PUBLIC vidora_common vidora_protocol vidora_session vidora_diagnostics Qt6::Core)
 
 # The panels of the main window that show the layout and play state, and the glue that carries out what the
 # rules decide on them and on the client display.
@@ -18,5 +17,3 @@ add_library(vidora_layout_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ScreenView.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenView.h)
 target_link_libraries(vidora_layout_ui PUBLIC vidora_layout_logic vidora_video_display Qt6::Widgets)
 
-# The main window builds its full-screen view and picture menu from these.
-target_link_libraries(vidora_app PUBLIC vidora_layout_ui)

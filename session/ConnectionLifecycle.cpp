@@ -1,23 +1,15 @@
 #include "session/ConnectionLifecycle.h"
 
-#include "app/CameraSelection.h"
-#include "app/MessageBox.h"
-#include "app/TfrmController.h"
-#include "app/TfrmInfo.h"
-#include "app/TfrmLogin.h"
-#include "app/TfrmPWOnceChangePassword.h"
-#include "session/UnitIdentity.h"
 #include "diagnostics/DebugLog.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/Messages.h"
-#include "video/TClientDisplay.h"
-#include "video/TTCPClient.h"
-#include "video/TileGeometry.h"
+#include "session/SessionCameras.h"
+#include "session/UnitIdentity.h"
+#include "video/VideoChannel.h"
 
-#include <QComboBox>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QPushButton>
+#include <QTimer>
 
 using Diagnostics::BoundsCheck;
 using Diagnostics::FunctionTrace;
@@ -35,10 +27,9 @@ QString Hex8(quint32 value)
 
 } // namespace
 
-ConnectionLifecycle::ConnectionLifecycle(TfrmController& window, TClientDisplay& display, CameraSelection& selection,
-                                         QObject* parent)
-    : QObject(parent), m_window(window), m_display(display), m_client(display.TCPClient()),
-      m_control(std::make_unique<UdpControlRequests>()), m_selection(selection)
+ConnectionLifecycle::ConnectionLifecycle(VideoChannel& channel, ControlRequests& control, SessionView& view,
+                                         SessionCameras& cameras, ViewerSettings& settings, QObject* parent)
+    : QObject(parent), m_client(channel), m_view(view), m_selection(cameras), m_settings(settings), m_control(control)
 {
     m_fiveSecondTimer.setInterval(5000);
     connect(&m_fiveSecondTimer, &QTimer::timeout, this, &ConnectionLifecycle::FiveSecondTimerTimer);
@@ -46,13 +37,6 @@ ConnectionLifecycle::ConnectionLifecycle(TfrmController& window, TClientDisplay&
 }
 
 ConnectionLifecycle::~ConnectionLifecycle() = default;
-
-void ConnectionLifecycle::setControlRequests(std::unique_ptr<ControlRequests> requests)
-{
-    if (requests)
-        m_control = std::move(requests);
-    m_control->setUnit(m_session.unitAddress, m_session.unitPort);
-}
 
 void ConnectionLifecycle::setSessionCredentials(const QString& userName, const QString& password)
 {
@@ -85,14 +69,14 @@ void ConnectionLifecycle::writeFreshConnection(const char* where, const char* se
 
 bool ConnectionLifecycle::askToCancelExport()
 {
-    if (!m_window.IsFileExportRunning || !m_window.IsFileExportRunning())
+    if (!isExportRunning())
         return true;
     const QString question =
         tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") + tr("Do you wish to disconnect?");
-    if (!MessageBox::askLosingWork(&m_window, tr("File export in progress"), question))
+    if (!m_view.askLosingWork(tr("File export in progress"), question))
         return false;
-    if (m_window.CancelFileExport)
-        m_window.CancelFileExport();
+    if (CancelFileExport)
+        CancelFileExport();
     return true;
 }
 
@@ -103,44 +87,42 @@ void ConnectionLifecycle::mmcmdInitialConnectionClick()
     WriteDebugLine(FunctionTrace, QStringLiteral("mmcmdInitialConnectionClick()"));
     if (!askToCancelExport())
         return;
-    const QString text = m_window.cboIPADDR()->currentText().trimmed();
+    const QString text = m_view.addressText().trimmed();
     if (text.isEmpty()) {
-        MessageBox::show(&m_window, tr("Invalid IP Address"), tr("You must specify a unit to connect to"),
-                         QMessageBox::Warning);
+        m_view.showWarning(tr("Invalid IP Address"), tr("You must specify a unit to connect to"));
         return;
     }
 
     ++m_generation;
-    m_window.frmLogin()->reject();
-    m_window.frmPWOnceChangePassword()->reject();
+    m_view.cancelLogin();
+    m_view.cancelNewPassword();
     if (m_session.connected)
         mmcmdDisconnectClick();
 
-    if (OnSetLocalBroadcastPort)
-        OnSetLocalBroadcastPort(m_window.udpBasePort());
-    m_window.DisplayVideoWindow(false);
-    m_display.clearTiles();
-
-    parseAddress(text);
-    m_control->setUnit(m_session.unitAddress, m_session.unitPort);
-    if (OnStoreRecentAddress)
-        OnStoreRecentAddress(text);
-
-    TCP_CONTROL& control = m_client.control();
-    control.userName.clear();
-    control.address = m_session.unitAddress;
-    control.port = m_session.unitPort;
-    control.udpPort = m_window.udpBasePort();
-    control.mode = quint32(m_session.sessionRequest);
+    Q_EMIT connecting();
+    m_view.showVideo(false);
+    m_view.clearTiles();
+    Q_EMIT addressUsed(text);
 
     m_client.FreshConnection = 1;
     writeFreshConnection("mmcmdInitialConnectionClick", "TRUE");
     setLoginState(SessionState::InProgress);
+    resolveAddress(text, [this] { openVideoChannel(); });
+}
 
+void ConnectionLifecycle::openVideoChannel()
+{
+    m_control.setUnit(m_session.unitAddress, m_session.unitPort);
+    TCP_CONTROL& control = m_client.control();
+    control.userName.clear();
+    control.address = m_session.unitAddress;
+    control.port = m_session.unitPort;
+    control.udpPort = m_settings.udpBasePort;
+    control.mode = quint32(m_session.sessionRequest);
     m_client.OpenConnection();
 }
 
-void ConnectionLifecycle::parseAddress(const QString& text)
+void ConnectionLifecycle::resolveAddress(const QString& text, std::function<void()> next)
 {
     m_session.unitPort = SessionState::DefaultUnitPort;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
@@ -155,20 +137,33 @@ void ConnectionLifecycle::parseAddress(const QString& text)
             WriteDebugLine(
                 BoundsCheck,
                 QStringLiteral("Invalid port in \"%1\" - using %2").arg(text).arg(SessionState::DefaultUnitPort));
-        m_window.setForceTcp(true);
+        m_settings.forceTcp = true;
         WriteDebugLine(General, QStringLiteral("USING PROXY PORT - FORCING TCP"));
+        next();
         return;
     }
-    const QHostInfo info = QHostInfo::fromName(text);
-    for (const QHostAddress& address : info.addresses()) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        m_session.unitAddress = address.toString();
-        WriteDebugLine(General, QStringLiteral("DNS: %1 -> %2").arg(text, m_session.unitAddress));
+    if (QHostAddress(text).protocol() == QAbstractSocket::IPv4Protocol) {
+        m_session.unitAddress = text;
+        next();
         return;
     }
-    // Not resolvable: the socket will report the failure.
-    m_session.unitAddress = text;
+    // A name: the lookup runs beside the event loop, and a Connect or Disconnect meanwhile makes its answer
+    // belong to a session that is gone.
+    QHostInfo::lookupHost(
+        text, this, [this, text, generation = m_generation, next = std::move(next)](const QHostInfo& info) {
+            if (generation != m_generation)
+                return;
+            // Not resolvable: the socket will report the failure.
+            m_session.unitAddress = text;
+            for (const QHostAddress& address : info.addresses()) {
+                if (address.protocol() != QAbstractSocket::IPv4Protocol)
+                    continue;
+                m_session.unitAddress = address.toString();
+                WriteDebugLine(General, QStringLiteral("DNS: %1 -> %2").arg(text, m_session.unitAddress));
+                break;
+            }
+            next();
+        });
 }
 
 bool ConnectionLifecycle::isSessionUnit(const QString& address) const
@@ -186,29 +181,26 @@ void ConnectionLifecycle::mmcmdDisconnectClick()
         return;
     ++m_generation;
     // A login or password dialog still open belongs to the session that ends here.
-    m_window.frmLogin()->reject();
-    m_window.frmPWOnceChangePassword()->reject();
+    m_view.cancelLogin();
+    m_view.cancelNewPassword();
 
     // Only a unit that a session was opened with is told; without one there is no channel to close, and the
     // default address could be another viewer's port.
     if (m_session.loginState != SessionState::LoggedOut || m_session.connected)
-        m_control->sendChannelClose(m_client.control().channelId, false);
+        m_control.sendChannelClose(m_client.control().channelId, false);
     m_client.CloseSocket();
 
     setLoginState(SessionState::LoggedOut);
     m_session.identityCode = 0;
     m_session.posTextAvailable = false;
     m_client.setPosTextAvailable(false);
-    m_window.setWindowTitle(TfrmController::programTitle());
+    m_view.resetTitle();
     m_session.connected = false;
 
     ResetControlsForNewConnection();
-    m_window.EnableControlButtons(false);
-    if (OnDisarmCountdowns)
-        OnDisarmCountdowns();
-    if (OnCloseTCPControlChannel)
-        OnCloseTCPControlChannel();
-    if (!m_window.forceTcp())
+    m_view.enableControls(false);
+    Q_EMIT sessionEnded();
+    if (!m_settings.forceTcp)
         m_session.controlTransport = SessionState::ControlTransport::Udp;
     clearSessionFacts();
     m_videoWatchdog.reset();
@@ -231,7 +223,7 @@ void ConnectionLifecycle::ResetControlsForNewConnection()
     m_gotoStart.reset();
     m_startCamera = 0;
     m_startResolution = -1;
-    m_window.EnableControlButtons(false);
+    m_view.enableControls(false);
     m_client.FreshConnection = 1;
     writeFreshConnection("ResetControlsForNewConnection", "TRUE");
     m_session.sessionRequest = SessionState::LiveRequest;
@@ -267,7 +259,7 @@ QString ConnectionLifecycle::RejectLogLine(quint32 reason)
     }
 }
 
-void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&, const Wire::MessageView& message)
+void ConnectionLifecycle::MyTCPConnectRejectHandler(const QString&, const Wire::MessageView& message)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPConnectRejectHandler()"));
     const Messages::ConnectReject reject = Messages::ReadConnectReject(message);
@@ -320,7 +312,7 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&,
 void ConnectionLifecycle::showNoticeThenDisconnect(const QString& notice)
 {
     later([this, notice] {
-        m_window.frmInfo()->ShowMessage(notice);
+        m_view.showNotice(notice);
         mmcmdDisconnectClick();
     });
 }
@@ -329,20 +321,17 @@ void ConnectionLifecycle::askForLogin(const QString& title, const Messages::Conn
 {
     later([this, title, reject] {
         const quint64 generation = m_generation;
-        TfrmLogin& login = *m_window.frmLogin();
-        const bool accepted = login.Execute(title);
+        const std::optional<SessionView::Credentials> login = m_view.askLogin(title);
         // Connect or Disconnect while the dialog was open: it belonged to a session that is gone.
         if (generation != m_generation)
             return;
-        if (!accepted) {
+        if (!login) {
             WriteDebugLine(General, QStringLiteral("Connection terminated by user"));
             mmcmdDisconnectClick();
             return;
         }
-        EncryptAndSendAuthentificationMessage(login.userName().toLatin1(), login.password().toLatin1(),
-                                              reject.challenge, reject.digestParameter);
-        // The dialog's fields are not left holding the password.
-        login.enterCredentials(QString(), QString());
+        EncryptAndSendAuthentificationMessage(login->userName.toLatin1(), login->password.toLatin1(), reject.challenge,
+                                              reject.digestParameter);
     });
 }
 
@@ -350,17 +339,15 @@ void ConnectionLifecycle::askForNewPassword(const Messages::ConnectReject& rejec
 {
     later([this, reject] {
         const quint64 generation = m_generation;
-        TfrmPWOnceChangePassword& dialog = *m_window.frmPWOnceChangePassword();
-        const bool accepted = dialog.Execute(tr("Please change your password"));
+        const std::optional<QString> newPassword = m_view.askNewPassword(tr("Please change your password"));
         if (generation != m_generation)
             return;
-        if (!accepted) {
+        if (!newPassword) {
             mmcmdDisconnectClick();
             return;
         }
-        const QByteArray encoded = LoginDigest::EncodePassword(m_session.userName, dialog.newPassword().toLatin1(),
+        const QByteArray encoded = LoginDigest::EncodePassword(m_session.userName, newPassword->toLatin1(),
                                                                reject.challenge, m_session.unitVersion);
-        dialog.enterPasswords(QString(), QString());
         m_session.encodedPassword = encoded;
         m_client.ChangePassword(encoded);
     });
@@ -379,13 +366,12 @@ void ConnectionLifecycle::EncryptAndSendAuthentificationMessage(const QByteArray
 
 // ---- Replies ---------------------------------------------------------------------------------------
 
-void ConnectionLifecycle::MyTCPConnectReplyHandler(TTCPClient&, const QString& peer, const Wire::MessageView& message)
+void ConnectionLifecycle::MyTCPConnectReplyHandler(const QString& peer, const Wire::MessageView& message)
 {
     handleReply(ReplyKind::Connect, peer, message);
 }
 
-void ConnectionLifecycle::MyTCPFeatureConnectReplyHandler(TTCPClient&, const QString& peer,
-                                                          const Wire::MessageView& message)
+void ConnectionLifecycle::MyTCPFeatureConnectReplyHandler(const QString& peer, const Wire::MessageView& message)
 {
     handleReply(ReplyKind::Feature, peer, message);
 }
@@ -467,13 +453,13 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     }
 
     // 4.
-    m_window.setWindowTitle(TfrmController::programTitle());
+    m_view.resetTitle();
     EnableFeatures();
     m_client.control().userName = m_session.userName;
 
     // 5. Where a recorded session (re)opened from live pictures starts.
     if (m_session.sessionRequest == SessionState::PlaybackRequest)
-        m_selection.play().TakeRecordedSessionStart(unit.unitTime, feature);
+        m_selection.TakeRecordedSessionStart(unit.unitTime, feature);
 
     // 6. Nothing to show.
     if (m_session.viewableMask == 0) {
@@ -509,20 +495,19 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
         WriteDebugLine(General, QStringLiteral("Fresh connection - Reinitialising cameras"));
     m_selection.ConnectReply(m_session.cameraCount, m_session.viewableMask, m_session.telemetryMask,
                              m_session.failedMask, m_session.channelId, fresh);
-    m_window.DisplayVideoWindow(true);
+    m_view.showVideo(true);
     if (fresh) {
         m_client.FreshConnection = 0;
         writeFreshConnection(feature ? "MyTCPFeatureConnectReplyHandler" : "MyTCPConnectReplyHandler", "FALSE");
         if (m_session.unitVersion > TcpControlVersion) {
-            if (m_window.forceTcp()) {
+            if (m_settings.forceTcp) {
                 WriteDebugLine(General, QStringLiteral("TCP Control forced"));
                 m_session.controlTransport = SessionState::ControlTransport::Tcp;
             } else {
                 WriteDebugLine(General, QStringLiteral("Checking status of UDP control channel"));
                 m_session.controlTransport = SessionState::ControlTransport::Udp;
             }
-            if (OnControlTransportChosen)
-                OnControlTransportChosen(m_session.controlTransport == SessionState::ControlTransport::Tcp);
+            Q_EMIT controlTransportChosen(m_session.controlTransport == SessionState::ControlTransport::Tcp);
         }
     }
 
@@ -537,12 +522,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     }
 
     // Every tile of the layout is titled with its camera before the first picture arrives.
-    const int mode = m_display.displayMode();
-    for (int tile = 1; tile <= TileGeometry::TileCount(mode); ++tile) {
-        const int camera = m_display.tileCameras().camera(mode, tile);
-        if (camera >= 1 && camera <= m_session.cameraCount)
-            m_display.setTileTitle(tile, m_session.titles[size_t(camera - 1)]);
-    }
+    m_view.titleTiles(m_session.titles, m_session.cameraCount);
 
     // 14. The first pictures.
     askForPictures();
@@ -551,89 +531,85 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     setLoginState(SessionState::LoggedIn);
     m_session.connected = true;
     m_videoWatchdog.reset();
-    m_window.EnableControlButtons(true);
-    if (m_window.forceTcp() && OnOpenTCPControlChannel)
-        OnOpenTCPControlChannel();
+    m_view.enableControls(true);
+    if (m_settings.forceTcp)
+        Q_EMIT tcpControlChannelWanted();
 
     // 16.
     m_session.relayAvailable = feature && (featureFlags & Messages::RelayFeatureFlag);
 
     // 19.
-    m_control->sendSystemStatusRequest(m_session.channelId);
+    m_control.sendSystemStatusRequest(m_session.channelId);
 }
 
 void ConnectionLifecycle::noCamerasAttached()
 {
-    m_control->sendChannelClose(m_session.channelId, false);
+    m_control.sendChannelClose(m_session.channelId, false);
     m_client.CloseSocket();
     ResetControlsForNewConnection();
-    m_window.EnableControlButtons(false);
+    m_view.enableControls(false);
     m_session.connected = false;
     // The login stays in progress: the next Connect starts over.
-    later([this] { m_window.frmInfo()->ShowMessage(tr("This unit has no attached cameras")); });
+    later([this] { m_view.showNotice(tr("This unit has no attached cameras")); });
 }
 
 void ConnectionLifecycle::askForPictures()
 {
-    const CameraLayout& layout = m_selection.layout();
+    const quint32 cameras = m_selection.CurrentMask();
     switch (m_session.sessionRequest) {
     case SessionState::LiveRequest:
         WriteDebugLine(General, QStringLiteral("Connecting in LIVE mode"));
-        m_client.RequestLive(layout.CurrentMask(), quint32(layout.Resolution()));
+        m_client.RequestLive(cameras, quint32(m_selection.Resolution()));
         break;
     case SessionState::CommandLinePlay: {
         // Recorded pictures from the typed go-to time, or from where playback last left off.
         m_session.sessionRequest = SessionState::PlaybackRequest;
         if (!m_gotoStart)
             WriteDebugLine(General, QStringLiteral("Connecting in PLAY mode"));
-        m_selection.StartRecordedSession(m_gotoStart);
+        const Messages::ImageControlRequest request = m_selection.StartRecordedSession(m_gotoStart);
         m_gotoStart.reset();
-        const PlayState& play = m_selection.play();
-        m_client.RequestPlay(layout.CurrentMask(), play.PlayMode(), play.WireSpeed(), play.LastPlayTime(),
-                             UnitClock::UnitTime::fromU64(UnitClock::OpenEnd));
+        m_client.RequestPlay(request.cameraMask, request.resolutionOrPlayMode, request.speed, request.from, request.to);
         break;
     }
     case SessionState::Administration:
         WriteDebugLine(General, QStringLiteral("Sending Pause request"));
-        m_client.RequestPlay(layout.CurrentMask(), 3, 0, {}, {});
-        m_client.RequestPlay(layout.CurrentMask(), 3, 0, {}, {});
-        m_display.setTileTitle(1, tr("Connected using slow link - Image stream suspended"));
-        m_display.setTileStatus(1, tr("Change camera to resume"));
+        m_client.RequestPlay(cameras, 3, 0, {}, {});
+        m_client.RequestPlay(cameras, 3, 0, {}, {});
+        m_view.showTileNotice(1, tr("Connected using slow link - Image stream suspended"),
+                              tr("Change camera to resume"));
         break;
     case SessionState::PlaybackRequest: {
-        const Messages::ImageControlRequest request = m_selection.play().SessionPlayRequest(layout.CurrentMask());
+        const Messages::ImageControlRequest request = m_selection.SessionPlayRequest();
         m_client.RequestPlay(request.cameraMask, request.resolutionOrPlayMode, request.speed, request.from, request.to);
         break;
     }
     }
 }
 
+SessionView::FeatureButtons ConnectionLifecycle::FeatureButtonsFor(const SessionState& session)
+{
+    SessionView::FeatureButtons buttons;
+    buttons.available = session.unitVersion >= UnitIdentity::FirstFeatureVersion;
+    if (!buttons.available)
+        return buttons;
+    buttons.eventEnabled = session.hasRight(SessionState::Event);
+    buttons.setupCaption = tr("Setup");
+    if (session.hasRight(SessionState::PWD)) {
+        buttons.setupEnabled = true;
+        buttons.setupCaption = tr("Password");
+    }
+    if (session.hasRight(SessionState::Admin)) {
+        buttons.setupEnabled = true;
+        buttons.setupCaption = tr("Setup");
+    }
+    return buttons;
+}
+
 void ConnectionLifecycle::EnableFeatures()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("EnableFeatures : Remote Application version = ") +
                                       UnitIdentity::FormatVersion(m_session.unitVersion));
-    QPushButton* event = m_window.mmcmdEvent();
-    QPushButton* setup = m_window.mmcmdSetup();
-    if (m_session.unitVersion < UnitIdentity::FirstFeatureVersion) {
-        for (QPushButton* button : {event, setup}) {
-            button->setEnabled(false);
-            button->setToolTip(tr("Feature not available"));
-        }
-    } else {
-        event->setEnabled(m_session.hasRight(SessionState::Event));
-        event->setToolTip(QString());
-        setup->setToolTip(QString());
-        setup->setText(tr("Setup"));
-        setup->setEnabled(false);
-        if (m_session.hasRight(SessionState::PWD)) {
-            setup->setEnabled(true);
-            setup->setText(tr("Password"));
-        }
-        if (m_session.hasRight(SessionState::Admin)) {
-            setup->setEnabled(true);
-            setup->setText(tr("Setup"));
-        }
-    }
+    m_view.showFeatureButtons(FeatureButtonsFor(m_session));
     if (m_session.unitVersion > 0x104000)
         m_session.playbackAllowed = m_session.hasRight(SessionState::Play);
     m_selection.SetPlaybackAllowed(m_session.playbackAllowed);
@@ -650,13 +626,12 @@ void ConnectionLifecycle::SetVideoStandard(quint32 code)
 {
     m_session.videoStandard = code;
     WriteDebugLine(General, UnitIdentity::VideoStandardLine(code));
-    m_display.setPixelAspect(UnitIdentity::PixelAspect(code));
-    m_display.ArrangeTiles();
+    m_view.setPixelAspect(UnitIdentity::PixelAspect(code));
 }
 
 void ConnectionLifecycle::SendChannelClose()
 {
-    m_control->sendChannelClose(m_session.channelId, true);
+    m_control.sendChannelClose(m_session.channelId, true);
 }
 
 void ConnectionLifecycle::CloseVideoChannel()
@@ -678,58 +653,50 @@ void ConnectionLifecycle::ReopenVideoChannel(bool playback)
 
 // ---- Ends, nudges and pictures ---------------------------------------------------------------------
 
-void ConnectionLifecycle::MyTCPDisconnectHandler(TTCPClient&, const QString&, const Wire::MessageView&)
+void ConnectionLifecycle::MyTCPDisconnectHandler(const QString&, const Wire::MessageView&)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPDisconnectHandler()"));
     WriteDebugLine(General, QStringLiteral("MyTCPDisconnectHandler : Connection Closed by Host"));
-    if (m_session.loginState == SessionState::InProgress && m_window.frmLogin()->isVisible()) {
+    if (m_session.loginState == SessionState::InProgress && m_view.isLoginOpen()) {
         WriteDebugLine(General, QStringLiteral("MyTCPDisconnectHandler : login IN_PROGRESS - cancelling login screen"));
         // The dialog's own cancel path logs "Connection terminated by user" and disconnects.
-        m_window.frmLogin()->reject();
+        m_view.cancelLogin();
         return;
     }
     mmcmdDisconnectClick();
 }
 
-void ConnectionLifecycle::MyTCPDisconnectingHandler(TTCPClient&, const QString&)
+void ConnectionLifecycle::MyTCPDisconnectingHandler(const QString&)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPDisconnectingHandler()"));
 }
 
-void ConnectionLifecycle::MyTCPErrorHandler(TTCPClient&, const QString&, int errorCode, SocketErrorKind)
+void ConnectionLifecycle::MyTCPErrorHandler(const QString&, int errorCode)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPErrorHandler()"));
     WriteDebugLine(General, QStringLiteral("MyTCPErrorHandler : Error code = %1").arg(errorCode));
 }
 
-void ConnectionLifecycle::MyTCPNudgeHandler(TTCPClient&, const QString&, const Wire::MessageView& message)
+void ConnectionLifecycle::MyTCPNudgeHandler(const QString&, const Wire::MessageView& message)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPNudgeHandler()"));
     const Messages::Nudge nudge = Messages::ReadNudge(message);
     if (nudge.kind == Messages::CameraFailureNudge) {
         WriteDebugLine(General, QStringLiteral("Nudge CAM FAIL, mask = ") +
                                     QStringLiteral("%1").arg(nudge.cameraMask, 4, 16, QLatin1Char('0')).toUpper());
-        const int mode = m_display.displayMode();
-        for (int tile = 1; tile <= TileGeometry::TileCount(mode); ++tile) {
-            const int camera = m_display.tileCameras().camera(mode, tile);
-            if (camera < 1 || camera > SessionState::MaxCameras || !(nudge.cameraMask & (1u << (camera - 1))))
-                continue;
-            m_display.clearTilePicture(tile);
-            m_display.setTileTitle(tile, m_session.titles[size_t(camera - 1)]);
-            m_display.setTileStatus(tile, tr("Camera not available"));
-        }
+        m_view.showCamerasUnavailable(nudge.cameraMask, m_session.titles);
     } else {
         WriteDebugLine(MessageTraffic, QStringLiteral("Nudge OK received"));
     }
     m_videoWatchdog.reset();
 }
 
-void ConnectionLifecycle::MyTCPImageDisplayNudgeHandler(TTCPClient&, const QString&)
+void ConnectionLifecycle::MyTCPImageDisplayNudgeHandler(const QString&)
 {
     m_videoWatchdog.reset();
 }
 
-void ConnectionLifecycle::MyTCPReportImageDataHandler(TTCPClient&, quint8 flagByte, quint64 pictureTime)
+void ConnectionLifecycle::MyTCPReportImageDataHandler(quint8 flagByte, quint64 pictureTime)
 {
     m_pictureFlag = flagByte;
     m_pictureTime = pictureTime;
@@ -746,5 +713,5 @@ void ConnectionLifecycle::FiveSecondTimerTimer()
         return;
     WriteDebugLine(MessageTraffic, QStringLiteral("Connection timed out"));
     mmcmdDisconnectClick();
-    m_window.frmInfo()->ShowMessage(tr("Connection to unit timed out"));
+    m_view.showNotice(tr("Connection to unit timed out"));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "session/ControlRequests.h"
-#include "session/SessionState.h"
-#include "session/SilenceWatchdog.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/Wire.h"
+#include "session/ControlRequests.h"
+#include "session/SessionState.h"
+#include "session/SessionView.h"
+#include "session/SilenceWatchdog.h"
+#include "session/ViewerSettings.h"
 
 #include <QObject>
 #include <QTimer>
@@ -12,16 +14,13 @@
 #include <memory>
 #include <optional>
 
-class CameraSelection;
-class TClientDisplay;
-class TTCPClient;
-class TfrmController;
-enum class SocketErrorKind : quint8;
+class SessionCameras;
+class VideoChannel;
 
 // A session with one unit, from Connect to its end: opening the video channel, answering the unit's
 // rejects (login, wrong password, password change, busy, incompatible viewer), taking in its connect reply,
 // asking for the first pictures, and ending the session by the operator, by the unit or by silence.
-// The main window owns it and passes its Connect and Disconnect clicks and the video channel's events on.
+// The session owns it; it reaches the window only through the session's view.
 //
 // Modal dialogs never run inside a video channel handler: the handler takes what it needs from the message
 // and the dialog follows from the event loop, so the channel keeps reading (and can end the dialog) while
@@ -32,28 +31,31 @@ class ConnectionLifecycle : public QObject
 
 Q_SIGNALS:
     void loginStateChanged(int state);
+    // Connect was pressed with this address text (it joins the recent addresses).
+    void addressUsed(const QString& text);
+    // A connect is under way: this viewer's UDP port must be listening.
+    void connecting();
+    // A fresh connect reply of a unit that offers the TCP control channel: true when TCP is forced, false
+    // when UDP is to be checked.
+    void controlTransportChosen(bool tcp);
+    // Logged in with TCP forced: the TCP control channel opens.
+    void tcpControlChannelWanted();
+    // The session ended: the TCP control channel closes and every countdown is disarmed.
+    void sessionEnded();
 
 public:
-    ConnectionLifecycle(TfrmController& window, TClientDisplay& display, CameraSelection& selection,
-                        QObject* parent = nullptr);
+    ConnectionLifecycle(VideoChannel& channel, ControlRequests& control, SessionView& view, SessionCameras& cameras,
+                        ViewerSettings& settings, QObject* parent = nullptr);
     ~ConnectionLifecycle() override;
+
+    // A running file export: disconnecting asks first and cancels it (the export workflow fills these in).
+    std::function<bool()> IsFileExportRunning;
+    std::function<void()> CancelFileExport;
 
     const SessionState& session() const { return m_session; }
     bool isLoggedIn() const { return m_session.loginState == SessionState::LoggedIn; }
 
-    // The control transport; replaced when the UDP message server and the TCP control channel arrive.
-    void setControlRequests(std::unique_ptr<ControlRequests> requests);
-    ControlRequests& controlRequests() { return *m_control; }
-
-    // Hook points for the parts that come with other areas of the window.
-    std::function<void(quint16 udpBasePort)> OnSetLocalBroadcastPort; // UDP message server listens
-    std::function<void(const QString& address)> OnStoreRecentAddress; // recent addresses and the box
-    // A fresh connect reply of a unit that offers the TCP control channel: true when TCP is forced, false
-    // when UDP is to be checked.
-    std::function<void(bool tcp)> OnControlTransportChosen;
-    std::function<void()> OnOpenTCPControlChannel;
-    std::function<void()> OnCloseTCPControlChannel;
-    std::function<void()> OnDisarmCountdowns;
+    ControlRequests& controlRequests() { return m_control; }
 
     // A user name and password given with a session on the command line or in a connection file: used once,
     // for the first login the unit asks for in the next session.
@@ -87,15 +89,15 @@ public:
     void SendChannelClose();
 
     // Video channel handlers.
-    void MyTCPConnectRejectHandler(TTCPClient& sender, const QString& peer, const Wire::MessageView& message);
-    void MyTCPConnectReplyHandler(TTCPClient& sender, const QString& peer, const Wire::MessageView& message);
-    void MyTCPFeatureConnectReplyHandler(TTCPClient& sender, const QString& peer, const Wire::MessageView& message);
-    void MyTCPDisconnectHandler(TTCPClient& sender, const QString& peer, const Wire::MessageView& message);
-    void MyTCPDisconnectingHandler(TTCPClient& sender, const QString& peer);
-    void MyTCPErrorHandler(TTCPClient& sender, const QString& peer, int errorCode, SocketErrorKind kind);
-    void MyTCPNudgeHandler(TTCPClient& sender, const QString& peer, const Wire::MessageView& message);
-    void MyTCPImageDisplayNudgeHandler(TTCPClient& sender, const QString& peer);
-    void MyTCPReportImageDataHandler(TTCPClient& sender, quint8 flagByte, quint64 pictureTime);
+    void MyTCPConnectRejectHandler(const QString& peer, const Wire::MessageView& message);
+    void MyTCPConnectReplyHandler(const QString& peer, const Wire::MessageView& message);
+    void MyTCPFeatureConnectReplyHandler(const QString& peer, const Wire::MessageView& message);
+    void MyTCPDisconnectHandler(const QString& peer, const Wire::MessageView& message);
+    void MyTCPDisconnectingHandler(const QString& peer);
+    void MyTCPErrorHandler(const QString& peer, int errorCode);
+    void MyTCPNudgeHandler(const QString& peer, const Wire::MessageView& message);
+    void MyTCPImageDisplayNudgeHandler(const QString& peer);
+    void MyTCPReportImageDataHandler(quint8 flagByte, quint64 pictureTime);
 
     // The no-picture watchdog, ticked every five seconds.
     void FiveSecondTimerTimer();
@@ -110,8 +112,15 @@ public:
     // Whether a control datagram from this address comes from the unit of the session.
     bool isSessionUnit(const QString& address) const;
 
-    // The texts of the reject reasons: the log line, and the notice shown (empty when none).
+    // The Events and Setup buttons for the unit's version and the user's rights.
+    static SessionView::FeatureButtons FeatureButtonsFor(const SessionState& session);
+
+    // The log line of a reject reason.
     static QString RejectLogLine(quint32 reason);
+
+    // While a file export runs: asks whether disconnecting may cancel it, and cancels it. False to stay.
+    bool askToCancelExport();
+    bool isExportRunning() const { return IsFileExportRunning && IsFileExportRunning(); }
 
 private:
     enum class ReplyKind
@@ -121,9 +130,10 @@ private:
     };
 
     void setLoginState(SessionState::LoginState state);
-    // While a file export runs: asks whether disconnecting may cancel it, and cancels it. False to stay.
-    bool askToCancelExport();
-    void parseAddress(const QString& text);
+    // Sets the unit's address and port from the address box's text, then runs `next`: at once for an
+    // address or a proxy port, after the host name lookup for a name (never blocking the event loop).
+    void resolveAddress(const QString& text, std::function<void()> next);
+    void openVideoChannel();
     void handleReply(ReplyKind kind, const QString& peer, const Wire::MessageView& message);
     void takeAccessRights(quint32 count, const Messages::AccessWords& rights);
     void noCamerasAttached();
@@ -136,10 +146,11 @@ private:
     void later(std::function<void()> work);
     void writeFreshConnection(const char* where, const char* setting);
 
-    TfrmController& m_window;
-    TClientDisplay& m_display;
-    TTCPClient& m_client;
-    std::unique_ptr<ControlRequests> m_control;
+    VideoChannel& m_client;
+    SessionView& m_view;
+    SessionCameras& m_selection;
+    ViewerSettings& m_settings;
+    ControlRequests& m_control;
     SessionState m_session;
     // Bumped by Connect and Disconnect, so that a dialog or notice of an earlier session never acts later.
     quint64 m_generation = 0;
@@ -147,7 +158,6 @@ private:
     std::optional<std::pair<QByteArray, QByteArray>> m_sessionCredentials;
     bool m_sessionCredentialsUsed = false;
 
-    CameraSelection& m_selection;
     int m_startCamera = 0;
     int m_startResolution = -1;
     std::optional<UnitClock::UnitTime> m_gotoStart;

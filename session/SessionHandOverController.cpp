@@ -1,32 +1,33 @@
 #include "session/SessionHandOverController.h"
 
-#include "app/MessageBox.h"
-#include "session/SessionHandOver.h"
-#include "session/StartModes.h"
-#include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"
 #include "platform/InstanceRegistry.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/SessionHandOver.h"
+#include "session/SessionView.h"
+#include "session/StartModes.h"
+#include "session/UnitIdentity.h"
 
 #include <QHostAddress>
 
 using namespace Diagnostics;
 
-SessionHandOverController::SessionHandOverController(TfrmController& window, StartModes& startModes, QObject* parent)
-    : QObject(parent), m_window(window), m_startModes(startModes)
+SessionHandOverController::SessionHandOverController(SessionView& view, InstanceRegistry& registry,
+                                                     StartModes& startModes, ConnectionLifecycle& lifecycle,
+                                                     QObject* parent)
+    : QObject(parent), m_view(view), m_registry(registry), m_startModes(startModes), m_lifecycle(lifecycle)
 {}
 
 bool SessionHandOverController::offerHandOver(const SessionRequest& request)
 {
     const QStringList instances =
-        SessionHandOver::CreateInstanceList(m_window.instanceRegistry().titles(), TfrmController::programTitle());
-    const std::optional<quint16> port = SessionHandOver::HandOverPort(instances, m_window.instanceNumber());
+        SessionHandOver::CreateInstanceList(m_registry.titles(), UnitIdentity::ProgramTitle());
+    const std::optional<quint16> port = SessionHandOver::HandOverPort(instances, m_registry.instanceNumber());
     switch (SessionHandOver::ChooseStart(request, port.has_value())) {
     case SessionHandOver::StartChoice::StartHere:
         return false;
     case SessionHandOver::StartChoice::AskFirst:
-        if (MessageBox::show(&m_window, SessionHandOver::QuestionCaption(), SessionHandOver::QuestionText(),
-                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                             QMessageBox::Yes) != QMessageBox::Yes)
+        if (!m_view.ask(SessionHandOver::QuestionCaption(), SessionHandOver::QuestionText()))
             return false;
         break;
     case SessionHandOver::StartChoice::HandOverWithoutAsking:
@@ -50,7 +51,7 @@ void SessionHandOverController::MyChangeSessionRequestHandler(const QString& sen
 {
     const QString prefix = viaTcp ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ");
     WriteDebugLine(FunctionTrace, QStringLiteral("MyChangeSessionRequestHandler()"));
-    WriteDebugLine(Messages, prefix + QStringLiteral("Received ChangeSessionRequest"));
+    WriteDebugLine(Diagnostics::Messages, prefix + QStringLiteral("Received ChangeSessionRequest"));
     // Another machine must not be able to steer this viewer to a unit and credentials of its choosing.
     if (!SessionHandOver::IsAcceptedSender(senderAddress)) {
         WriteDebugLine(BoundsCheck, prefix + QStringLiteral("ChangeSessionRequest from ") + senderAddress +
@@ -62,23 +63,21 @@ void SessionHandOverController::MyChangeSessionRequestHandler(const QString& sen
         WriteDebugLine(BoundsCheck, prefix + QStringLiteral("ChangeSessionRequest unreadable - dropped"));
         return;
     }
-    m_window.mmcmdDisconnectClick();
+    m_lifecycle.mmcmdDisconnectClick();
     const SessionHandOver::ChangeSessionOutcome outcome =
         SessionHandOver::ApplyChangeSession(m_startModes.startRequest(), *received);
     if (outcome.actedOn) {
         m_startModes.start(outcome.request);
     } else {
         // A mode this viewer does not take over: the session is still renewed with the address it had.
-        m_window.mmcmdInitialConnectionClick();
+        m_lifecycle.mmcmdInitialConnectionClick();
     }
 
-    WriteDebugLine(BoundsCheck, prefix + QStringLiteral("Window state = %1").arg(int(m_window.windowState())));
-    if (m_window.isMinimized()) {
+    WriteDebugLine(BoundsCheck, prefix + QStringLiteral("Window state = %1").arg(m_view.windowState()));
+    if (m_view.isMinimised()) {
         WriteDebugLine(BoundsCheck, prefix + QStringLiteral("Window minimised - show normal"));
-        m_window.showNormal();
+        m_view.showNormal();
     }
     WriteDebugLine(BoundsCheck, QStringLiteral("MyChangeSessionRequestHandler : Bringing window to front"));
-    m_window.show();
-    m_window.raise();
-    m_window.activateWindow();
+    m_view.bringToFront();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "session/SessionRequest.h"
 #include "protocol/Wire.h"
+#include "session/SessionRequest.h"
 
 #include <QObject>
 #include <QUdpSocket>
 
+class ConnectionLifecycle;
+class InstanceRegistry;
+class SessionView;
 class StartModes;
-class TfrmController;
 
 // Handing a started session to a viewer that already runs, and taking one over from another viewer.
 // Sending goes through its own socket (UDPInternal) to 127.0.0.1 at the target's base port; receiving
@@ -17,7 +19,8 @@ class SessionHandOverController : public QObject
     Q_OBJECT
 
 public:
-    SessionHandOverController(TfrmController& window, StartModes& startModes, QObject* parent = nullptr);
+    SessionHandOverController(SessionView& view, InstanceRegistry& registry, StartModes& startModes,
+                              ConnectionLifecycle& lifecycle, QObject* parent = nullptr);
 
     // Offers the request to a running viewer (asking when the request does not say). True when it was
     // handed over: this viewer then ends. False: the session starts here.
@@ -31,7 +34,9 @@ public:
                                        bool viaTcp = false);
 
 private:
-    TfrmController& m_window;
+    SessionView& m_view;
+    InstanceRegistry& m_registry;
     StartModes& m_startModes;
+    ConnectionLifecycle& m_lifecycle;
     QUdpSocket m_udpInternal;
 };

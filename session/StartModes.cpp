@@ -1,19 +1,16 @@
 #include "session/StartModes.h"
 
-#include "app/CameraSelection.h"
+#include "diagnostics/DebugLog.h"
 #include "session/ConnectionFile.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/GotoTime.h"
-#include "app/ScreenView.h"
-#include "app/TfrmController.h"
-#include "diagnostics/DebugLog.h"
-
-#include <QComboBox>
+#include "session/SessionCameras.h"
+#include "session/SessionView.h"
 
 using namespace Diagnostics;
 
-StartModes::StartModes(TfrmController& window, ConnectionLifecycle& lifecycle, QObject* parent)
-    : QObject(parent), m_window(window), m_lifecycle(lifecycle)
+StartModes::StartModes(SessionView& view, SessionCameras& cameras, ConnectionLifecycle& lifecycle, QObject* parent)
+    : QObject(parent), m_view(view), m_cameras(cameras), m_lifecycle(lifecycle)
 {
     connect(&m_lifecycle, &ConnectionLifecycle::loginStateChanged, this, &StartModes::afterLogin);
 }
@@ -25,19 +22,16 @@ void StartModes::afterLogin(int state)
     // Acted on once: a later session of the same viewer keeps the operator's own layout and size.
     if (m_request.fullScreenAfterConnect) {
         m_request.fullScreenAfterConnect = false;
-        m_window.screenView().mnuFullScreenClick();
+        m_view.enterFullScreen();
     }
     if (m_layoutAfterConnect) {
         const int mode = *m_layoutAfterConnect;
         m_layoutAfterConnect.reset();
-        if (mode == CameraLayout::Full)
-            m_window.cameraSelection().FullClick(true);
-        else
-            m_window.cameraSelection().LayoutMenuItemClick(mode);
+        m_cameras.ShowLayout(mode);
     }
     if (m_request.maximiseAfterConnect) {
         m_request.maximiseAfterConnect = false;
-        m_window.showMaximized();
+        m_view.maximise();
     }
 }
 
@@ -65,7 +59,7 @@ void StartModes::start(const SessionRequest& request)
     m_request = request;
     WriteDebugLine(General, QStringLiteral("User chose to open a new session"));
     Q_EMIT startRequestChanged(m_request);
-    m_window.cboIPADDR()->setEditText(request.address);
+    m_view.setAddressText(request.address);
     if (request.hasCredentials())
         m_lifecycle.setSessionCredentials(request.userName, request.password);
 
@@ -97,7 +91,7 @@ void StartModes::start(const SessionRequest& request)
     }
     if (request.camera >= 1 && request.camera <= SessionState::MaxCameras)
         m_lifecycle.setStartCamera(request.camera);
-    m_window.mmcmdInitialConnectionClick();
+    m_lifecycle.mmcmdInitialConnectionClick();
 }
 
 bool StartModes::startConnectionFile(const QString& path)
@@ -116,9 +110,8 @@ bool StartModes::dropConnectionFile(const QString& path)
     const ConnectionFile file = ConnectionFile::Read(path);
     if (!file.isRead())
         return false;
-    m_window.mmcmdDisconnectClick();
+    m_lifecycle.mmcmdDisconnectClick();
     start(file.request());
-    m_window.raise();
-    m_window.activateWindow();
+    m_view.bringToFront();
     return true;
 }

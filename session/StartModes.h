@@ -1,14 +1,15 @@
 #pragma once
 
-#include "session/SessionRequest.h"
 #include "protocol/UnitClock.h"
+#include "session/SessionRequest.h"
 
 #include <QObject>
 #include <QString>
 #include <optional>
 
 class ConnectionLifecycle;
-class TfrmController;
+class SessionCameras;
+class SessionView;
 
 // Sessions the operator did not start by hand: a command line (LIVE, PLAY, GOTO, ADMIN), a connection file
 // given on the command line or dropped on the window, and a session handed over by another viewer. It
@@ -22,7 +23,7 @@ Q_SIGNALS:
     void startRequestChanged(const SessionRequest& request);
 
 public:
-    StartModes(TfrmController& window, ConnectionLifecycle& lifecycle, QObject* parent = nullptr);
+    StartModes(SessionView& view, SessionCameras& cameras, ConnectionLifecycle& lifecycle, QObject* parent = nullptr);
 
     const SessionRequest& startRequest() const { return m_request; }
 
@@ -44,7 +45,8 @@ private:
     // The FULL and FULLMAX forms, once the session is logged in.
     void afterLogin(int state);
 
-    TfrmController& m_window;
+    SessionView& m_view;
+    SessionCameras& m_cameras;
     ConnectionLifecycle& m_lifecycle;
     SessionRequest m_request;
     std::optional<int> m_layoutAfterConnect;

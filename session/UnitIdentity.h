@@ -7,6 +7,11 @@
 namespace UnitIdentity {
 
 inline constexpr quint32 ViewerVersion = 0x202002;
+// The viewer's name: its window title, and the stem of every running viewer's numbered title.
+inline QString ProgramTitle()
+{
+    return QStringLiteral("Vidora");
+}
 // The identity a connect reply without identity fields stands for.
 inline constexpr quint32 GenericIdentity = 2;
 // The model that is never offered the Export right.

@@ -39,8 +39,8 @@ QLabel* makeBar(QWidget* host, int tile)
 
 } // namespace
 
-TClientDisplay::TClientDisplay(QWidget* hostPanel, PictureStats& stats)
-    : QObject(nullptr), m_host(hostPanel), m_stats(stats), m_client(std::make_unique<TTCPClient>(nullptr, stats))
+TClientDisplay::TClientDisplay(QWidget* hostPanel, TTCPClient& client, PictureStats& stats)
+    : QObject(nullptr), m_host(hostPanel), m_stats(stats), m_client(&client)
 {
     TCP_CONTROL& control = m_client->control();
     control.mode = 0;
@@ -63,8 +63,10 @@ TClientDisplay::TClientDisplay(QWidget* hostPanel, PictureStats& stats)
 
 TClientDisplay::~TClientDisplay()
 {
-    // The client and its display thread go first: nothing may paint into tiles that are being freed.
-    m_client.reset();
+    // Pictures the display thread has decoded but not yet handed over are not painted into freed tiles: the
+    // hand-over runs on this thread and finds no receiver.
+    if (m_client)
+        m_client->displayThread().OnShowPicture = nullptr;
     // The controls live on the host panel; whichever of the two goes first, none is freed twice.
     if (m_host)
         m_host->removeEventFilter(this);

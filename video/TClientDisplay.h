@@ -74,7 +74,8 @@ public:
     // Every control is parented by the host panel; any resize of the panel re-arranges the tiles. The
     // display creates the video channel client (and through it the display thread) and keeps the thread's
     // layout snapshot current.
-    explicit TClientDisplay(QWidget* hostPanel, PictureStats& stats = PictureStats::instance());
+    // The video channel client belongs to the session; the display shows what its display thread decodes.
+    TClientDisplay(QWidget* hostPanel, TTCPClient& client, PictureStats& stats = PictureStats::instance());
     ~TClientDisplay() override;
 
     void SetDisplayMode(int mode);
@@ -148,7 +149,7 @@ private:
     QPointer<QWidget> m_host;
     PictureStats& m_stats;
     // Created first and destroyed first: its display thread paints into the tiles below.
-    std::unique_ptr<TTCPClient> m_client;
+    QPointer<TTCPClient> m_client; // the session's, which may go first
     int m_mode = Full;
     double m_pixelAspect = TileGeometry::PalPixelAspect;
     bool m_fullScreen = false;

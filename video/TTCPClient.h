@@ -5,6 +5,7 @@
 #include "protocol/Wire.h"
 #include "video/PictureStats.h"
 #include "video/TDisplayThread.h"
+#include "video/VideoChannel.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -14,35 +15,6 @@
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
-
-namespace Diagnostics {
-class DebugLog;
-}
-
-// The video channel's control record. The tile tables that the original kept here (tile controls,
-// active tiles, camera tables) live with the client display, which hands the display thread a
-// TileLayoutSnapshot instead; what stays is what the channel itself needs.
-struct TCP_CONTROL
-{
-    enum SocketState : int
-    {
-        Idle = 0,
-        Connecting = 1,
-        Connected = 2,
-    };
-
-    Diagnostics::DebugLog* log = nullptr; // debug lines are dropped while there is none
-    QObject* owner = nullptr;             // the client display
-    int socketState = Idle;
-    QString address = QStringLiteral("0.0.0.0");
-    quint16 port = 8234;
-    quint32 udpPort = 8234; // this instance's UDP base port, sent in every connect
-    quint32 channelId = 0;  // of the last reject, reply or feature reply
-    quint32 mode = 0;       // 0 live, 1 playback, 2 playback from the command line, 4 administration
-    bool recording = false; // an AVI clip is being recorded
-    int displayMode = 0;    // a Layouts::DisplayMode
-    QByteArray userName;    // sent in a normal connect; empty until a login succeeded
-};
 
 // How a socket error came about, the counterpart of the original socket component's error event.
 enum class SocketErrorKind : quint8
@@ -58,7 +30,7 @@ enum class SocketErrorKind : quint8
 // The video channel client: opens the TCP connection to a unit, introduces itself, asks for pictures,
 // cuts the stream into messages with the shared reassembler and hands pictures to its display thread.
 // Everything runs on the GUI thread except the display thread's decoding.
-class TTCPClient : public QObject
+class TTCPClient : public QObject, public VideoChannel
 {
     Q_OBJECT
 
@@ -86,22 +58,19 @@ public:
     ImageDataEvent OnTCPReportImageData;
     MessageEvent OnTCPFeatureConnectReply;
 
-    TCP_CONTROL& control() { return m_control; }
+    TCP_CONTROL& control() override { return m_control; }
     const TCP_CONTROL& control() const { return m_control; }
     TDisplayThread& displayThread() { return *m_displayThread; }
 
-    // 1 while the next connection is the first of a new session (set by the session controller).
-    quint32 FreshConnection = 1;
-
-    bool OpenConnection();
-    bool CloseSocket();
+    bool OpenConnection() override;
+    bool CloseSocket() override;
     void NegotiateConnection();
     void NegotiateFreshConnection();
-    void AccessConnection(const QByteArray& userName, const QByteArray& response);
-    void ChangePassword(const QByteArray& encodedPassword);
-    void RequestLive(quint32 cameraMask, quint32 resolution);
+    void AccessConnection(const QByteArray& userName, const QByteArray& response) override;
+    void ChangePassword(const QByteArray& encodedPassword) override;
+    void RequestLive(quint32 cameraMask, quint32 resolution) override;
     void RequestPlay(quint32 cameraMask, quint32 playMode, qint32 speed, UnitClock::UnitTime from,
-                     UnitClock::UnitTime to);
+                     UnitClock::UnitTime to) override;
 
     // The test panel's "Stop Reading from Socket": while on, received data waits in the socket.
     void setStopReading(bool stop);
@@ -110,7 +79,7 @@ public:
     // What the display thread needs besides the layout; the connection mode follows control().mode at
     // every OpenConnection.
     void setAudioEnabled(bool enabled);
-    void setPosTextAvailable(bool available);
+    void setPosTextAvailable(bool available) override;
     void setRecording(bool recording);
 
     QTcpSocket* socket() const { return m_socket; }

@@ -5,11 +5,11 @@
 #include "ControlFixture.h"
 #include "app/CameraButtonPanel.h"
 #include "app/CameraSelection.h"
-#include "session/ConnectionLifecycle.h"
 #include "app/LocalControl.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
 #include "protocol/StatusMessages.h"
+#include "session/ConnectionLifecycle.h"
 #include "video/TClientDisplay.h"
 #include "video/TileCameras.h"
 
@@ -61,7 +61,7 @@ TEST_F(UnitStatusTest, StatusFromAnotherHostIsIgnored)
     forged.cameraCount = 16;
     forged.viewableMask = 0x8000;
     sendToViewer(Messages::BuildSystemStatus(session().channelId, forged));
-    ASSERT_TRUE(waitForLine("UDP : SystemStatus from 127.0.0.1 ignored - not the unit of this session"));
+    ASSERT_TRUE(waitForLine("UDP : message type 12 from 127.0.0.1 ignored - not the unit of this session"));
     EXPECT_EQ(viewer().unitStatus().viewableMask(), 0xFFFFu);
     EXPECT_EQ(tiles().camera(0, 1), 1);
 }

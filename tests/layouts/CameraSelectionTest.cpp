@@ -5,6 +5,7 @@
 #include "tests/protocol/LogCapture.h"
 #include "tests/support/CalendarTime.h"
 #include "video/TClientDisplay.h"
+#include "video/TTCPClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,8 @@ struct Rig
 {
     QWidget window;
     QWidget* host = new QWidget(&window);
-    TClientDisplay display{host};
+    TTCPClient client;
+    TClientDisplay display{host, client};
     CameraButtonPanel* cameras = new CameraButtonPanel(&window);
     PlaybackPanel* playback;
     CameraSelection selection{&display, cameras, playback};
@@ -242,7 +244,8 @@ TEST(CameraSelectionTest, ToolbarPauseFromLiveSendsItsRequestAfterTheReopen)
 TEST(CameraSelectionTest, EmptySlotsLogInsteadOfFailing)
 {
     QWidget host;
-    TClientDisplay display(&host);
+    TTCPClient client;
+    TClientDisplay display(&host, client);
     CameraSelection selection(&display, nullptr, nullptr);
     LogCapture log;
     selection.PlayClick(false);

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "video/PictureStats.h"
+#include "video/TTCPClient.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,7 @@ protected:
     ClientDisplayTest()
     {
         m_host.resize(416, 334);
-        m_display = std::make_unique<TClientDisplay>(&m_host);
+        m_display = std::make_unique<TClientDisplay>(&m_host, m_client);
         QObject::connect(
             &Diagnostics::DebugLog::instance(), &Diagnostics::DebugLog::lineWritten, &m_host,
             [this](int level, const QString& text) { m_lines << QStringLiteral("%1 %2").arg(level).arg(text); });
@@ -41,6 +42,7 @@ protected:
     }
 
     QWidget m_host;
+    TTCPClient m_client;
     std::unique_ptr<TClientDisplay> m_display;
     QStringList m_lines;
 };
