@@ -1,0 +1,312 @@
+#include "session/ConnectionLifecycle.h"
+
+#include "protocol/LoginDigest.h"
+#include "protocol/SessionMessages.h"
+#include "session/UnitIdentity.h"
+#include "tests/protocol/LogCapture.h"
+#include "tests/protocol/RoundTrip.h"
+#include "tests/session/SessionFakes.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint32 ChannelId = 41;
+constexpr quint32 Challenge = 0x1234;
+const QByteArray KeyText("0123456789ABCDEF");
+constexpr quint32 UnitVersion = 0x202000;
+
+// The lifecycle with fakes all round, as the session wires it but without a window or a socket.
+class LifecycleTest : public ::testing::Test
+{
+protected:
+    LifecycleTest() { view.address = QStringLiteral("127.0.0.2"); }
+
+    // Whatever the lifecycle left for the event loop (notices, dialogs, disconnects).
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void connect()
+    {
+        life.mmcmdInitialConnectionClick();
+        settle();
+    }
+
+    void reject(quint32 reason, quint32 minimumViewerVersion = 0)
+    {
+        Messages::ConnectReject body;
+        body.reason = reason;
+        body.digestParameter = Challenge;
+        body.challenge = KeyText;
+        body.applicationVersion = UnitVersion;
+        body.minimumViewerVersion = minimumViewerVersion;
+        QByteArray bytes = Messages::BuildConnectReject(ChannelId, body);
+        life.MyTCPConnectRejectHandler(QStringLiteral("127.0.0.2"),
+                                       RoundTrip::Receive(bytes, RoundTrip::Receiver::VideoChannel));
+        settle();
+    }
+
+    void reply(quint32 rights = 0xFFF)
+    {
+        Messages::ConnectReply body;
+        body.unit.cameraCount = 4;
+        body.unit.viewableMask = 0xF;
+        body.unit.applicationVersion = UnitVersion;
+        body.unit.identityCode = 3;
+        body.accessRightCount = 12;
+        for (int i = 0; i < 12; ++i)
+            body.accessRights[size_t(i)] = (rights >> i) & 1;
+        QByteArray bytes = Messages::BuildConnectReply(ChannelId, body);
+        // The video channel client keeps the id of the reply it received.
+        channel.control().channelId = ChannelId;
+        life.MyTCPConnectReplyHandler(QStringLiteral("127.0.0.2"),
+                                      RoundTrip::Receive(bytes, RoundTrip::Receiver::VideoChannel));
+        settle();
+    }
+
+    static QByteArray digest(const char* user, const char* password)
+    {
+        return LoginDigest::MakeDigestResponse(user, password, Challenge, KeyText, UnitVersion);
+    }
+
+    int loginState() const { return life.session().loginState; }
+
+    FakeVideoChannel channel;
+    FakeControlRequests control;
+    FakeSessionView view;
+    FakeSessionCameras cameras;
+    ViewerSettings settings;
+    ConnectionLifecycle life{channel, control, view, cameras, settings};
+};
+
+TEST_F(LifecycleTest, ConnectOpensTheVideoChannelToTheTypedUnit)
+{
+    settings.udpBasePort = 8240;
+    connect();
+    EXPECT_EQ(channel.openedTo, QStringList{QStringLiteral("127.0.0.2:8234")});
+    EXPECT_EQ(channel.control().udpPort, 8240u);
+    EXPECT_EQ(control.unit, QStringLiteral("127.0.0.2:8234"));
+    EXPECT_EQ(loginState(), SessionState::InProgress);
+}
+
+TEST_F(LifecycleTest, EmptyAddressWarnsAndOpensNothing)
+{
+    view.address = QStringLiteral("  ");
+    connect();
+    EXPECT_EQ(view.warnings, QStringList{QStringLiteral("Invalid IP Address|You must specify a unit to connect to")});
+    EXPECT_EQ(channel.opened, 0);
+    EXPECT_EQ(loginState(), SessionState::LoggedOut);
+}
+
+// Every reject reason: its log line, what the operator is shown or asked, and whether the session ends.
+TEST_F(LifecycleTest, EveryRejectReason)
+{
+    struct Case
+    {
+        quint32 reason;
+        const char* line;
+        const char* notice;     // shown before the session ends; nullptr for none
+        const char* loginTitle; // the login dialog's title when it is asked for
+        bool asksForNewPassword;
+    };
+    const Case cases[] = {
+        {0, "Connection Rejected : Server Busy", "Connection rejected : Server Busy", nullptr, false},
+        {1, "Connection Rejected : Login attempts exceeded", "Maximum login attempts exceeded", nullptr, false},
+        {2, "Connection Rejected : Authentification required", nullptr, "Please login...", false},
+        {3, "Connection Rejected : Authentification invalid", nullptr, "Incorrect - Please login...", false},
+        {4, "Connection Rejected : Realm not found", nullptr, nullptr, false},
+        {5, "Connection Rejected : Reason Unknown", nullptr, nullptr, false},
+        {6, "Connection Rejected : Reason Password change required", nullptr, nullptr, true},
+        {7, "Connection Rejected : Unit out of memory error", nullptr, nullptr, false},
+        {8, "Connection Rejected : Corrupt users file", nullptr, nullptr, false},
+        {42, "Connection Rejected : Unrecognized case", nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeSessionView fresh;
+        fresh.address = QStringLiteral("127.0.0.2");
+        view = fresh;
+        connect();
+        const int closesBefore = channel.closed;
+        LogCapture log;
+        reject(c.reason);
+
+        EXPECT_EQ(log.count(QString::fromLatin1(c.line)), 1);
+        EXPECT_EQ(view.notices, c.notice ? QStringList{QString::fromLatin1(c.notice)} : QStringList{});
+        EXPECT_EQ(view.loginTitles, c.loginTitle ? QStringList{QString::fromLatin1(c.loginTitle)} : QStringList{});
+        EXPECT_EQ(!view.newPasswordTitles.isEmpty(), c.asksForNewPassword);
+        // A cancelled login or password question ends the session as every other reject does.
+        EXPECT_EQ(loginState(), SessionState::LoggedOut);
+        EXPECT_GT(channel.closed, closesBefore);
+        EXPECT_EQ(log.count(QStringLiteral("Connection terminated by user")), c.loginTitle ? 1 : 0);
+    }
+}
+
+TEST_F(LifecycleTest, TooOldViewerIsToldToUpgrade)
+{
+    connect();
+    reject(2, UnitIdentity::ViewerVersion + 1);
+    ASSERT_EQ(view.notices.size(), 1);
+    EXPECT_TRUE(view.notices.first().startsWith(QStringLiteral("Upgrade viewer to version ")));
+    EXPECT_TRUE(view.loginTitles.isEmpty());
+    EXPECT_EQ(loginState(), SessionState::LoggedOut);
+}
+
+TEST_F(LifecycleTest, WrongThenRightPassword)
+{
+    view.loginAnswers = {SessionView::Credentials{QStringLiteral("guard"), QStringLiteral("wrong")},
+                         SessionView::Credentials{QStringLiteral("guard"), QStringLiteral("right")}};
+    connect();
+    reject(2);
+    reject(3);
+    EXPECT_EQ(view.loginTitles,
+              (QStringList{QStringLiteral("Please login..."), QStringLiteral("Incorrect - Please login...")}));
+    ASSERT_EQ(channel.logins.size(), 2u);
+    EXPECT_EQ(channel.logins[0], std::make_pair(QByteArray("guard"), digest("guard", "wrong")));
+    EXPECT_EQ(channel.logins[1], std::make_pair(QByteArray("guard"), digest("guard", "right")));
+    EXPECT_EQ(loginState(), SessionState::InProgress);
+
+    reply();
+    EXPECT_EQ(loginState(), SessionState::LoggedIn);
+    EXPECT_TRUE(view.controlsEnabled);
+    EXPECT_TRUE(view.videoShown);
+    EXPECT_EQ(channel.requests, QStringList{QStringLiteral("live 15 2")});
+    EXPECT_EQ(control.sent.last(), QStringLiteral("SystemStatusRequest %1").arg(ChannelId));
+    EXPECT_EQ(life.session().userName, QByteArray("guard"));
+}
+
+TEST_F(LifecycleTest, CredentialsOfAStartedSessionAnswerOnlyTheFirstChallenge)
+{
+    life.setSessionCredentials(QStringLiteral("guard"), QStringLiteral("given"));
+    connect();
+    reject(2);
+    EXPECT_TRUE(view.loginTitles.isEmpty());
+    ASSERT_EQ(channel.logins.size(), 1u);
+    EXPECT_EQ(channel.logins[0].second, digest("guard", "given"));
+    reject(2);
+    EXPECT_EQ(view.loginTitles, QStringList{QStringLiteral("Please login...")});
+}
+
+TEST_F(LifecycleTest, PasswordChangeSendsTheEncodedNewPassword)
+{
+    view.loginAnswers = {SessionView::Credentials{QStringLiteral("guard"), QStringLiteral("old")}};
+    view.newPasswordAnswer = QStringLiteral("n3w-secret");
+    connect();
+    reject(2);
+    reject(6);
+    EXPECT_EQ(view.newPasswordTitles, QStringList{QStringLiteral("Please change your password")});
+    const QByteArray encoded = LoginDigest::EncodePassword("guard", "n3w-secret", KeyText, UnitVersion);
+    EXPECT_EQ(channel.passwordChanges, QList<QByteArray>{encoded});
+    EXPECT_EQ(life.session().encodedPassword, encoded);
+    EXPECT_EQ(loginState(), SessionState::InProgress);
+}
+
+TEST_F(LifecycleTest, UnitsDisconnectEndsTheSession)
+{
+    connect();
+    reply();
+    ASSERT_EQ(loginState(), SessionState::LoggedIn);
+    const int closes = channel.closed;
+    life.MyTCPDisconnectHandler(QStringLiteral("127.0.0.2"), Wire::MessageView());
+    EXPECT_EQ(loginState(), SessionState::LoggedOut);
+    EXPECT_FALSE(view.controlsEnabled);
+    EXPECT_EQ(channel.closed, closes + 1);
+    EXPECT_EQ(control.sent.last(), QStringLiteral("ChannelClose %1 0").arg(ChannelId));
+    EXPECT_EQ(life.session().cameraCount, 0);
+}
+
+TEST_F(LifecycleTest, UnitsDisconnectDuringTheLoginCancelsTheDialog)
+{
+    connect();
+    view.loginOpen = true;
+    life.MyTCPDisconnectHandler(QStringLiteral("127.0.0.2"), Wire::MessageView());
+    EXPECT_GE(view.loginCancels, 1);
+    // The dialog's own cancel path ends the session.
+    EXPECT_EQ(loginState(), SessionState::InProgress);
+}
+
+TEST_F(LifecycleTest, DisconnectWithAnExportRunningAsksFirst)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        bool cancelled = false;
+        life.IsFileExportRunning = [] {
+            return true;
+        };
+        life.CancelFileExport = [&cancelled] {
+            cancelled = true;
+        };
+        connect();
+        reply();
+        view.answerYes = yes;
+        view.questions.clear();
+        life.mmcmdDisconnectClick();
+        EXPECT_EQ(view.questions, QStringList{QStringLiteral("File export in progress")});
+        EXPECT_EQ(cancelled, yes);
+        EXPECT_EQ(loginState(), yes ? SessionState::LoggedOut : SessionState::LoggedIn);
+        life.IsFileExportRunning = nullptr;
+        life.mmcmdDisconnectClick();
+    }
+}
+
+TEST_F(LifecycleTest, FeatureButtonsFollowVersionAndRights)
+{
+    struct Case
+    {
+        quint32 version;
+        quint32 rights; // bit per right, in the unit's order
+        bool available, event, setup;
+        const char* caption;
+    };
+    const quint32 event = 1u << SessionState::Event, pwd = 1u << SessionState::PWD, admin = 1u << SessionState::Admin;
+    const Case cases[] = {
+        {UnitIdentity::FirstFeatureVersion - 1, 0xFFF, false, false, false, ""},
+        {UnitIdentity::FirstFeatureVersion, 0, true, false, false, "Setup"},
+        {UnitIdentity::FirstFeatureVersion, event | pwd, true, true, true, "Password"},
+        {UnitIdentity::FirstFeatureVersion, pwd | admin, true, false, true, "Setup"},
+    };
+    for (const Case& c : cases) {
+        SessionState session;
+        session.unitVersion = c.version;
+        for (int i = 0; i < SessionState::RightCount; ++i)
+            session.accessRights[size_t(i)] = (c.rights >> i) & 1;
+        const SessionView::FeatureButtons b = ConnectionLifecycle::FeatureButtonsFor(session);
+        EXPECT_EQ(b.available, c.available);
+        EXPECT_EQ(b.eventEnabled, c.event);
+        EXPECT_EQ(b.setupEnabled, c.setup);
+        EXPECT_EQ(b.setupCaption, QString::fromLatin1(c.caption));
+    }
+}
+
+// A host name is looked up beside the event loop: Connect returns at once, and a Disconnect meanwhile
+// leaves the answer with nothing to do.
+TEST_F(LifecycleTest, HostNameIsResolvedWithoutBlocking)
+{
+    view.address = QStringLiteral("localhost");
+    life.mmcmdInitialConnectionClick();
+    EXPECT_EQ(channel.opened, 0);
+    const QDeadlineTimer deadline(10000);
+    while (channel.opened == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(channel.openedTo, QStringList{QStringLiteral("127.0.0.1:8234")});
+
+    life.mmcmdInitialConnectionClick();
+    life.mmcmdDisconnectClick();
+    // The name is in Qt's lookup cache now, so answers come back in the order they were asked for: this
+    // one follows the lifecycle's, which came after the Disconnect and must not open the channel.
+    QObject context;
+    bool answered = false;
+    QHostInfo::lookupHost(QStringLiteral("localhost"), &context, [&answered](const QHostInfo&) { answered = true; });
+    const QDeadlineTimer later(10000);
+    while (!answered && !later.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(channel.opened, 1);
+}
+
+} // namespace
