@@ -8,8 +8,12 @@
 #include "app/TfrmPWOnceChangePassword.h"
 #include "app/UnitIdentity.h"
 #include "diagnostics/DebugLog.h"
+#include "protocol/ConnectModes.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/Messages.h"
+#include "protocol/Ports.h"
+#include "protocol/RejectReasons.h"
+#include "protocol/Versions.h"
 #include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
 #include "video/TileGeometry.h"
@@ -26,7 +30,6 @@ using Diagnostics::General;
 namespace {
 
 constexpr int MessageTraffic = Diagnostics::Messages;
-constexpr quint32 TcpControlVersion = 0x200013; // units above it offer the TCP control channel
 
 QString Hex8(quint32 value)
 {
@@ -142,7 +145,7 @@ void ConnectionLifecycle::mmcmdInitialConnectionClick()
 
 void ConnectionLifecycle::parseAddress(const QString& text)
 {
-    m_session.unitPort = SessionState::DefaultUnitPort;
+    m_session.unitPort = Ports::DefaultUnitPort;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         // An explicit port means a proxy or a forwarded port: only TCP gets through those.
@@ -152,9 +155,8 @@ void ConnectionLifecycle::parseAddress(const QString& text)
         if (ok && port >= 1 && port <= 65535)
             m_session.unitPort = quint16(port);
         else
-            WriteDebugLine(
-                BoundsCheck,
-                QStringLiteral("Invalid port in \"%1\" - using %2").arg(text).arg(SessionState::DefaultUnitPort));
+            WriteDebugLine(BoundsCheck,
+                           QStringLiteral("Invalid port in \"%1\" - using %2").arg(text).arg(Ports::DefaultUnitPort));
         m_window.setForceTcp(true);
         WriteDebugLine(General, QStringLiteral("USING PROXY PORT - FORCING TCP"));
         return;
@@ -235,7 +237,7 @@ void ConnectionLifecycle::ResetControlsForNewConnection()
     m_client.FreshConnection = 1;
     writeFreshConnection("ResetControlsForNewConnection", "TRUE");
     m_session.sessionRequest = SessionState::LiveRequest;
-    m_client.control().mode = 0;
+    m_client.control().mode = ConnectModes::Live;
     m_selection.ResetForNewConnection();
 }
 
@@ -243,28 +245,7 @@ void ConnectionLifecycle::ResetControlsForNewConnection()
 
 QString ConnectionLifecycle::RejectLogLine(quint32 reason)
 {
-    switch (reason) {
-    case 0:
-        return QStringLiteral("Connection Rejected : Server Busy");
-    case 1:
-        return QStringLiteral("Connection Rejected : Login attempts exceeded");
-    case 2:
-        return QStringLiteral("Connection Rejected : Authentification required");
-    case 3:
-        return QStringLiteral("Connection Rejected : Authentification invalid");
-    case 4:
-        return QStringLiteral("Connection Rejected : Realm not found");
-    case 5:
-        return QStringLiteral("Connection Rejected : Reason Unknown");
-    case 6:
-        return QStringLiteral("Connection Rejected : Reason Password change required");
-    case 7:
-        return QStringLiteral("Connection Rejected : Unit out of memory error");
-    case 8:
-        return QStringLiteral("Connection Rejected : Corrupt users file");
-    default:
-        return QStringLiteral("Connection Rejected : Unrecognized case");
-    }
+    return QStringLiteral("Connection Rejected : ") + RejectReasons::LogName(reason);
 }
 
 void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&, const Wire::MessageView& message)
@@ -277,7 +258,7 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&,
         m_session.unitVersion = reject.applicationVersion;
         const QString minimum = UnitIdentity::FormatVersion(reject.minimumViewerVersion);
         WriteDebugLine(MessageTraffic, QStringLiteral("Min viewer version = ") + minimum);
-        if (reject.minimumViewerVersion > UnitIdentity::ViewerVersion) {
+        if (reject.minimumViewerVersion > Versions::ViewerVersion) {
             WriteDebugLine(General, QStringLiteral("Incompatible Viewer : updgrade to version ") + minimum);
             m_session.connected = false;
             showNoticeThenDisconnect(tr("Upgrade viewer to version ") + minimum);
@@ -287,13 +268,13 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&,
 
     WriteDebugLine(General, RejectLogLine(reject.reason));
     switch (reject.reason) {
-    case 0:
+    case RejectReasons::ServerBusy:
         showNoticeThenDisconnect(tr("Connection rejected : Server Busy"));
         break;
-    case 1:
+    case RejectReasons::LoginAttemptsExceeded:
         showNoticeThenDisconnect(tr("Maximum login attempts exceeded"));
         break;
-    case 2:
+    case RejectReasons::AuthenticationRequired:
         if (m_sessionCredentials && !m_sessionCredentialsUsed) {
             m_sessionCredentialsUsed = true;
             EncryptAndSendAuthentificationMessage(m_sessionCredentials->first, m_sessionCredentials->second,
@@ -302,10 +283,10 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&,
             askForLogin(tr("Please login..."), reject);
         }
         break;
-    case 3:
+    case RejectReasons::AuthenticationInvalid:
         askForLogin(tr("Incorrect - Please login..."), reject);
         break;
-    case 6:
+    case RejectReasons::PasswordChangeRequired:
         askForNewPassword(reject);
         break;
     default:
@@ -416,24 +397,22 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     quint32 rightCount = 0;
     Messages::AccessWords rights{};
     quint32 featureFlags = 0;
-    qsizetype countOffset = 564;
     if (feature) {
         const Messages::FeatureConnectReply reply = Messages::ReadFeatureConnectReply(message);
         unit = reply.unit;
         rightCount = reply.accessRightCount;
         rights = reply.accessRights;
         featureFlags = reply.featureFlags;
-        countOffset = 584;
     } else {
         const Messages::ConnectReply reply = Messages::ReadConnectReply(message);
         unit = reply.unit;
         rightCount = reply.accessRightCount;
         rights = reply.accessRights;
     }
-    if (withIdentity && message.contains(countOffset, 4) && message.u32(countOffset) > Wire::MaxAccessRights)
+    if (withIdentity && rightCount > Wire::MaxAccessRights)
         WriteDebugLine(BoundsCheck, QStringLiteral("%1 : %2 access rights reported - only %3 kept")
                                         .arg(handler)
-                                        .arg(message.u32(countOffset))
+                                        .arg(rightCount)
                                         .arg(Wire::MaxAccessRights));
 
     m_session.channelId = message.header().channelId;
@@ -513,7 +492,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     if (fresh) {
         m_client.FreshConnection = 0;
         writeFreshConnection(feature ? "MyTCPFeatureConnectReplyHandler" : "MyTCPConnectReplyHandler", "FALSE");
-        if (m_session.unitVersion > TcpControlVersion) {
+        if (m_session.unitVersion > Versions::LastUdpOnlyControlVersion) {
             if (m_window.forceTcp()) {
                 WriteDebugLine(General, QStringLiteral("TCP Control forced"));
                 m_session.controlTransport = SessionState::ControlTransport::Tcp;
@@ -614,7 +593,7 @@ void ConnectionLifecycle::EnableFeatures()
                                       UnitIdentity::FormatVersion(m_session.unitVersion));
     QPushButton* event = m_window.mmcmdEvent();
     QPushButton* setup = m_window.mmcmdSetup();
-    if (m_session.unitVersion < UnitIdentity::FirstFeatureVersion) {
+    if (m_session.unitVersion < Versions::FirstReportedVersion) {
         for (QPushButton* button : {event, setup}) {
             button->setEnabled(false);
             button->setToolTip(tr("Feature not available"));
@@ -634,7 +613,7 @@ void ConnectionLifecycle::EnableFeatures()
             setup->setText(tr("Setup"));
         }
     }
-    if (m_session.unitVersion > 0x104000)
+    if (m_session.unitVersion > Versions::LastUnreportedVersion)
         m_session.playbackAllowed = m_session.hasRight(SessionState::Play);
     m_selection.SetPlaybackAllowed(m_session.playbackAllowed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SessionRequest.h"
+#include "protocol/Ports.h"
 #include "protocol/Wire.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 namespace SessionHandOver {
 
 inline constexpr quint32 MessageLength = 324; // header length word: 328 bytes in all
-inline constexpr quint16 FirstBasePort = 8234;
 inline constexpr int HighestCamera = 16;
 
 // Field offsets and widths of the body; its integers are in the host's byte order.

@@ -31,8 +31,10 @@
 #include "discovery/Discovery.h"
 #include "discovery/RecentAddresses.h"
 #include "platform/InstanceRegistry.h"
+#include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
+#include "protocol/Versions.h"
 #include "video/TClientDisplay.h"
 
 #include <QActionGroup>
@@ -387,7 +389,7 @@ void TfrmController::FormShow()
     const StartupSettings settings(m_paths);
     if (!settings.prepareRecentStore())
         WriteDebugLine(General, QStringLiteral("Could not create registry key SOFTWARE\\QX\\VQRC"));
-    settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(ViewerVersion));
+    settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(Versions::ViewerVersion));
 
     DisplayVideoWindow(false);
 
@@ -418,7 +420,7 @@ void TfrmController::FormShow()
         startRequested(commandLine.request());
     }
     WriteDebugLine(General, QStringLiteral("Drop files facility is enabled in this build"));
-    m_discovery->setPorts(m_udpBasePort, SessionState::DefaultUnitPort);
+    m_discovery->setPorts(m_udpBasePort, Ports::DefaultUnitPort);
     m_discovery->LocateUnitsOnSubnet();
 }
 

@@ -64,7 +64,6 @@ Q_SIGNALS:
 public:
     static constexpr int MinWidth = 780;
     static constexpr int MinHeight = 580;
-    static constexpr quint32 ViewerVersion = 0x202002;
     static QString programTitle() { return QStringLiteral("Vidora"); }
 
     // Closing asks before cancelling a running file export; the export workflow fills these in.

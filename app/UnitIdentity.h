@@ -6,12 +6,10 @@
 // What a unit says about itself in its connect reply, turned into texts and decisions of the viewer.
 namespace UnitIdentity {
 
-inline constexpr quint32 ViewerVersion = 0x202002;
 // The identity a connect reply without identity fields stands for.
 inline constexpr quint32 GenericIdentity = 2;
 // The model that is never offered the Export right.
 inline constexpr quint32 NoExportIdentity = 8;
-inline constexpr quint32 FirstFeatureVersion = 0x104001; // Event and Setup buttons from this version on
 
 // "major.minor (build)" in hexadecimal for versions above 1.4(000); older units as "< 1.4(001)".
 QString FormatVersion(quint32 version);

@@ -55,11 +55,12 @@ void WriteAccessRights(MessageWriter& writer, qsizetype countOffset, quint32 cou
     WriteWords(writer, countOffset + 4, rights);
 }
 
+// The count as the unit announced it; only the first twelve words (at most) are read.
 quint32 ReadAccessRights(const MessageView& view, qsizetype countOffset, AccessWords& rights)
 {
-    const quint32 count = std::min(view.u32(countOffset), Wire::MaxAccessRights);
-    rights = ReadWords<12>(view, countOffset + 4, count);
-    return count;
+    const quint32 announced = view.u32(countOffset);
+    rights = ReadWords<12>(view, countOffset + 4, std::min(announced, Wire::MaxAccessRights));
+    return announced;
 }
 
 } // namespace
