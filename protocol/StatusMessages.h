@@ -106,7 +106,8 @@ struct HelloRequest
     friend bool operator==(const HelloRequest&, const HelloRequest&) = default;
 };
 
-// Type 19.
+// Type 19. A whole Hello is HelloSize bytes: its fields end with the name.
+inline constexpr qsizetype HelloSize = 84;
 struct Hello
 {
     QByteArray address; // 24-byte field: dotted address, possibly ":port"

@@ -3,8 +3,9 @@
 #include <QByteArrayView>
 #include <QJsonObject>
 
-// Decodes one message (wire order) field by field for the trace: the header words, the message's name
-// and its body fields by their names. Image messages show the information block of their record, not
+// Decodes one message (wire order) field by field for the simulated unit's trace: the header words, the
+// message's name and its body fields by their names. It lives with the message catalogue so that the wire
+// offsets it names stay in one folder. Image messages show the information block of their record, not
 // the picture. Bytes that are no message (short, wrong magic) are described as such.
 namespace TraceDecoder {
 
