@@ -227,6 +227,7 @@ void TfrmController::createWindows()
     // Created once, in the order the program has always created them; shown only when needed.
     m_frmYesNo = new TfrmYesNo(this);
     m_frmDebug = std::make_unique<TfrmDebug>();
+    connect(m_frmDebug.get(), &TfrmDebug::mciCommandRequested, this, &TfrmController::SendMCICommand);
     m_frmInfo = new TfrmInfo(this);
     m_frmLogin = new TfrmLogin(m_frmInfo, this);
     m_frmLongInfo = new TfrmLongInfo(this);
