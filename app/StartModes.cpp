@@ -4,6 +4,7 @@
 #include "app/ConnectionFile.h"
 #include "app/ConnectionLifecycle.h"
 #include "app/GotoTime.h"
+#include "app/PlaybackPanel.h"
 #include "app/ScreenView.h"
 #include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"
@@ -83,6 +84,7 @@ void StartModes::start(const SessionRequest& request)
         m_lifecycle.setSessionRequest(SessionState::CommandLinePlay);
     } else if (request.mode == SessionRequest::ConnectModeGoto) {
         WriteDebugLine(General, QStringLiteral("GOTO selected"));
+        m_window.playbackPanel()->SetGotoControls(request.gotoTime, request.gotoDate);
         if (const auto from = GotoStart(request.gotoTime, request.gotoDate)) {
             m_lifecycle.setGotoStart(*from);
         } else {
