@@ -232,6 +232,8 @@ void CameraSelection::Apply(const PlayState::TransportAction& action)
         raise(OpenTcpControlChannel, "OpenTcpControlChannel");
     if (action.sliderPosition && m_playback)
         m_playback->SetSliderPosition(*action.sliderPosition);
+    if (action.sliderRequest)
+        raise(SendImageControl, "SendImageControl", *action.sliderRequest);
     if (action.request) {
         const Messages::ImageControlRequest request = *action.request;
         if (action.requestDelayMs > 0)
