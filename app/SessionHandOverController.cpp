@@ -50,7 +50,7 @@ void SessionHandOverController::MyChangeSessionRequestHandler(const QString& sen
 {
     const QString prefix = viaTcp ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ");
     WriteDebugLine(FunctionTrace, QStringLiteral("MyChangeSessionRequestHandler()"));
-    WriteDebugLine(Messages, prefix + QStringLiteral("Received ChangeSessionRequest"));
+    WriteDebugLine(Diagnostics::Messages, prefix + QStringLiteral("Received ChangeSessionRequest"));
     // Another machine must not be able to steer this viewer to a unit and credentials of its choosing.
     if (!SessionHandOver::IsAcceptedSender(senderAddress)) {
         WriteDebugLine(BoundsCheck, prefix + QStringLiteral("ChangeSessionRequest from ") + senderAddress +
