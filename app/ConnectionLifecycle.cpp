@@ -252,7 +252,7 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(TTCPClient&, const QString&,
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPConnectRejectHandler()"));
     const Messages::ConnectReject reject = Messages::ReadConnectReject(message);
-    if ((message.header().version & 0xFFFF) < 2) {
+    if (!reject.hasVersionWords()) {
         m_session.unitVersion = 0;
     } else {
         m_session.unitVersion = reject.applicationVersion;
@@ -391,8 +391,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     // 1. The camera block.
     m_session.identityCode = UnitIdentity::GenericIdentity;
     WriteDebugLine(FunctionTrace, handler + QStringLiteral("()"));
-    const quint32 version = message.header().version;
-    const bool withIdentity = feature || (version >> 16) != 0;
+    bool withIdentity = feature;
     Messages::UnitDescription unit;
     quint32 rightCount = 0;
     Messages::AccessWords rights{};
@@ -405,6 +404,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
         featureFlags = reply.featureFlags;
     } else {
         const Messages::ConnectReply reply = Messages::ReadConnectReply(message);
+        withIdentity = reply.hasIdentity();
         unit = reply.unit;
         rightCount = reply.accessRightCount;
         rights = reply.accessRights;

@@ -98,7 +98,7 @@ ConnectReject ReadConnectReject(const MessageView& view)
     body.reason = view.u32(28);
     body.digestParameter = view.u32(32);
     body.challenge = view.text(36, 16);
-    if ((body.version & 0xFFFFu) > 1) {
+    if (body.hasVersionWords()) {
         body.applicationVersion = view.u32(52);
         body.minimumViewerVersion = view.u32(56);
     }
@@ -118,9 +118,8 @@ ConnectReply ReadConnectReply(const MessageView& view)
 {
     ConnectReply body;
     body.version = view.header().version;
-    const bool withIdentity = (body.version >> 16) >= 1;
-    body.unit = ReadUnitDescription(view, withIdentity);
-    if (withIdentity) {
+    body.unit = ReadUnitDescription(view, body.hasIdentity());
+    if (body.hasIdentity()) {
         body.accessRightCount = ReadAccessRights(view, 564, body.accessRights);
         body.trailingWord = view.u32(616);
     }

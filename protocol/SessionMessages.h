@@ -42,6 +42,7 @@ struct ConnectReject
     QByteArray challenge; // 16-byte field
     quint32 applicationVersion = 0;
     quint32 minimumViewerVersion = 0;
+    bool hasVersionWords() const { return (version & 0xFFFFu) > 1; }
     friend bool operator==(const ConnectReject&, const ConnectReject&) = default;
 };
 
@@ -73,6 +74,7 @@ struct ConnectReply
     AccessWords accessRights{};
     quint32 trailingWord = 0;
     quint32 keptAccessRightCount() const { return std::min(accessRightCount, Wire::MaxAccessRights); }
+    bool hasIdentity() const { return (version >> 16) >= 1; }
     friend bool operator==(const ConnectReply&, const ConnectReply&) = default;
 };
 

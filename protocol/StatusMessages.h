@@ -71,6 +71,9 @@ struct SystemStatus
     quint32 extensionWord = 0;
 
     bool relayOn() const { return (relayState & 0x1u) != 0; }
+    bool hasAlarmWords() const { return version >= 2; }
+    bool hasRelay() const { return version >= 3; }
+    bool hasExtensionWord() const { return version >= 4; }
     friend bool operator==(const SystemStatus&, const SystemStatus&) = default;
 };
 
