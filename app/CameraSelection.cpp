@@ -232,6 +232,8 @@ void CameraSelection::Apply(const PlayState::TransportAction& action)
         raise(OpenTcpControlChannel, "OpenTcpControlChannel");
     if (action.sliderPosition && m_playback)
         m_playback->SetSliderPosition(*action.sliderPosition);
+    if (action.sliderRequest)
+        raise(SendImageControl, "SendImageControl", *action.sliderRequest);
     if (action.request) {
         const Messages::ImageControlRequest request = *action.request;
         if (action.requestDelayMs > 0)
@@ -369,6 +371,12 @@ Messages::ImageControlRequest CameraSelection::SessionPlayRequest() const
 void CameraSelection::TakeRecordedSessionStart(UnitClock::UnitTime unitTime, bool featureReply)
 {
     m_play.TakeRecordedSessionStart(unitTime, featureReply);
+}
+
+void CameraSelection::SetGotoControls(const QString& time, const QString& date)
+{
+    if (m_playback)
+        m_playback->SetGotoControls(time, date);
 }
 
 void CameraSelection::ShowLayout(int mode)

@@ -61,6 +61,7 @@ public:
     // first viewable camera when it cannot be viewed.
     void ShowStartCamera(int camera) override;
     void ShowLayout(int mode) override;
+    void SetGotoControls(const QString& time, const QString& date) override;
     quint32 CurrentMask() const override { return m_layout.CurrentMask(); }
     int Resolution() const override { return m_layout.Resolution(); }
     // Such a session asking for recorded pictures: playback forward from `from`, or from where playback

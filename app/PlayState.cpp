@@ -3,6 +3,7 @@
 #include "diagnostics/DebugLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -104,15 +105,34 @@ PlayState::TransportAction PlayState::Live(bool loggedIn, bool fromToolbar)
     return action;
 }
 
+void PlayState::MoveSlider(int position, quint32 cameraMask, TransportAction& action)
+{
+    const int p = ClampSlider(position);
+    action.sliderPosition = p;
+    if (p == m_slider)
+        return;
+    WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("TrackBar1Change()"));
+    m_slider = p;
+    m_speed = p;
+    WriteDebugLine(Diagnostics::General, QStringLiteral("Pace = %1").arg(p));
+    if (m_playback && (m_playMode == Rewind || m_playMode == FastForward))
+        action.sliderRequest = RecordedRequest(cameraMask);
+}
+
 PlayState::TransportAction PlayState::PlayCommand(quint32 cameraMask, bool loggedIn)
 {
     TransportAction action;
-    m_slider = SliderMinimum;
     if (m_playback) {
+        // The slider goes back first, in the mode it was in: a rewind or fast forward is re-sent at the
+        // slider's new speed before the play request.
+        MoveSlider(SliderMinimum, cameraMask, action);
         m_playMode = Play;
         m_speed = NormalSpeed;
         action.request = Request(cameraMask, NormalSpeed);
     } else {
+        // In live mode the slider's move re-sends nothing, and the reopened session plays at normal speed.
+        TransportAction slid;
+        MoveSlider(SliderMinimum, cameraMask, slid);
         action = EnterPlayback(Play, NormalSpeed, loggedIn, true);
         action.closeTcpControlChannel = true;
         action.openTcpControlChannel = true;
@@ -199,7 +219,7 @@ PlayState::TransportAction PlayState::FrameAdvance(quint32 cameraMask, bool logg
 PlayState::TransportAction PlayState::RewindDoubleClick(quint32 cameraMask)
 {
     TransportAction action;
-    m_slider = NextSliderStep(m_slider);
+    MoveSlider(NextSliderStep(m_slider), cameraMask, action);
     m_playMode = Rewind;
     m_speed = m_slider;
     action.sliderPosition = m_slider;
@@ -210,7 +230,7 @@ PlayState::TransportAction PlayState::RewindDoubleClick(quint32 cameraMask)
 PlayState::TransportAction PlayState::ForwardDoubleClick(quint32 cameraMask)
 {
     TransportAction action;
-    m_slider = NextSliderStep(m_slider);
+    MoveSlider(NextSliderStep(m_slider), cameraMask, action);
     m_playMode = FastForward;
     m_speed = m_slider;
     action.sliderPosition = m_slider;
@@ -222,46 +242,47 @@ PlayState::TransportAction PlayState::ToolbarSpeedChangeFF(int speed, quint32 ca
 {
     // The slider holds every speed the toolbar can ask for, so a value outside its range is clamped into it.
     const int s = speed == NextSpeed ? NextSliderStep(m_slider) : ClampSlider(speed);
-    m_slider = s;
     TransportAction action;
     if (m_playback) {
+        // The mode changes first, so the slider's own handler already asks for the new speed once.
         m_playMode = FastForward;
         m_speed = s;
+        MoveSlider(s, cameraMask, action);
         action.request = Request(cameraMask, s);
     } else {
+        TransportAction slid;
+        MoveSlider(s, cameraMask, slid);
         action = EnterPlayback(FastForward, s, loggedIn, true);
+        action.sliderPosition = s;
     }
-    action.sliderPosition = s;
     return action;
 }
 
 PlayState::TransportAction PlayState::ToolbarSpeedChangeREW(int speed, quint32 cameraMask, bool loggedIn)
 {
     const int s = speed == NextSpeed ? NextSliderStep(m_slider) : ClampSlider(speed);
-    m_slider = s;
     TransportAction action;
     if (m_playback) {
         m_playMode = Rewind;
         m_speed = s;
+        MoveSlider(s, cameraMask, action);
         action.request = Request(cameraMask, -s);
     } else {
+        TransportAction slid;
+        MoveSlider(s, cameraMask, slid);
         action = EnterPlayback(Rewind, s, loggedIn, true);
+        action.sliderPosition = s;
     }
-    action.sliderPosition = s;
     return action;
 }
 
 PlayState::TransportAction PlayState::SliderChanged(int position, quint32 cameraMask)
 {
     TransportAction action;
-    const int p = ClampSlider(position);
-    if (p == m_slider)
-        return action;
-    m_slider = p;
-    m_speed = p;
-    WriteDebugLine(Diagnostics::General, QStringLiteral("Pace = %1").arg(p));
-    if (m_playMode == Rewind || m_playMode == FastForward)
-        action.request = RecordedRequest(cameraMask);
+    MoveSlider(position, cameraMask, action);
+    // The slider is already where it was moved to; its re-sent request is the whole action.
+    action.sliderPosition.reset();
+    action.request = std::exchange(action.sliderRequest, std::nullopt);
     return action;
 }
 

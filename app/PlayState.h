@@ -35,7 +35,7 @@ public:
     // What the window does for one command, in this order: hide the resolution and telemetry controls,
     // enable or disable the play controls, close the channels (ChannelClose 1 first, only when the video
     // session is logged in), clear the fresh-connection flag, reopen the channels, move the slider, send the
-    // request (after requestDelayMs when not 0), then switch the button set.
+    // slider's own request, send the request (after requestDelayMs when not 0), then switch the button set.
     struct TransportAction
     {
         bool hideResolutionAndTelemetry = false;
@@ -47,6 +47,9 @@ public:
         bool reopenVideoChannel = false;    // opens in the mode of Playback()
         bool openTcpControlChannel = false; // OpenTCPControlChannel when the session does not use UDP
         std::optional<int> sliderPosition;
+        // What the slider's change handler re-sent when the command moved the slider while rewinding or
+        // fast forwarding.
+        std::optional<Messages::ImageControlRequest> sliderRequest;
         std::optional<Messages::ImageControlRequest> request;
         int requestDelayMs = 0;
         Buttons buttons = Buttons::Unchanged;
@@ -86,9 +89,10 @@ public:
     TransportAction ForwardDoubleClick(quint32 cameraMask);
     TransportAction ToolbarSpeedChangeFF(int speed, quint32 cameraMask, bool loggedIn);
     TransportAction ToolbarSpeedChangeREW(int speed, quint32 cameraMask, bool loggedIn);
-    // The slider moved (by the operator or by the program). Re-sends the request while rewinding or fast
-    // forwarding; a position that is already the stored one changes nothing, so moves made by the commands
-    // above never send a second request.
+    // The slider moved (TrackBar1Change). Re-sends the request while rewinding or fast forwarding. The
+    // commands above move the slider through the same handler at the point of their own sequence (so with the
+    // play mode as it is then), so the widget reporting their move again finds the stored position and
+    // changes nothing.
     TransportAction SliderChanged(int position, quint32 cameraMask);
     // Go to a typed time: play from `from` (the DST-unknown flag already set).
     TransportAction Goto(quint32 cameraMask, UnitClock::UnitTime from);
@@ -112,6 +116,10 @@ private:
     // Live to recorded pictures for the commands that start playback.
     TransportAction EnterPlayback(quint32 mode, qint32 speed, bool loggedIn, bool enablePlayControls);
     Messages::ImageControlRequest Request(quint32 cameraMask, qint32 wireSpeed) const;
+    // The slider's change handler, for the operator's moves and the program's alike: logs
+    // "TrackBar1Change()" and "Pace = ", takes the position as the speed and, while rewinding or fast
+    // forwarding in playback, re-sends the request (action.sliderRequest). Nothing when it is already there.
+    void MoveSlider(int position, quint32 cameraMask, TransportAction& action);
     static int NextSliderStep(int position);
 
     bool m_playback = false;

@@ -203,3 +203,8 @@ void PlaybackPanel::SetGotoTexts(const GotoTime::FieldTexts& texts)
     if (texts.date)
         m_gotoDate->setText(*texts.date);
 }
+
+void PlaybackPanel::SetGotoControls(const QString& time, const QString& date)
+{
+    SetGotoTexts(GotoTime::SetGotoControls(time, date, m_locale));
+}

@@ -60,6 +60,9 @@ public:
     void PressStateButton(bool playback, quint32 playMode);
     void SetSliderPosition(int position);
     void SetGotoTexts(const GotoTime::FieldTexts& texts);
+    // The go-to fields show a go-to time and date given by the command line or a connection file (time
+    // "hh?mm?ss", date "dd?mm?yy"), written with this panel's separators and date order.
+    void SetGotoControls(const QString& time, const QString& date);
     const QLocale& locale() const { return m_locale; }
     // Whether the frame-step buttons are the ones shown (the pause set).
     bool PauseSetShown() const { return m_pauseSet; }

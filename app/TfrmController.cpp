@@ -24,6 +24,7 @@
 #include "discovery/Discovery.h"
 #include "discovery/RecentAddresses.h"
 #include "platform/InstanceRegistry.h"
+#include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "session/ConnectionFile.h"
@@ -35,6 +36,7 @@
 #include "session/SessionTimers.h"
 #include "session/StartModes.h"
 #include "session/UnitIdentity.h"
+#include "protocol/Versions.h"
 #include "video/TClientDisplay.h"
 
 #include <QActionGroup>
@@ -275,6 +277,7 @@ void TfrmController::createWindows()
     // Created once, in the order the program has always created them; shown only when needed.
     m_frmYesNo = new TfrmYesNo(this);
     m_frmDebug = std::make_unique<TfrmDebug>();
+    connect(m_frmDebug.get(), &TfrmDebug::mciCommandRequested, this, &TfrmController::SendMCICommand);
     m_frmInfo = new TfrmInfo(this);
     m_frmLogin = new TfrmLogin(m_frmInfo, this);
     m_frmLongInfo = new TfrmLongInfo(this);
@@ -424,7 +427,7 @@ void TfrmController::FormShow()
     const StartupSettings settings(m_paths);
     if (!settings.prepareRecentStore())
         WriteDebugLine(General, QStringLiteral("Could not create registry key SOFTWARE\\QX\\VQRC"));
-    settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(UnitIdentity::ViewerVersion));
+    settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(Versions::ViewerVersion));
 
     DisplayVideoWindow(false);
 
@@ -455,7 +458,7 @@ void TfrmController::FormShow()
         startRequested(commandLine.request());
     }
     WriteDebugLine(General, QStringLiteral("Drop files facility is enabled in this build"));
-    m_discovery->setPorts(udpBasePort(), SessionState::DefaultUnitPort);
+    m_discovery->setPorts(udpBasePort(), Ports::DefaultUnitPort);
     m_discovery->LocateUnitsOnSubnet();
 }
 

@@ -32,7 +32,6 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
     m_cameraCount = int(std::min<quint32>(status.cameraCount, 16));
     WriteDebugLine(Diagnostics::Messages,
                    Prefix(transport) + QStringLiteral("System status msg received - Viewable camera mask changed"));
-    const quint32 version = message.header().version;
     m_status = status;
 
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("System Status message received from ") + address);
@@ -42,12 +41,12 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
     WriteDebugLine(General, QStringLiteral("Fail Mask     : ") + Hex8(status.failMask));
     WriteDebugLine(General, QStringLiteral("Interval      : ") + Hex8(status.interval));
     WriteDebugLine(General, QStringLiteral("Unit TimeT    : ") + QString::number(quint32(status.unitTime.seconds)));
-    if (version >= 2) {
+    if (status.hasAlarmWords()) {
         WriteDebugLine(General, QStringLiteral("Alarm Mask    : ") + QString::number(status.alarmMask));
         WriteDebugLine(General, QStringLiteral("Activity Mask : ") + QString::number(status.activityMask));
         WriteDebugLine(General, QStringLiteral("Alarm Flags   : ") + QString::number(status.alarmFlags));
     }
-    if (version >= 3 && RelayAvailable && RelayAvailable()) {
+    if (status.hasRelay() && RelayAvailable && RelayAvailable()) {
         m_relayCaption = QString::fromLatin1(status.relayCaption);
         WriteDebugLine(General, QStringLiteral("Relay caption   : ") + m_relayCaption);
         if (m_relayCaption.startsWith(QLatin1Char('#'))) {
@@ -61,7 +60,7 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
                        QStringLiteral("Relay : ") + (m_relayOn ? QStringLiteral("On") : QStringLiteral("Off")));
         m_relayButton.setChecked(m_relayOn);
     }
-    if (version >= 4)
+    if (status.hasExtensionWord())
         m_extensionWord = status.extensionWord;
 
     WriteDebugLine(General, QString::number(m_cameraCount) + QStringLiteral(" cameras"));

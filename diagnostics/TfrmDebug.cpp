@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -253,8 +254,8 @@ QColor TfrmDebug::memo1PaneLineColour(int index) const
 
 void TfrmDebug::sendMCI(const QString& line)
 {
-    if (m_sendMCICommand)
-        m_sendMCICommand(line);
+    if (isSignalConnected(QMetaMethod::fromSignal(&TfrmDebug::mciCommandRequested)))
+        Q_EMIT mciCommandRequested(line);
     else
         WriteDebugLine(Diagnostics::Messages, QStringLiteral("Debug: SendMCICommand Handler not defined"));
 }

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <deque>
-#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -19,14 +18,16 @@ class TfrmDebug : public QWidget
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // A unit command line to send (the controller's SendMCICommand): the text of txtMCI ("Send MCI"), or
+    // "M\SET\SYSTEM_NAME\" and the text of txtSystemName ("System Name").
+    void mciCommandRequested(const QString& line);
+
 public:
     static constexpr int Memo1MaxLines = 150;
     static constexpr int Memo2MaxLines = 10;
 
     explicit TfrmDebug(QWidget* parent = nullptr);
-
-    // Sends a unit command line (the controller's SendMCICommand); "Send MCI" and "System Name" use it.
-    void setSendMCICommand(std::function<void(const QString&)> send) { m_sendMCICommand = std::move(send); }
 
     // One line of the log as the window shows it: filtered by its level's box, time-stamped, coloured.
     void appendLine(int level, const QString& text);
@@ -87,5 +88,4 @@ private:
     QPushButton* m_cmdSendMCI = nullptr;
     QPushButton* m_cmdSystemName = nullptr;
     QPushButton* m_cmdClear = nullptr;
-    std::function<void(const QString&)> m_sendMCICommand;
 };

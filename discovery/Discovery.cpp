@@ -14,7 +14,6 @@ using namespace Diagnostics;
 namespace {
 // A Hello is 88 bytes; a larger datagram is not one of ours.
 constexpr qint64 MaximumDatagram = 1024;
-constexpr int HelloSize = 84;
 } // namespace
 
 Discovery::Discovery(QObject* parent) : QObject(parent), m_broadcast(new TUDPBroadcast(this))
@@ -67,7 +66,7 @@ void Discovery::readAnswers(QUdpSocket& socket)
 void Discovery::MyHelloHandler(const QString& senderAddress, const Wire::MessageView& message)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyHelloHandler()"));
-    if (!message.contains(0, HelloSize) || !ControlMessageChecks::FindMalformation(message).isEmpty()) {
+    if (!message.contains(0, Messages::HelloSize) || !ControlMessageChecks::FindMalformation(message).isEmpty()) {
         WriteDebugLine(BoundsCheck, QStringLiteral("MyHelloHandler : malformed Hello from ") + senderAddress +
                                         QStringLiteral(" dropped"));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/UnitList.h"
+#include "protocol/Ports.h"
 #include "protocol/Wire.h"
 
 #include <QObject>
@@ -44,6 +45,6 @@ private:
     TUDPBroadcast* m_broadcast = nullptr;
     UnitList m_units;
     quint16 m_basePort = 0;
-    quint16 m_unitPort = 8234;
+    quint16 m_unitPort = Ports::DefaultUnitPort;
     bool m_ownListener = true;
 };

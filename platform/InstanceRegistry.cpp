@@ -109,7 +109,7 @@ quint16 InstanceRegistry::nextAvailableBasePort(const QString& programTitle) con
     }
     std::sort(noted.begin(), noted.end());
     // The largest number plus one, not the first free number.
-    return quint16(FirstBasePort + (noted.empty() ? 0 : noted.back()));
+    return quint16(Ports::FirstBasePort + (noted.empty() ? 0 : noted.back()));
 }
 
 quint16 InstanceRegistry::registerInstance(const QString& programTitle)

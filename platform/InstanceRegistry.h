@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Ports.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,6 @@
 class InstanceRegistry
 {
 public:
-    static constexpr quint16 FirstBasePort = 8234;
-
     // VIDORA_RUNTIME_DIR, else $XDG_RUNTIME_DIR/vidora, else a folder under the temporary folder.
     static QString defaultDirectory();
 
@@ -33,7 +33,7 @@ public:
     void unregisterInstance();
 
     quint16 basePort() const { return m_basePort; }
-    int instanceNumber() const { return m_basePort ? m_basePort - (FirstBasePort - 1) : 0; }
+    int instanceNumber() const { return m_basePort ? m_basePort - (Ports::FirstBasePort - 1) : 0; }
     QString title() const { return m_title; }
     QString directory() const { return m_directory; }
 

@@ -285,17 +285,18 @@ ChangeEmailReply ReadChangeEmailReply(const MessageView& view)
 
 QByteArray BuildChangeSessionRequest(quint32 channelId, const ChangeSessionRequest& body)
 {
+    using namespace ChangeSessionField;
     return StandardWriter(MessageType::ChangeSessionRequest, channelId)
-        .text(28, 32, body.unitAddress)
-        .host32(60, body.camera)
-        .host32(64, quint32(body.mode))
-        .text(68, 16, body.goToTime)
-        .text(84, 16, body.goToDate)
-        .host32(100, body.unusedWord)
-        .text(104, 32, body.userName)
-        .text(136, 32, body.password)
-        .text(168, 32, body.customCaption)
-        .text(200, 32, body.customAction)
+        .text(Address, WideText, body.unitAddress)
+        .host32(Camera, body.camera)
+        .host32(Mode, quint32(body.mode))
+        .text(GotoTime, GotoText, body.goToTime)
+        .text(GotoDate, GotoText, body.goToDate)
+        .host32(Reserved, body.unusedWord)
+        .text(UserName, WideText, body.userName)
+        .text(Password, WideText, body.password)
+        .text(CustomCaption, WideText, body.customCaption)
+        .text(CustomAction, WideText, body.customAction)
         .take();
 }
 
@@ -303,11 +304,12 @@ QByteArray BuildChangeSessionRequest(quint32 channelId, const ChangeSessionReque
 // touches this body.
 ChangeSessionRequest ReadChangeSessionRequest(const MessageView& view)
 {
+    using namespace ChangeSessionField;
     const QByteArrayView bytes = view.bytes();
-    return {view.text(28, 32),  Wire::ReadHost32(bytes, 60), qint32(Wire::ReadHost32(bytes, 64)),
-            view.text(68, 16),  view.text(84, 16),           Wire::ReadHost32(bytes, 100),
-            view.text(104, 32), view.text(136, 32),          view.text(168, 32),
-            view.text(200, 32)};
+    return {view.text(Address, WideText),     Wire::ReadHost32(bytes, Camera), qint32(Wire::ReadHost32(bytes, Mode)),
+            view.text(GotoTime, GotoText),    view.text(GotoDate, GotoText),   Wire::ReadHost32(bytes, Reserved),
+            view.text(UserName, WideText),    view.text(Password, WideText),   view.text(CustomCaption, WideText),
+            view.text(CustomAction, WideText)};
 }
 
 QByteArray BuildConfigReject(quint32 channelId, const ConfigReject& body)

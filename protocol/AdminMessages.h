@@ -154,11 +154,25 @@ struct ChangeEmailRequest
 
 // Type 46, sent by one viewer to another on the loopback address with ChangeSessionChannelId. Its
 // integers are in the sending host's byte order and are never converted.
+namespace ChangeSessionField {
+inline constexpr int Address = 28;
+inline constexpr int Camera = 60;
+inline constexpr int Mode = 64;
+inline constexpr int GotoTime = 68;
+inline constexpr int GotoDate = 84;
+inline constexpr int Reserved = 100;
+inline constexpr int UserName = 104;
+inline constexpr int Password = 136;
+inline constexpr int CustomCaption = 168;
+inline constexpr int CustomAction = 200;
+inline constexpr int WideText = 32; // address, user name, password, custom caption and action
+inline constexpr int GotoText = 16; // go-to time and date
+} // namespace ChangeSessionField
 struct ChangeSessionRequest
 {
     QByteArray unitAddress; // 32
     quint32 camera = 0;
-    qint32 mode = 0;     // 0..2 live at that resolution, -1 play, -2 go to, -3 administration
+    qint32 mode = 0;     // 0..2 live at that resolution, or ConnectModes::RequestPlay, RequestGoto, RequestAdmin
     QByteArray goToTime; // 16, "hh:mm:ss"
     QByteArray goToDate; // 16, "dd/mm/yy"
     quint32 unusedWord = 0;

@@ -10,15 +10,10 @@ namespace {
 
 constexpr char StartOfImage[] = "\xFF\xD8";
 constexpr qsizetype JfifSegmentSize = 18; // marker, length 16, "JFIF\0", version, units, densities, thumbnail size
-constexpr qsizetype IdentifierOffset = 4;
-constexpr qsizetype InfoWordOffset = 12;
-constexpr qsizetype TimeOffset = 24;
-constexpr qsizetype CameraOffset = 32;
-constexpr qsizetype ChangeOffset = 33;
-constexpr qsizetype FlagsOffset = 60;
-constexpr qsizetype TitleOffset = 62;
-constexpr qsizetype TitleWidth = InfoBlockSize - TitleOffset;
-constexpr char Identifier[] = "Brixmol"; // with its NUL: 8 bytes
+using namespace ImageRecordLayout::Info;
+using ImageRecordLayout::IdentifierOffset;
+using ImageRecordLayout::InfoIdentifier;
+constexpr qsizetype TitleWidth = WrittenTitleWidth;
 
 // The APP0 segment that libjpeg writes by default: JFIF 1.01, no units, 1:1 density, no thumbnail.
 QByteArray StandardJfifSegment()
@@ -37,10 +32,11 @@ bool IsJfifSegmentAt(QByteArrayView jpeg, qsizetype offset)
 QByteArray InfoBlock(const PictureInfo& info)
 {
     QByteArray block(InfoBlockSize, '\0');
-    Wire::WriteBE16(block, 0, 0xFFE0);
-    Wire::WriteBE16(block, 2, quint16(InfoBlockSize - 2));
-    std::memcpy(block.data() + IdentifierOffset, Identifier, sizeof Identifier);
-    Wire::WriteBE32(block, InfoWordOffset, info.infoWord);
+    Wire::WriteBE16(block, 0, ImageRecordLayout::App0);
+    Wire::WriteBE16(block, ImageRecordLayout::SegmentLengthOffset,
+                    quint16(InfoBlockSize - ImageRecordLayout::SegmentLengthOffset));
+    std::memcpy(block.data() + IdentifierOffset, InfoIdentifier.data(), size_t(InfoIdentifier.size()));
+    Wire::WriteBE32(block, WordOffset, info.infoWord);
     Wire::WriteBE64(block, TimeOffset, info.time.toU64());
     block[CameraOffset] = char(info.cameraByte);
     block[ChangeOffset] = char(info.changeByte);
@@ -52,8 +48,9 @@ QByteArray InfoBlock(const PictureInfo& info)
 bool HasInfoBlockAtFixedPlace(QByteArrayView record)
 {
     return record.size() >= InfoBlockBodyOffset + InfoBlockSize &&
-           Wire::ReadBE16(record, InfoBlockBodyOffset) == 0xFFE0 &&
-           std::memcmp(record.data() + InfoBlockBodyOffset + IdentifierOffset, Identifier, sizeof Identifier) == 0;
+           Wire::ReadBE16(record, InfoBlockBodyOffset) == ImageRecordLayout::App0 &&
+           std::memcmp(record.data() + InfoBlockBodyOffset + IdentifierOffset, InfoIdentifier.data(),
+                       size_t(InfoIdentifier.size())) == 0;
 }
 
 } // namespace
@@ -94,7 +91,7 @@ std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record)
         return std::nullopt;
     const QByteArrayView block = record.sliced(InfoBlockBodyOffset, InfoBlockSize);
     PictureInfo info;
-    info.infoWord = Wire::ReadBE32(block, InfoWordOffset);
+    info.infoWord = Wire::ReadBE32(block, WordOffset);
     info.time = UnitClock::UnitTime::fromU64(Wire::ReadBE64(block, TimeOffset));
     info.cameraByte = quint8(block[CameraOffset]);
     info.changeByte = quint8(block[ChangeOffset]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ImageRecordLayout.h"
 #include "protocol/UnitClock.h"
 
 #include <QByteArray>
@@ -11,8 +12,8 @@
 // (APP3 "text"). Shared by the viewer (reading) and the simulated unit (writing).
 namespace ImageRecord {
 
-inline constexpr qsizetype InfoBlockBodyOffset = 20;
-inline constexpr qsizetype InfoBlockSize = 112 - InfoBlockBodyOffset; // marker to the end of a 30-byte title
+inline constexpr qsizetype InfoBlockBodyOffset = ImageRecordLayout::Info::UsualPosition;
+inline constexpr qsizetype InfoBlockSize = ImageRecordLayout::Info::WrittenSize; // marker to the end of the title
 inline constexpr quint8 PosTextCameraBit = 0x40;
 inline constexpr quint8 PosTextChangedBit = 0x20;
 inline constexpr quint16 AudioPresentFlag = 0x0002;

@@ -11,40 +11,15 @@ namespace ImageRecordReader {
 
 namespace {
 
-constexpr quint16 App0 = 0xFFE0;
-constexpr quint16 App2 = 0xFFE2;
-constexpr quint16 App3 = 0xFFE3;
-constexpr qsizetype IdentifierOffset = 4;
+using namespace ImageRecordLayout;
+using ImageRecordLayout::Info::CameraOffset;
+using ImageRecordLayout::Info::ChangeOffset;
+using ImageRecordLayout::Info::FlagsOffset;
+using ImageRecordLayout::Info::TimeOffset;
+using ImageRecordLayout::Info::TitleOffset;
 
-// Identifiers with their terminating NUL: a longer name that merely starts with one is another block.
-constexpr QByteArrayView InfoIdentifier("Brixmol\0", 8);
-constexpr QByteArrayView AudioIdentifier("audio\0", 6);
-constexpr QByteArrayView TextIdentifier("text\0", 5);
-
-// Fixed body offsets of the information block's fields when it sits at its usual place (offset 20).
-constexpr qsizetype FixedInfoWord = 32;
-constexpr qsizetype FixedCamera = 52;
-constexpr qsizetype FixedChange = 53;
-constexpr qsizetype FixedFlags = 80;
-
-// Offsets inside the information block.
-constexpr qsizetype InfoWordOffset = 12;
-constexpr qsizetype TimeOffset = 24;
-constexpr qsizetype CameraOffset = 32;
-constexpr qsizetype ChangeOffset = 33;
-constexpr qsizetype FlagsOffset = 60;
-constexpr qsizetype TitleOffset = 62;
+// A title is read up to its NUL but never further than this, whatever the segment claims.
 constexpr qsizetype TitleMaxWidth = 64;
-
-// Offsets inside the audio block.
-constexpr qsizetype SampleRateOffset = 12;
-constexpr qsizetype StepIndexOffset = 19;
-constexpr qsizetype PredictorOffset = 20;
-constexpr qsizetype AudioHeaderLength = 22; // segment length counted from offset 2 up to the samples
-
-// Offsets inside the POS text block.
-constexpr qsizetype FirstSlotOffset = 12;
-constexpr qsizetype ChangeCounterOffset = 64;
 
 quint8 ByteAt(QByteArrayView bytes, qsizetype offset)
 {
@@ -55,13 +30,13 @@ InfoBlock ReadInfoAt(QByteArrayView scanned, qsizetype pos)
 {
     InfoBlock block;
     block.position = pos;
-    block.infoWord = Wire::ReadBE32(scanned, pos + InfoWordOffset);
+    block.infoWord = Wire::ReadBE32(scanned, pos + Info::WordOffset);
     block.time = UnitClock::UnitTime::fromU64(Wire::ReadBE64(scanned, pos + TimeOffset));
     block.cameraByte = ByteAt(scanned, pos + CameraOffset);
     block.changeByte = ByteAt(scanned, pos + ChangeOffset);
     block.flags = Wire::ReadBE16(scanned, pos + FlagsOffset);
     // The title runs to its NUL, bounded by the segment's own length, the scanned bytes and a sane width.
-    const qsizetype segmentEnd = pos + 2 + Wire::ReadBE16(scanned, pos + 2);
+    const qsizetype segmentEnd = pos + SegmentLengthOffset + Wire::ReadBE16(scanned, pos + SegmentLengthOffset);
     const qsizetype titleEnd = std::min({segmentEnd, scanned.size(), pos + TitleOffset + TitleMaxWidth});
     if (titleEnd > pos + TitleOffset)
         block.title = Wire::ReadText(scanned, pos + TitleOffset, titleEnd - pos - TitleOffset);
@@ -166,10 +141,10 @@ FixedFields ReadFixedFields(QByteArrayView record)
 {
     const QByteArrayView head = record.first(std::min(FixedFieldBytes, record.size()));
     FixedFields fields;
-    fields.infoWord = Wire::ReadBE32(head, FixedInfoWord);
-    fields.cameraByte = ByteAt(head, FixedCamera);
-    fields.changeByte = ByteAt(head, FixedChange);
-    fields.flags = Wire::ReadBE16(head, FixedFlags);
+    fields.infoWord = Wire::ReadBE32(head, Fixed::InfoWord);
+    fields.cameraByte = ByteAt(head, Fixed::Camera);
+    fields.changeByte = ByteAt(head, Fixed::Change);
+    fields.flags = Wire::ReadBE16(head, Fixed::Flags);
     return fields;
 }
 
@@ -200,15 +175,15 @@ std::optional<AudioBlock> FindAudioBlock(QByteArrayView record)
         if (from < 0)
             return std::nullopt;
         // The samples must lie inside the scanned bytes too; a block that claims more is not taken.
-        const qsizetype segmentLength = Wire::ReadBE16(scanned, from + 2);
-        if (segmentLength < AudioHeaderLength || from + 2 + segmentLength > scanned.size())
+        const qsizetype segmentLength = Wire::ReadBE16(scanned, from + SegmentLengthOffset);
+        if (segmentLength < Audio::HeaderLength || from + SegmentLengthOffset + segmentLength > scanned.size())
             continue;
         AudioBlock block;
         block.position = from;
-        block.sampleRate = Wire::ReadBE32(scanned, from + SampleRateOffset);
-        block.stepIndex = ByteAt(scanned, from + StepIndexOffset);
-        block.predictor = qint16(Wire::ReadBE16(scanned, from + PredictorOffset));
-        block.samples = scanned.sliced(from + AudioHeaderSize, segmentLength - AudioHeaderLength);
+        block.sampleRate = Wire::ReadBE32(scanned, from + Audio::SampleRateOffset);
+        block.stepIndex = ByteAt(scanned, from + Audio::StepIndexOffset);
+        block.predictor = qint16(Wire::ReadBE16(scanned, from + Audio::PredictorOffset));
+        block.samples = scanned.sliced(from + AudioHeaderSize, segmentLength - Audio::HeaderLength);
         return block;
     }
 }
@@ -221,10 +196,11 @@ std::optional<PosTextBlock> FindPosTextBlock(QByteArrayView record)
         return std::nullopt;
     PosTextBlock block;
     block.position = pos;
-    block.changeCounter = Wire::ReadBE32(scanned, pos + ChangeCounterOffset);
+    block.changeCounter = Wire::ReadBE32(scanned, pos + PosText::ChangeCounterOffset);
     for (int i = 0; i < PosLineCount; ++i) {
         // A line's text starts at the second byte of its slot.
-        block.lines[size_t(i)] = Wire::ReadText(scanned, pos + FirstSlotOffset + i * PosSlotSize + 1, PosSlotSize - 1);
+        block.lines[size_t(i)] =
+            Wire::ReadText(scanned, pos + PosText::FirstSlotOffset + i * PosSlotSize + 1, PosSlotSize - 1);
     }
     return block;
 }

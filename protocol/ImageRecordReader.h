@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ImageRecordLayout.h"
 #include "protocol/UnitClock.h"
 
 #include <QByteArray>
@@ -14,17 +15,17 @@
 // bounded by the record and by the scan limits, so a damaged or hostile record can never be read past.
 namespace ImageRecordReader {
 
-inline constexpr qsizetype FixedFieldBytes = 112;    // read before any scan
+inline constexpr qsizetype FixedFieldBytes = ImageRecordLayout::Fixed::Bytes; // read before any scan
 inline constexpr qsizetype InfoScanPositions = 1900; // information and audio blocks start here or earlier
 inline constexpr qsizetype ScanBytes = 32000;        // the display thread looks at no more of a record
-inline constexpr int PosLineCount = 20;
+inline constexpr int PosLineCount = ImageRecordLayout::PosText::LineCount;
 
 // Sizes of the fixed parts of each block, from its marker's first byte: a block is only taken when at
 // least this much of it lies inside the bytes the scan may look at.
-inline constexpr qsizetype InfoBlockFixedSize = 62; // through the flags; the title follows
-inline constexpr qsizetype AudioHeaderSize = 24;
-inline constexpr qsizetype PosSlotSize = 64;
-inline constexpr qsizetype PosBlockSize = 12 + PosLineCount * PosSlotSize;
+inline constexpr qsizetype InfoBlockFixedSize = ImageRecordLayout::Info::FixedSize; // the title follows
+inline constexpr qsizetype AudioHeaderSize = ImageRecordLayout::Audio::HeaderSize;
+inline constexpr qsizetype PosSlotSize = ImageRecordLayout::PosText::SlotSize;
+inline constexpr qsizetype PosBlockSize = ImageRecordLayout::PosText::Size;
 
 // The fields read at their fixed body offsets, before any block is looked for.
 struct FixedFields

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Versions.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
@@ -12,7 +14,7 @@ namespace LoginDigest {
 
 // Units from this version on hash the upper-cased user name and password; older ones the password as
 // typed.
-inline constexpr quint32 UserNameInHashVersion = 0x104001;
+inline constexpr quint32 UserNameInHashVersion = Versions::FirstReportedVersion;
 inline constexpr qsizetype KeyTextDigits = 12;
 
 using KeyBytes = std::array<quint8, 6>;

@@ -55,11 +55,12 @@ void WriteAccessRights(MessageWriter& writer, qsizetype countOffset, quint32 cou
     WriteWords(writer, countOffset + 4, rights);
 }
 
+// The count as the unit announced it; only the first twelve words (at most) are read.
 quint32 ReadAccessRights(const MessageView& view, qsizetype countOffset, AccessWords& rights)
 {
-    const quint32 count = std::min(view.u32(countOffset), Wire::MaxAccessRights);
-    rights = ReadWords<12>(view, countOffset + 4, count);
-    return count;
+    const quint32 announced = view.u32(countOffset);
+    rights = ReadWords<12>(view, countOffset + 4, std::min(announced, Wire::MaxAccessRights));
+    return announced;
 }
 
 } // namespace
@@ -97,7 +98,7 @@ ConnectReject ReadConnectReject(const MessageView& view)
     body.reason = view.u32(28);
     body.digestParameter = view.u32(32);
     body.challenge = view.text(36, 16);
-    if ((body.version & 0xFFFFu) > 1) {
+    if (body.hasVersionWords()) {
         body.applicationVersion = view.u32(52);
         body.minimumViewerVersion = view.u32(56);
     }
@@ -117,9 +118,8 @@ ConnectReply ReadConnectReply(const MessageView& view)
 {
     ConnectReply body;
     body.version = view.header().version;
-    const bool withIdentity = (body.version >> 16) >= 1;
-    body.unit = ReadUnitDescription(view, withIdentity);
-    if (withIdentity) {
+    body.unit = ReadUnitDescription(view, body.hasIdentity());
+    if (body.hasIdentity()) {
         body.accessRightCount = ReadAccessRights(view, 564, body.accessRights);
         body.trailingWord = view.u32(616);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "protocol/ConnectModes.h"
 #include "protocol/MessageFields.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
 
 #include <QByteArray>
+#include <algorithm>
 
 // Messages that open, feed and close the video and data channels, the TCP control channel's handshake
 // and the data channel's export request. Each message has a body struct, one builder that writes the
@@ -14,7 +16,7 @@ namespace Messages {
 // The channel id of a fresh connect, the first connect of a new session.
 inline constexpr quint32 FreshConnectChannelId = 0xFFFFFFFE;
 // Connect mode of the data channel.
-inline constexpr quint32 DataConnectMode = 3;
+inline constexpr quint32 DataConnectMode = ConnectModes::Data;
 // Feature flags of a feature connect reply.
 inline constexpr quint32 RelayFeatureFlag = 0x200;
 inline constexpr quint32 PosTextFeatureFlag = 0x800;
@@ -40,6 +42,7 @@ struct ConnectReject
     QByteArray challenge; // 16-byte field
     quint32 applicationVersion = 0;
     quint32 minimumViewerVersion = 0;
+    bool hasVersionWords() const { return (version & 0xFFFFu) > 1; }
     friend bool operator==(const ConnectReject&, const ConnectReject&) = default;
 };
 
@@ -67,9 +70,11 @@ struct ConnectReply
 {
     quint32 version = 0x00010001;
     UnitDescription unit;
-    quint32 accessRightCount = 0; // bounded by 12 when read
+    quint32 accessRightCount = 0; // as announced: may exceed the twelve words kept
     AccessWords accessRights{};
     quint32 trailingWord = 0;
+    quint32 keptAccessRightCount() const { return std::min(accessRightCount, Wire::MaxAccessRights); }
+    bool hasIdentity() const { return (version >> 16) >= 1; }
     friend bool operator==(const ConnectReply&, const ConnectReply&) = default;
 };
 
@@ -80,8 +85,9 @@ struct FeatureConnectReply
     quint32 word564 = 0;
     quint32 featureFlags = 0;
     std::array<quint32, 3> extraWords{};
-    quint32 accessRightCount = 0; // bounded by 12 when read
+    quint32 accessRightCount = 0; // as announced: may exceed the twelve words kept
     AccessWords accessRights{};
+    quint32 keptAccessRightCount() const { return std::min(accessRightCount, Wire::MaxAccessRights); }
     friend bool operator==(const FeatureConnectReply&, const FeatureConnectReply&) = default;
 };
 

@@ -97,16 +97,16 @@ SystemStatus ReadSystemStatus(const MessageView& view)
     body.interval = view.u32(44);
     body.unitTime = ReadTime(view, 48);
     body.titles = ReadCameraTitles(view, 56, body.cameraCount);
-    if (body.version >= 2) {
+    if (body.hasAlarmWords()) {
         body.alarmMask = view.u32(504);
         body.activityMask = view.u32(508);
         body.alarmFlags = view.u32(512);
     }
-    if (body.version >= 3) {
+    if (body.hasRelay()) {
         body.relayState = view.u32(520);
         body.relayCaption = view.text(524, 32);
     }
-    if (body.version >= 4)
+    if (body.hasExtensionWord())
         body.extensionWord = view.u32(556);
     return body;
 }

@@ -71,6 +71,9 @@ struct SystemStatus
     quint32 extensionWord = 0;
 
     bool relayOn() const { return (relayState & 0x1u) != 0; }
+    bool hasAlarmWords() const { return version >= 2; }
+    bool hasRelay() const { return version >= 3; }
+    bool hasExtensionWord() const { return version >= 4; }
     friend bool operator==(const SystemStatus&, const SystemStatus&) = default;
 };
 
@@ -106,7 +109,8 @@ struct HelloRequest
     friend bool operator==(const HelloRequest&, const HelloRequest&) = default;
 };
 
-// Type 19.
+// Type 19. A whole Hello is HelloSize bytes: its fields end with the name.
+inline constexpr qsizetype HelloSize = 84;
 struct Hello
 {
     QByteArray address; // 24-byte field: dotted address, possibly ":port"

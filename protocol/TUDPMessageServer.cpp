@@ -4,6 +4,7 @@
 #include "protocol/ControlMessageChecks.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
+#include "protocol/Ports.h"
 #include "protocol/SystemDebugOutput.h"
 #include "protocol/TUDPBroadcast.h"
 
@@ -26,7 +27,7 @@ void TUDPMessageServer::Initialise(quint32 unitPort, quint16 basePort)
 {
     m_unitPort = quint16(unitPort & 0xFFFF);
     if (m_unitPort == 0)
-        m_unitPort = DefaultUnitPort;
+        m_unitPort = Ports::DefaultUnitPort;
     m_localBroadcastPort = 0;
 
     // Initialise may run from inside a notification of the sockets it replaces.

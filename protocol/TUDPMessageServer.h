@@ -57,7 +57,6 @@ public:
     static constexpr int SlotCount = 28;
     static constexpr std::array<quint32, SlotCount> SlotTypes{16, 12, 10, 19, 21, 22, 24, 26, 28, 30, 32, 34, 36, 38,
                                                               41, 43, 45, 46, 52, 57, 73, 75, 77, 79, 81, 82, 84, 86};
-    static constexpr quint16 DefaultUnitPort = 8234;
     // Datagrams of this size or more are not read.
     static constexpr qsizetype ReceiveBufferSize = 2500;
 
@@ -71,9 +70,9 @@ public:
     // The slot that receives a message type, or -1.
     static int SlotForType(quint32 type);
 
-    // Sets the unit port (0 in the low 16 bits: 8234), clears the local broadcast port and creates both
-    // sockets. The unicast socket binds the wildcard address at basePort (0: any free port), shared with
-    // other sockets of the same port so that a unit on a loopback address can use the same number.
+    // Sets the unit port (0 in the low 16 bits: the default unit port), clears the local broadcast port and creates
+    // both sockets. The unicast socket binds the wildcard address at basePort (0: any free port), shared with other
+    // sockets of the same port so that a unit on a loopback address can use the same number.
     void Initialise(quint32 unitPort, quint16 basePort = 0);
     // Stores the port and makes the broadcaster listen on it.
     void SetLocalBroadcastPort(quint16 port);

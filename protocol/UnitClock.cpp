@@ -1,5 +1,7 @@
 #include "protocol/UnitClock.h"
 
+#include "protocol/Versions.h"
+
 #include <array>
 
 namespace UnitClock {
@@ -135,7 +137,7 @@ Tm UnitTimeToTm(UnitTime time)
 
 QString FormatVersion(quint32 version)
 {
-    if (version <= 0x104000)
+    if (version <= Versions::LastUnreportedVersion)
         return QStringLiteral("< 1.4(001)");
     return QStringLiteral("%1.%2 (%3)")
         .arg(version >> 20, 0, 16)

@@ -1,8 +1,12 @@
 #include "session/ConnectionLifecycle.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/ConnectModes.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/Messages.h"
+#include "protocol/Ports.h"
+#include "protocol/RejectReasons.h"
+#include "protocol/Versions.h"
 #include "session/SessionCameras.h"
 #include "session/UnitIdentity.h"
 #include "video/VideoChannel.h"
@@ -18,7 +22,6 @@ using Diagnostics::General;
 namespace {
 
 constexpr int MessageTraffic = Diagnostics::Messages;
-constexpr quint32 TcpControlVersion = 0x200013; // units above it offer the TCP control channel
 
 QString Hex8(quint32 value)
 {
@@ -124,7 +127,7 @@ void ConnectionLifecycle::openVideoChannel()
 
 void ConnectionLifecycle::resolveAddress(const QString& text, std::function<void()> next)
 {
-    m_session.unitPort = SessionState::DefaultUnitPort;
+    m_session.unitPort = Ports::DefaultUnitPort;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         // An explicit port means a proxy or a forwarded port: only TCP gets through those.
@@ -134,9 +137,8 @@ void ConnectionLifecycle::resolveAddress(const QString& text, std::function<void
         if (ok && port >= 1 && port <= 65535)
             m_session.unitPort = quint16(port);
         else
-            WriteDebugLine(
-                BoundsCheck,
-                QStringLiteral("Invalid port in \"%1\" - using %2").arg(text).arg(SessionState::DefaultUnitPort));
+            WriteDebugLine(BoundsCheck,
+                           QStringLiteral("Invalid port in \"%1\" - using %2").arg(text).arg(Ports::DefaultUnitPort));
         m_settings.forceTcp = true;
         WriteDebugLine(General, QStringLiteral("USING PROXY PORT - FORCING TCP"));
         next();
@@ -227,7 +229,7 @@ void ConnectionLifecycle::ResetControlsForNewConnection()
     m_client.FreshConnection = 1;
     writeFreshConnection("ResetControlsForNewConnection", "TRUE");
     m_session.sessionRequest = SessionState::LiveRequest;
-    m_client.control().mode = 0;
+    m_client.control().mode = ConnectModes::Live;
     m_selection.ResetForNewConnection();
 }
 
@@ -235,41 +237,20 @@ void ConnectionLifecycle::ResetControlsForNewConnection()
 
 QString ConnectionLifecycle::RejectLogLine(quint32 reason)
 {
-    switch (reason) {
-    case 0:
-        return QStringLiteral("Connection Rejected : Server Busy");
-    case 1:
-        return QStringLiteral("Connection Rejected : Login attempts exceeded");
-    case 2:
-        return QStringLiteral("Connection Rejected : Authentification required");
-    case 3:
-        return QStringLiteral("Connection Rejected : Authentification invalid");
-    case 4:
-        return QStringLiteral("Connection Rejected : Realm not found");
-    case 5:
-        return QStringLiteral("Connection Rejected : Reason Unknown");
-    case 6:
-        return QStringLiteral("Connection Rejected : Reason Password change required");
-    case 7:
-        return QStringLiteral("Connection Rejected : Unit out of memory error");
-    case 8:
-        return QStringLiteral("Connection Rejected : Corrupt users file");
-    default:
-        return QStringLiteral("Connection Rejected : Unrecognized case");
-    }
+    return QStringLiteral("Connection Rejected : ") + RejectReasons::LogName(reason);
 }
 
 void ConnectionLifecycle::MyTCPConnectRejectHandler(const QString&, const Wire::MessageView& message)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyTCPConnectRejectHandler()"));
     const Messages::ConnectReject reject = Messages::ReadConnectReject(message);
-    if ((message.header().version & 0xFFFF) < 2) {
+    if (!reject.hasVersionWords()) {
         m_session.unitVersion = 0;
     } else {
         m_session.unitVersion = reject.applicationVersion;
         const QString minimum = UnitIdentity::FormatVersion(reject.minimumViewerVersion);
         WriteDebugLine(MessageTraffic, QStringLiteral("Min viewer version = ") + minimum);
-        if (reject.minimumViewerVersion > UnitIdentity::ViewerVersion) {
+        if (reject.minimumViewerVersion > Versions::ViewerVersion) {
             WriteDebugLine(General, QStringLiteral("Incompatible Viewer : updgrade to version ") + minimum);
             m_session.connected = false;
             showNoticeThenDisconnect(tr("Upgrade viewer to version ") + minimum);
@@ -279,13 +260,13 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(const QString&, const Wire::
 
     WriteDebugLine(General, RejectLogLine(reject.reason));
     switch (reject.reason) {
-    case 0:
+    case RejectReasons::ServerBusy:
         showNoticeThenDisconnect(tr("Connection rejected : Server Busy"));
         break;
-    case 1:
+    case RejectReasons::LoginAttemptsExceeded:
         showNoticeThenDisconnect(tr("Maximum login attempts exceeded"));
         break;
-    case 2:
+    case RejectReasons::AuthenticationRequired:
         if (m_sessionCredentials && !m_sessionCredentialsUsed) {
             m_sessionCredentialsUsed = true;
             EncryptAndSendAuthentificationMessage(m_sessionCredentials->first, m_sessionCredentials->second,
@@ -294,10 +275,10 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(const QString&, const Wire::
             askForLogin(tr("Please login..."), reject);
         }
         break;
-    case 3:
+    case RejectReasons::AuthenticationInvalid:
         askForLogin(tr("Incorrect - Please login..."), reject);
         break;
-    case 6:
+    case RejectReasons::PasswordChangeRequired:
         askForNewPassword(reject);
         break;
     default:
@@ -396,30 +377,28 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     // 1. The camera block.
     m_session.identityCode = UnitIdentity::GenericIdentity;
     WriteDebugLine(FunctionTrace, handler + QStringLiteral("()"));
-    const quint32 version = message.header().version;
-    const bool withIdentity = feature || (version >> 16) != 0;
+    bool withIdentity = feature;
     Messages::UnitDescription unit;
     quint32 rightCount = 0;
     Messages::AccessWords rights{};
     quint32 featureFlags = 0;
-    qsizetype countOffset = 564;
     if (feature) {
         const Messages::FeatureConnectReply reply = Messages::ReadFeatureConnectReply(message);
         unit = reply.unit;
         rightCount = reply.accessRightCount;
         rights = reply.accessRights;
         featureFlags = reply.featureFlags;
-        countOffset = 584;
     } else {
         const Messages::ConnectReply reply = Messages::ReadConnectReply(message);
+        withIdentity = reply.hasIdentity();
         unit = reply.unit;
         rightCount = reply.accessRightCount;
         rights = reply.accessRights;
     }
-    if (withIdentity && message.contains(countOffset, 4) && message.u32(countOffset) > Wire::MaxAccessRights)
+    if (withIdentity && rightCount > Wire::MaxAccessRights)
         WriteDebugLine(BoundsCheck, QStringLiteral("%1 : %2 access rights reported - only %3 kept")
                                         .arg(handler)
-                                        .arg(message.u32(countOffset))
+                                        .arg(rightCount)
                                         .arg(Wire::MaxAccessRights));
 
     m_session.channelId = message.header().channelId;
@@ -499,7 +478,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     if (fresh) {
         m_client.FreshConnection = 0;
         writeFreshConnection(feature ? "MyTCPFeatureConnectReplyHandler" : "MyTCPConnectReplyHandler", "FALSE");
-        if (m_session.unitVersion > TcpControlVersion) {
+        if (m_session.unitVersion > Versions::LastUdpOnlyControlVersion) {
             if (m_settings.forceTcp) {
                 WriteDebugLine(General, QStringLiteral("TCP Control forced"));
                 m_session.controlTransport = SessionState::ControlTransport::Tcp;
@@ -589,7 +568,7 @@ void ConnectionLifecycle::askForPictures()
 SessionView::FeatureButtons ConnectionLifecycle::FeatureButtonsFor(const SessionState& session)
 {
     SessionView::FeatureButtons buttons;
-    buttons.available = session.unitVersion >= UnitIdentity::FirstFeatureVersion;
+    buttons.available = session.unitVersion >= Versions::FirstReportedVersion;
     if (!buttons.available)
         return buttons;
     buttons.eventEnabled = session.hasRight(SessionState::Event);
@@ -610,7 +589,7 @@ void ConnectionLifecycle::EnableFeatures()
     WriteDebugLine(FunctionTrace, QStringLiteral("EnableFeatures : Remote Application version = ") +
                                       UnitIdentity::FormatVersion(m_session.unitVersion));
     m_view.showFeatureButtons(FeatureButtonsFor(m_session));
-    if (m_session.unitVersion > 0x104000)
+    if (m_session.unitVersion > Versions::LastUnreportedVersion)
         m_session.playbackAllowed = m_session.hasRight(SessionState::Play);
     m_selection.SetPlaybackAllowed(m_session.playbackAllowed);
 }

@@ -1,19 +1,18 @@
 #include "session/ControlTransportChoice.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/Ports.h"
+#include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
+#include "protocol/Versions.h"
 
 using Diagnostics::BoundsCheck;
 using Diagnostics::FunctionTrace;
 using Diagnostics::General;
 
-namespace {
-
-constexpr quint32 TcpControlVersion = 0x200013; // units above it offer the TCP control channel
-
-} // namespace
+namespace {} // namespace
 
 ControlTransportChoice::ControlTransportChoice(TUDPMessageServer& udp, TTCPControlClient& tcp) : m_udp(udp), m_tcp(tcp)
 {}
@@ -140,7 +139,7 @@ void ControlTransportChoice::OpenTCPControlChannel()
                        QStringLiteral("OpenTCPControlChannel : NOT LOGGED IN - Not opening TCP control channel"));
         return;
     }
-    if (!UnitVersion || UnitVersion() <= TcpControlVersion) {
+    if (!UnitVersion || UnitVersion() <= Versions::LastUdpOnlyControlVersion) {
         WriteDebugLine(
             General, QStringLiteral("OpenTCPControlChannel : Remote application does not support TCP control channel"));
         return;
@@ -161,7 +160,7 @@ void ControlTransportChoice::ControlConnect(const QString& address, const QByteA
     m_tcpConnected = false;
     control.hostAddress = address;
     control.userName = user;
-    control.port = UnitTcpPort ? UnitTcpPort() : 8234;
+    control.port = UnitTcpPort ? UnitTcpPort() : Ports::DefaultUnitPort;
     WriteDebugLine(General, QStringLiteral("ControlConnect : Opening control socket"));
     m_tcp.Connect();
 }
@@ -202,22 +201,17 @@ void ControlTransportChoice::SessionLoggedIn()
 
 QString ControlTransportChoice::RejectLogLine(quint32 reason)
 {
-    static const char* const Texts[] = {
-        "Server Busy",       "Login attempts exceeded", "Authentification required",       "Authentification invalid",
-        "Realm not found",   "Reason Unknown",          "Reason Password change required", "Unit out of memory error",
-        "Corrupt users file"};
-    const QString text = reason < std::size(Texts) ? QLatin1String(Texts[reason]) : QStringLiteral("Unrecognized case");
-    return QStringLiteral("Control Connection Rejected : ") + text;
+    return QStringLiteral("Control Connection Rejected : ") + RejectReasons::LogName(reason);
 }
 
 void ControlTransportChoice::MyTCPControlConnectRejectHandler(const Wire::MessageView& message)
 {
     const quint32 reason = Messages::ReadControlConnectReject(message).reason;
     WriteDebugLine(Diagnostics::Messages, RejectLogLine(reason));
-    if (reason == 2)
+    if (reason == RejectReasons::AuthenticationRequired)
         WriteDebugLine(BoundsCheck, QStringLiteral("Control Connection Rejected : Logging on as ") +
                                         QString::fromLatin1(m_tcp.Control().userName));
-    else if (reason == 4)
+    else if (reason == RejectReasons::RealmNotFound)
         WriteDebugLine(BoundsCheck, QStringLiteral("Current user not in file export realm"));
     ControlDisconnect();
 }

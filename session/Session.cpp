@@ -122,7 +122,7 @@ void Session::wireTransport()
         return m_lifecycle ? m_lifecycle->session().userName : QByteArray();
     };
     t.UnitTcpPort = [this] {
-        return m_lifecycle ? m_lifecycle->session().unitPort : SessionState::DefaultUnitPort;
+        return m_lifecycle ? m_lifecycle->session().unitPort : Ports::DefaultUnitPort;
     };
     t.ForceTcp = [this] {
         return m_settings.forceTcp;

@@ -3,6 +3,7 @@
 #include "protocol/StatusMessages.h"
 #include "protocol/UnitClock.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -22,6 +23,8 @@ public:
     virtual void TakeRecordedSessionStart(UnitClock::UnitTime unitTime, bool featureReply) = 0;
     virtual void ShowStartCamera(int camera) = 0;
     virtual void ResolutionClick(int resolution) = 0;
+    // The go-to time and date fields show a go-to start ("hh:mm:ss" and day-first "dd/mm/yy").
+    virtual void SetGotoControls(const QString& time, const QString& date) = 0;
     // A layout asked for from outside (Full stays Full when already shown).
     virtual void ShowLayout(int mode) = 0;
 

@@ -153,7 +153,7 @@ std::optional<quint16> HandOverPort(const QStringList& instanceList, int ownInst
         bool ok = false;
         const int number = entry.toInt(&ok, 10);
         if (ok && number >= 1 && number <= 99 && number != ownInstanceNumber)
-            return quint16(FirstBasePort - 1 + number);
+            return quint16(Ports::FirstBasePort - 1 + number);
     }
     return std::nullopt;
 }

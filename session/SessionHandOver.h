@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/AdminMessages.h"
+#include "protocol/Ports.h"
 #include "session/SessionRequest.h"
 #include "protocol/Wire.h"
 
@@ -13,24 +15,10 @@
 namespace SessionHandOver {
 
 inline constexpr quint32 MessageLength = 324; // header length word: 328 bytes in all
-inline constexpr quint16 FirstBasePort = 8234;
 inline constexpr int HighestCamera = 16;
 
 // Field offsets and widths of the body; its integers are in the host's byte order.
-namespace Field {
-inline constexpr int Address = 28;
-inline constexpr int Camera = 60;
-inline constexpr int Mode = 64;
-inline constexpr int GotoTime = 68;
-inline constexpr int GotoDate = 84;
-inline constexpr int Reserved = 100;
-inline constexpr int UserName = 104;
-inline constexpr int Password = 136;
-inline constexpr int CustomCaption = 168;
-inline constexpr int CustomAction = 200;
-inline constexpr int WideText = 32;
-inline constexpr int GotoText = 16;
-} // namespace Field
+namespace Field = Messages::ChangeSessionField;
 
 // The message for the request, header big-endian, body integers in host order. A connection-file start
 // always goes as GOTO. Texts are cut to their fields (31 bytes, 15 for the go-to time and date).

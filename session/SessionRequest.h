@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ConnectModes.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,11 +17,11 @@ struct SessionRequest
     static constexpr int CustomCaptionLimit = 19;
     static constexpr int CustomActionLimit = 99;
 
-    // mode: 0, 1 and 2 are a live session at that resolution (Lo, Med, Hi); the others are below.
-    static constexpr qint32 ConnectModePlay = -1;  // CONNECT_MODE_PLAY
-    static constexpr qint32 ConnectModeGoto = -2;  // CONNECT_MODE_GOTO
-    static constexpr qint32 ConnectModeAdmin = -3; // CONNECT_MODE_ADMIN
-    static constexpr qint32 HighestResolution = 2;
+    // mode: the hand-over's mode word, 0, 1 and 2 a live session at that resolution (Lo, Med, Hi).
+    static constexpr qint32 ConnectModePlay = ConnectModes::RequestPlay;   // CONNECT_MODE_PLAY
+    static constexpr qint32 ConnectModeGoto = ConnectModes::RequestGoto;   // CONNECT_MODE_GOTO
+    static constexpr qint32 ConnectModeAdmin = ConnectModes::RequestAdmin; // CONNECT_MODE_ADMIN
+    static constexpr qint32 HighestResolution = ConnectModes::HighestLiveResolution;
 
     QString address;
     qint32 camera = 0;

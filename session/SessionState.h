@@ -1,6 +1,8 @@
 #pragma once
 
+#include "protocol/ConnectModes.h"
 #include "protocol/MessageFields.h"
+#include "protocol/Ports.h"
 #include "protocol/UnitClock.h"
 
 #include <QString>
@@ -38,10 +40,10 @@ struct SessionState
     // What the session was opened for; also the connection mode of the video channel's connect.
     enum Request : int
     {
-        LiveRequest = 0,
-        PlaybackRequest = 1,
-        CommandLinePlay = 2,
-        Administration = 4,
+        LiveRequest = ConnectModes::Live,
+        PlaybackRequest = ConnectModes::Playback,
+        CommandLinePlay = ConnectModes::CommandLinePlayback,
+        Administration = ConnectModes::Administration,
     };
 
     enum class ControlTransport
@@ -50,13 +52,12 @@ struct SessionState
         Tcp
     };
 
-    static constexpr quint16 DefaultUnitPort = 8234;
     static constexpr int MaxCameras = 16;
 
     LoginState loginState = LoggedOut;
     bool connected = false;
     QString unitAddress = QStringLiteral("127.0.0.1");
-    quint16 unitPort = DefaultUnitPort;
+    quint16 unitPort = Ports::DefaultUnitPort;
     ControlTransport controlTransport = ControlTransport::Udp;
     quint32 channelId = 0;
 

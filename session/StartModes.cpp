@@ -77,6 +77,7 @@ void StartModes::start(const SessionRequest& request)
         m_lifecycle.setSessionRequest(SessionState::CommandLinePlay);
     } else if (request.mode == SessionRequest::ConnectModeGoto) {
         WriteDebugLine(General, QStringLiteral("GOTO selected"));
+        m_cameras.SetGotoControls(request.gotoTime, request.gotoDate);
         if (const auto from = GotoStart(request.gotoTime, request.gotoDate)) {
             m_lifecycle.setGotoStart(*from);
         } else {

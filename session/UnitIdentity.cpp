@@ -1,5 +1,6 @@
 #include "session/UnitIdentity.h"
 
+#include "protocol/UnitClock.h"
 #include "video/TileGeometry.h"
 
 #include <array>
@@ -17,12 +18,7 @@ const std::array<const char*, 13> ModelNames = {"VQ-MUX4",  "VQ-GENERIC", "VQ-DV
 
 QString FormatVersion(quint32 version)
 {
-    if (version <= 0x104000)
-        return QStringLiteral("< 1.4(001)");
-    return QStringLiteral("%1.%2 (%3)")
-        .arg(version >> 20, 0, 16)
-        .arg((version >> 12) & 0xFF, 0, 16)
-        .arg(version & 0xFFF, 3, 16, QLatin1Char('0'));
+    return UnitClock::FormatVersion(version);
 }
 
 QString ModelName(quint32 identityCode)

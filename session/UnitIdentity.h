@@ -6,7 +6,6 @@
 // What a unit says about itself in its connect reply, turned into texts and decisions of the viewer.
 namespace UnitIdentity {
 
-inline constexpr quint32 ViewerVersion = 0x202002;
 // The viewer's name: its window title, and the stem of every running viewer's numbered title.
 inline QString ProgramTitle()
 {
@@ -16,7 +15,6 @@ inline QString ProgramTitle()
 inline constexpr quint32 GenericIdentity = 2;
 // The model that is never offered the Export right.
 inline constexpr quint32 NoExportIdentity = 8;
-inline constexpr quint32 FirstFeatureVersion = 0x104001; // Event and Setup buttons from this version on
 
 // "major.minor (build)" in hexadecimal for versions above 1.4(000); older units as "< 1.4(001)".
 QString FormatVersion(quint32 version);

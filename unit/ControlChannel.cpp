@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/MessageType.h"
+#include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
 #include "unit/ControlService.h"
@@ -71,7 +72,7 @@ void ControlChannel::handle(quint32 type, const Wire::MessageView& message)
                            .arg(m_unit.addressText)
                            .arg(type)
                            .arg(m_link->peerText()));
-        m_link->send(Messages::BuildControlConnectReject(0, {2}));
+        m_link->send(Messages::BuildControlConnectReject(0, {RejectReasons::AuthenticationRequired}));
         return;
     }
     m_service.handleTcp(type, message, this);
@@ -84,7 +85,7 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
         return;
     }
     if (message.header().length < 54) {
-        m_link->send(Messages::BuildControlConnectReject(0, {5}));
+        m_link->send(Messages::BuildControlConnectReject(0, {RejectReasons::ReasonUnknown}));
         return;
     }
     const QByteArray user = Messages::ReadControlConnectRequest(message).userName;
@@ -98,7 +99,7 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
         WriteDebugLine(Diagnostics::General,
                        QStringLiteral("vidora-unit %1: control connect for \"%2\" from %3 without a login")
                            .arg(m_unit.addressText, QString::fromLatin1(user), m_link->peerText()));
-        m_link->send(Messages::BuildControlConnectReject(0, {2}));
+        m_link->send(Messages::BuildControlConnectReject(0, {RejectReasons::AuthenticationRequired}));
         return;
     }
     m_accepted = true;

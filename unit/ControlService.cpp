@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/MessageType.h"
+#include "protocol/Ports.h"
 #include "protocol/StatusMessages.h"
 #include "unit/ControlChannel.h"
 #include "unit/MciCommands.h"
@@ -289,7 +290,7 @@ void ControlService::handleHello(const ControlRequest& request)
         hello.broadcastPort > 0 && hello.broadcastPort <= 65535 ? quint16(hello.broadcastPort) : request.peerPort;
     Messages::Hello answer;
     answer.address = m_unit.addressText.toLatin1();
-    if (m_unit.options->port != 8234)
+    if (m_unit.options->port != Ports::DefaultUnitPort)
         answer.address += ':' + QByteArray::number(m_unit.options->port);
     answer.name = m_unit.state->name();
     sendDatagram(Messages::BuildHello(0, answer), request.peer, port, QStringLiteral("discovery"));

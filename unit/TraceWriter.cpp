@@ -1,7 +1,7 @@
 #include "unit/TraceWriter.h"
 
 #include "diagnostics/DebugLog.h"
-#include "unit/TraceDecoder.h"
+#include "protocol/TraceDecoder.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,5 +1,7 @@
 #include "unit/UnitOptions.h"
 
+#include "protocol/RejectReasons.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSettings>
@@ -109,8 +111,8 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     QList<QCommandLineOption> options;
     for (const OptionSpec& option : Specs) {
         if (option.valueName)
-            options.append(
-                {QString::fromLatin1(option.name), QString::fromUtf8(option.help), QString::fromLatin1(option.valueName)});
+            options.append({QString::fromLatin1(option.name), QString::fromUtf8(option.help),
+                            QString::fromLatin1(option.valueName)});
         else
             options.append({QString::fromLatin1(option.name), QString::fromUtf8(option.help)});
     }
@@ -306,7 +308,7 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     if (has("silent-after"))
         o.silentAfterSeconds = int(n);
     if (has("reject")) {
-        if (!number("reject", 0, 8, &n))
+        if (!number("reject", 0, RejectReasons::Count - 1, &n))
             return std::nullopt;
         o.rejectReason = quint32(n);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/Ports.h"
+#include "protocol/Versions.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -27,7 +30,7 @@ struct UnitOptions
 {
     // Network.
     QHostAddress firstAddress{QStringLiteral("127.0.0.2")};
-    quint16 port = 8234;
+    quint16 port = Ports::DefaultUnitPort;
     int units = 1;
     QHostAddress discoveryAddress{QStringLiteral("127.255.255.255")};
 
@@ -35,7 +38,7 @@ struct UnitOptions
     QString name;   // empty: "UNIT-<n>"
     QString unitId; // empty: derived from the index; 12 upper-case hexadecimal digits
     quint32 identity = 4;
-    quint32 applicationVersion = 0x202002;
+    quint32 applicationVersion = Versions::ReleaseVersion;
     bool ntsc = false;
     int cameras = 16;
     QStringList titles; // camera n's title at n-1; missing titles are "Camera n"

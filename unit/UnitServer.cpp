@@ -177,7 +177,8 @@ void UnitServer::readDatagrams(QUdpSocket* socket, bool discovery)
         if (read < 0)
             break;
         const QByteArrayView datagram(buffer.constData(), read);
-        if (discovery && Wire::ReadBE32(datagram, 24) != TypeNumber(MessageType::HelloRequest))
+        if (discovery &&
+            Wire::MessageView(datagram, Wire::ByteOrder::Wire).type() != TypeNumber(MessageType::HelloRequest))
             continue; // broadcasts for others (a viewer hears its own requests too)
         m_control->handleDatagram(datagram, from, port,
                                   discovery ? QStringLiteral("discovery") : QStringLiteral("udp"));

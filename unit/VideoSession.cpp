@@ -4,6 +4,7 @@
 #include "protocol/ImageRecord.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
+#include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "unit/LoginLedger.h"
 #include "unit/PictureSource.h"
@@ -98,7 +99,7 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
 {
     if (message.header().length < Wire::StandardMessageLength(TypeNumber(MessageType::Connect))) {
         Log(Diagnostics::Messages, m_unit, QStringLiteral("short Connect from %1; rejected").arg(m_link->peerText()));
-        reject(5);
+        reject(RejectReasons::ReasonUnknown);
         return;
     }
     if (loggedIn()) {
@@ -118,7 +119,7 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
         return;
     }
     if (m_unit.ledger->isLockedOut(peer)) {
-        reject(1);
+        reject(RejectReasons::LoginAttemptsExceeded);
         return;
     }
     if (options.noLogin) {
@@ -130,7 +131,7 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
         if (m_stage != Stage::Challenged) {
             Log(Diagnostics::Messages, m_unit,
                 QStringLiteral("digest answer without a challenge from %1").arg(m_link->peerText()));
-            reject(2);
+            reject(RejectReasons::AuthenticationRequired);
             return;
         }
         const UserStore::User* user = m_unit.users->find(connect.userName);
@@ -138,13 +139,14 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
             Log(Diagnostics::General, m_unit,
                 QStringLiteral("login of \"%1\" from %2 failed")
                     .arg(QString::fromLatin1(connect.userName), peer.toString()));
-            reject(m_unit.ledger->recordFailure(peer) ? 1 : 3);
+            reject(m_unit.ledger->recordFailure(peer) ? RejectReasons::LoginAttemptsExceeded
+                                                      : RejectReasons::AuthenticationInvalid);
             return;
         }
         m_unit.ledger->recordSuccess(peer, user->name);
         if (user->mustChangePassword) {
             m_pendingUser = user->name;
-            reject(6);
+            reject(RejectReasons::PasswordChangeRequired);
             return;
         }
         accept(user);
@@ -158,7 +160,7 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
             return;
         }
     }
-    reject(2);
+    reject(RejectReasons::AuthenticationRequired);
 }
 
 void VideoSession::handlePasswordChange(const Wire::MessageView& message)
@@ -166,14 +168,14 @@ void VideoSession::handlePasswordChange(const Wire::MessageView& message)
     if (m_stage != Stage::PasswordChange || m_pendingUser.isEmpty()) {
         Log(Diagnostics::Messages, m_unit,
             QStringLiteral("PasswordChange without a pending change from %1").arg(m_link->peerText()));
-        reject(2);
+        reject(RejectReasons::AuthenticationRequired);
         return;
     }
     const Messages::PasswordChange change = Messages::ReadPasswordChange(message);
     if (!m_unit.users->setEncodedPassword(m_pendingUser, change.encodedPassword)) {
         Log(Diagnostics::Messages, m_unit,
             QStringLiteral("PasswordChange with a malformed password from %1").arg(m_link->peerText()));
-        reject(6);
+        reject(RejectReasons::PasswordChangeRequired);
         return;
     }
     Log(Diagnostics::General, m_unit,
@@ -193,9 +195,9 @@ void VideoSession::reject(quint32 reason)
     r.challenge = m_unit.state->unitId();
     r.applicationVersion = m_unit.state->applicationVersion();
     r.minimumViewerVersion = m_unit.options->minViewerVersion;
-    if (reason == 2 || reason == 3)
+    if (reason == RejectReasons::AuthenticationRequired || reason == RejectReasons::AuthenticationInvalid)
         m_stage = Stage::Challenged;
-    else if (reason == 6)
+    else if (reason == RejectReasons::PasswordChangeRequired)
         m_stage = Stage::PasswordChange;
     else
         m_stage = Stage::AwaitingConnect;

@@ -1,6 +1,8 @@
 #include "video/TClientDisplay.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/ConnectModes.h"
+#include "protocol/Ports.h"
 #include "video/PictureStats.h"
 #include "video/TilePicture.h"
 #include "video/ToolbarGlyphs.h"
@@ -43,10 +45,10 @@ TClientDisplay::TClientDisplay(QWidget* hostPanel, TTCPClient& client, PictureSt
     : QObject(nullptr), m_host(hostPanel), m_stats(stats), m_client(&client)
 {
     TCP_CONTROL& control = m_client->control();
-    control.mode = 0;
+    control.mode = ConnectModes::Live;
     control.owner = this;
     control.address = QStringLiteral("127.0.0.1");
-    control.port = TTCPClient::DefaultPort;
+    control.port = Ports::DefaultUnitPort;
     control.displayMode = m_mode;
     m_client->displayThread().OnShowPicture = [this](const DecodedPicture& picture) {
         showPicture(picture);

@@ -270,7 +270,8 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
 void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
                                     const Options& options)
 {
-    const bool liveOrPlayback = options.connectionMode == 0 || options.connectionMode == 1;
+    const bool liveOrPlayback =
+        options.connectionMode == ConnectModes::Live || options.connectionMode == ConnectModes::Playback;
     if (layout.displayMode != Layouts::Full || !liveOrPlayback) {
         // Emptied once when the layout leaves full view; repeating it for every picture would only cost
         // a call into the GUI thread each time.

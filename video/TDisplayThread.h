@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ConnectModes.h"
 #include "protocol/ImageRecordReader.h"
 #include "video/AutoResetEvent.h"
 #include "video/DecodedPicture.h"
@@ -46,10 +47,10 @@ public:
     // What the GUI side decides besides the layout.
     struct Options
     {
-        bool audioEnabled = false;     // sound switched on by the operator
-        bool posTextAvailable = false; // the unit offers POS text
-        int connectionMode = 0;        // 0 live, 1 playback, 2 playback from the command line, 4 administration
-        bool recording = false;        // an AVI clip is being recorded: every decoded picture goes to the GUI
+        bool audioEnabled = false;               // sound switched on by the operator
+        bool posTextAvailable = false;           // the unit offers POS text
+        int connectionMode = ConnectModes::Live; // a ConnectModes::Mode
+        bool recording = false;                  // an AVI clip is being recorded: every decoded picture goes to the GUI
     };
 
     // The wait for a hand-off; also the longest time a stop request goes unnoticed while idle.

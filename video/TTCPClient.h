@@ -41,8 +41,6 @@ public:
         std::function<void(TTCPClient& sender, const QString& peer, int errorCode, SocketErrorKind errorKind)>;
     using ImageDataEvent = std::function<void(TTCPClient& sender, quint8 flagByte, quint64 pictureTime)>;
 
-    static constexpr quint32 DefaultPort = 8234;
-
     explicit TTCPClient(QObject* parent = nullptr, PictureStats& stats = PictureStats::instance());
     ~TTCPClient() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ConnectModes.h"
+#include "protocol/Ports.h"
 #include "protocol/UnitClock.h"
 
 #include <QByteArray>
@@ -26,13 +28,13 @@ struct TCP_CONTROL
     QObject* owner = nullptr;             // the client display
     int socketState = Idle;
     QString address = QStringLiteral("0.0.0.0");
-    quint16 port = 8234;
-    quint32 udpPort = 8234; // this instance's UDP base port, sent in every connect
-    quint32 channelId = 0;  // of the last reject, reply or feature reply
-    quint32 mode = 0;       // 0 live, 1 playback, 2 playback from the command line, 4 administration
-    bool recording = false; // an AVI clip is being recorded
-    int displayMode = 0;    // a Layouts::DisplayMode
-    QByteArray userName;    // sent in a normal connect; empty until a login succeeded
+    quint16 port = Ports::DefaultUnitPort;
+    quint32 udpPort = Ports::FirstBasePort; // this instance's UDP base port, sent in every connect
+    quint32 channelId = 0;                  // of the last reject, reply or feature reply
+    quint32 mode = ConnectModes::Live;      // a ConnectModes::Mode
+    bool recording = false;                 // an AVI clip is being recorded
+    int displayMode = 0;                    // a Layouts::DisplayMode
+    QByteArray userName;                    // sent in a normal connect; empty until a login succeeded
 };
 
 // What the session asks of the video channel: open and close it, answer the unit's login challenge,

@@ -164,6 +164,22 @@ TEST_F(ControllerTest, HiddenKeysOpenTheDebugWindowAndTestPanel)
     EXPECT_EQ(c->cboIPADDR()->currentText(), QStringLiteral("kwivr"));
 }
 
+// The debug window's "Send MCI" and "System Name" reach the controller's SendMCICommand. (The transport is
+// TCP and never connected here, so nothing leaves the process.)
+TEST_F(ControllerTest, DebugWindowCommandsGoThroughSendMCICommand)
+{
+    auto c = makeController({QStringLiteral("vidora"), QStringLiteral("TCP_ONLY")});
+    c->cboIPADDR()->setEditText(QStringLiteral("127.0.0.250"));
+    c->mmcmdInitialConnectionClick();
+    c->mmcmdDisconnectClick();
+    for (QPushButton* button : {c->frmDebug()->cmdSendMCI(), c->frmDebug()->cmdSystemName()})
+        button->click();
+    const QString log = debugFile();
+    EXPECT_EQ(log.count(QStringLiteral("2\tSendMCICommand()")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("TCP : MCICommand not on the control channel: not connected")), 2);
+    EXPECT_FALSE(log.contains(QStringLiteral("Debug: SendMCICommand Handler not defined")));
+}
+
 TEST_F(ControllerTest, CtrlAltCPressesConnect)
 {
     auto c = makeController();

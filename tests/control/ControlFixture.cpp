@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 
 #include "app/TfrmController.h"
+#include "protocol/Ports.h"
 #include "protocol/Wire.h"
 
 #include <QComboBox>
@@ -22,8 +23,9 @@ void ControlFixture::startStandardUnit(const QStringList& options)
         const int host = 3 + QRandomGenerator::global()->bounded(250);
         m_unit.reset();
         m_unit = std::make_unique<RunningUnit>(
-            options + QStringList{QStringLiteral("--port"), QStringLiteral("8234"), QStringLiteral("--address"),
-                                  QStringLiteral("127.0.0.%1").arg(host), QStringLiteral("--quiet")});
+            options + QStringList{QStringLiteral("--port"), QString::number(Ports::DefaultUnitPort),
+                                  QStringLiteral("--address"), QStringLiteral("127.0.0.%1").arg(host),
+                                  QStringLiteral("--quiet")});
         if (m_unit->ok())
             break;
     }

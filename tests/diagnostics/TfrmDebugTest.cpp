@@ -1,6 +1,7 @@
 #include "diagnostics/TfrmDebug.h"
 
 #include "diagnostics/DebugLog.h"
+#include "tests/protocol/LogCapture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,16 +122,38 @@ TEST(DebugWindow, ClearEmptiesBothPanes)
     EXPECT_EQ(window.memo2Lines().size(), 10);
 }
 
-TEST(DebugWindow, SendMciAndSystemNameUseTheHook)
+TEST(DebugWindow, SendMciAndSystemNameAskForTheTypedCommand)
 {
     TfrmDebug window;
     QStringList sent;
-    window.setSendMCICommand([&sent](const QString& line) { sent << line; });
+    QObject::connect(&window, &TfrmDebug::mciCommandRequested, &window, [&sent](const QString& line) { sent << line; });
+    struct Case
+    {
+        QLineEdit* field;
+        QPushButton* button;
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {window.txtMCI(), window.cmdSendMCI(), "M\\GET\\STATUS", "M\\GET\\STATUS"},
+        {window.txtSystemName(), window.cmdSystemName(), "Front Door", "M\\SET\\SYSTEM_NAME\\Front Door"},
+        {window.txtSystemName(), window.cmdSystemName(), "", "M\\SET\\SYSTEM_NAME\\"},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        c.field->setText(QString::fromUtf8(c.typed));
+        c.button->click();
+        EXPECT_EQ(sent, QStringList{QString::fromUtf8(c.expected)}) << c.typed;
+    }
+}
+
+TEST(DebugWindow, SendMciWithoutAReceiverIsLogged)
+{
+    TfrmDebug window;
+    LogCapture log;
     window.txtMCI()->setText(QStringLiteral("M\\GET\\STATUS"));
     window.cmdSendMCI()->click();
-    window.txtSystemName()->setText(QStringLiteral("Front Door"));
-    window.cmdSystemName()->click();
-    EXPECT_EQ(sent, (QStringList{QStringLiteral("M\\GET\\STATUS"), QStringLiteral("M\\SET\\SYSTEM_NAME\\Front Door")}));
+    EXPECT_EQ(log.count(QStringLiteral("Debug: SendMCICommand Handler not defined")), 1);
 }
 
 TEST(DebugWindow, LinesFromTheSinkArriveQueued)

@@ -3,6 +3,7 @@
 
 #include "UnitTrace.h"
 #include "ViewerSession.h"
+#include "app/PlaybackPanel.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/GotoTime.h"
 #include "app/ScreenView.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -46,6 +48,14 @@ protected:
         m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")} + parameters);
         m_viewer->show();
     }
+    // What the go-to fields show, read back in the panel's date order: the time they name.
+    qint32 gotoFieldsTime() const
+    {
+        const PlaybackPanel& panel = *m_viewer->playbackPanel();
+        return GotoTime::GetTimeTFromGotoFields(panel.mskGotoTime()->text(), panel.mskGotoDate()->text(),
+                                                GotoTime::DateOrder(panel.locale()))
+            .timeT;
+    }
     // The fields of the first message of that name the unit received, waiting for it to arrive.
     QJsonObject received(const QString& name) const { return UnitTrace(tracePath()).waitForReceived(name); }
 
@@ -74,6 +84,9 @@ TEST_F(StartModesE2e, GotoCommandLineLogsInWithItsCredentialsAndPlaysFromTheType
     EXPECT_TRUE(loginTitles().isEmpty());
     EXPECT_TRUE(logged("GOTO selected"));
     EXPECT_TRUE(logged("Connecting in GOTO mode"));
+    // The go-to fields show the go-to time and date.
+    EXPECT_TRUE(logged("SetGotoControls(Using strings)"));
+    EXPECT_EQ(gotoFieldsTime(), expected);
     EXPECT_FALSE(debugText().contains(QStringLiteral("secret")));
 }
 
@@ -121,6 +134,9 @@ TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)
     const QJsonObject play = received(QStringLiteral("PlayRequest"));
     EXPECT_EQ(play.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000008"));
     EXPECT_TRUE(logged("Using .QXV connection"));
+    EXPECT_EQ(gotoFieldsTime(), GotoTime::GetTimeTFromGotoFields(QStringLiteral("08:00:00"), QStringLiteral("01/02/24"),
+                                                                 GotoTime::DayMonthYear)
+                                    .timeT);
 }
 
 TEST_F(StartModesE2e, AddressBoxOffersTheRecentAddressesAfterAConnect)

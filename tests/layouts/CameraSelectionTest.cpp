@@ -133,17 +133,88 @@ TEST(CameraSelectionTest, RewindDoubleClickStepsTheSpeedOnce)
     rig.requests.clear();
     rig.playback->mmcmdRewind()->click();
     QTest::mouseDClick(rig.playback->mmcmdRewind(), Qt::LeftButton);
-    ASSERT_EQ(rig.requests.size(), 2u);
+    // The first click rewinds at the slider's speed; the double click moves the slider one step (its handler
+    // re-sends the rewind at the new speed) and then asks for that speed itself.
+    ASSERT_EQ(rig.requests.size(), 3u);
     EXPECT_EQ(rig.requests[0].speed, -6);
     EXPECT_EQ(rig.requests[1].speed, -7);
+    EXPECT_EQ(rig.requests[2].speed, -7);
     EXPECT_EQ(rig.playback->TrackBar1()->value(), 7);
     EXPECT_EQ(rig.playback->lblPace()->text(), QStringLiteral("x4"));
 
     // The operator moves the slider while rewinding: the request follows.
     rig.playback->TrackBar1()->setValue(9);
-    ASSERT_EQ(rig.requests.size(), 3u);
-    EXPECT_EQ(rig.requests[2].speed, -9);
+    ASSERT_EQ(rig.requests.size(), 4u);
+    EXPECT_EQ(rig.requests[3].speed, -9);
     EXPECT_EQ(rig.playback->lblPace()->text(), QStringLiteral("x16"));
+}
+
+// The program moving the slider runs the slider's handler as the operator's move does, at the point of the
+// command where the slider moves: with the play mode of that moment.
+TEST(CameraSelectionTest, ProgramSliderMovesRunTheSliderHandler)
+{
+    using Button = TClientDisplay::ToolbarButton;
+    struct Case
+    {
+        const char* name;
+        bool rewinding; // else fast forwarding, in both cases with the slider at 9
+        std::function<void(Rig&)> command;
+        std::vector<std::pair<quint32, qint32>> requests; // play mode and wire speed, in the order sent
+        int slider;
+    };
+    const Case cases[] = {
+        // Play while rewinding: the slider goes back to 6 first, re-sending the rewind at its new speed.
+        {"PlayWhileRewinding",
+         true,
+         [](Rig& r) { r.playback->mmcmdPlay()->click(); },
+         {{PlayState::Rewind, -6}, {PlayState::Play, 5}},
+         6},
+        // The display toolbar's speed steps: the mode is set first, so the slider's handler asks for the
+        // new speed once and the command once more.
+        {"ToolbarForwardStep",
+         false,
+         [](Rig& r) { r.display.toolbarAction(Button::Forward)->trigger(); },
+         {{PlayState::FastForward, 10}, {PlayState::FastForward, 10}},
+         10},
+        {"ToolbarRewindStepWhileForwarding",
+         false,
+         [](Rig& r) { r.display.toolbarAction(Button::Rewind)->trigger(); },
+         {{PlayState::Rewind, -10}, {PlayState::Rewind, -10}},
+         10},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.playback->mmcmdPlay()->click();
+        rig.loggedIn = true;
+        (c.rewinding ? rig.playback->mmcmdRewind() : rig.playback->mmcmdForward())->click();
+        rig.playback->TrackBar1()->setValue(9);
+        rig.requests.clear();
+
+        LogCapture log;
+        c.command(rig);
+        std::vector<std::pair<quint32, qint32>> sent;
+        for (const Request& r : rig.requests)
+            sent.emplace_back(r.resolutionOrPlayMode, r.speed);
+        EXPECT_EQ(sent, c.requests) << c.name;
+        EXPECT_EQ(rig.playback->TrackBar1()->value(), c.slider) << c.name;
+        EXPECT_EQ(rig.playback->lblPace()->text(), PlayState::PaceLabel(c.slider)) << c.name;
+        // The handler's own lines, once each and in this order.
+        const QString pace = QStringLiteral("Pace = %1").arg(c.slider);
+        EXPECT_EQ(log.count(QStringLiteral("TrackBar1Change()")), 1) << c.name;
+        EXPECT_EQ(log.count(pace), 1) << c.name;
+        EXPECT_LT(log.lines().indexOf(QStringLiteral("TrackBar1Change()")), log.lines().indexOf(pace)) << c.name;
+    }
+}
+
+// The go-to texts of a command line or connection file reach the panel's fields.
+TEST(CameraSelectionTest, GotoControlsShowTheGivenTimeAndDate)
+{
+    Rig rig(QLocale(QLocale::English, QLocale::UnitedStates));
+    LogCapture log;
+    rig.playback->SetGotoControls(QStringLiteral("10.20.30"), QStringLiteral("15/03/04"));
+    EXPECT_EQ(rig.playback->mskGotoTime()->text(), QStringLiteral("10:20:30"));
+    EXPECT_EQ(rig.playback->mskGotoDate()->text(), QStringLiteral("03/15/04"));
+    EXPECT_EQ(log.count(QStringLiteral("SetGotoControls(Using strings)")), 1);
 }
 
 TEST(CameraSelectionTest, CameraButtonFillsTheSelectedTile)

@@ -180,17 +180,40 @@ TEST(GotoTimeTest, LocalTimeTextsFollowTheLocale)
     EXPECT_TRUE(dateOnly.date.has_value());
 }
 
+// Texts of the command line and of connection files: the time keeps its digits with characters 3 and 6
+// replaced by the locale's time separator; the date, given day first, is rewritten in the locale's order
+// with its date separator; and what was written reads back as the moment it named.
 TEST(GotoTimeTest, TextsFromTheCommandLineAreRewrittenInTheLocaleOrder)
 {
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const auto texts = GotoTime::SetGotoControls(QStringLiteral("10.20.30"), QStringLiteral("15/03/04"), us);
-    EXPECT_EQ(texts.time, std::optional<QString>(QStringLiteral("10:20:30")));
-    EXPECT_EQ(texts.date, std::optional<QString>(QStringLiteral("03/15/04")));
-    // Round trip: what was written reads back as the day it named.
-    const auto result = GotoTime::GetTimeTFromGotoFields(*texts.time, *texts.date, GotoTime::DateOrder(us));
-    ASSERT_EQ(result.failure, Failure::None);
-    EXPECT_EQ(result.timeT, UnitClock::TmToTimeT(CalendarTime(2004, 3, 15, 10, 20, 30)));
+    struct Case
+    {
+        QLocale locale;
+        const char* time;
+        const char* date;
+        const char* dateShown;
+    };
+    const std::vector<Case> cases{
+        {QLocale(QLocale::English, QLocale::UnitedStates), "10.20.30", "15/03/04", "03/15/04"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "10:20:30", "15-03-04", "15/03/04"},
+        {QLocale(QLocale::Swedish, QLocale::Sweden), "10-20-30", "15/03/04", "04-03-15"},
+        {QLocale(QLocale::German, QLocale::Germany), "10:20:30", "15/03/04", "15.03.04"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.locale.name().toStdString();
+        LogCapture log;
+        const auto texts = GotoTime::SetGotoControls(QLatin1String(c.time), QLatin1String(c.date), c.locale);
+        EXPECT_EQ(log.count(QStringLiteral("SetGotoControls(Using strings)")), 1) << name;
+        const QChar sep = GotoTime::TimeSeparator(c.locale);
+        EXPECT_EQ(texts.time, std::optional<QString>(QStringLiteral("10") + sep + QStringLiteral("20") + sep +
+                                                     QStringLiteral("30")))
+            << name;
+        EXPECT_EQ(texts.date, std::optional<QString>(QLatin1String(c.dateShown))) << name;
+        const auto result = GotoTime::GetTimeTFromGotoFields(*texts.time, *texts.date, GotoTime::DateOrder(c.locale));
+        ASSERT_EQ(result.failure, Failure::None) << name;
+        EXPECT_EQ(result.timeT, UnitClock::TmToTimeT(CalendarTime(2004, 3, 15, 10, 20, 30))) << name;
+    }
 
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
     const auto shortTexts = GotoTime::SetGotoControls(QStringLiteral("1"), QString(), us);
     EXPECT_EQ(shortTexts.time, std::optional<QString>(QStringLiteral("1")));
     EXPECT_EQ(GotoTime::GetTimeTFromGotoFields(*shortTexts.time, *shortTexts.date, 0).failure, Failure::TimeIncomplete);

@@ -300,3 +300,23 @@ TEST(PlayStateTest, FirstPlayNearTheStartOfTheClockDoesNotOverflow)
 }
 
 } // namespace
+
+// In live mode the slider's move (a toolbar speed step that starts playback) is logged and taken as the
+// speed, but re-sends nothing: the reopened session asks for its pictures.
+TEST(PlayStateTest, SliderMovedFromLiveModeResendsNothing)
+{
+    for (const bool forward : {true, false}) {
+        PlayState play = InPlayback(6, PlayState::Rewind);
+        play.Live(true, false);
+        LogCapture log;
+        const PlayState::TransportAction action =
+            forward ? play.ToolbarSpeedChangeFF(9, Mask, true) : play.ToolbarSpeedChangeREW(9, Mask, true);
+        EXPECT_FALSE(action.sliderRequest.has_value()) << forward;
+        EXPECT_FALSE(action.request.has_value()) << forward;
+        EXPECT_TRUE(action.reopenVideoChannel) << forward;
+        EXPECT_EQ(action.sliderPosition, std::optional<int>(9)) << forward;
+        EXPECT_EQ(play.Speed(), 9) << forward;
+        EXPECT_EQ(log.count(QStringLiteral("TrackBar1Change()")), 1) << forward;
+        EXPECT_EQ(log.count(QStringLiteral("Pace = 9")), 1) << forward;
+    }
+}

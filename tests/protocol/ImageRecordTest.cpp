@@ -1,5 +1,6 @@
 #include "protocol/ImageRecord.h"
 
+#include "protocol/ImageRecordReader.h"
 #include "protocol/Wire.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +110,57 @@ TEST(ImageRecord, LongTitleIsCutToItsField)
     const auto read = ReadInfoBlock(BuildRecord(LibjpegStyleJpeg(), info));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->title, QByteArray(29, 'T'));
+}
+
+// The unit's writer and the viewer's readers share one layout: whatever the writer puts into a record (and
+// whatever a patch changes), the fixed-place read, the display thread's search and the client's search
+// all find again.
+TEST(ImageRecord, WrittenRecordsReadBackThroughTheViewerReaders)
+{
+    struct Case
+    {
+        quint8 camera;
+        quint8 change;
+        quint16 flags;
+        QByteArray title;
+        QByteArray titleRead;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "", ""},
+        {7, PosTextChangedBit, AudioPresentFlag, "Loading bay", "Loading bay"},
+        {16 | PosTextCameraBit, 0, TextPresentFlag, "Gate", "Gate"},
+        {12, PosTextChangedBit, AudioPresentFlag | TextPresentFlag, QByteArray(40, 't'), QByteArray(29, 't')},
+    };
+    for (const Case& c : cases) {
+        PictureInfo info = SampleInfo();
+        info.cameraByte = c.camera;
+        info.changeByte = c.change;
+        info.flags = c.flags;
+        info.title = c.title;
+        QByteArray record = BuildRecord(LibjpegStyleJpeg(), info);
+        const UnitClock::UnitTime patched{1079346999, 0x81};
+        PatchPicture(record, patched, quint8(c.camera ^ 0x01));
+
+        const ImageRecordReader::FixedFields fixed = ImageRecordReader::ReadFixedFields(record);
+        EXPECT_EQ(fixed.infoWord, info.infoWord);
+        EXPECT_EQ(fixed.cameraByte, quint8(c.camera ^ 0x01));
+        EXPECT_EQ(fixed.changeByte, c.change);
+        EXPECT_EQ(fixed.flags, c.flags);
+
+        const auto found = ImageRecordReader::FindInfoBlock(record);
+        ASSERT_TRUE(found.has_value()) << c.title.constData();
+        EXPECT_EQ(found->position, InfoBlockBodyOffset);
+        EXPECT_EQ(found->time, patched);
+        EXPECT_EQ(found->cameraByte, quint8(c.camera ^ 0x01));
+        EXPECT_EQ(found->flags, c.flags);
+        EXPECT_EQ(found->title, c.titleRead);
+
+        int visits = 0;
+        ImageRecordReader::ForEachInfoBlock(record, [&](const ImageRecordReader::InfoBlock& block) {
+            ++visits;
+            EXPECT_EQ(block.time, patched);
+            EXPECT_EQ(block.title, c.titleRead);
+        });
+        EXPECT_EQ(visits, 1);
+    }
 }

@@ -173,11 +173,11 @@ const std::vector<RoundTrip::Case> Cases = {
          Check(BuildConnectReply, ReadConnectReply, sent, {MessageType::ConnectReply, 616, Channel, 0x00010003},
                Receiver::VideoChannel, sent);
      }},
-    {"ConnectReplyAccessRightCountClampedTo12",
+    {"ConnectReplyAccessRightCountAbove12KeepsTwelveWords",
      [] {
+         // The count comes back as announced; the words behind the twelfth are never read.
          Check(BuildConnectReply, ReadConnectReply, SampleConnectReply(0x00010003, 16, 30),
-               {MessageType::ConnectReply, 616, Channel, 0x00010003}, Receiver::VideoChannel,
-               SampleConnectReply(0x00010003, 16, 12));
+               {MessageType::ConnectReply, 616, Channel, 0x00010003}, Receiver::VideoChannel);
      }},
     {"ConnectReplyReadsOnlyCountedRights",
      [] {
@@ -191,10 +191,10 @@ const std::vector<RoundTrip::Case> Cases = {
          Check(BuildFeatureConnectReply, ReadFeatureConnectReply, SampleFeatureReply(12),
                {MessageType::FeatureConnectReply, 632, Channel}, Receiver::VideoChannel);
      }},
-    {"FeatureConnectReplyAccessRightCountClampedTo12",
+    {"FeatureConnectReplyAccessRightCountAbove12KeepsTwelveWords",
      [] {
          Check(BuildFeatureConnectReply, ReadFeatureConnectReply, SampleFeatureReply(13),
-               {MessageType::FeatureConnectReply, 632, Channel}, Receiver::DataChannel, SampleFeatureReply(12));
+               {MessageType::FeatureConnectReply, 632, Channel}, Receiver::DataChannel);
      }},
     {"Image",
      [] {
@@ -277,6 +277,32 @@ TEST(SessionMessages, TruncatedConnectReplyReadsOnlyWhatItHolds)
     EXPECT_EQ(reply.unit.titles[2], QByteArray("Came")); // cut at the end of the bytes
     EXPECT_TRUE(reply.unit.titles[3].isEmpty());
     EXPECT_EQ(reply.accessRightCount, 0u);
+}
+
+// A unit announcing more rights than the twelve there are: the readers report the announced count (the
+// viewer logs it) and keep only twelve words.
+TEST(SessionMessages, ConnectRepliesReportTheAnnouncedRightCountAndKeepTwelveWords)
+{
+    struct Case
+    {
+        quint32 announced;
+        quint32 kept;
+    };
+    for (const Case c : {Case{0, 0}, Case{5, 5}, Case{12, 12}, Case{13, 12}, Case{0xFFFFFFFF, 12}}) {
+        QByteArray plain = BuildConnectReply(Channel, SampleConnectReply(0x00010003, 16, c.announced));
+        Wire::ConvertVideoMessageToHost(plain);
+        const ConnectReply reply = ReadConnectReply(Wire::MessageView(plain, Wire::ByteOrder::Host));
+        EXPECT_EQ(reply.accessRightCount, c.announced);
+        EXPECT_EQ(reply.keptAccessRightCount(), c.kept);
+        EXPECT_EQ(reply.accessRights, Rights(int(c.kept))) << c.announced;
+
+        QByteArray feature = BuildFeatureConnectReply(Channel, SampleFeatureReply(c.announced));
+        Wire::ConvertVideoMessageToHost(feature);
+        const FeatureConnectReply read = ReadFeatureConnectReply(Wire::MessageView(feature, Wire::ByteOrder::Host));
+        EXPECT_EQ(read.accessRightCount, c.announced);
+        EXPECT_EQ(read.keptAccessRightCount(), c.kept);
+        EXPECT_EQ(read.accessRights, Rights(int(c.kept))) << c.announced;
+    }
 }
 
 TEST(SessionMessages, ImageBodyBoundedByLengthAndBytes)

@@ -151,7 +151,7 @@ TEST_F(LifecycleTest, EveryRejectReason)
 TEST_F(LifecycleTest, TooOldViewerIsToldToUpgrade)
 {
     connect();
-    reject(2, UnitIdentity::ViewerVersion + 1);
+    reject(2, Versions::ViewerVersion + 1);
     ASSERT_EQ(view.notices.size(), 1);
     EXPECT_TRUE(view.notices.first().startsWith(QStringLiteral("Upgrade viewer to version ")));
     EXPECT_TRUE(view.loginTitles.isEmpty());
@@ -266,10 +266,10 @@ TEST_F(LifecycleTest, FeatureButtonsFollowVersionAndRights)
     };
     const quint32 event = 1u << SessionState::Event, pwd = 1u << SessionState::PWD, admin = 1u << SessionState::Admin;
     const Case cases[] = {
-        {UnitIdentity::FirstFeatureVersion - 1, 0xFFF, false, false, false, ""},
-        {UnitIdentity::FirstFeatureVersion, 0, true, false, false, "Setup"},
-        {UnitIdentity::FirstFeatureVersion, event | pwd, true, true, true, "Password"},
-        {UnitIdentity::FirstFeatureVersion, pwd | admin, true, false, true, "Setup"},
+        {Versions::FirstReportedVersion - 1, 0xFFF, false, false, false, ""},
+        {Versions::FirstReportedVersion, 0, true, false, false, "Setup"},
+        {Versions::FirstReportedVersion, event | pwd, true, true, true, "Password"},
+        {Versions::FirstReportedVersion, pwd | admin, true, false, true, "Setup"},
     };
     for (const Case& c : cases) {
         SessionState session;

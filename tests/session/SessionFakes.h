@@ -158,6 +158,7 @@ public:
     void ShowStartCamera(int) override {}
     void ResolutionClick(int) override {}
     void ShowLayout(int) override {}
+    void SetGotoControls(const QString&, const QString&) override {}
     quint32 CurrentMask() const override { return viewableMask; }
     int Resolution() const override { return 2; }
     Messages::ImageControlRequest StartRecordedSession(std::optional<UnitClock::UnitTime>) override { return {}; }

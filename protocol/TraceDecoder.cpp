@@ -1,4 +1,4 @@
-#include "unit/TraceDecoder.h"
+#include "protocol/TraceDecoder.h"
 
 #include "protocol/ImageRecord.h"
 #include "protocol/Wire.h"
