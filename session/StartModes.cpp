@@ -68,6 +68,9 @@ void StartModes::start(const SessionRequest& request)
     } else {
         WriteDebugLine(General, QStringLiteral("Auto connecting using command line"));
     }
+    // Recorded and administration starts show their go-to time and date (empty for PLAY and ADMIN).
+    if (!request.isLive())
+        m_cameras.SetGotoControls(request.gotoTime, request.gotoDate);
     if (request.isLive()) {
         WriteDebugLine(General, QStringLiteral("LIVE selected"));
         m_lifecycle.setSessionRequest(SessionState::LiveRequest);
@@ -77,7 +80,6 @@ void StartModes::start(const SessionRequest& request)
         m_lifecycle.setSessionRequest(SessionState::CommandLinePlay);
     } else if (request.mode == SessionRequest::ConnectModeGoto) {
         WriteDebugLine(General, QStringLiteral("GOTO selected"));
-        m_cameras.SetGotoControls(request.gotoTime, request.gotoDate);
         if (const auto from = GotoStart(request.gotoTime, request.gotoDate)) {
             m_lifecycle.setGotoStart(*from);
         } else {

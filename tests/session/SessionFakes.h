@@ -158,13 +158,14 @@ public:
     void ShowStartCamera(int) override {}
     void ResolutionClick(int) override {}
     void ShowLayout(int) override {}
-    void SetGotoControls(const QString&, const QString&) override {}
+    void SetGotoControls(const QString& time, const QString& date) override { gotoControls << time + u' ' + date; }
     quint32 CurrentMask() const override { return viewableMask; }
     int Resolution() const override { return 2; }
     Messages::ImageControlRequest StartRecordedSession(std::optional<UnitClock::UnitTime>) override { return {}; }
     Messages::ImageControlRequest SessionPlayRequest() const override { return {}; }
 
     bool playbackAllowed = true;
+    QStringList gotoControls;
     int cameraCount = 0;
     quint32 viewableMask = 0;
     int freshReplies = 0;
