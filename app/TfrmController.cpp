@@ -78,6 +78,7 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     // The session comes first: the client display on the video panel shows what its video channel brings.
     m_session = std::make_unique<Session>();
     m_display = std::make_unique<TClientDisplay>(m_panel1, m_session->videoClient());
+    m_display->setParent(this);
     createWindows();
     wireCameraSelection();
     wireScreenView();
@@ -295,7 +296,7 @@ void TfrmController::wireCameraSelection()
     // The column keeps its natural width; the pictures take the rest.
     m_pnlControlButtons->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
-    m_selection = std::make_unique<CameraSelection>(m_display.get(), m_cameraButtons, m_playbackPanel);
+    m_selection = std::make_unique<CameraSelection>(m_display.get(), m_cameraButtons, m_playbackPanel, this);
     CameraSelection& s = *m_selection;
     s.IsLoggedIn = [this] {
         return isLoggedIn();
@@ -478,7 +479,7 @@ void TfrmController::wireStartModes()
 
 void TfrmController::wireUnitLocator()
 {
-    m_discovery = std::make_unique<Discovery>();
+    m_discovery = std::make_unique<Discovery>(this);
     auto* side = new QWidget(centralWidget());
     side->setObjectName(QStringLiteral("pnlLocalUnits"));
     // A few lines of units: the pictures keep the room.

@@ -211,7 +211,8 @@ private:
     QAction* m_mnuMaintainAspectRatio = nullptr;
 
     // Members go in reverse order of declaration: what the session uses outlives it, and the parts that
-    // use the discovery go before it.
+    // use the discovery go before it. The display, the camera selection and the discovery are the window's
+    // children as well, so that they are found like its other parts; each leaves the window as it goes.
     std::unique_ptr<TClientDisplay> m_display;
     std::unique_ptr<CameraSelection> m_selection;
     CameraButtonPanel* m_cameraButtons = nullptr;
