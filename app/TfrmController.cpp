@@ -102,16 +102,6 @@ QString TfrmController::programTitle()
     return UnitIdentity::ProgramTitle();
 }
 
-int TfrmController::instanceNumber() const
-{
-    return m_registry->instanceNumber();
-}
-
-QString TfrmController::unitAddress() const
-{
-    return m_session->facts().unitAddress;
-}
-
 bool TfrmController::isLoggedIn() const
 {
     return m_session->isLoggedIn();
@@ -130,46 +120,6 @@ bool TfrmController::forceTcp() const
 void TfrmController::setForceTcp(bool on)
 {
     m_session->settings().forceTcp = on;
-}
-
-bool TfrmController::audioEnabled() const
-{
-    return m_session->settings().audioEnabled;
-}
-
-ConnectionLifecycle& TfrmController::connectionLifecycle() const
-{
-    return m_session->lifecycle();
-}
-
-StartModes& TfrmController::startModes() const
-{
-    return m_session->startModes();
-}
-
-SessionHandOverController& TfrmController::sessionHandOver() const
-{
-    return m_session->handOver();
-}
-
-TUDPMessageServer& TfrmController::udpMessageServer() const
-{
-    return m_session->udp();
-}
-
-TTCPControlClient& TfrmController::tcpControlClient() const
-{
-    return m_session->tcpControl();
-}
-
-ControlTransportChoice& TfrmController::controlTransport() const
-{
-    return m_session->transport();
-}
-
-SessionTimers& TfrmController::sessionTimers() const
-{
-    return m_session->timers();
 }
 
 void TfrmController::buildForm()
