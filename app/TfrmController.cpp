@@ -80,6 +80,7 @@ TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     // The session comes first: the client display on the video panel shows what its video channel brings.
     m_session = std::make_unique<Session>();
     m_display = std::make_unique<TClientDisplay>(m_panel1, m_session->videoClient());
+    m_display->setParent(this);
     createWindows();
     wireCameraSelection();
     wireScreenView();
@@ -103,16 +104,6 @@ QString TfrmController::programTitle()
     return UnitIdentity::ProgramTitle();
 }
 
-int TfrmController::instanceNumber() const
-{
-    return m_registry->instanceNumber();
-}
-
-QString TfrmController::unitAddress() const
-{
-    return m_session->facts().unitAddress;
-}
-
 bool TfrmController::isLoggedIn() const
 {
     return m_session->isLoggedIn();
@@ -131,46 +122,6 @@ bool TfrmController::forceTcp() const
 void TfrmController::setForceTcp(bool on)
 {
     m_session->settings().forceTcp = on;
-}
-
-bool TfrmController::audioEnabled() const
-{
-    return m_session->settings().audioEnabled;
-}
-
-ConnectionLifecycle& TfrmController::connectionLifecycle() const
-{
-    return m_session->lifecycle();
-}
-
-StartModes& TfrmController::startModes() const
-{
-    return m_session->startModes();
-}
-
-SessionHandOverController& TfrmController::sessionHandOver() const
-{
-    return m_session->handOver();
-}
-
-TUDPMessageServer& TfrmController::udpMessageServer() const
-{
-    return m_session->udp();
-}
-
-TTCPControlClient& TfrmController::tcpControlClient() const
-{
-    return m_session->tcpControl();
-}
-
-ControlTransportChoice& TfrmController::controlTransport() const
-{
-    return m_session->transport();
-}
-
-SessionTimers& TfrmController::sessionTimers() const
-{
-    return m_session->timers();
 }
 
 void TfrmController::buildForm()
@@ -298,7 +249,7 @@ void TfrmController::wireCameraSelection()
     // The column keeps its natural width; the pictures take the rest.
     m_pnlControlButtons->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
-    m_selection = std::make_unique<CameraSelection>(m_display.get(), m_cameraButtons, m_playbackPanel);
+    m_selection = std::make_unique<CameraSelection>(m_display.get(), m_cameraButtons, m_playbackPanel, this);
     CameraSelection& s = *m_selection;
     s.IsLoggedIn = [this] {
         return isLoggedIn();
@@ -481,7 +432,7 @@ void TfrmController::wireStartModes()
 
 void TfrmController::wireUnitLocator()
 {
-    m_discovery = std::make_unique<Discovery>();
+    m_discovery = std::make_unique<Discovery>(this);
     auto* side = new QWidget(centralWidget());
     side->setObjectName(QStringLiteral("pnlLocalUnits"));
     // A few lines of units: the pictures keep the room.

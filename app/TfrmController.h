@@ -17,25 +17,18 @@ class QMenu;
 class QPushButton;
 class QStackedLayout;
 class CommandLine;
-class ControlTransportChoice;
 class LocalControl;
 class Session;
 class SessionWindowView;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
-class SessionTimers;
-class TTCPControlClient;
-class TUDPMessageServer;
 class UnitStatus;
-class ConnectionLifecycle;
 class InstanceRegistry;
 class Discovery;
-class SessionHandOverController;
 class UnitLocator;
 class UnitListMenus;
 class CustomButton;
-class StartModes;
 class TClientDisplay;
 class TfrmDebug;
 class TfrmInfo;
@@ -79,73 +72,14 @@ public:
     void ShowDebugWindow();
     void ShowTestPanel();
 
-    QString applicationTitle() const { return m_applicationTitle; }
-    quint16 udpBasePort() const;
-    int instanceNumber() const;
-    QString unitAddress() const;
-    bool forceTcp() const;
-    void setForceTcp(bool on);
-    bool audioEnabled() const;
-    bool isLoggedIn() const;
+    // The session core: the lifecycle, the transports, the timers, the start modes and the hand-over are
+    // reached through it. The window's widgets are found by object name, its other parts by type.
     Session& session() const { return *m_session; }
-    ConnectionLifecycle& connectionLifecycle() const;
-    CameraSelection& cameraSelection() const { return *m_selection; }
-    CameraButtonPanel* cameraButtons() const { return m_cameraButtons; }
-    PlaybackPanel* playbackPanel() const { return m_playbackPanel; }
-    StartModes& startModes() const;
-    SessionHandOverController& sessionHandOver() const;
-    Discovery& discovery() const { return *m_discovery; }
-    UnitLocator* unitLocator() const { return m_unitLocator.get(); }
-    UnitListMenus* unitListMenus() const { return m_unitListMenus; }
-    CustomButton* customButton() const { return m_customButton; }
-    QPushButton* mmcmdDiscover() const { return m_mmcmdDiscover; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
     // stays empty without one (Connect then asks for a unit rather than trying this machine).
     void reloadRecentAddresses(bool keepTyped = true);
 
-    TClientDisplay* clientDisplay() const { return m_display.get(); }
-    TfrmInfo* frmInfo() const { return m_frmInfo; }
-    TfrmLongInfo* frmLongInfo() const { return m_frmLongInfo; }
-    TfrmYesNo* frmYesNo() const { return m_frmYesNo; }
-    TfrmLogin* frmLogin() const { return m_frmLogin; }
-    TfrmPWOnceChangePassword* frmPWOnceChangePassword() const { return m_frmPWOnceChangePassword; }
-    TfrmDebug* frmDebug() const { return m_frmDebug.get(); }
-    QComboBox* cboIPADDR() const { return m_cboIPADDR; }
-    QPushButton* mmcmdInitialConnection() const { return m_mmcmdInitialConnection; }
-    QPushButton* mmcmdDisconnect() const { return m_mmcmdDisconnect; }
-    QPushButton* mmcmdEvent() const { return m_mmcmdEvent; }
-    QPushButton* mmcmdSetup() const { return m_mmcmdSetup; }
-    QWidget* pnlControlButtons() const { return m_pnlControlButtons; }
-    QWidget* Panel1() const { return m_panel1; }
-    QLabel* imgIdle() const { return m_imgIdle; }
-    QWidget* pnlTesting() const { return m_pnlTesting; }
-    QLabel* lblStatus() const { return m_lblStatus; }
-    QMenu* languageMenu() const { return m_languageMenu; }
-    QMenu* layoutMenu() const { return m_layoutMenu; }
-    const ConfigPaths& configPaths() const { return m_paths; }
-    InstanceRegistry& instanceRegistry() const { return *m_registry; }
-    HiddenKeys& hiddenKeys() { return m_hiddenKeys; }
-    ScreenView& screenView() const { return *m_screenView; }
-    CameraPopupMenu* popupCameras() const { return m_popupCameras; }
-
-    // Control messages: both transports, the choice between them, the unit's status and local control.
-    TUDPMessageServer& udpMessageServer() const;
-    TTCPControlClient& tcpControlClient() const;
-    ControlTransportChoice& controlTransport() const;
-    UnitStatus& unitStatus() const { return *m_unitStatus; }
-    LocalControl& localControl() const { return *m_localControl; }
-    SessionTimers& sessionTimers() const;
-    QCheckBox* chkForceTCP() const { return m_chkForceTCP; }
-    QCheckBox* chkIgnoreUDPCheckReply() const { return m_chkIgnoreUDPCheckReply; }
-    QPushButton* cmdUDPCheck() const { return m_cmdUDPCheck; }
-    QPushButton* cmdSystemStatus() const { return m_cmdSystemStatus; }
-    QPushButton* mmcmdRelay4() const { return m_mmcmdRelay4; }
-    QLabel* lblUDPStatus() const { return m_lblUDPStatus; }
-    QRadioButton* optIgnoreImageTimeout() const { return m_optIgnoreImageTimeout; }
-    QRadioButton* optDefaultImageTimeout() const { return m_optDefaultImageTimeout; }
-    QRadioButton* optCustomImageTimeout() const { return m_optCustomImageTimeout; }
-    QLineEdit* txtCustomImageTimeout() const { return m_txtCustomImageTimeout; }
     void cmdSystemStatusClick();
     void SendMCICommand(const QString& text);
     void mmcmdRelay4Click();
@@ -158,6 +92,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool isLoggedIn() const;
+    quint16 udpBasePort() const;
+    bool forceTcp() const;
+    void setForceTcp(bool on);
+
     void buildForm();
     void buildMenus();
     void createWindows();
@@ -211,7 +150,8 @@ private:
     QAction* m_mnuMaintainAspectRatio = nullptr;
 
     // Members go in reverse order of declaration: what the session uses outlives it, and the parts that
-    // use the discovery go before it.
+    // use the discovery go before it. The display, the camera selection and the discovery are the window's
+    // children as well, so that they are found like its other parts; each leaves the window as it goes.
     std::unique_ptr<TClientDisplay> m_display;
     std::unique_ptr<CameraSelection> m_selection;
     CameraButtonPanel* m_cameraButtons = nullptr;

@@ -48,6 +48,10 @@ void TfrmController::buildControlTestPanel()
     m_optDefaultImageTimeout = new QRadioButton(tr("Use Default Timeout"), timeout);
     m_optCustomImageTimeout = new QRadioButton(tr("Use Custom Timeout"), timeout);
     m_txtCustomImageTimeout = new QLineEdit(QStringLiteral("40"), timeout);
+    m_optIgnoreImageTimeout->setObjectName(QStringLiteral("optIgnoreImageTimeout"));
+    m_optDefaultImageTimeout->setObjectName(QStringLiteral("optDefaultImageTimeout"));
+    m_optCustomImageTimeout->setObjectName(QStringLiteral("optCustomImageTimeout"));
+    m_txtCustomImageTimeout->setObjectName(QStringLiteral("txtCustomImageTimeout"));
     m_optDefaultImageTimeout->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(m_optIgnoreImageTimeout), static_cast<QWidget*>(m_optDefaultImageTimeout),
                        static_cast<QWidget*>(m_optCustomImageTimeout), static_cast<QWidget*>(m_txtCustomImageTimeout)})

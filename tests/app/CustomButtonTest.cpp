@@ -3,10 +3,12 @@
 // so that no other program's window is touched.
 #include "app/CustomButton.h"
 
-#include "session/SessionRequest.h"
-#include "session/StartModes.h"
+#include "WindowParts.h"
 #include "app/TfrmController.h"
 #include "diagnostics/DebugLog.h"
+#include "session/Session.h"
+#include "session/SessionRequest.h"
+#include "session/StartModes.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -137,25 +139,26 @@ TEST(CustomButtonInWindow, FollowsTheStartedRequest)
     qputenv("VIDORA_CONFIG_DIR", config.path().toLocal8Bit());
     {
         TfrmController window(QStringList{QStringLiteral("vidora")});
-        ASSERT_NE(window.customButton(), nullptr);
-        EXPECT_EQ(window.customButton()->mmcmdCustom()->objectName(), QStringLiteral("mmcmdCustom"));
+        CustomButton* custom = part<CustomButton>(window);
+        ASSERT_NE(custom, nullptr);
+        EXPECT_EQ(custom->mmcmdCustom()->objectName(), QStringLiteral("mmcmdCustom"));
         // Among the session's controls, where the relay button is.
-        EXPECT_EQ(window.customButton()->mmcmdCustom()->parentWidget(), window.pnlControlButtons());
+        EXPECT_EQ(custom->mmcmdCustom()->parentWidget(), part<QWidget>(window, "pnlControlButtons"));
 
         // Nothing is listening there; the session is ended before the event loop runs.
         SessionRequest request = WithCustomButton(QStringLiteral("Back"), QStringLiteral("Site plan"));
         request.address = QStringLiteral("127.0.0.250:1");
-        window.startModes().start(request);
+        window.session().startModes().start(request);
         window.mmcmdDisconnectClick();
-        EXPECT_TRUE(window.customButton()->defined());
-        EXPECT_EQ(window.customButton()->mmcmdCustom()->text(), QStringLiteral("Back"));
-        EXPECT_EQ(window.customButton()->target(), QStringLiteral("Site plan"));
-        EXPECT_TRUE(window.customButton()->mmcmdCustom()->isHidden()); // no session
+        EXPECT_TRUE(custom->defined());
+        EXPECT_EQ(custom->mmcmdCustom()->text(), QStringLiteral("Back"));
+        EXPECT_EQ(custom->target(), QStringLiteral("Site plan"));
+        EXPECT_TRUE(custom->mmcmdCustom()->isHidden()); // no session
 
         request.customCaption.clear();
-        window.startModes().start(request);
+        window.session().startModes().start(request);
         window.mmcmdDisconnectClick();
-        EXPECT_FALSE(window.customButton()->defined());
+        EXPECT_FALSE(custom->defined());
     }
     qunsetenv("VIDORA_RUNTIME_DIR");
     qunsetenv("VIDORA_CONFIG_DIR");

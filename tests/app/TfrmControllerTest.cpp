@@ -1,11 +1,13 @@
 #include "app/TfrmController.h"
 
+#include "WindowParts.h"
 #include "app/CameraSelection.h"
 #include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TfrmDebug.h"
 #include "platform/InstanceRegistry.h"
 #include "session/ConnectionLifecycle.h"
+#include "session/Session.h"
 #include "video/TClientDisplay.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -66,10 +69,9 @@ protected:
 TEST_F(ControllerTest, StartsAsTheFirstInstanceAndPreparesItsFolders)
 {
     auto c = makeController();
-    EXPECT_EQ(c->applicationTitle(), QStringLiteral("Vidora (01)"));
-    EXPECT_EQ(c->udpBasePort(), 8234);
-    EXPECT_EQ(c->instanceNumber(), 1);
-    EXPECT_EQ(c->unitAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Vidora (01)"));
+    EXPECT_EQ(c->session().settings().udpBasePort, 8234);
+    EXPECT_EQ(c->session().facts().unitAddress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(InstanceRegistry(m_runtime.path()).titles(), QStringList{QStringLiteral("Vidora (01)")});
 
     c->show();
@@ -78,10 +80,10 @@ TEST_F(ControllerTest, StartsAsTheFirstInstanceAndPreparesItsFolders)
     EXPECT_EQ(recent.value(QStringLiteral("LastUpdated")).toInt(), 15);
     EXPECT_TRUE(recent.contains(QStringLiteral("RecentIP15")));
     EXPECT_TRUE(QFile::exists(m_config.filePath(QStringLiteral("vidora.ini"))));
-    EXPECT_FALSE(c->Panel1()->isVisible());
-    EXPECT_TRUE(c->imgIdle()->isVisible());
-    EXPECT_EQ(c->imgIdle()->geometry(), QRect(60, 60, 400, 286));
-    EXPECT_FALSE(c->pnlTesting()->isVisible());
+    EXPECT_FALSE(part<QWidget>(*c, "Panel1")->isVisible());
+    EXPECT_TRUE(part<QLabel>(*c, "imgIdle")->isVisible());
+    EXPECT_EQ(part<QLabel>(*c, "imgIdle")->geometry(), QRect(60, 60, 400, 286));
+    EXPECT_FALSE(part<QWidget>(*c, "pnlTesting")->isVisible());
     EXPECT_GE(c->width(), TfrmController::MinWidth);
     EXPECT_EQ(c->minimumSize(), QSize(780, 580));
     EXPECT_TRUE(debugFile().contains(QStringLiteral("1\tDrop files facility is enabled in this build")));
@@ -98,29 +100,32 @@ TEST_F(ControllerTest, IdlePictureFromTheConfigurationFolder)
     ASSERT_TRUE(picture.save(m_config.filePath(QStringLiteral("vidora.png"))));
     auto c = makeController();
     c->show();
-    EXPECT_FALSE(c->imgIdle()->pixmap().isNull());
+    EXPECT_FALSE(part<QLabel>(*c, "imgIdle")->pixmap().isNull());
 }
 
 TEST_F(ControllerTest, SwitchesIgnoreLetterCase)
 {
     auto plain = makeController();
-    EXPECT_FALSE(plain->forceTcp());
-    EXPECT_FALSE(plain->audioEnabled());
+    EXPECT_FALSE(plain->session().settings().forceTcp);
+    EXPECT_FALSE(plain->session().settings().audioEnabled);
     plain.reset();
     auto c = makeController({QStringLiteral("vidora"), QStringLiteral("tcp_only"), QStringLiteral("Audio")});
-    EXPECT_TRUE(c->forceTcp());
-    EXPECT_TRUE(c->audioEnabled());
+    EXPECT_TRUE(c->session().settings().forceTcp);
+    EXPECT_TRUE(c->session().settings().audioEnabled);
 }
 
 TEST_F(ControllerTest, MenusOfferLanguageAndLayouts)
 {
     auto c = makeController();
-    EXPECT_EQ(c->languageMenu()->title(), QStringLiteral("Language"));
-    ASSERT_FALSE(c->languageMenu()->actions().isEmpty());
-    EXPECT_EQ(c->languageMenu()->actions().first()->text(), QStringLiteral("English"));
+    QMenu* language = part<QMenu>(*c->menuBar(), "mnuLanguage");
+    QMenu* layouts = part<QMenu>(*c->menuBar(), "popupDisplayMode");
+    ASSERT_TRUE(language && layouts);
+    EXPECT_EQ(language->title(), QStringLiteral("Language"));
+    ASSERT_FALSE(language->actions().isEmpty());
+    EXPECT_EQ(language->actions().first()->text(), QStringLiteral("English"));
 
     QStringList captions;
-    for (QAction* a : c->layoutMenu()->actions())
+    for (QAction* a : layouts->actions())
         if (!a->isSeparator())
             captions << a->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Full"), QStringLiteral("Quad"), QStringLiteral("Five Plus One"),
@@ -128,40 +133,47 @@ TEST_F(ControllerTest, MenusOfferLanguageAndLayouts)
                                      QStringLiteral("Twelve Plus One"), QStringLiteral("Sixteen"),
                                      QStringLiteral("Aspect Ratio")}));
     // Without a session a layout is chosen for the next one.
-    const CameraLayout& layout = c->cameraSelection().layout();
-    c->layoutMenu()->actions().at(7)->trigger();
+    auto* selection = part<CameraSelection>(*c);
+    auto* display = part<TClientDisplay>(*c);
+    ASSERT_TRUE(selection && display);
+    const CameraLayout& layout = selection->layout();
+    layouts->actions().at(7)->trigger();
     EXPECT_EQ(layout.CurrentMode(), CameraLayout::Sixteen);
     // The display toolbar's Full and Multi are wired to the same layout operations, and the menu follows.
-    c->clientDisplay()->toolbarAction(TClientDisplay::ToolbarButton::Full)->trigger();
+    display->toolbarAction(TClientDisplay::ToolbarButton::Full)->trigger();
     EXPECT_EQ(layout.CurrentMode(), CameraLayout::Full);
-    c->clientDisplay()->toolbarAction(TClientDisplay::ToolbarButton::Multi)->trigger();
+    display->toolbarAction(TClientDisplay::ToolbarButton::Multi)->trigger();
     EXPECT_EQ(layout.CurrentMode(), CameraLayout::Sixteen);
 }
 
 TEST_F(ControllerTest, LanguageSwitchShowsPleaseWaitThenHidesIt)
 {
     auto c = makeController();
-    c->languageMenu()->actions().first()->trigger();
-    EXPECT_TRUE(c->frmInfo()->isVisible());
-    EXPECT_EQ(c->frmInfo()->text(), QStringLiteral("Please Wait..."));
+    TfrmInfo* info = part<TfrmInfo>(*c, "frmInfo");
+    ASSERT_NE(info, nullptr);
+    part<QMenu>(*c->menuBar(), "mnuLanguage")->actions().first()->trigger();
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(info->text(), QStringLiteral("Please Wait..."));
     EXPECT_TRUE(debugFile().contains(QStringLiteral("D\tInformation\tPlease Wait...")));
-    QTRY_VERIFY_WITH_TIMEOUT(!c->frmInfo()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!info->isVisible(), 5000);
 }
 
 TEST_F(ControllerTest, HiddenKeysOpenTheDebugWindowAndTestPanel)
 {
     auto c = makeController();
     c->show();
-    QWidget* focus = c->cboIPADDR();
-    typeHidden(focus, "KWIKWIVR");
-    EXPECT_FALSE(c->frmDebug()->isVisible());
-    typeHidden(focus, "KWIVR");
-    EXPECT_TRUE(c->frmDebug()->isVisible());
-    typeHidden(c->mmcmdDisconnect(), "ZOMAF");
-    EXPECT_TRUE(c->pnlTesting()->isVisible());
+    auto* address = part<QComboBox>(*c, "cboIPADDR");
+    TfrmDebug* debug = topLevelPart<TfrmDebug>("frmDebug");
+    ASSERT_TRUE(address && debug);
+    typeHidden(address, "KWIKWIVR");
+    EXPECT_FALSE(debug->isVisible());
+    typeHidden(address, "KWIVR");
+    EXPECT_TRUE(debug->isVisible());
+    typeHidden(part<QPushButton>(*c, "mmcmdDisconnect"), "ZOMAF");
+    EXPECT_TRUE(part<QWidget>(*c, "pnlTesting")->isVisible());
     // Plain typing is left to the focused control.
-    QTest::keyClicks(focus, QStringLiteral("kwivr"));
-    EXPECT_EQ(c->cboIPADDR()->currentText(), QStringLiteral("kwivr"));
+    QTest::keyClicks(address, QStringLiteral("kwivr"));
+    EXPECT_EQ(address->currentText(), QStringLiteral("kwivr"));
 }
 
 // The debug window's "Send MCI" and "System Name" reach the controller's SendMCICommand. (The transport is
@@ -169,10 +181,12 @@ TEST_F(ControllerTest, HiddenKeysOpenTheDebugWindowAndTestPanel)
 TEST_F(ControllerTest, DebugWindowCommandsGoThroughSendMCICommand)
 {
     auto c = makeController({QStringLiteral("vidora"), QStringLiteral("TCP_ONLY")});
-    c->cboIPADDR()->setEditText(QStringLiteral("127.0.0.250"));
+    part<QComboBox>(*c, "cboIPADDR")->setEditText(QStringLiteral("127.0.0.250"));
     c->mmcmdInitialConnectionClick();
     c->mmcmdDisconnectClick();
-    for (QPushButton* button : {c->frmDebug()->cmdSendMCI(), c->frmDebug()->cmdSystemName()})
+    TfrmDebug* debug = topLevelPart<TfrmDebug>("frmDebug");
+    ASSERT_NE(debug, nullptr);
+    for (QPushButton* button : {debug->cmdSendMCI(), debug->cmdSystemName()})
         button->click();
     const QString log = debugFile();
     EXPECT_EQ(log.count(QStringLiteral("2\tSendMCICommand()")), 2);
@@ -185,7 +199,7 @@ TEST_F(ControllerTest, CtrlAltCPressesConnect)
     auto c = makeController();
     c->show();
     qputenv("VIDORA_DIALOG_ANSWER", "ok");
-    QTest::keyClick(c->cboIPADDR(), Qt::Key_C, CtrlAlt);
+    QTest::keyClick(part<QComboBox>(*c, "cboIPADDR"), Qt::Key_C, CtrlAlt);
     EXPECT_TRUE(debugFile().contains(QStringLiteral("2\tmmcmdInitialConnectionClick()")));
     // Nothing typed in the address box: nothing to connect to.
     EXPECT_TRUE(debugFile().contains(QStringLiteral("D\tInvalid IP Address\tYou must specify a unit to connect to")));
@@ -210,19 +224,19 @@ TEST_F(ControllerTest, AddressWithPortForcesTcp)
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text);
         auto c = makeController();
-        c->cboIPADDR()->setEditText(QString::fromUtf8(item.text));
+        part<QComboBox>(*c, "cboIPADDR")->setEditText(QString::fromUtf8(item.text));
         c->mmcmdInitialConnectionClick();
-        const SessionState& s = c->connectionLifecycle().session();
+        const SessionState& s = c->session().facts();
         EXPECT_EQ(s.unitAddress, QStringLiteral("127.0.0.250"));
         EXPECT_EQ(s.unitPort, item.port);
         EXPECT_EQ(s.loginState, SessionState::InProgress);
-        EXPECT_EQ(c->forceTcp(), item.forcesTcp);
-        EXPECT_EQ(c->clientDisplay()->TCPClient().control().port, item.port);
-        EXPECT_EQ(c->clientDisplay()->TCPClient().FreshConnection, 1u);
+        EXPECT_EQ(c->session().settings().forceTcp, item.forcesTcp);
+        EXPECT_EQ(part<TClientDisplay>(*c)->TCPClient().control().port, item.port);
+        EXPECT_EQ(part<TClientDisplay>(*c)->TCPClient().FreshConnection, 1u);
         EXPECT_EQ(debugFile().contains(QStringLiteral("USING PROXY PORT - FORCING TCP")), item.forcesTcp);
         c->mmcmdDisconnectClick();
         EXPECT_EQ(s.loginState, SessionState::LoggedOut);
-        EXPECT_EQ(c->unitAddress(), QStringLiteral("127.0.0.250")); // kept after the session
+        EXPECT_EQ(c->session().facts().unitAddress, QStringLiteral("127.0.0.250")); // kept after the session
         c.reset();
         Diagnostics::DebugLog::instance().setFilePath(QString());
         QFile::remove(m_runtime.filePath(QStringLiteral("debug.txt")));
@@ -235,10 +249,10 @@ TEST_F(ControllerTest, ClosingWithAnExportAsksAndNoKeepsTheWindow)
     auto c = makeController();
     c->show();
     bool cancelled = false;
-    c->connectionLifecycle().IsFileExportRunning = [] {
+    c->session().lifecycle().IsFileExportRunning = [] {
         return true;
     };
-    c->connectionLifecycle().CancelFileExport = [&cancelled] {
+    c->session().lifecycle().CancelFileExport = [&cancelled] {
         cancelled = true;
     };
     QSignalSpy closed(c.get(), &TfrmController::closed);

@@ -1,8 +1,10 @@
 #include "ControlFixture.h"
 
+#include "../app/WindowParts.h"
 #include "app/TfrmController.h"
 #include "protocol/Ports.h"
 #include "protocol/Wire.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -34,13 +36,13 @@ void ControlFixture::startStandardUnit(const QStringList& options)
         m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
         m_viewer->show();
     }
-    ASSERT_EQ(m_viewer->udpBasePort(), m_basePort);
+    ASSERT_EQ(m_viewer->session().settings().udpBasePort, m_basePort);
 }
 
 void ControlFixture::connectByAddress()
 {
-    m_viewer->cboIPADDR()->setEditText(m_unit->address().toString());
-    m_viewer->mmcmdInitialConnection()->click();
+    part<QComboBox>(*m_viewer, "cboIPADDR")->setEditText(m_unit->address().toString());
+    part<QPushButton>(*m_viewer, "mmcmdInitialConnection")->click();
 }
 
 bool ControlFixture::loginAndWait(bool byAddress)
@@ -50,7 +52,7 @@ bool ControlFixture::loginAndWait(bool byAddress)
         connectByAddress();
     else
         connectToUnit();
-    return waitFor([&] { return m_viewer->isLoggedIn(); });
+    return waitFor([&] { return m_viewer->session().isLoggedIn(); });
 }
 
 void ControlFixture::sendToViewer(const QByteArray& datagram)

@@ -1,13 +1,15 @@
 // Control messages end to end: UDP while it gets through, the TCP control channel when it does not or
 // when it is forced, the channel's rejects and the unit's MsgFail answers on both transports.
+#include "../app/WindowParts.h"
 #include "ControlFixture.h"
-#include "session/ConnectionLifecycle.h"
-#include "session/ControlTransportChoice.h"
 #include "app/PlaybackPanel.h"
-#include "session/SessionTimers.h"
 #include "app/TfrmController.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/TTCPControlClient.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/ControlTransportChoice.h"
+#include "session/Session.h"
+#include "session/SessionTimers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,10 +22,10 @@ namespace {
 class ControlTransportTest : public ControlFixture
 {
 protected:
-    ControlTransportChoice& transport() { return viewer().controlTransport(); }
+    ControlTransportChoice& transport() { return viewer().session().transport(); }
     // The one-second tick is driven by hand: no test waits six real seconds.
-    void stopTick() { viewer().sessionTimers().timerGeneralMessageTimout().stop(); }
-    void tick() { viewer().sessionTimers().timerGeneralMessageTimoutTimer(); }
+    void stopTick() { viewer().session().timers().timerGeneralMessageTimout().stop(); }
+    void tick() { viewer().session().timers().timerGeneralMessageTimoutTimer(); }
 };
 
 TEST_F(ControlTransportTest, ControlOverUdpWhenTheServiceCheckIsAnswered)
@@ -34,7 +36,7 @@ TEST_F(ControlTransportTest, ControlOverUdpWhenTheServiceCheckIsAnswered)
     EXPECT_TRUE(logged("Checking status of UDP control channel"));
     EXPECT_TRUE(logged("Starting UDPServiceCheck timeout"));
     EXPECT_TRUE(logged("Stopping UDPServiceCheck timeout"));
-    EXPECT_EQ(viewer().lblUDPStatus()->text(), QStringLiteral("Working"));
+    EXPECT_EQ(part<QLabel>(viewer(), "lblUDPStatus")->text(), QStringLiteral("Working"));
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Udp);
     ASSERT_TRUE(waitForLine("UDP : System status msg received - Viewable camera mask changed"));
     EXPECT_FALSE(logged("TCP : System status msg received - Viewable camera mask changed"));
@@ -47,7 +49,7 @@ TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthT
     stopTick();
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("Starting UDPServiceCheck timeout"));
-    EXPECT_EQ(viewer().lblUDPStatus()->text(), QStringLiteral("Checking"));
+    EXPECT_EQ(part<QLabel>(viewer(), "lblUDPStatus")->text(), QStringLiteral("Checking"));
     for (int second = 1; second <= 5; ++second)
         tick();
     EXPECT_TRUE(logged("UDP Service Timeout = 2/6"));
@@ -55,7 +57,7 @@ TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthT
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Udp);
     tick();
     EXPECT_TRUE(logged("Timed out waiting for UDP Service Reply"));
-    EXPECT_EQ(viewer().lblUDPStatus()->text(), QStringLiteral("Failed"));
+    EXPECT_EQ(part<QLabel>(viewer(), "lblUDPStatus")->text(), QStringLiteral("Failed"));
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Tcp);
     EXPECT_TRUE(logged("CONTROL CHANNEL USING TCP"));
     ASSERT_TRUE(waitForLine("Connected in Control mode"));
@@ -64,19 +66,19 @@ TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthT
     ASSERT_TRUE(waitForLine("TCP : System status msg received - Viewable camera mask changed"));
     // The countdown is spent: more ticks change nothing.
     tick();
-    EXPECT_EQ(viewer().sessionTimers().countdowns().value(viewer().sessionTimers().serviceCheck()), 0);
+    EXPECT_EQ(viewer().session().timers().countdowns().value(viewer().session().timers().serviceCheck()), 0);
 
     // Recorded pictures reopen the video channel; the TCP control channel closes with it and opens again
     // once the reopened session is logged in.
-    viewer().playbackPanel()->mmcmdPlay()->click();
+    part<PlaybackPanel>(viewer(), "pnlPlayback")->mmcmdPlay()->click();
     EXPECT_TRUE(logged("ControlDisconnect : Closing Socket"));
     ASSERT_TRUE(waitFor([&] { return debugText().count(QStringLiteral("Connected in Control mode")) == 2; }));
-    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_TRUE(transport().tcpConnected());
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Tcp);
 
     // Disconnect closes the channel and control returns to UDP.
-    viewer().mmcmdDisconnect()->click();
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
     EXPECT_FALSE(transport().tcpConnected());
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Udp);
 }
@@ -89,45 +91,45 @@ TEST_F(ControlTransportTest, HostAndPortForceTheTcpChannel)
     EXPECT_TRUE(logged("TCP Control forced"));
     EXPECT_FALSE(logged("Starting UDPServiceCheck timeout"));
     ASSERT_TRUE(waitForLine("Connected in Control mode"));
-    EXPECT_EQ(viewer().tcpControlClient().Control().port, unit().port());
+    EXPECT_EQ(viewer().session().tcpControl().Control().port, unit().port());
     ASSERT_TRUE(waitForLine("TCP : System status msg received - Viewable camera mask changed"));
     // Forced TCP stays after a disconnect.
-    viewer().mmcmdDisconnect()->click();
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Tcp);
 }
 
 TEST_F(ControlTransportTest, ForceTcpCheckBox)
 {
     startStandardUnit({"--user", "viewer:secret"});
-    viewer().chkForceTCP()->setChecked(true);
-    EXPECT_TRUE(viewer().forceTcp());
+    part<QCheckBox>(viewer(), "chkForceTCP")->setChecked(true);
+    EXPECT_TRUE(viewer().session().settings().forceTcp);
     ASSERT_TRUE(loginAndWait());
     EXPECT_TRUE(logged("TCP Control forced"));
     ASSERT_TRUE(waitForLine("Connected in Control mode"));
     ASSERT_TRUE(waitForLine("TCP : System status msg received - Viewable camera mask changed"));
     // The System Status button goes the same way.
-    viewer().cmdSystemStatus()->click();
+    part<QPushButton>(viewer(), "cmdSystemStatus")->click();
     EXPECT_TRUE(logged("cmdSystemStatusClick()"));
-    viewer().chkForceTCP()->setChecked(false);
-    EXPECT_FALSE(viewer().forceTcp());
+    part<QCheckBox>(viewer(), "chkForceTCP")->setChecked(false);
+    EXPECT_FALSE(viewer().session().settings().forceTcp);
 }
 
 TEST_F(ControlTransportTest, UdpCheckButtonReturnsToUdpAndIgnoredRepliesAreIgnored)
 {
     startStandardUnit({"--user", "viewer:secret"});
-    viewer().chkForceTCP()->setChecked(true);
+    part<QCheckBox>(viewer(), "chkForceTCP")->setChecked(true);
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("Connected in Control mode"));
-    viewer().chkIgnoreUDPCheckReply()->setChecked(true);
-    viewer().cmdUDPCheck()->click();
+    part<QCheckBox>(viewer(), "chkIgnoreUDPCheckReply")->setChecked(true);
+    part<QPushButton>(viewer(), "cmdUDPCheck")->click();
     EXPECT_TRUE(logged("Sending UDPServiceCheck message"));
     EXPECT_FALSE(transport().tcpConnected());
     ASSERT_TRUE(waitForLine("######### IGNORING UDP SERVICE CHECK REPLY #########"));
-    EXPECT_EQ(viewer().lblUDPStatus()->text(), QStringLiteral("Checking"));
-    viewer().chkIgnoreUDPCheckReply()->setChecked(false);
-    viewer().cmdUDPCheck()->click();
+    EXPECT_EQ(part<QLabel>(viewer(), "lblUDPStatus")->text(), QStringLiteral("Checking"));
+    part<QCheckBox>(viewer(), "chkIgnoreUDPCheckReply")->setChecked(false);
+    part<QPushButton>(viewer(), "cmdUDPCheck")->click();
     ASSERT_TRUE(waitForLine("CONTROL CHANNEL USING UDP"));
-    EXPECT_EQ(viewer().lblUDPStatus()->text(), QStringLiteral("Working"));
+    EXPECT_EQ(part<QLabel>(viewer(), "lblUDPStatus")->text(), QStringLiteral("Working"));
 }
 
 TEST_F(ControlTransportTest, OpeningWithoutALoginIsRefused)
@@ -135,7 +137,7 @@ TEST_F(ControlTransportTest, OpeningWithoutALoginIsRefused)
     startStandardUnit({"--user", "viewer:secret"});
     transport().OpenTCPControlChannel();
     EXPECT_TRUE(logged("OpenTCPControlChannel : NOT LOGGED IN - Not opening TCP control channel"));
-    EXPECT_EQ(viewer().tcpControlClient().Control().state, 0);
+    EXPECT_EQ(viewer().session().tcpControl().Control().state, 0);
 }
 
 // A unit's control port that answers every ControlConnectRequest with one reject reason.
@@ -171,12 +173,12 @@ TEST_F(ControlTransportTest, EveryRejectReasonIsLoggedAndClosesTheChannel)
                     peer->write(Messages::BuildControlConnectReject(0, {reason}));
             });
         });
-        TCPCONTROL_CONTROL& control = viewer().tcpControlClient().Control();
+        TCPCONTROL_CONTROL& control = viewer().session().tcpControl().Control();
         // ControlConnect takes the session's port; point the client at the fake unit directly.
         control.hostAddress = QStringLiteral("127.0.0.1");
         control.userName = "operator";
         control.port = server.serverPort();
-        viewer().tcpControlClient().Connect();
+        viewer().session().tcpControl().Connect();
         ASSERT_TRUE(waitForLine(c.line));
         if (c.extra) {
             EXPECT_TRUE(logged(c.extra));
@@ -193,9 +195,9 @@ TEST_F(ControlTransportTest, MsgFailOnBothTransports)
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("UDP : Msg Fail message received : Invalid Length"));
     EXPECT_TRUE(logged("MyMsgFailHandler()"));
-    viewer().mmcmdDisconnect()->click();
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
 
-    viewer().chkForceTCP()->setChecked(true);
+    part<QCheckBox>(viewer(), "chkForceTCP")->setChecked(true);
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("Connected in Control mode"));
     ASSERT_TRUE(waitForLine("TCP : Msg Fail message received : Invalid Length"));

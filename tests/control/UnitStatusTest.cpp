@@ -2,6 +2,7 @@
 // local control datagrams steering a running viewer.
 #include "app/UnitStatus.h"
 
+#include "../app/WindowParts.h"
 #include "ControlFixture.h"
 #include "app/CameraButtonPanel.h"
 #include "app/CameraSelection.h"
@@ -10,6 +11,7 @@
 #include "app/TfrmLogin.h"
 #include "protocol/StatusMessages.h"
 #include "session/ConnectionLifecycle.h"
+#include "session/Session.h"
 #include "video/TClientDisplay.h"
 #include "video/TileCameras.h"
 
@@ -24,8 +26,8 @@ namespace {
 class UnitStatusTest : public ControlFixture
 {
 protected:
-    const SessionState& session() { return viewer().connectionLifecycle().session(); }
-    TileCameras& tiles() { return viewer().clientDisplay()->tileCameras(); }
+    const SessionState& session() { return viewer().session().facts(); }
+    TileCameras& tiles() { return part<TClientDisplay>(viewer())->tileCameras(); }
     bool statusReceived() { return waitForLine("UDP : System status msg received - Viewable camera mask changed"); }
 };
 
@@ -34,7 +36,7 @@ TEST_F(UnitStatusTest, CamerasTwoAndFourViewable)
     startStandardUnit({"--user", "viewer:secret", "--viewable", "0xA"});
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(statusReceived());
-    EXPECT_EQ(viewer().unitStatus().viewableMask(), 0xAu);
+    EXPECT_EQ(part<CameraSelection>(viewer())->layout().ViewableMask(), 0xAu);
     EXPECT_TRUE(logged("Viewable Mask : 0000000A"));
     EXPECT_EQ(tiles().camera(0, 1), 2);
     // No tile of any layout shows a camera the user may not see.
@@ -62,7 +64,7 @@ TEST_F(UnitStatusTest, StatusFromAnotherHostIsIgnored)
     forged.viewableMask = 0x8000;
     sendToViewer(Messages::BuildSystemStatus(session().channelId, forged));
     ASSERT_TRUE(waitForLine("UDP : message type 12 from 127.0.0.1 ignored - not the unit of this session"));
-    EXPECT_EQ(viewer().unitStatus().viewableMask(), 0xFFFFu);
+    EXPECT_EQ(part<CameraSelection>(viewer())->layout().ViewableMask(), 0xFFFFu);
     EXPECT_EQ(tiles().camera(0, 1), 1);
 }
 
@@ -80,10 +82,10 @@ TEST_F(UnitStatusTest, RelayCaptionShowsOrHidesTheButton)
         ASSERT_TRUE(loginAndWait());
         ASSERT_TRUE(
             waitForLine((QStringLiteral("Relay caption   : ") + QLatin1String(c.caption)).toUtf8().constData()));
-        EXPECT_EQ(viewer().mmcmdRelay4()->isVisibleTo(&viewer()), c.visible);
+        EXPECT_EQ(part<QPushButton>(viewer(), "mmcmdRelay4")->isVisibleTo(&viewer()), c.visible);
         if (c.visible) {
-            EXPECT_EQ(viewer().mmcmdRelay4()->text(), QLatin1String(c.caption));
-            viewer().mmcmdRelay4()->click();
+            EXPECT_EQ(part<QPushButton>(viewer(), "mmcmdRelay4")->text(), QLatin1String(c.caption));
+            part<QPushButton>(viewer(), "mmcmdRelay4")->click();
             EXPECT_TRUE(waitForLine("UDP : Received Relay Reply Data"));
         }
     }
@@ -106,35 +108,35 @@ protected:
     bool silentSessionReady()
     {
         startStandardUnit({"--user", "viewer:secret", "--interval", "1", "--silent-after", "2"});
-        viewer().connectionLifecycle().fiveSecondTimer().stop();
+        viewer().session().lifecycle().fiveSecondTimer().stop();
         if (!loginAndWait())
             return false;
         serveEvents(2500);
-        return viewer().isLoggedIn();
+        return viewer().session().isLoggedIn();
     }
-    void tick() { viewer().connectionLifecycle().FiveSecondTimerTimer(); }
+    void tick() { viewer().session().lifecycle().FiveSecondTimerTimer(); }
 };
 
 TEST_F(WatchdogTest, DefaultLimitFromTheUnit)
 {
     ASSERT_TRUE(silentSessionReady());
-    const quint32 start = viewer().connectionLifecycle().silenceSeconds();
+    const quint32 start = viewer().session().lifecycle().silenceSeconds();
     ASSERT_LE(start, 1u);
     tick();
-    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_TRUE(viewer().session().isLoggedIn());
     tick();
     EXPECT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }));
-    EXPECT_FALSE(viewer().isLoggedIn());
+    EXPECT_FALSE(viewer().session().isLoggedIn());
 }
 
 TEST_F(WatchdogTest, CustomLimit)
 {
     ASSERT_TRUE(silentSessionReady());
-    viewer().optCustomImageTimeout()->setChecked(true);
-    viewer().txtCustomImageTimeout()->setText(QStringLiteral("10"));
+    part<QRadioButton>(viewer(), "optCustomImageTimeout")->setChecked(true);
+    part<QLineEdit>(viewer(), "txtCustomImageTimeout")->setText(QStringLiteral("10"));
     for (int i = 0; i < 3; ++i)
         tick();
-    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_TRUE(logged("MaxMsgTimeout Overidden with 10"));
     tick();
     EXPECT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }));
@@ -143,11 +145,11 @@ TEST_F(WatchdogTest, CustomLimit)
 TEST_F(WatchdogTest, IgnoredTimeout)
 {
     ASSERT_TRUE(silentSessionReady());
-    viewer().optIgnoreImageTimeout()->setChecked(true);
+    part<QRadioButton>(viewer(), "optIgnoreImageTimeout")->setChecked(true);
     for (int i = 0; i < 10; ++i)
         tick();
     EXPECT_TRUE(logged("MaxMsgTimeout Disabled"));
-    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_FALSE(dialogShown("Connection to unit timed out"));
 }
 
@@ -156,31 +158,32 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
     startStandardUnit({"--user", "viewer:secret", "--cameras", "4"});
     // Before any connect the base port is not yet listened to by a unit search, but the server is bound.
     sendToViewer(LocalCommand(2, unit().address().toString().toLatin1()));
-    ASSERT_TRUE(waitFor([&] { return viewer().cboIPADDR()->currentText() == unit().address().toString(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return part<QComboBox>(viewer(), "cboIPADDR")->currentText() == unit().address().toString(); }));
 
     // The login dialog is filled and pressed by commands 3, 4 and 5 while it is open.
-    viewer().frmLogin()->setScript([this](TfrmLogin&) {
+    part<TfrmLogin>(viewer(), "frmLogin")->setScript([this](TfrmLogin&) {
         sendToViewer(LocalCommand(3, "viewer"));
         sendToViewer(LocalCommand(4, "secret"));
         sendToViewer(LocalCommand(5));
     });
     sendToViewer(LocalCommand(1));
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
 
     // Cameras beyond the unit's four are ignored; camera 3 is shown and its button pressed.
-    const CameraLayout& layout = viewer().cameraSelection().layout();
+    const CameraLayout& layout = part<CameraSelection>(viewer())->layout();
     sendToViewer(LocalCommand(8, "5"));
     sendToViewer(LocalCommand(8, "0"));
     sendToViewer(LocalCommand(8, "3"));
     ASSERT_TRUE(waitFor([&] { return layout.FullCamera() == 3; }));
     EXPECT_TRUE(logged("ExecuteLocalCommand : camera \"5\" ignored"));
     EXPECT_TRUE(logged("ExecuteLocalCommand : camera \"0\" ignored"));
-    EXPECT_EQ(viewer().cameraButtons()->PressedCamera(), 3);
+    EXPECT_EQ(part<CameraButtonPanel>(viewer(), "pnlCameras")->PressedCamera(), 3);
     EXPECT_EQ(tiles().camera(0, 1), 3);
 
     sendToViewer(LocalCommand(9, "0"));
     ASSERT_TRUE(waitFor([&] { return layout.Resolution() == CameraLayout::Lo; }));
-    EXPECT_TRUE(viewer().cameraButtons()->resolutionButton(CameraLayout::Lo)->isChecked());
+    EXPECT_TRUE(part<CameraButtonPanel>(viewer(), "pnlCameras")->resolutionButton(CameraLayout::Lo)->isChecked());
     sendToViewer(LocalCommand(9, "7"));
     ASSERT_TRUE(waitForLine("ExecuteLocalCommand : resolution \"7\" ignored"));
     EXPECT_EQ(layout.Resolution(), CameraLayout::Lo);
@@ -191,19 +194,19 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
     for (quint32 command : {7u, 10u, 11u}) {
         SCOPED_TRACE(command);
         sendToViewer(LocalCommand(1));
-        ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
         sendToViewer(LocalCommand(command));
-        ASSERT_TRUE(waitFor([&] { return !viewer().isLoggedIn(); }));
+        ASSERT_TRUE(waitFor([&] { return !viewer().session().isLoggedIn(); }));
     }
 }
 
 TEST_F(UnitStatusTest, LoginCancelByLocalControl)
 {
     startStandardUnit({"--user", "viewer:secret"});
-    viewer().frmLogin()->setScript([this](TfrmLogin&) { sendToViewer(LocalCommand(6)); });
+    part<TfrmLogin>(viewer(), "frmLogin")->setScript([this](TfrmLogin&) { sendToViewer(LocalCommand(6)); });
     connectByAddress();
     ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
-    EXPECT_FALSE(viewer().isLoggedIn());
+    EXPECT_FALSE(viewer().session().isLoggedIn());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Finding units on the (loopback) local network and keeping favourites through the "Unit Locator" panel.
 #include "discovery/Discovery.h"
 
+#include "../app/WindowParts.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
 #include "app/TfrmFavoriteAdd.h"
 #include "app/UnitLocator.h"
 #include "protocol/TUDPMessageServer.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,21 +38,24 @@ using DiscoveryE2e = ViewerSession;
 TEST_F(DiscoveryE2e, TwoUnitsAnswerAndAreListedInAnswerOrder)
 {
     startUnit({"--units", "2", "--no-login"});
-    Discovery& discovery = viewer().discovery();
+    auto* locator = part<UnitLocator>(viewer(), "pnlUnitLocator");
+    auto* found = part<Discovery>(viewer());
+    ASSERT_TRUE(locator && found);
+    Discovery& discovery = *found;
     // This test's request goes to its own unit's port and is answered on a port of the test's own. The
     // window's base port still hears the answers to the window's start-up search, which went to the usual
     // unit port where units of other tests may listen: those answers are not this test's.
     discovery.setOwnListener(true);
     discovery.setPorts(FreeUdpPort(), unit().port());
-    viewer().udpMessageServer().Handlers[TUDPMessageServer::HelloSlot] = [](QObject*, int, const Wire::MessageView&,
-                                                                            const QString&) {
+    viewer().session().udp().Handlers[TUDPMessageServer::HelloSlot] = [](QObject*, int, const Wire::MessageView&,
+                                                                         const QString&) {
     };
     QStringList answered; // the addresses in the order the answers were taken in
-    QObject::connect(&discovery, &Discovery::unitsChanged, viewer().unitLocator(), [&] {
+    QObject::connect(&discovery, &Discovery::unitsChanged, locator, [&] {
         if (discovery.units().size() > answered.size())
             answered << discovery.units().units().last().address;
     });
-    viewer().unitLocator()->cmdSLDiscoverClick();
+    locator->cmdSLDiscoverClick();
     ASSERT_TRUE(waitFor([&] { return discovery.units().size() >= 2; }));
     serveEvents(200); // nothing more arrives
 
@@ -60,14 +65,14 @@ TEST_F(DiscoveryE2e, TwoUnitsAnswerAndAreListedInAnswerOrder)
     sorted.sort();
     EXPECT_EQ(sorted, expected);
     EXPECT_EQ(discovery.units().size(), 2);
-    EXPECT_EQ(Column(viewer().unitLocator()->lvLocal(), 1), answered);
-    EXPECT_EQ(viewer().unitLocator()->lstLocalUnits()->count(), 2);
+    EXPECT_EQ(Column(locator->lvLocal(), 1), answered);
+    EXPECT_EQ(locator->lstLocalUnits()->count(), 2);
 
     // Choosing a row fills the address box; the port is kept.
-    QTreeWidget* local = viewer().unitLocator()->lvLocal();
+    QTreeWidget* local = locator->lvLocal();
     local->setCurrentItem(local->topLevelItem(1));
-    viewer().unitLocator()->lvLocalClick();
-    EXPECT_EQ(viewer().cboIPADDR()->currentText(), answered.at(1));
+    locator->lvLocalClick();
+    EXPECT_EQ(part<QComboBox>(viewer(), "cboIPADDR")->currentText(), answered.at(1));
 }
 
 class Favourites : public ViewerSession
@@ -76,7 +81,7 @@ protected:
     void SetUp() override
     {
         startUnit({"--no-login"});
-        locator = viewer().unitLocator();
+        locator = part<UnitLocator>(viewer(), "pnlUnitLocator");
     }
     // The dialog answers with these texts (or cancels when name is null).
     void answerDialog(const QString& name, const QString& address)
@@ -137,7 +142,7 @@ TEST_F(Favourites, AnAddressAlreadyKeptAsksBeforeModifying)
 {
     answerDialog(QStringLiteral("Gate"), QStringLiteral("10.0.0.5"));
     locator->cmdSLFavAddNewClick();
-    viewer().cboIPADDR()->setEditText(QStringLiteral("10.0.0.5"));
+    part<QComboBox>(viewer(), "cboIPADDR")->setEditText(QStringLiteral("10.0.0.5"));
 
     qputenv("VIDORA_DIALOG_ANSWER", "no");
     answerDialog(QStringLiteral("Changed"), QStringLiteral("10.0.0.5"));

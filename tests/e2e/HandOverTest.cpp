@@ -1,11 +1,13 @@
 // A second viewer started with a session hands it to the running one and ends; the running one takes it.
+#include "../app/WindowParts.h"
 #include "ViewerSession.h"
-#include "session/ConnectionLifecycle.h"
 #include "app/CustomButton.h"
-#include "session/SessionHandOver.h"
-#include "session/SessionHandOverController.h"
 #include "app/TfrmController.h"
 #include "protocol/UnitClock.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/Session.h"
+#include "session/SessionHandOver.h"
+#include "session/SessionHandOverController.h"
 #include "unit/UnitServer.h"
 #include "unit/VideoSession.h"
 
@@ -75,7 +77,7 @@ TEST_F(HandOver, ConnectionFileGoesToTheRunningViewerWhichConnectsWithIt)
         QObject::connect(&second, &TfrmController::closed, &second, [&] { ended = true; });
         second.show();
         ASSERT_TRUE(waitFor([&] { return ended; }));
-        EXPECT_FALSE(second.isLoggedIn());
+        EXPECT_FALSE(second.session().isLoggedIn());
     }
     ASSERT_TRUE(waitFor([&] { return m_running.hasPendingDatagrams(); }));
     const QNetworkDatagram datagram = m_running.receiveDatagram();
@@ -88,17 +90,17 @@ TEST_F(HandOver, ConnectionFileGoesToTheRunningViewerWhichConnectsWithIt)
     m_viewer->show();
     cancelLogins(); // the handed-over credentials answer the challenge
     const QByteArray bytes = datagram.data();
-    viewer().sessionHandOver().MyChangeSessionRequestHandler(datagram.senderAddress().toString(),
-                                                             Wire::MessageView(bytes, Wire::ByteOrder::Wire));
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    viewer().session().handOver().MyChangeSessionRequestHandler(datagram.senderAddress().toString(),
+                                                                Wire::MessageView(bytes, Wire::ByteOrder::Wire));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(loginTitles().isEmpty());
     EXPECT_TRUE(logged("UDP : Received ChangeSessionRequest"));
     EXPECT_FALSE(debugText().contains(QStringLiteral("secret")));
     // The custom button came along with the session.
-    const QPushButton* custom = viewer().customButton()->mmcmdCustom();
+    const QPushButton* custom = part<CustomButton>(viewer())->mmcmdCustom();
     EXPECT_FALSE(custom->isHidden());
     EXPECT_EQ(custom->text(), QStringLiteral("Back"));
-    EXPECT_EQ(viewer().customButton()->target(), QStringLiteral("Site-plan"));
+    EXPECT_EQ(part<CustomButton>(viewer())->target(), QStringLiteral("Site-plan"));
 }
 
 TEST_F(HandOver, RequestFromAnotherMachineIsDropped)
@@ -109,10 +111,10 @@ TEST_F(HandOver, RequestFromAnotherMachineIsDropped)
     request.mode = 2;
     request.camera = 1;
     const QByteArray bytes = SessionHandOver::BuildChangeSessionRequest(request);
-    viewer().sessionHandOver().MyChangeSessionRequestHandler(QStringLiteral("192.168.1.5"),
-                                                             Wire::MessageView(bytes, Wire::ByteOrder::Wire));
+    viewer().session().handOver().MyChangeSessionRequestHandler(QStringLiteral("192.168.1.5"),
+                                                                Wire::MessageView(bytes, Wire::ByteOrder::Wire));
     serveEvents(200);
-    EXPECT_FALSE(viewer().connectionLifecycle().session().connected);
+    EXPECT_FALSE(viewer().session().facts().connected);
     EXPECT_FALSE(logged("Login State set : IN PROGRESS"));
 }
 

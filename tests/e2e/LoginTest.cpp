@@ -1,9 +1,11 @@
 // Opening a session: the fresh connect, the login dialog and the unit's rejects, as an operator sees them.
+#include "../app/WindowParts.h"
 #include "ViewerSession.h"
-#include "session/ConnectionLifecycle.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
 #include "app/TfrmPWOnceChangePassword.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/Session.h"
 #include "unit/UnitServer.h"
 #include "video/TClientDisplay.h"
 
@@ -21,7 +23,7 @@ const Pair Wrong{QStringLiteral("viewer"), QStringLiteral("guess")};
 class Login : public ViewerSession
 {
 protected:
-    const SessionState& session() { return viewer().connectionLifecycle().session(); }
+    const SessionState& session() { return viewer().session().facts(); }
     bool loggedOutAfterTrying()
     {
         return waitFor([&] { return logged("Login State set : LOGGED OUT"); }) &&
@@ -34,7 +36,7 @@ TEST_F(Login, RightPasswordOpensTheSessionAndShowsLivePictures)
     startUnit({"--user", "viewer:secret", "--cameras", "4", "--name", "GATEHOUSE"});
     answerLogins({Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn() && tileCamera(1) != 0; }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn() && tileCamera(1) != 0; }));
 
     EXPECT_EQ(loginTitles(), QStringList{QStringLiteral("Please login...")});
     EXPECT_TRUE(logged("USING PROXY PORT - FORCING TCP"));
@@ -56,24 +58,24 @@ TEST_F(Login, RightPasswordOpensTheSessionAndShowsLivePictures)
     EXPECT_EQ(s.userName, QByteArray("viewer"));
     EXPECT_NE(s.channelId, 0u);
     EXPECT_EQ(s.unitPort, unit().port());
-    EXPECT_TRUE(viewer().forceTcp());
-    EXPECT_TRUE(viewer().Panel1()->isVisible());
-    EXPECT_TRUE(viewer().pnlControlButtons()->isEnabled());
+    EXPECT_TRUE(viewer().session().settings().forceTcp);
+    EXPECT_TRUE(part<QWidget>(viewer(), "Panel1")->isVisible());
+    EXPECT_TRUE(part<QWidget>(viewer(), "pnlControlButtons")->isEnabled());
     // Every right granted: events and the full Setup.
-    EXPECT_TRUE(viewer().mmcmdEvent()->isEnabled());
-    EXPECT_TRUE(viewer().mmcmdSetup()->isEnabled());
-    EXPECT_EQ(viewer().mmcmdSetup()->text(), QStringLiteral("Setup"));
+    EXPECT_TRUE(part<QPushButton>(viewer(), "mmcmdEvent")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(viewer(), "mmcmdSetup")->isEnabled());
+    EXPECT_EQ(part<QPushButton>(viewer(), "mmcmdSetup")->text(), QStringLiteral("Setup"));
     // The full view shows camera 1 and nothing else shows a picture.
     EXPECT_EQ(tileCamera(1), 1);
     for (int tile = 2; tile <= 16; ++tile)
         EXPECT_EQ(tileCamera(tile), 0) << tile;
 
     // Disconnect tells the unit (channel close on the control transport) and returns to the idle window.
-    viewer().mmcmdDisconnect()->click();
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
     EXPECT_EQ(session().loginState, SessionState::LoggedOut);
     EXPECT_FALSE(session().connected);
     EXPECT_EQ(session().identityCode, 0u);
-    EXPECT_FALSE(viewer().pnlControlButtons()->isEnabled());
+    EXPECT_FALSE(part<QWidget>(viewer(), "pnlControlButtons")->isEnabled());
     EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
     EXPECT_TRUE(debugText().contains(QStringLiteral("closed by the viewer")));
 }
@@ -83,14 +85,14 @@ TEST_F(Login, WrongPasswordThenRightOne)
     startUnit({"--user", "viewer:secret", "--cameras", "2"});
     answerLogins({Wrong, Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_EQ(loginTitles(),
               (QStringList{QStringLiteral("Please login..."), QStringLiteral("Incorrect - Please login...")}));
     EXPECT_TRUE(logged("Connection Rejected : Authentification invalid"));
     // The password as typed is kept nowhere in the session; only its encoded form.
     EXPECT_FALSE(session().encodedPassword.isEmpty());
     EXPECT_FALSE(session().encodedPassword.contains("secret"));
-    EXPECT_TRUE(viewer().frmLogin()->password().isEmpty());
+    EXPECT_TRUE(part<TfrmLogin>(viewer(), "frmLogin")->password().isEmpty());
 }
 
 TEST_F(Login, CancelledLoginEndsTheAttempt)
@@ -100,7 +102,7 @@ TEST_F(Login, CancelledLoginEndsTheAttempt)
     connectToUnit();
     ASSERT_TRUE(waitForLine("Connection terminated by user"));
     EXPECT_TRUE(loggedOutAfterTrying());
-    EXPECT_FALSE(viewer().isLoggedIn());
+    EXPECT_FALSE(viewer().session().isLoggedIn());
     EXPECT_EQ(loginTitles(), QStringList{QStringLiteral("Please login...")});
 }
 
@@ -162,26 +164,27 @@ TEST_F(Login, PasswordChangeDemandedAtLoginIsSentEncoded)
     startUnit({"--user", "viewer:secret", "--must-change-password", "viewer", "--cameras", "1"});
     answerLogins({Right});
     QStringList titles;
-    viewer().frmPWOnceChangePassword()->setScript([&titles](TfrmPWOnceChangePassword& dialog) {
-        titles << dialog.lblChangingPassword()->text();
-        // A mismatch is refused in the dialog itself; then the same password twice.
-        dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("frash"));
-        dialog.pressChange();
-        titles << dialog.lblChangingPassword()->text();
-        dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("fresh"));
-        dialog.pressChange();
-    });
+    part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword")
+        ->setScript([&titles](TfrmPWOnceChangePassword& dialog) {
+            titles << dialog.lblChangingPassword()->text();
+            // A mismatch is refused in the dialog itself; then the same password twice.
+            dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("frash"));
+            dialog.pressChange();
+            titles << dialog.lblChangingPassword()->text();
+            dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("fresh"));
+            dialog.pressChange();
+        });
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(logged("Connection Rejected : Reason Password change required"));
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Please change your password"), QStringLiteral("Password do not match")}));
 
     // The unit took the new password: a second session logs in with it, and no longer with the old one.
-    viewer().mmcmdDisconnect()->click();
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
     answerLogins({Right, {QStringLiteral("viewer"), QStringLiteral("fresh")}});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_EQ(loginTitles().mid(1),
               (QStringList{QStringLiteral("Please login..."), QStringLiteral("Incorrect - Please login...")}));
 }
@@ -190,11 +193,12 @@ TEST_F(Login, CancelledPasswordChangeEndsTheAttempt)
 {
     startUnit({"--user", "viewer:secret", "--must-change-password", "viewer"});
     answerLogins({Right});
-    viewer().frmPWOnceChangePassword()->setScript([](TfrmPWOnceChangePassword& dialog) { dialog.pressCancel(); });
+    part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword")
+        ->setScript([](TfrmPWOnceChangePassword& dialog) { dialog.pressCancel(); });
     connectToUnit();
     ASSERT_TRUE(waitForLine("Connection Rejected : Reason Password change required"));
     ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
-    EXPECT_FALSE(viewer().isLoggedIn());
+    EXPECT_FALSE(viewer().session().isLoggedIn());
 }
 
 TEST_F(Login, ViewerOlderThanTheUnitAcceptsIsTurnedAway)
@@ -211,7 +215,7 @@ TEST_F(Login, ViewerOlderThanTheUnitAcceptsIsTurnedAway)
     // The viewer's own version is accepted.
     startUnit({"--user", "viewer:secret", "--min-viewer-version", "0x202002"});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(logged("Min viewer version = 2.2 (002)"));
 }
 
@@ -219,7 +223,7 @@ TEST_F(Login, UnitDisconnectWhileTheLoginDialogIsOpenCancelsIt)
 {
     startUnit({"--user", "viewer:secret"});
     QObject context;
-    viewer().frmLogin()->setScript([this, &context](TfrmLogin&) {
+    part<TfrmLogin>(viewer(), "frmLogin")->setScript([this, &context](TfrmLogin&) {
         // The operator is still typing when the unit goes away.
         QTimer::singleShot(50, &context, [this] { unit().unit().shutdown(); });
     });
@@ -227,7 +231,7 @@ TEST_F(Login, UnitDisconnectWhileTheLoginDialogIsOpenCancelsIt)
     ASSERT_TRUE(waitForLine("MyTCPDisconnectHandler : login IN_PROGRESS - cancelling login screen"));
     EXPECT_TRUE(waitForLine("Connection terminated by user"));
     EXPECT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
-    EXPECT_FALSE(viewer().frmLogin()->isVisible());
+    EXPECT_FALSE(part<TfrmLogin>(viewer(), "frmLogin")->isVisible());
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // Live pictures from the unit reach exactly the tiles that show their camera, in the full view and in
 // multi-camera layouts, and follow a layout change made during the session.
+#include "../app/WindowParts.h"
 #include "ViewerSession.h"
-#include "session/ConnectionLifecycle.h"
 #include "app/TfrmController.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/Session.h"
 #include "video/TClientDisplay.h"
 #include "video/TileGeometry.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 namespace {
@@ -18,7 +21,7 @@ const std::pair<QString, QString> Right{QStringLiteral("viewer"), QStringLiteral
 class Pictures : public ViewerSession
 {
 protected:
-    void chooseLayout(int mode) { viewer().layoutMenu()->actions().at(mode)->trigger(); }
+    void chooseLayout(int mode) { part<QMenu>(*viewer().menuBar(), "popupDisplayMode")->actions().at(mode)->trigger(); }
 
     // Waits until every tile of the layout shows a picture of the expected camera, then checks that the
     // tiles outside the layout show none.
@@ -34,7 +37,7 @@ protected:
                 return true;
             },
             20000);
-        const TClientDisplay& display = *viewer().clientDisplay();
+        const TClientDisplay& display = *part<TClientDisplay>(viewer());
         for (int tile = 1; tile <= 16; ++tile) {
             const int expected = tile <= tiles ? cameras[size_t(tile - 1)] : 0;
             EXPECT_EQ(tileCamera(tile), expected) << "tile " << tile;
@@ -67,12 +70,12 @@ TEST_F(Pictures, EachLayoutShowsItsCamerasInItsTilesAndNowhereElse)
         chooseLayout(c.mode);
         answerLogins({Right});
         connectToUnit();
-        ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
-        EXPECT_EQ(viewer().clientDisplay()->displayMode(), c.mode);
+        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+        EXPECT_EQ(part<TClientDisplay>(viewer())->displayMode(), c.mode);
         expectTiles(c.mode, c.cameras);
-        viewer().mmcmdDisconnect()->click();
+        part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
         // Back to the no-session state: the full view of camera 1, no pictures.
-        EXPECT_EQ(viewer().clientDisplay()->displayMode(), int(TClientDisplay::Full));
+        EXPECT_EQ(part<TClientDisplay>(viewer())->displayMode(), int(TClientDisplay::Full));
     }
 }
 
@@ -81,7 +84,7 @@ TEST_F(Pictures, LayoutChangedDuringTheSessionAsksTheUnitForItsCameras)
     startUnit({"--user", "viewer:secret", "--cameras", "6", "--fps", "8"});
     answerLogins({Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     expectTiles(TClientDisplay::Full, {1});
 
     chooseLayout(TClientDisplay::Six);

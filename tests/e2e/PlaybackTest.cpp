@@ -1,13 +1,15 @@
 // Live and recorded pictures steered from the real viewer's transport, checked on the wire at vidora-unit
 // and in the pictures that arrive.
+#include "../app/WindowParts.h"
 #include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/CameraSelection.h"
-#include "session/ConnectionLifecycle.h"
-#include "session/GotoTime.h"
 #include "app/PlaybackPanel.h"
 #include "app/TfrmController.h"
 #include "protocol/UnitClock.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/GotoTime.h"
+#include "session/Session.h"
 #include "video/TClientDisplay.h"
 
 #include <QLineEdit>
@@ -32,7 +34,7 @@ protected:
                               QStringLiteral("--trace"), m_trace.path()});
         answerLogins({{QStringLiteral("viewer"), QStringLiteral("secret")}});
         connectToUnit();
-        ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
         ASSERT_FALSE(m_trace.waitForReceived(QStringLiteral("LiveRequest")).isEmpty());
         ASSERT_TRUE(controlChannelsAccepted(1));
     }
@@ -66,7 +68,7 @@ protected:
             return {};
         return m_trace.received(QStringLiteral("ImageControlRequest")).at(before);
     }
-    PlaybackPanel& transport() { return *viewer().playbackPanel(); }
+    PlaybackPanel& transport() { return *part<PlaybackPanel>(viewer(), "pnlPlayback"); }
     // The unit's time in its latest connect reply.
     qint64 latestReplyTime() const
     {
@@ -80,7 +82,7 @@ protected:
     {
         button->click();
         ASSERT_FALSE(m_trace.waitForReceivedCount(QStringLiteral("Connect"), connects).isEmpty());
-        ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     }
 
     QTemporaryDir m_dir;
@@ -110,7 +112,7 @@ TEST_F(PlaybackE2e, LivePlayLiveReopensTheChannelAndTheFirstPlayStartsTenMinutes
     EXPECT_EQ(play.value(QStringLiteral("speed")).toInteger(), 5);
     EXPECT_EQ(UnitTrace::Seconds(play.value(QStringLiteral("from"))), latestReplyTime() - 600);
     EXPECT_EQ(play.value(QStringLiteral("to")).toString(), QStringLiteral("open"));
-    EXPECT_TRUE(viewer().cameraSelection().play().Playback());
+    EXPECT_TRUE(part<CameraSelection>(viewer())->play().Playback());
     EXPECT_TRUE(transport().TrackBar1()->isVisibleTo(&viewer()));
 
     switchChannel(transport().mmcmdLive(), 4);
@@ -119,7 +121,7 @@ TEST_F(PlaybackE2e, LivePlayLiveReopensTheChannelAndTheFirstPlayStartsTenMinutes
     EXPECT_EQ(back.value(QStringLiteral("user")).toString(), QStringLiteral("viewer"));
     EXPECT_EQ(m_trace.waitForReceivedCount(QStringLiteral("LiveRequest"), 2).value(QStringLiteral("cameras")),
               QStringLiteral("0x00000001"));
-    EXPECT_FALSE(viewer().cameraSelection().play().Playback());
+    EXPECT_FALSE(part<CameraSelection>(viewer())->play().Playback());
     EXPECT_EQ(loginTitles().size(), 1);
 }
 
@@ -140,7 +142,7 @@ TEST_F(PlaybackE2e, EachCommandSendsItsImageControlRequest)
     startLive();
     switchChannel(transport().mmcmdPlay(), 3);
     ASSERT_TRUE(controlChannelsAccepted(2));
-    TClientDisplay& display = *viewer().clientDisplay();
+    TClientDisplay& display = *part<TClientDisplay>(viewer());
     const struct
     {
         const char* name;
@@ -153,7 +155,7 @@ TEST_F(PlaybackE2e, EachCommandSendsItsImageControlRequest)
         {"Frame Advance", [&] { transport().mmcmdFrameAdvance()->click(); }, 3, 1},
         {"Play", [&] { transport().mmcmdPlay()->click(); }, 0, 5},
         {"Forward", [&] { transport().mmcmdForward()->click(); }, 2, 6},
-        {"Forward double-click", [&] { viewer().cameraSelection().ForwardDblClick(); }, 2, 7},
+        {"Forward double-click", [&] { part<CameraSelection>(viewer())->ForwardDblClick(); }, 2, 7},
         {"Rewind", [&] { transport().mmcmdRewind()->click(); }, 1, -7},
         {"Toolbar pause", [&] { display.OnToolbarPause(nullptr); }, 3, 1},
         {"Toolbar fast forward", [&] { display.OnSpeedChangeFF(nullptr, 9); }, 2, 9},
@@ -172,7 +174,7 @@ TEST_F(PlaybackE2e, EachCommandSendsItsImageControlRequest)
 
     // The unit's status while paused asks for the same recorded pictures again, not for live ones.
     requestAfter([&] { transport().mmcmdPause()->click(); });
-    const QJsonObject again = requestAfter([&] { viewer().cmdSystemStatus()->click(); });
+    const QJsonObject again = requestAfter([&] { part<QPushButton>(viewer(), "cmdSystemStatus")->click(); });
     EXPECT_EQ(again.value(QStringLiteral("mode")).toInteger(), 1);
     EXPECT_EQ(again.value(QStringLiteral("resolution_or_play_mode")).toInteger(), 3);
     EXPECT_EQ(again.value(QStringLiteral("speed")).toInteger(), 0);
@@ -200,7 +202,7 @@ TEST_F(PlaybackE2e, GotoLandsOnTheTypedRecordedTime)
 
     // The pictures shown from then on carry the recorded time they stand for.
     EXPECT_TRUE(waitFor([&] {
-        const qint64 shown = qint64(qint32(quint32(viewer().connectionLifecycle().pictureTime() >> 32)));
+        const qint64 shown = qint64(qint32(quint32(viewer().session().lifecycle().pictureTime() >> 32)));
         return shown >= target && shown < target + 30;
     }));
 }

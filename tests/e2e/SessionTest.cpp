@@ -1,14 +1,16 @@
 // A session once the unit has answered: what its reply sets up, the unit ending it, nudges, the no-picture
 // watchdog and closing the window while pictures stream in.
+#include "../app/WindowParts.h"
 #include "ViewerSession.h"
-#include "session/ConnectionLifecycle.h"
 #include "app/TfrmController.h"
+#include "session/ConnectionLifecycle.h"
 #include "unit/UnitServer.h"
 #include "video/TClientDisplay.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -19,13 +21,13 @@ const std::pair<QString, QString> Right{QStringLiteral("viewer"), QStringLiteral
 class Session : public ViewerSession
 {
 protected:
-    const SessionState& session() { return viewer().connectionLifecycle().session(); }
-    void chooseLayout(int mode) { viewer().layoutMenu()->actions().at(mode)->trigger(); }
+    const SessionState& session() { return viewer().session().facts(); }
+    void chooseLayout(int mode) { part<QMenu>(*viewer().menuBar(), "popupDisplayMode")->actions().at(mode)->trigger(); }
     bool loginAndWait()
     {
         answerLogins({Right});
         connectToUnit();
-        return waitFor([&] { return viewer().isLoggedIn(); });
+        return waitFor([&] { return viewer().session().isLoggedIn(); });
     }
 };
 
@@ -38,8 +40,8 @@ TEST_F(Session, UnitWithoutCamerasEndsTheAttempt)
     // The login stays in progress with the channel closed and nothing shown; the next Connect starts over.
     EXPECT_EQ(session().loginState, SessionState::InProgress);
     EXPECT_FALSE(session().connected);
-    EXPECT_FALSE(viewer().isLoggedIn());
-    EXPECT_FALSE(viewer().Panel1()->isVisible());
+    EXPECT_FALSE(viewer().session().isLoggedIn());
+    EXPECT_FALSE(part<QWidget>(viewer(), "Panel1")->isVisible());
     EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
 }
 
@@ -64,7 +66,7 @@ TEST_F(Session, GenericUnitIsTakenWithoutIdentity)
     EXPECT_TRUE(session().machineName.isEmpty());
     // An old unit offers neither events nor setup, whatever the user may do.
     EXPECT_TRUE(logged("EnableFeatures : Remote Application version = < 1.4(001)"));
-    for (QPushButton* b : {viewer().mmcmdEvent(), viewer().mmcmdSetup()}) {
+    for (QPushButton* b : {part<QPushButton>(viewer(), "mmcmdEvent"), part<QPushButton>(viewer(), "mmcmdSetup")}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->toolTip(), QStringLiteral("Feature not available"));
     }
@@ -77,7 +79,7 @@ TEST_F(Session, ConnectReplyOfAModelWithoutExport)
     ASSERT_TRUE(loginAndWait());
     EXPECT_TRUE(logged("MyTCPFeatureConnectReplyHandler : Unit identified as VQ-LITE8"));
     EXPECT_TRUE(logged("Video standard is NTSC"));
-    EXPECT_DOUBLE_EQ(viewer().clientDisplay()->pixelAspect(), 10.0 / 11.0);
+    EXPECT_DOUBLE_EQ(part<TClientDisplay>(viewer())->pixelAspect(), 10.0 / 11.0);
     const SessionState& s = session();
     EXPECT_EQ(s.identityCode, 8u);
     EXPECT_FALSE(s.offeredRights[SessionState::Export]);
@@ -88,9 +90,9 @@ TEST_F(Session, ConnectReplyOfAModelWithoutExport)
     EXPECT_FALSE(s.hasRight(SessionState::Event));
     EXPECT_FALSE(s.posTextAvailable); // a plain connect reply never offers POS text
     EXPECT_FALSE(s.relayAvailable);
-    EXPECT_FALSE(viewer().mmcmdEvent()->isEnabled());
-    EXPECT_TRUE(viewer().mmcmdSetup()->isEnabled());
-    EXPECT_EQ(viewer().mmcmdSetup()->text(), QStringLiteral("Password"));
+    EXPECT_FALSE(part<QPushButton>(viewer(), "mmcmdEvent")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(viewer(), "mmcmdSetup")->isEnabled());
+    EXPECT_EQ(part<QPushButton>(viewer(), "mmcmdSetup")->text(), QStringLiteral("Password"));
 }
 
 TEST_F(Session, FeatureReplyCarriesTheUnitsOptions)
@@ -117,9 +119,9 @@ TEST_F(Session, FeatureReplyCarriesTheUnitsOptions)
         ASSERT_TRUE(loginAndWait());
         EXPECT_EQ(session().posTextAvailable, c.pos);
         EXPECT_EQ(session().relayAvailable, c.relay);
-        EXPECT_EQ(viewer().mmcmdSetup()->text(), QLatin1String(c.setupCaption));
-        EXPECT_EQ(viewer().mmcmdSetup()->isEnabled(), c.setupEnabled);
-        viewer().mmcmdDisconnect()->click();
+        EXPECT_EQ(part<QPushButton>(viewer(), "mmcmdSetup")->text(), QLatin1String(c.setupCaption));
+        EXPECT_EQ(part<QPushButton>(viewer(), "mmcmdSetup")->isEnabled(), c.setupEnabled);
+        part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
     }
 }
 
@@ -130,8 +132,8 @@ TEST_F(Session, UnitDisconnectEndsTheSession)
     unit().unit().shutdown();
     ASSERT_TRUE(waitForLine("MyTCPDisconnectHandler : Connection Closed by Host"));
     EXPECT_EQ(session().loginState, SessionState::LoggedOut);
-    EXPECT_FALSE(viewer().isLoggedIn());
-    EXPECT_FALSE(viewer().pnlControlButtons()->isEnabled());
+    EXPECT_FALSE(viewer().session().isLoggedIn());
+    EXPECT_FALSE(part<QWidget>(viewer(), "pnlControlButtons")->isEnabled());
 }
 
 TEST_F(Session, CameraFailureNudgeMarksItsTiles)
@@ -139,7 +141,7 @@ TEST_F(Session, CameraFailureNudgeMarksItsTiles)
     startUnit({"--user", "viewer:secret", "--cameras", "4", "--failed", "0x2", "--title", "2:Back door"});
     chooseLayout(TClientDisplay::Quad);
     ASSERT_TRUE(loginAndWait());
-    TClientDisplay& display = *viewer().clientDisplay();
+    TClientDisplay& display = *part<TClientDisplay>(viewer());
     // Titled from the connect reply as soon as the session is open.
     EXPECT_EQ(display.titleBar(2)->text(), QStringLiteral("Back door"));
     EXPECT_EQ(display.titleBar(3)->text(), QStringLiteral("Camera 3"));
@@ -158,7 +160,7 @@ TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
 {
     startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "3"});
     // Ticks come faster than every five seconds here; each still counts five seconds of silence.
-    viewer().connectionLifecycle().fiveSecondTimer().setInterval(250);
+    viewer().session().lifecycle().fiveSecondTimer().setInterval(250);
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }, 30000));
     EXPECT_TRUE(logged("Connection timed out"));
@@ -169,12 +171,12 @@ TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
 TEST_F(Session, IgnoredImageTimeoutKeepsASilentUnit)
 {
     startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "1"});
-    viewer().connectionLifecycle().fiveSecondTimer().setInterval(100);
-    viewer().connectionLifecycle().imageTimeoutOption().setMode(ImageTimeoutOption::Ignore);
+    viewer().session().lifecycle().fiveSecondTimer().setInterval(100);
+    viewer().session().lifecycle().imageTimeoutOption().setMode(ImageTimeoutOption::Ignore);
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("MaxMsgTimeout Disabled"));
     serveEvents(1500);
-    EXPECT_TRUE(viewer().isLoggedIn());
+    EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_FALSE(dialogShown("Connection to unit timed out"));
 }
 

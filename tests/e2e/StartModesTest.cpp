@@ -1,13 +1,15 @@
 // Sessions started without the operator: command lines and connection files, checked at the unit.
 #include "session/StartModes.h"
 
+#include "../app/WindowParts.h"
 #include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/PlaybackPanel.h"
-#include "session/ConnectionLifecycle.h"
-#include "session/GotoTime.h"
 #include "app/ScreenView.h"
 #include "app/TfrmController.h"
+#include "session/ConnectionLifecycle.h"
+#include "session/GotoTime.h"
+#include "session/Session.h"
 #include "video/TClientDisplay.h"
 
 #include <QComboBox>
@@ -51,7 +53,7 @@ protected:
     // What the go-to fields show, read back in the panel's date order: the time they name.
     qint32 gotoFieldsTime() const
     {
-        const PlaybackPanel& panel = *m_viewer->playbackPanel();
+        const PlaybackPanel& panel = *part<PlaybackPanel>(*m_viewer);
         return GotoTime::GetTimeTFromGotoFields(panel.mskGotoTime()->text(), panel.mskGotoDate()->text(),
                                                 GotoTime::DateOrder(panel.locale()))
             .timeT;
@@ -68,7 +70,7 @@ TEST_F(StartModesE2e, GotoCommandLineLogsInWithItsCredentialsAndPlaysFromTheType
     startViewer({QStringLiteral("GOTO"), unitAddress(), QStringLiteral("3"), QStringLiteral("10:20:30"),
                  QStringLiteral("05/06/24"), QStringLiteral("viewer"), QStringLiteral("secret")});
     cancelLogins(); // the credentials answer the challenge: the dialog never shows
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
 
     const QJsonObject play = received(QStringLiteral("PlayRequest"));
     ASSERT_FALSE(play.isEmpty());
@@ -96,7 +98,7 @@ TEST_F(StartModesE2e, LiveCommandLineAsksForItsCameraAndResolution)
     startViewer({QStringLiteral("LIVE"), unitAddress(), QStringLiteral("2"), QStringLiteral("1"),
                  QStringLiteral("viewer"), QStringLiteral("secret")});
     cancelLogins();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
 
     const QJsonObject live = received(QStringLiteral("LiveRequest"));
     EXPECT_EQ(live.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000002"));
@@ -110,13 +112,13 @@ TEST_F(StartModesE2e, FullMaxFormIsActedOnOnceLoggedIn)
     startViewer({QStringLiteral("LIVEFULLMAX"), unitAddress(), QStringLiteral("1"), QStringLiteral("0"),
                  QStringLiteral("viewer"), QStringLiteral("secret")});
     cancelLogins();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(waitFor([&] { return viewer().isMaximized(); }, 3000));
     // Both flags are acted on once, at the login.
-    EXPECT_FALSE(viewer().startModes().startRequest().fullScreenAfterConnect);
-    EXPECT_FALSE(viewer().startModes().startRequest().maximiseAfterConnect);
+    EXPECT_FALSE(viewer().session().startModes().startRequest().fullScreenAfterConnect);
+    EXPECT_FALSE(viewer().session().startModes().startRequest().maximiseAfterConnect);
     // The pictures fill the window: the session's controls are hidden.
-    EXPECT_TRUE(viewer().screenView().FullScreen());
+    EXPECT_TRUE(part<ScreenView>(viewer())->FullScreen());
 }
 
 TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)
@@ -129,7 +131,7 @@ TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)
     file.close();
     startViewer({path});
     cancelLogins(); // the credentials answer the challenge: the dialog never shows
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
 
     const QJsonObject play = received(QStringLiteral("PlayRequest"));
     EXPECT_EQ(play.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000008"));
@@ -144,15 +146,17 @@ TEST_F(StartModesE2e, AddressBoxOffersTheRecentAddressesAfterAConnect)
     startUnit({"--user", "viewer:secret"});
     answerLogins({{QStringLiteral("viewer"), QStringLiteral("secret")}});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().isLoggedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
     viewer().mmcmdDisconnectClick();
-    viewer().cboIPADDR()->setEditText(QStringLiteral("127.0.0.9"));
+    auto* address = part<QComboBox>(viewer(), "cboIPADDR");
+    ASSERT_NE(address, nullptr);
+    address->setEditText(QStringLiteral("127.0.0.9"));
     viewer().mmcmdInitialConnectionClick();
     viewer().mmcmdDisconnectClick();
 
     QStringList items;
-    for (int i = 0; i < viewer().cboIPADDR()->count(); ++i)
-        items << viewer().cboIPADDR()->itemText(i);
+    for (int i = 0; i < address->count(); ++i)
+        items << address->itemText(i);
     EXPECT_EQ(items, (QStringList{QStringLiteral("127.0.0.9"), unitAddress()}));
 }
 

@@ -1,10 +1,12 @@
 #include "ViewerSession.h"
 
+#include "../app/WindowParts.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
 #include "diagnostics/DebugLog.h"
 #include "protocol/ImageRecordReader.h"
 #include "protocol/Ports.h"
+#include "session/Session.h"
 #include "video/TClientDisplay.h"
 
 #include <QApplication>
@@ -70,14 +72,15 @@ void ViewerSession::startUnit(const QStringList& options)
 
 void ViewerSession::connectToUnit()
 {
-    m_viewer->cboIPADDR()->setEditText(QStringLiteral("%1:%2").arg(m_unit->address().toString()).arg(m_unit->port()));
-    m_viewer->mmcmdInitialConnection()->click();
+    part<QComboBox>(*m_viewer, "cboIPADDR")
+        ->setEditText(QStringLiteral("%1:%2").arg(m_unit->address().toString()).arg(m_unit->port()));
+    part<QPushButton>(*m_viewer, "mmcmdInitialConnection")->click();
 }
 
 void ViewerSession::answerLogins(const QList<std::pair<QString, QString>>& answers)
 {
     auto next = std::make_shared<int>(0);
-    m_viewer->frmLogin()->setScript([this, answers, next](TfrmLogin& dialog) {
+    part<TfrmLogin>(*m_viewer, "frmLogin")->setScript([this, answers, next](TfrmLogin& dialog) {
         m_loginTitles << dialog.lblTitle()->text();
         const auto& answer = answers.at(std::min<qsizetype>(*next, answers.size() - 1));
         ++*next;
@@ -88,7 +91,7 @@ void ViewerSession::answerLogins(const QList<std::pair<QString, QString>>& answe
 
 void ViewerSession::cancelLogins()
 {
-    m_viewer->frmLogin()->setScript([this](TfrmLogin& dialog) {
+    part<TfrmLogin>(*m_viewer, "frmLogin")->setScript([this](TfrmLogin& dialog) {
         m_loginTitles << dialog.lblTitle()->text();
         dialog.pressCancel();
     });
@@ -147,7 +150,7 @@ bool ViewerSession::waitForLine(const char* text, int timeoutMs) const
 
 int ViewerSession::tileCamera(int tile) const
 {
-    const QByteArray jpeg = m_viewer->clientDisplay()->lastJpeg(tile);
+    const QByteArray jpeg = part<TClientDisplay>(*m_viewer)->lastJpeg(tile);
     if (jpeg.isEmpty())
         return 0;
     const auto info = ImageRecordReader::FindInfoBlock(jpeg);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../unit/RunningUnit.h"
+#include "session/Session.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+#include "../app/WindowParts.h"
 #include "app/CameraPopupMenu.h"
 #include "app/ScreenView.h"
 #include "app/TfrmController.h"
@@ -53,25 +54,25 @@ TEST_F(WindowScreenTest, PictureMenuTogglesTheFullScreenView)
     window.show();
     window.resize(1000, 900);
     QTest::qWait(20);
-    CameraPopupMenu* menu = window.popupCameras();
-    Q_EMIT window.clientDisplay()->tileRightPressed(1);
+    CameraPopupMenu* menu = part<CameraPopupMenu>(window, "popupCameras");
+    Q_EMIT part<TClientDisplay>(window)->tileRightPressed(1);
     ASSERT_TRUE(WaitVisible(menu));
     EXPECT_TRUE(menu->mnuFullScreen()->isVisible());
     EXPECT_FALSE(menu->mnuRestoreScreen()->isVisible());
     menu->hide();
 
     menu->mnuFullScreen()->trigger();
-    EXPECT_TRUE(window.screenView().FullScreen());
-    EXPECT_TRUE(window.clientDisplay()->fullScreen());
-    EXPECT_TRUE(window.cboIPADDR()->isHidden());
+    EXPECT_TRUE(part<ScreenView>(window)->FullScreen());
+    EXPECT_TRUE(part<TClientDisplay>(window)->fullScreen());
+    EXPECT_TRUE(part<QComboBox>(window, "cboIPADDR")->isHidden());
     EXPECT_FALSE(window.menuBar()->isVisible());
     EXPECT_TRUE(menu->mnuRestoreScreen()->isVisible());
 
     // Escape restores, with the window brought back to the 780:580 proportion.
     QTest::keyClick(&window, Qt::Key_Escape);
     QTest::qWait(20);
-    EXPECT_FALSE(window.screenView().FullScreen());
-    EXPECT_FALSE(window.cboIPADDR()->isHidden());
+    EXPECT_FALSE(part<ScreenView>(window)->FullScreen());
+    EXPECT_FALSE(part<QComboBox>(window, "cboIPADDR")->isHidden());
     EXPECT_EQ(window.size(), QSize(1000, 1000 * 580 / 780));
 }
 
