@@ -6,15 +6,19 @@
 #include <QStringList>
 #include <memory>
 
+class Clock;
 class UnitServer;
 
 // vidora-unit inside the test process, on a random free port of 127.0.0.2 (and up), configured by
-// command-line style arguments.
+// command-line style arguments; ok() tells whether it serves. With a clock (a TestClock) the units read
+// the time from it instead of the system clock; the clock must outlive the unit.
 class RunningUnit
 {
 public:
-    explicit RunningUnit(const QStringList& arguments);
-    RunningUnit(std::initializer_list<const char*> arguments) : RunningUnit(ToList(arguments)) {}
+    explicit RunningUnit(const QStringList& arguments, const Clock* clock = nullptr);
+    RunningUnit(std::initializer_list<const char*> arguments, const Clock* clock = nullptr)
+        : RunningUnit(ToList(arguments), clock)
+    {}
 
     static QStringList ToList(std::initializer_list<const char*> arguments)
     {
@@ -28,12 +32,11 @@ public:
     bool ok() const { return m_process != nullptr; }
     QString error() const { return m_error; }
     QHostAddress address(int index = 0) const;
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_process ? m_process->options().port : 0; }
     UnitServer& unit(int index = 0) const;
     UnitProcess& process() const { return *m_process; }
 
 private:
     std::unique_ptr<UnitProcess> m_process;
-    quint16 m_port = 0;
     QString m_error;
 };
