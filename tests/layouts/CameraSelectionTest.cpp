@@ -2,12 +2,12 @@
 
 #include "app/CameraButtonPanel.h"
 #include "app/PlaybackPanel.h"
-#include "tests/protocol/LogCapture.h"
 #include "tests/support/CalendarTime.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,15 +84,6 @@ struct Rig
         requests.clear();
     }
 };
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(10);
-    return condition();
-}
 
 TEST(CameraSelectionTest, LivePlayLiveRoundTripReopensTheChannel)
 {
