@@ -16,11 +16,19 @@ LogCapture::LogCapture()
             m_lines.append({level, text});
         },
         Qt::DirectConnection);
+    m_dialogConnection = QObject::connect(
+        &Diagnostics::DebugLog::instance(), &Diagnostics::DebugLog::dialogWritten, &m_context,
+        [this](const QString& caption, const QString& text) {
+            const QMutexLocker lock(&m_mutex);
+            m_dialogs.append({caption, text});
+        },
+        Qt::DirectConnection);
 }
 
 LogCapture::~LogCapture()
 {
     QObject::disconnect(m_connection);
+    QObject::disconnect(m_dialogConnection);
 }
 
 QList<LogCapture::Line> LogCapture::lines() const
@@ -41,6 +49,7 @@ void LogCapture::clear()
 {
     const QMutexLocker lock(&m_mutex);
     m_lines.clear();
+    m_dialogs.clear();
 }
 
 qsizetype LogCapture::count(const QString& text) const
@@ -100,4 +109,21 @@ bool LogCapture::cameBefore(const QString& text, const QString& sentinel) const
         return false;
     const qsizetype end = indexOf(sentinel);
     return end < 0 || found < end;
+}
+
+QList<LogCapture::Dialog> LogCapture::dialogs() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_dialogs;
+}
+
+bool LogCapture::dialogShown(const QString& text) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return std::any_of(m_dialogs.begin(), m_dialogs.end(), [&](const Dialog& dialog) { return dialog.text == text; });
+}
+
+bool LogCapture::waitForDialog(const QString& text, int timeoutMs) const
+{
+    return WaitFor([&] { return dialogShown(text); }, timeoutMs);
 }

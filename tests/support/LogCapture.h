@@ -8,9 +8,10 @@
 #include <QStringList>
 
 // Collects every debug line written while it lives, fed by the log sink's lineWritten signal, in the
-// order the lines were written (from any thread). Tests check what was logged, wait for a line, and make
-// negative checks against a sentinel: wait for a line that must come after the forbidden one, then
-// check that the forbidden line did not come before it.
+// order the lines were written (from any thread), and the message boxes and information dialogs shown
+// (the sink's dialogWritten). Tests check what was logged, wait for a line, and make negative checks
+// against a sentinel: wait for a line that must come after the forbidden one, then check that the
+// forbidden line did not come before it.
 class LogCapture
 {
 public:
@@ -19,6 +20,11 @@ public:
         int level = 0;
         QString text;
         bool operator==(const Line&) const = default;
+    };
+    struct Dialog
+    {
+        QString caption;
+        QString text;
     };
 
     LogCapture();
@@ -49,9 +55,16 @@ public:
     // when no sentinel has been written. Wait for the sentinel first.
     bool cameBefore(const QString& text, const QString& sentinel) const;
 
+    // Dialogs shown while capturing, in order; whether one with exactly this text was shown.
+    QList<Dialog> dialogs() const;
+    bool dialogShown(const QString& text) const;
+    bool waitForDialog(const QString& text, int timeoutMs = 5000) const;
+
 private:
     QObject m_context;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_dialogConnection;
     mutable QMutex m_mutex;
     QList<Line> m_lines;
+    QList<Dialog> m_dialogs;
 };
