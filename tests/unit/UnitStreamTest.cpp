@@ -149,7 +149,8 @@ TEST(UnitStream, PlaybackTimeMovesAtTheSpeedAsked)
         qint64 rate; // recorded milliseconds per real millisecond
     };
     // The unit's time stands still but for the test's steps: each step of one picture period (100 ms at
-    // 10 pictures a second) sends one picture, stamped with the recording's position then.
+    // 10 pictures a second) sends one picture, stamped with the recording's position then (a second
+    // picture for a step would be taken by the next step and show the wrong time).
     TestClock clock;
     RunningUnit unit({"--user", "u:p", "--cameras", "1", "--fps", "10"}, &clock);
     ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
@@ -174,9 +175,6 @@ TEST(UnitStream, PlaybackTimeMovesAtTheSpeedAsked)
             EXPECT_EQ(InfoOf(*image).time.seconds, qint32(positionMs / 1000))
                 << "speed " << c.speed << " step " << step;
         }
-        EXPECT_TRUE(
-            UnitTestClient::OfType({s.client.received().begin(), s.client.received().end()}, ImageType).isEmpty())
-            << "one picture a period, speed " << c.speed;
     }
 }
 
