@@ -70,6 +70,12 @@ bool LogCapture::anyStartsWith(const QString& prefix) const
     return std::any_of(m_lines.begin(), m_lines.end(), [&](const Line& line) { return line.text.startsWith(prefix); });
 }
 
+qsizetype LogCapture::countContaining(const QString& part) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return std::count_if(m_lines.begin(), m_lines.end(), [&](const Line& line) { return line.text.contains(part); });
+}
+
 qsizetype LogCapture::indexOf(const QString& text, qsizetype from) const
 {
     const QMutexLocker lock(&m_mutex);

@@ -42,6 +42,8 @@ public:
     bool contains(const QString& text) const { return count(text) > 0; }
     bool contains(int level, const QString& text) const { return count(level, text) > 0; }
     bool anyStartsWith(const QString& prefix) const;
+    // Lines whose text contains `part`.
+    qsizetype countContaining(const QString& part) const;
     // The index of the first line with exactly this text at or after `from`; -1 when there is none.
     qsizetype indexOf(const QString& text, qsizetype from = 0) const;
     // Every text of the list was written, each after the one before it (other lines may come between).
