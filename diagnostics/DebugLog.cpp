@@ -66,8 +66,11 @@ void DebugLog::write(int level, const QString& text)
 
 void DebugLog::writeDialog(const QString& caption, const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
-    appendToFile("D\t" + caption.toUtf8() + '\t' + text.toUtf8() + '\n');
+    {
+        QMutexLocker lock(&m_mutex);
+        appendToFile("D\t" + caption.toUtf8() + '\t' + text.toUtf8() + '\n');
+    }
+    Q_EMIT dialogWritten(caption, text);
 }
 
 } // namespace Diagnostics

@@ -3,13 +3,13 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-
 #include <cstdio>
 
 namespace Diagnostics {
 
 // Bit values of a debug line's level.
-enum Level : int {
+enum Level : int
+{
     General = 1,
     FunctionTrace = 2,
     BoundsCheck = 4,
@@ -26,6 +26,8 @@ class DebugLog : public QObject
 
 Q_SIGNALS:
     void lineWritten(int level, const QString& text);
+    // A message box or information dialog was shown (caption and text as written to the debug file).
+    void dialogWritten(const QString& caption, const QString& text);
 
 public:
     static DebugLog& instance();

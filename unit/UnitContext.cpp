@@ -1,9 +1,10 @@
 #include "unit/UnitContext.h"
 
 #include "unit/UnitOptions.h"
+#include "unit/UnitState.h"
 
 bool UnitContext::silent() const
 {
-    return options && options->silentAfterSeconds >= 0 && started.isValid() &&
-           started.hasExpired(qint64(options->silentAfterSeconds) * 1000);
+    return options && state && options->silentAfterSeconds >= 0 && startedMs &&
+           state->clock().elapsedMs() - *startedMs > qint64(options->silentAfterSeconds) * 1000;
 }

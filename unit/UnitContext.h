@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QString>
+#include <optional>
 
 class LoginLedger;
 class PictureSource;
@@ -23,7 +23,7 @@ struct UnitContext
     TraceWriter* trace = nullptr; // null without --trace
     QHostAddress address;
     QString addressText;
-    QElapsedTimer started;
+    std::optional<qint64> startedMs; // on the state's monotonic clock, once the sockets are bound
 
     // --silent-after: past that moment the unit neither sends nor answers anything.
     bool silent() const;

@@ -45,6 +45,8 @@ bool UnitProcess::start(QString* error)
     }
     for (int i = 0; i < m_options.units; ++i) {
         auto unit = std::make_unique<UnitServer>(m_options, i, m_pictures.get(), m_trace.get());
+        if (m_clock)
+            unit->setClock(*m_clock);
         if (!unit->start(error))
             return false;
         m_units.push_back(std::move(unit));

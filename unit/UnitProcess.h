@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class Clock;
 class PictureSource;
 class QSocketNotifier;
 class TraceWriter;
@@ -21,6 +22,9 @@ public:
     explicit UnitProcess(UnitOptions options, QObject* parent = nullptr);
     ~UnitProcess() override;
 
+    // Where the units read the time (the system clock unless a test drives it); call before start. The
+    // clock must outlive the process object.
+    void setClock(const Clock& clock) { m_clock = &clock; }
     bool start(QString* error);
     // Disconnects every viewer, then quits the event loop once the last bytes are written.
     void stop();
@@ -37,5 +41,6 @@ private:
     std::unique_ptr<TraceWriter> m_trace;
     std::vector<std::unique_ptr<UnitServer>> m_units;
     QSocketNotifier* m_signalNotifier = nullptr;
+    const Clock* m_clock = nullptr;
     bool m_stopping = false;
 };

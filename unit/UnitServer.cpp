@@ -72,6 +72,11 @@ UnitServer::~UnitServer()
     qDeleteAll(children);
 }
 
+void UnitServer::setClock(const Clock& clock)
+{
+    m_state->setClock(clock);
+}
+
 quint16 UnitServer::port() const
 {
     return m_context.options->port;
@@ -98,7 +103,7 @@ bool UnitServer::start(QString* error)
                      .arg(m_discovery->errorString());
         return false;
     }
-    m_context.started.start();
+    m_context.startedMs = m_state->clock().elapsedMs();
     WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: \"%2\" (unit ID %3) listening on port %4")
                                              .arg(m_context.addressText, QString::fromLatin1(m_state->name()),
                                                   QString::fromLatin1(m_state->unitId()))

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <memory>
 
+class Clock;
 class ControlChannel;
 class ControlService;
 class LoginLedger;
@@ -36,6 +37,9 @@ public:
     bool start(QString* error);
     // Tells every viewer (Disconnect on video channels) and closes every connection.
     void shutdown();
+
+    // Where the unit reads the time; it must outlive the server.
+    void setClock(const Clock& clock);
 
     QHostAddress address() const { return m_context.address; }
     quint16 port() const;

@@ -2,8 +2,6 @@
 
 #include "unit/UnitOptions.h"
 
-#include <QDateTime>
-
 UnitState::UnitState(const UnitOptions& options, int index, QObject* parent)
     : QObject(parent), m_index(index), m_name(options.nameOf(index).toLatin1().left(NameLimit)),
       m_unitId(options.unitIdOf(index).toLatin1()), m_identity(options.identity), m_version(options.applicationVersion),
@@ -72,7 +70,7 @@ void UnitState::setPendingPort(const QByteArray& port)
 
 qint64 UnitState::nowMs() const
 {
-    const QDateTime local = QDateTime::currentDateTime();
+    const QDateTime local = m_clock->now();
     return local.toMSecsSinceEpoch() + qint64(local.offsetFromUtc()) * 1000 + m_timeOffsetMs;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/Clock.h"
 #include "protocol/UnitClock.h"
 
 #include <QByteArray>
@@ -54,6 +55,9 @@ public:
 
     // The unit's wall clock: the PC's local time taken as the unit's own, shifted by --time-offset.
     qint64 nowMs() const;
+    // Where the unit reads the time (the system clock unless a test drives it); it must outlive the unit.
+    void setClock(const Clock& clock) { m_clock = &clock; }
+    const Clock& clock() const { return *m_clock; }
     UnitClock::UnitTime now() const;
 
 private:
@@ -75,4 +79,5 @@ private:
     bool m_relayOn = false;
     QByteArray m_pendingPort;
     qint64 m_timeOffsetMs = 0;
+    const Clock* m_clock = &Clock::system();
 };

@@ -319,7 +319,7 @@ void VideoSession::setCameras(quint32 mask)
         Log(Diagnostics::Messages, m_unit,
             QStringLiteral("camera mask %1 reduced to the unit's cameras").arg(mask, 8, 16, QChar(u'0')));
     m_cameras = bounded;
-    m_rateClock.start();
+    m_rateStartMs = m_unit.state->clock().elapsedMs();
     m_picturesDue = 0;
     m_picturesSent = 0;
     m_stage = Stage::Streaming;
@@ -388,7 +388,8 @@ void VideoSession::tick()
     const int streams = std::popcount(m_cameras & m_unit.state->viewableMask() & ~m_unit.state->failedMask());
     if (streams == 0)
         return;
-    m_picturesDue = qint64(double(m_rateClock.elapsed()) * m_unit.options->fps * streams / 1000.0);
+    const qint64 elapsed = m_unit.state->clock().elapsedMs() - m_rateStartMs;
+    m_picturesDue = qint64(double(elapsed) * m_unit.options->fps * streams / 1000.0);
     if (m_picturesDue - m_picturesSent > 2 * streams)
         m_picturesSent = m_picturesDue - streams; // after a stall, do not flood the viewer
     const qint64 timeMs = m_playback ? m_clock.position(now) : now;

@@ -4,7 +4,6 @@
 #include "unit/RecordingClock.h"
 #include "unit/UserStore.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -104,7 +103,7 @@ private:
     QTimer m_tickTimer;
     QTimer m_nudgeTimer;
     QTimer m_loginTimer;
-    QElapsedTimer m_rateClock;
+    qint64 m_rateStartMs = 0; // on the unit's monotonic clock: when the picture count started
     qint64 m_picturesDue = 0;
     qint64 m_picturesSent = 0;
     bool m_finished = false;

@@ -1,33 +1,10 @@
 #include "session/RequestCountdowns.h"
 
 #include "session/SilenceWatchdog.h"
-#include "diagnostics/DebugLog.h"
+#include "tests/support/LogCapture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-
-namespace {
-
-// Collects the debug lines written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_connection = QObject::connect(
-            &Diagnostics::DebugLog::instance(), &Diagnostics::DebugLog::lineWritten, &Diagnostics::DebugLog::instance(),
-            [this](int level, const QString& text) { lines << QString::number(level) + QLatin1Char('\t') + text; });
-    }
-    ~LogCapture() { QObject::disconnect(m_connection); }
-    bool contains(const QString& line) const { return lines.contains(line); }
-
-    QStringList lines;
-
-private:
-    QMetaObject::Connection m_connection;
-};
-
-} // namespace
 
 TEST(RequestCountdowns, ExpiresOnTheNthTickAfterArming)
 {
@@ -60,10 +37,10 @@ TEST(RequestCountdowns, ProgressAndExpiryLines)
     countdowns.arm(id);
     for (int i = 0; i < 6; ++i)
         countdowns.tick();
-    EXPECT_TRUE(log.contains(QStringLiteral("16\tUDP Service Timeout = 6/6")));
-    EXPECT_TRUE(log.contains(QStringLiteral("16\tUDP Service Timeout = 2/6")));
-    EXPECT_FALSE(log.contains(QStringLiteral("16\tUDP Service Timeout = 1/6")));
-    EXPECT_TRUE(log.contains(QStringLiteral("4\tTimed out waiting for UDP Service Reply")));
+    EXPECT_TRUE(log.contains(16, QStringLiteral("UDP Service Timeout = 6/6")));
+    EXPECT_TRUE(log.contains(16, QStringLiteral("UDP Service Timeout = 2/6")));
+    EXPECT_FALSE(log.contains(16, QStringLiteral("UDP Service Timeout = 1/6")));
+    EXPECT_TRUE(log.contains(4, QStringLiteral("Timed out waiting for UDP Service Reply")));
     EXPECT_FALSE(countdowns.isArmed(id)) << "without an action an expired countdown is disarmed";
 }
 
@@ -182,8 +159,8 @@ TEST(SilenceWatchdog, ResetStartsTheCountAgainAndLevelsFollowTheSilence)
     SilenceWatchdog watchdog(QStringLiteral("DataMaxMsgTimeout = "));
     EXPECT_FALSE(watchdog.tick(30));
     EXPECT_FALSE(watchdog.tick(30));
-    EXPECT_TRUE(log.contains(QStringLiteral("16\tDataMaxMsgTimeout = 0/30")));
-    EXPECT_TRUE(log.contains(QStringLiteral("4\tDataMaxMsgTimeout = 5/30")));
+    EXPECT_TRUE(log.contains(16, QStringLiteral("DataMaxMsgTimeout = 0/30")));
+    EXPECT_TRUE(log.contains(4, QStringLiteral("DataMaxMsgTimeout = 5/30")));
     watchdog.reset();
     EXPECT_EQ(watchdog.seconds(), 0u);
 }

@@ -1,13 +1,14 @@
 // Runs the real viewer as a child process: instance numbering across processes, SIGTERM closing the
 // window like its close button, and the statistics file written at exit.
-#include <QDeadlineTimer>
+#include "tests/support/TestApplication.h"
+#include "tests/support/WaitFor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,16 +53,17 @@ QString entryOf(const QString& runtimeDir, qint64 pid)
 }
 
 // Waits (bounded) until the viewer has registered itself.
-QString waitForEntry(const QString& runtimeDir, const QProcess& process)
+QString waitForEntry(const QString& runtimeDir, QProcess& process)
 {
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
-        const QString title = entryOf(runtimeDir, process.processId());
-        if (!title.isEmpty())
-            return title;
-        QThread::msleep(20);
-    }
-    return {};
+    EnsureApplication();
+    QString title;
+    WaitFor(
+        [&] {
+            title = entryOf(runtimeDir, process.processId());
+            return !title.isEmpty() || process.state() != QProcess::Running;
+        },
+        30000);
+    return title;
 }
 
 TEST(ViewerProcess, SecondViewerIsNumberedTwoAndSigtermClosesBothCleanly)

@@ -1,6 +1,7 @@
 // Bringing up a window by the beginning of its title on a real X server (the test runs under Xvfb, with
 // no window manager: the root's children are the top-level windows and their order is the stacking).
 #include "app/WindowSwitcher.h"
+#include "tests/support/WaitFor.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -61,12 +62,12 @@ TEST_P(WindowSwitcherX11, FindsTheWindowByTheBeginningOfItsTitle)
     other.resize(200, 100);
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    QTest::qWait(100);
-    ASSERT_EQ(Topmost(), xcb_window_t(other.winId()));
+    ASSERT_TRUE(WaitFor([&] { return Topmost() == xcb_window_t(other.winId()); }));
 
     const std::unique_ptr<WindowSwitcher> switcher = WindowSwitcher::ForDesktop();
     EXPECT_EQ(switcher->RaiseWindowTitled(QString::fromUtf8(c.prefix)), c.result);
-    QTest::qWait(100);
+    // The switcher speaks on the application's X connection and the server takes its requests in order:
+    // the stacking read back on the same connection already shows what it did, or that it did nothing.
     EXPECT_EQ(Topmost(), xcb_window_t((c.raised == 0 ? &sitePlan : &other)->winId()));
 }
 

@@ -1,7 +1,7 @@
 #include "diagnostics/TfrmDebug.h"
 
 #include "diagnostics/DebugLog.h"
-#include "tests/protocol/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,15 +1,14 @@
 // The real programs as child processes: vidora started with a LIVE session on its command line against
 // vidora-unit, then SIGTERM while pictures stream in. The viewer must close the way its close button
 // does, quickly, and write its statistics.
-#include <QDeadlineTimer>
+#include "tests/support/UnitChildProcess.h"
+#include "tests/support/WaitFor.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,15 +19,29 @@ QString ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+// The unit's keep-alives on the video channel (from its trace) up to the first one sent after at least
+// `pictures` pictures; 0 while there is none.
+int KeepAlivesThroughPictures(const QString& tracePath, int pictures)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
+    QFile trace(tracePath);
+    if (!trace.open(QIODevice::ReadOnly))
+        return 0;
+    int keepAlives = 0;
+    int images = 0;
+    while (!trace.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(trace.readLine()).object();
+        if (line.value(QStringLiteral("dir")).toString() != QStringLiteral("out") ||
+            line.value(QStringLiteral("channel")).toString() != QStringLiteral("video"))
+            continue;
+        const QString name = line.value(QStringLiteral("name")).toString();
+        images += name == QStringLiteral("Image") ? 1 : 0;
+        if (name != QStringLiteral("Nudge"))
+            continue;
+        ++keepAlives;
+        if (images >= pictures)
+            return keepAlives;
     }
-    return true;
+    return 0;
 }
 
 class ChildProcess
@@ -49,31 +62,13 @@ TEST(ViewerProcessStream, SigtermWhilePicturesArriveClosesCleanlyAndQuickly)
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
 
-    // The unit on a free port of 127.0.0.2.
-    ChildProcess unit;
-    quint16 port = 0;
-    for (int attempt = 0; attempt < 20 && !port; ++attempt) {
-        const quint16 candidate = quint16(20000 + QRandomGenerator::global()->bounded(40000));
-        unit.process.start(QStringLiteral(VIDORA_UNIT_BINARY),
-                           {QStringLiteral("--address"), QStringLiteral("127.0.0.2"), QStringLiteral("--port"),
-                            QString::number(candidate), QStringLiteral("--cameras"), QStringLiteral("16"),
-                            QStringLiteral("--fps"), QStringLiteral("25"), QStringLiteral("--user"),
-                            QStringLiteral("demo:demo"), QStringLiteral("--quiet")});
-        if (!unit.process.waitForStarted(10000))
-            continue;
-        const bool listening = WaitUntil(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QStringLiteral("127.0.0.2"), candidate);
-                return probe.waitForConnected(200) || unit.process.state() != QProcess::Running;
-            },
-            10000);
-        if (listening && unit.process.state() == QProcess::Running)
-            port = candidate;
-        else
-            unit.process.waitForFinished(2000);
-    }
-    ASSERT_NE(port, 0) << "no free port for the unit";
+    // The unit on a free port of 127.0.0.2, with a keep-alive every second and a trace of what it sends.
+    const QString tracePath = work.filePath(QStringLiteral("trace.jsonl"));
+    UnitChildProcess unit({QStringLiteral("--cameras"), QStringLiteral("16"), QStringLiteral("--fps"),
+                           QStringLiteral("25"), QStringLiteral("--interval"), QStringLiteral("3"),
+                           QStringLiteral("--user"), QStringLiteral("demo:demo"), QStringLiteral("--trace"), tracePath,
+                           QStringLiteral("--quiet")});
+    ASSERT_TRUE(unit.ok()) << "no free port for the unit: " << unit.error().toStdString();
 
     const QString debugPath = work.filePath(QStringLiteral("debug.txt"));
     const QString statsPath = work.filePath(QStringLiteral("stats.json"));
@@ -88,17 +83,23 @@ TEST(ViewerProcessStream, SigtermWhilePicturesArriveClosesCleanlyAndQuickly)
     env.insert(QStringLiteral("VIDORA_QUIET"), QStringLiteral("1"));
     viewer.process.setProcessEnvironment(env);
     viewer.process.start(QStringLiteral(VIDORA_BINARY),
-                         {QStringLiteral("LIVE"), QStringLiteral("127.0.0.2:%1").arg(port), QStringLiteral("1"),
-                          QStringLiteral("2"), QStringLiteral("demo"), QStringLiteral("demo")});
+                         {QStringLiteral("LIVE"), unit.endpoint(), QStringLiteral("1"), QStringLiteral("2"),
+                          QStringLiteral("demo"), QStringLiteral("demo")});
     ASSERT_TRUE(viewer.process.waitForStarted(10000));
 
     // Logged in without a dialog (the command line's credentials answer the challenge), pictures flowing.
     ASSERT_TRUE(
-        WaitUntil([&] { return ReadAll(debugPath).contains(QStringLiteral("Login State set : LOGGED IN")); }, 30000))
+        WaitFor([&] { return ReadAll(debugPath).contains(QStringLiteral("Login State set : LOGGED IN")); }, 30000))
         << ReadAll(debugPath).right(2000).toStdString();
-    ASSERT_TRUE(
-        WaitUntil([&] { return ReadAll(debugPath).contains(QStringLiteral("TCPClient: Send Live Request")); }, 10000));
-    QThread::msleep(1000);
+    // Pictures arrive: the viewer has taken a keep-alive the unit sent after twenty pictures on the same
+    // stream.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int sent = KeepAlivesThroughPictures(tracePath, 20);
+            return sent > 0 && ReadAll(debugPath).count(QStringLiteral("\tNudge OK received\n")) >= sent;
+        },
+        15000))
+        << ReadAll(debugPath).right(2000).toStdString();
 
     viewer.process.terminate(); // SIGTERM
     ASSERT_TRUE(viewer.process.waitForFinished(15000));

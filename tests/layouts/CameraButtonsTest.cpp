@@ -1,6 +1,6 @@
 #include "app/CameraButtons.h"
 
-#include "tests/protocol/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/CameraLayout.h"
 
 #include "app/PlayState.h"
-#include "tests/protocol/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -167,7 +167,7 @@ TEST(CameraLayoutTest, ThreeViewableCamerasRepeatThroughEveryTable)
     EXPECT_EQ(log.count(QStringLiteral("Initial 16   Camera Mask :7")), 1);
     // The eight mask lines come in the order full, quad, 5+1, six, 8+2, nine, 12+1, sixteen.
     QStringList maskLines;
-    for (const QString& line : log.lines())
+    for (const QString& line : log.texts())
         if (line.startsWith(QStringLiteral("Initial ")))
             maskLines << line.left(12);
     EXPECT_EQ(maskLines, (QStringList{QStringLiteral("Initial Full"), QStringLiteral("Initial Quad"),

@@ -1,6 +1,6 @@
 #include "app/CameraPopupMenu.h"
 
-#include "tests/protocol/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

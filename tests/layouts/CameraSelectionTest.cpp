@@ -2,13 +2,13 @@
 
 #include "app/CameraButtonPanel.h"
 #include "app/PlaybackPanel.h"
-#include "tests/protocol/LogCapture.h"
 #include "tests/support/CalendarTime.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,15 +86,6 @@ struct Rig
         requests.clear();
     }
 };
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(10);
-    return condition();
-}
 
 TEST(CameraSelectionTest, LivePlayLiveRoundTripReopensTheChannel)
 {
@@ -202,7 +193,7 @@ TEST(CameraSelectionTest, ProgramSliderMovesRunTheSliderHandler)
         const QString pace = QStringLiteral("Pace = %1").arg(c.slider);
         EXPECT_EQ(log.count(QStringLiteral("TrackBar1Change()")), 1) << c.name;
         EXPECT_EQ(log.count(pace), 1) << c.name;
-        EXPECT_LT(log.lines().indexOf(QStringLiteral("TrackBar1Change()")), log.lines().indexOf(pace)) << c.name;
+        EXPECT_LT(log.indexOf(QStringLiteral("TrackBar1Change()")), log.indexOf(pace)) << c.name;
     }
 }
 

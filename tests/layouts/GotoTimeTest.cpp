@@ -1,7 +1,7 @@
 #include "session/GotoTime.h"
 
-#include "tests/protocol/LogCapture.h"
 #include "tests/support/CalendarTime.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

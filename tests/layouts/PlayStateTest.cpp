@@ -1,6 +1,6 @@
 #include "app/PlayState.h"
 
-#include "tests/protocol/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -5,8 +5,9 @@
 #include "protocol/ImageRecord.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
-#include "tests/unit/RunningUnit.h"
-#include "tests/unit/VideoTestSession.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/VideoTestSession.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr quint32 Mask = 0x1;
+constexpr quint32 ImageType = 6;
+constexpr quint32 NudgeType = 7;
 
 qint32 PictureTime(const QByteArray& image)
 {
@@ -36,18 +39,22 @@ struct VideoSession : VideoTestSession
         body.to = request.to;
         client.send(Messages::BuildPlayRequest(client.channelId(), body));
     }
-    // The time of the next picture that was sent after everything already on its way.
-    std::optional<qint32> nextPictureTime()
+    // The time of the first picture of the stream as the last request left it: the unit starts or changes
+    // a stream with a keep-alive, and its clock moves one picture period for the picture.
+    std::optional<qint32> nextPictureTime(TestClock& clock)
     {
-        client.collect(6, 150);
-        const auto image = client.waitFor(6);
+        if (!client.takeThrough(NudgeType).has_value())
+            return std::nullopt;
+        clock.advance(100);
+        const auto image = client.waitFor(ImageType);
         return image ? std::optional<qint32>(PictureTime(*image)) : std::nullopt;
     }
 };
 
 TEST(PlaybackAgainstUnitTest, FirstPlayStartsTenMinutesBackAndRewindAtThePresent)
 {
-    RunningUnit unit({"--user", "u:p", "--cameras", "1", "--fps", "10"});
+    TestClock clock;
+    RunningUnit unit({"--user", "u:p", "--cameras", "1", "--fps", "10"}, &clock);
     ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
     PlayState state;
 
@@ -58,7 +65,7 @@ TEST(PlaybackAgainstUnitTest, FirstPlayStartsTenMinutesBackAndRewindAtThePresent
     const UnitClock::UnitTime unitTime = unit.unit().state().now();
     state.TakeRecordedSessionStart(unitTime, false);
     first.play(state.SessionPlayRequest(Mask));
-    const auto firstTime = first.nextPictureTime();
+    const auto firstTime = first.nextPictureTime(clock);
     ASSERT_TRUE(firstTime.has_value());
     EXPECT_LE(std::abs(*firstTime - (unitTime.seconds - 600)), 2);
 
@@ -72,18 +79,22 @@ TEST(PlaybackAgainstUnitTest, FirstPlayStartsTenMinutesBackAndRewindAtThePresent
     const Messages::ImageControlRequest rewind = state.SessionPlayRequest(Mask);
     EXPECT_EQ(rewind.speed, -6);
     second.play(rewind);
-    const auto early = second.nextPictureTime();
+    const auto early = second.nextPictureTime(clock);
     ASSERT_TRUE(early.has_value());
     EXPECT_LE(std::abs(*early - now.seconds), 2);
-    second.client.collect(6, 1500);
-    const auto later = second.nextPictureTime();
+    // A second and a half later (three seconds of recording at 2x) the stream is further back.
+    clock.advance(1500);
+    const auto laterImage = second.client.waitFor(ImageType);
+    ASSERT_TRUE(laterImage.has_value());
+    const std::optional<qint32> later = PictureTime(*laterImage);
     ASSERT_TRUE(later.has_value());
     EXPECT_LT(*later, *early);
 }
 
 TEST(PlaybackAgainstUnitTest, GotoLandsOnTheTypedTime)
 {
-    RunningUnit unit({"--user", "u:p", "--cameras", "1", "--fps", "10"});
+    TestClock clock;
+    RunningUnit unit({"--user", "u:p", "--cameras", "1", "--fps", "10"}, &clock);
     ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
     PlayState state;
     state.PlayCommand(Mask, true);
@@ -91,7 +102,7 @@ TEST(PlaybackAgainstUnitTest, GotoLandsOnTheTypedTime)
     ASSERT_TRUE(session.open(unit));
     state.TakeRecordedSessionStart(unit.unit().state().now(), false);
     session.play(state.SessionPlayRequest(Mask));
-    ASSERT_TRUE(session.nextPictureTime().has_value());
+    ASSERT_TRUE(session.nextPictureTime(clock).has_value());
 
     // The operator types a time three days back, as the unit's clock shows it, in day/month/year order.
     const qint32 target = unit.unit().state().now().seconds - 3 * 86400;
@@ -106,14 +117,14 @@ TEST(PlaybackAgainstUnitTest, GotoLandsOnTheTypedTime)
     ASSERT_TRUE(action.request.has_value());
     session.control(unit, *action.request);
     ASSERT_TRUE(session.udp.waitFor(10).has_value());
-    const auto landed = session.nextPictureTime();
+    const auto landed = session.nextPictureTime(clock);
     ASSERT_TRUE(landed.has_value());
     EXPECT_LE(std::abs(*landed - target), 2);
 
     // Choosing the camera again asks once more with from 0: the stream stays where the go-to put it.
     session.control(unit, state.RecordedRequest(Mask));
     ASSERT_TRUE(session.udp.waitFor(10).has_value());
-    const auto after = session.nextPictureTime();
+    const auto after = session.nextPictureTime(clock);
     ASSERT_TRUE(after.has_value());
     EXPECT_LE(std::abs(*after - target), 3);
 
@@ -123,7 +134,7 @@ TEST(PlaybackAgainstUnitTest, GotoLandsOnTheTypedTime)
     ASSERT_EQ(leap.failure, GotoTime::Failure::None);
     session.control(unit, *state.Goto(Mask, GotoTime::GotoStartTime(leap.timeT)).request);
     ASSERT_TRUE(session.udp.waitFor(10).has_value());
-    const auto march = session.nextPictureTime();
+    const auto march = session.nextPictureTime(clock);
     ASSERT_TRUE(march.has_value());
     const UnitClock::Tm shown = UnitClock::TimeTToTm(*march);
     EXPECT_EQ(shown.year + 1900, 2004);

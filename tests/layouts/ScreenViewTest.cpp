@@ -1,13 +1,29 @@
 #include "app/ScreenView.h"
 
+#include "tests/support/WaitFor.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTest>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts the resize events of the window: a resize of a shown window is done, and the screen view has
+// answered it, once its resize event came (the screen view watches the same events).
+class ResizeWatch : public QObject
+{
+public:
+    int count = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Resize ? 1 : 0;
+        return false;
+    }
+};
 
 struct Window
 {
@@ -21,6 +37,7 @@ struct Window
     int entered = 0;
     int left = 0;
     std::unique_ptr<ScreenView> view;
+    ResizeWatch resizes;
 
     Window()
     {
@@ -46,14 +63,26 @@ struct Window
             ++left;
         };
         view->SessionChanged();
+        window.installEventFilter(&resizes);
+    }
+
+    // Runs the step and waits until the window got the resize event it brings.
+    bool resizedBy(const std::function<void()>& step)
+    {
+        const int before = resizes.count;
+        step();
+        return WaitFor([&] { return resizes.count > before; });
+    }
+    bool resizeTo(int width, int height)
+    {
+        return resizedBy([&] { window.resize(width, height); });
     }
 };
 
 TEST(ScreenViewTest, WithoutSessionTheWindowKeepsItsMinimum)
 {
     Window w;
-    w.window.resize(500, 400);
-    QTest::qWait(20);
+    ASSERT_TRUE(w.resizeTo(500, 400));
     EXPECT_GE(w.window.width(), 780);
     EXPECT_GE(w.window.height(), 580);
     EXPECT_FALSE(w.view->FullScreen());
@@ -65,8 +94,7 @@ TEST(ScreenViewTest, WithSessionShrinkingTurnsIntoFullScreenAndRestoreBringsTheP
     Window w;
     w.loggedIn = true;
     w.view->SessionChanged();
-    w.window.resize(500, 400);
-    QTest::qWait(20);
+    ASSERT_TRUE(w.resizeTo(500, 400));
     EXPECT_TRUE(w.view->FullScreen());
     EXPECT_EQ(w.entered, 1);
     EXPECT_EQ(w.sidePanelsHidden, 1);
@@ -75,13 +103,11 @@ TEST(ScreenViewTest, WithSessionShrinkingTurnsIntoFullScreenAndRestoreBringsTheP
     EXPECT_EQ(w.window.size(), QSize(500, 400));
 
     // Smaller still: taken as it is.
-    w.window.resize(400, 300);
-    QTest::qWait(20);
+    ASSERT_TRUE(w.resizeTo(400, 300));
     EXPECT_EQ(w.window.size(), QSize(400, 300));
     EXPECT_EQ(w.entered, 1);
 
-    w.view->mnuRestoreScreenClick();
-    QTest::qWait(20);
+    ASSERT_TRUE(w.resizedBy([&] { w.view->mnuRestoreScreenClick(); }));
     EXPECT_FALSE(w.view->FullScreen());
     EXPECT_EQ(w.left, 1);
     EXPECT_FALSE(w.controls->isHidden());
@@ -94,13 +120,11 @@ TEST(ScreenViewTest, FullScreenFromTheMenuAndRestoreAtLargeSize)
     Window w;
     w.loggedIn = true;
     w.view->SessionChanged();
-    w.window.resize(1560, 900);
-    QTest::qWait(20);
+    ASSERT_TRUE(w.resizeTo(1560, 900));
     w.view->mnuFullScreenClick();
     EXPECT_TRUE(w.view->FullScreen());
     EXPECT_FALSE(w.window.menuBar()->isVisible());
-    w.view->mnuRestoreScreenClick();
-    QTest::qWait(20);
+    ASSERT_TRUE(w.resizedBy([&] { w.view->mnuRestoreScreenClick(); }));
     EXPECT_EQ(w.window.size(), QSize(1560, 1160));
     EXPECT_TRUE(w.window.menuBar()->isVisible());
 }

@@ -1,7 +1,7 @@
 #include "protocol/MessageConversion.h"
 
-#include "LogCapture.h"
 #include "protocol/Wire.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <vector>

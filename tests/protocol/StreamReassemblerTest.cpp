@@ -1,6 +1,7 @@
 #include "protocol/StreamReassembler.h"
 
 #include "diagnostics/DebugLog.h"
+#include "tests/support/LogCapture.h"
 
 #include <QObject>
 #include <algorithm>
@@ -45,14 +46,6 @@ struct Received
 class ReassemblerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QObject::connect(&Diagnostics::DebugLog::instance(), &Diagnostics::DebugLog::lineWritten, &m_logContext,
-                         [this](int level, const QString& text) {
-                             m_log.append({level, text});
-                         });
-    }
-
     StreamReassembler::Config Config(std::vector<quint32> accepted, QString prefix = QStringLiteral("TCPClient"))
     {
         StreamReassembler::Config config;
@@ -72,15 +65,8 @@ protected:
         return config;
     }
 
-    int LogCount(const QString& text) const
-    {
-        return int(std::count_if(m_log.begin(), m_log.end(), [&](const auto& line) { return line.second == text; }));
-    }
-    int LogCountContaining(const QString& text) const
-    {
-        return int(
-            std::count_if(m_log.begin(), m_log.end(), [&](const auto& line) { return line.second.contains(text); }));
-    }
+    int LogCount(const QString& text) const { return int(m_log.count(text)); }
+    int LogCountContaining(const QString& text) const { return int(m_log.countContaining(text)); }
 
     // The message as the handler should see it.
     static QByteArray Converted(QByteArray wire)
@@ -89,8 +75,7 @@ protected:
         return wire;
     }
 
-    QObject m_logContext;
-    QList<std::pair<int, QString>> m_log;
+    LogCapture m_log;
     std::vector<Received> m_received;
     std::function<void(quint32)> m_onMessage;
 };
@@ -170,9 +155,9 @@ TEST_F(ReassemblerTest, OverrunEmptiesTheBufferOfUnframedBytes)
         const QByteArray garbage(c.garbage, '\x11');
         EXPECT_EQ(reassembler.feed(garbage), c.garbage);
         EXPECT_EQ(LogCount(QStringLiteral("TCPFileClient: Overrun")) > 0, c.overrun) << c.garbage;
-        for (const auto& line : m_log) {
-            if (line.second.endsWith(QStringLiteral("Overrun"))) {
-                EXPECT_EQ(line.first, 1);
+        for (const LogCapture::Line& line : m_log.lines()) {
+            if (line.text.endsWith(QStringLiteral("Overrun"))) {
+                EXPECT_EQ(line.level, 1);
             }
         }
         // The stream resynchronises on the next message.

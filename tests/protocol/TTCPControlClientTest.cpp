@@ -1,16 +1,16 @@
 #include "protocol/TTCPControlClient.h"
 
-#include "SocketTestSupport.h"
 #include "protocol/MessageType.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestApplication.h"
+#include "tests/support/WaitFor.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
-
-using namespace SocketTest;
 
 namespace {
 
@@ -24,6 +24,9 @@ struct Received
     quint32 channelIdInRecord; // the control record's channel id when the handler ran
     QString address;
 };
+
+// The first body word of a message sent after the ones under test, to show that nothing else came first.
+constexpr quint32 Sentinel = 0x5E5E;
 
 QByteArray UnitMessage(quint32 type, quint32 length, quint32 channelId = 3, quint32 firstBodyWord = 0)
 {
@@ -59,11 +62,11 @@ protected:
     {
         m_client.Connect();
         EXPECT_EQ(m_client.Control().state, TTCPControlClient::StateConnecting);
-        if (!WaitUntil([&] { return m_unit.hasPendingConnections(); }))
+        if (!WaitFor([&] { return m_unit.hasPendingConnections(); }))
             return {};
         m_peer.reset(m_unit.nextPendingConnection());
         m_peer->setParent(nullptr);
-        if (!WaitUntil([&] { return m_peer->bytesAvailable() >= 58; }))
+        if (!WaitFor([&] { return m_peer->bytesAvailable() >= 58; }))
             return {};
         return m_peer->read(58);
     }
@@ -76,7 +79,7 @@ protected:
 
     bool WaitForReceived(size_t count)
     {
-        return WaitUntil([&] { return m_received.size() >= count; });
+        return WaitFor([&] { return m_received.size() >= count; });
     }
 
     QObject m_owner;
@@ -174,7 +177,7 @@ TEST_F(TTCPControlClientTest, MessageSplitAcrossSegmentsIsHandledOnceWhenComplet
         m_received.clear();
         log.clear();
         UnitSends(c.message.first(c.firstSegment));
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(WaitFor([&] {
             return log.contains(
                 QStringLiteral("TTCPControlClient : ReadAndProcessMessage : %1Bytes read").arg(c.firstSegment));
         })) << c.name;
@@ -186,8 +189,11 @@ TEST_F(TTCPControlClientTest, MessageSplitAcrossSegmentsIsHandledOnceWhenComplet
         EXPECT_EQ(m_received.front().firstBodyWord, c.firstBodyWord) << c.name;
     }
     ASSERT_EQ(Messages::BuildSystemStatus(5, status).size(), 568);
-    Settle(50);
-    EXPECT_EQ(m_received.size(), 1u);
+    // Nothing more came of the last message: the next message on the stream is the next one handled.
+    UnitSends(UnitMessage(TypeNumber(MessageType::ImageControlReply), 28, 3, Sentinel));
+    ASSERT_TRUE(WaitForReceived(2));
+    ASSERT_EQ(m_received.size(), 2u);
+    EXPECT_EQ(m_received.back().firstBodyWord, Sentinel);
 }
 
 TEST_F(TTCPControlClientTest, StreamSkipsGarbageUnknownTypesAndServiceCheckReplies)
@@ -199,9 +205,11 @@ TEST_F(TTCPControlClientTest, StreamSkipsGarbageUnknownTypesAndServiceCheckRepli
               UnitMessage(13, 156) + UnitMessage(TypeNumber(MessageType::ServiceCheckReply), 28) +
               UnitMessage(TypeNumber(MessageType::RelayReply), 28) +
               UnitMessage(TypeNumber(MessageType::ImageControlReply), 28, 3, 2));
-    ASSERT_TRUE(WaitForReceived(2));
-    Settle(50);
-    ASSERT_EQ(m_received.size(), 2u);
+    UnitSends(UnitMessage(TypeNumber(MessageType::ImageControlReply), 28, 3, Sentinel));
+    ASSERT_TRUE(WaitForReceived(3));
+    ASSERT_EQ(m_received.size(), 3u) << "only the two image control replies come before the sentinel";
+    EXPECT_EQ(m_received[2].firstBodyWord, Sentinel);
+    m_received.pop_back();
     for (const Received& r : m_received) {
         EXPECT_EQ(r.slot, 7);
         EXPECT_EQ(r.transport, 1);
@@ -256,10 +264,12 @@ TEST_F(TTCPControlClientTest, RequestsTravelOnTheSocket)
     m_client.SendSystemStatusRequest(QStringLiteral("127.0.0.1"), 77);
     m_client.SendChannelClose(QStringLiteral("127.0.0.1"), 0, {0});
     m_client.SendEventFilterRequest(QStringLiteral("127.0.0.1"), 77, {});
-    ASSERT_TRUE(WaitUntil([&] { return m_peer->bytesAvailable() >= 32 + 64; }));
-    Settle(50);
+    // The channel close does not travel: the next request follows the event filter request directly.
+    m_client.SendSystemStatusRequest(QStringLiteral("127.0.0.1"), Sentinel);
+    ASSERT_TRUE(WaitFor([&] { return m_peer->bytesAvailable() >= 32 + 64 + 32; }));
     const QByteArray bytes = m_peer->readAll();
-    ASSERT_EQ(bytes.size(), 32 + 64);
+    ASSERT_EQ(bytes.size(), 32 + 64 + 32);
+    EXPECT_EQ(Wire::ReadBE32(bytes, 96 + 8), Sentinel);
     EXPECT_EQ(Wire::ReadBE32(bytes, 24), TypeNumber(MessageType::SystemStatusRequest));
     EXPECT_EQ(Wire::ReadBE32(bytes, 8), 77u);
     EXPECT_EQ(Wire::ReadBE32(bytes, 32 + 24), TypeNumber(MessageType::EventFilterRequest));
@@ -274,10 +284,11 @@ TEST_F(TTCPControlClientTest, CloseSocketEndsTheConnection)
     ASSERT_EQ(ConnectAndReadRequest().size(), 58);
     m_client.CloseSocket();
     EXPECT_EQ(m_client.Control().state, TTCPControlClient::StateIdle);
-    ASSERT_TRUE(WaitUntil([&] { return m_peer->state() == QAbstractSocket::UnconnectedState || m_peer->atEnd(); }));
+    ASSERT_TRUE(WaitFor([&] { return m_peer->state() == QAbstractSocket::UnconnectedState || m_peer->atEnd(); }));
     // What the unit still sends after the close reaches no handler.
     UnitSends(UnitMessage(TypeNumber(MessageType::ImageControlReply), 28));
-    Settle(100);
+    // The closed socket answers what arrives with a reset: once the unit side sees it, the bytes are gone.
+    ASSERT_TRUE(WaitFor([&] { return m_peer->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(m_received.empty());
 }
 
@@ -293,14 +304,14 @@ TEST_F(TTCPControlClientTest, SocketErrorRaisesTheErrorSlot)
     LogCapture log;
     m_client.Control().port = closedPort;
     m_client.Connect();
-    ASSERT_TRUE(WaitUntil([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty(); }));
     EXPECT_FALSE(errors.front().isEmpty());
     EXPECT_TRUE(log.contains(8, QStringLiteral("TCPControlClient: Error Message")));
-    EXPECT_TRUE(WaitUntil([&] { return m_client.Control().state == TTCPControlClient::StateIdle; }));
+    EXPECT_TRUE(WaitFor([&] { return m_client.Control().state == TTCPControlClient::StateIdle; }));
 
     m_client.OnTCPControlError = nullptr;
     m_client.Connect();
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitFor(
         [&] { return log.contains(8, QStringLiteral("TCPControlClient: OnTCPControlError Handler not defined")); }));
 }
 

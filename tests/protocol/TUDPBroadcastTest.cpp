@@ -1,11 +1,11 @@
 #include "protocol/TUDPBroadcast.h"
 
-#include "SocketTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestApplication.h"
+#include "tests/support/WaitFor.h"
 
 #include <QUdpSocket>
 #include <gtest/gtest.h>
-
-using namespace SocketTest;
 
 namespace {
 
@@ -43,13 +43,18 @@ TEST_F(TUDPBroadcastTest, SendsOneDatagramToTheBroadcastAddress)
     const QByteArray payload("discovery datagram");
     broadcaster.BroadcastSend(payload, 0, unit.localPort());
 
-    ASSERT_TRUE(WaitUntil([&] { return unit.hasPendingDatagrams(); }));
+    ASSERT_TRUE(WaitFor([&] { return unit.hasPendingDatagrams(); }));
     QByteArray received(int(unit.pendingDatagramSize()), '\0');
     unit.readDatagram(received.data(), received.size());
     EXPECT_EQ(received, payload);
     EXPECT_TRUE(messages.isEmpty());
-    Settle();
-    EXPECT_FALSE(unit.hasPendingDatagrams()); // sent once
+    // Sent once: the next datagram to arrive is one sent after the broadcast.
+    QUdpSocket sentinel;
+    sentinel.writeDatagram(QByteArray("sentinel"), QHostAddress::LocalHost, unit.localPort());
+    ASSERT_TRUE(WaitFor([&] { return unit.hasPendingDatagrams(); }));
+    QByteArray next(int(unit.pendingDatagramSize()), '\0');
+    unit.readDatagram(next.data(), next.size());
+    EXPECT_EQ(next, QByteArray("sentinel"));
 }
 
 TEST_F(TUDPBroadcastTest, BindFailureIsShown)
@@ -84,7 +89,7 @@ TEST_F(TUDPBroadcastTest, ListeningSocketHandsOnEveryDatagram)
     QUdpSocket sender;
     sender.writeDatagram(QByteArray("one"), QHostAddress::LocalHost, port);
     sender.writeDatagram(QByteArray("two"), QHostAddress::LocalHost, port);
-    ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 2; }));
     EXPECT_EQ(received, (QList<QByteArray>{"one", "two"}));
 
     EXPECT_FALSE(broadcaster.Listen(0));

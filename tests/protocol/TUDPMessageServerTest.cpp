@@ -1,15 +1,15 @@
 #include "protocol/TUDPMessageServer.h"
 
-#include "SocketTestSupport.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
 #include "protocol/StatusMessages.h"
 #include "protocol/TUDPBroadcast.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestApplication.h"
+#include "tests/support/WaitFor.h"
 
 #include <QUdpSocket>
 #include <gtest/gtest.h>
-
-using namespace SocketTest;
 
 namespace {
 
@@ -86,7 +86,7 @@ protected:
     {
         const size_t before = m_dispatched.size();
         Deliver(UnitMessage(TypeNumber(MessageType::ImageControlReply), 28, 0x5E5E));
-        return WaitUntil([&] { return m_dispatched.size() > before && m_dispatched.back().firstBodyWord == 0x5E5E; });
+        return WaitFor([&] { return m_dispatched.size() > before && m_dispatched.back().firstBodyWord == 0x5E5E; });
     }
 
     QObject m_owner;
@@ -120,7 +120,7 @@ TEST_F(TUDPMessageServerTest, EveryTypeReachesItsSlotWithTransportAndSender)
         const quint32 length = standard == Wire::PlaceholderLength ? 32 : std::max<quint32>(standard, 32);
         m_dispatched.clear();
         Deliver(UnitMessage(type, length, 0x01020304));
-        ASSERT_TRUE(WaitUntil([&] { return !m_dispatched.empty(); })) << "type " << type;
+        ASSERT_TRUE(WaitFor([&] { return !m_dispatched.empty(); })) << "type " << type;
         const Dispatch& d = m_dispatched.front();
         EXPECT_EQ(d.slot, slot);
         EXPECT_EQ(d.type, type);
@@ -132,7 +132,7 @@ TEST_F(TUDPMessageServerTest, EveryTypeReachesItsSlotWithTransportAndSender)
     // A body word that the table converts arrives in host order.
     m_dispatched.clear();
     Deliver(UnitMessage(TypeNumber(MessageType::MsgFail), 28, 4));
-    ASSERT_TRUE(WaitUntil([&] { return !m_dispatched.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !m_dispatched.empty(); }));
     EXPECT_EQ(m_dispatched.front().firstBodyWord, 4u);
 }
 
@@ -206,7 +206,7 @@ TEST_F(TUDPMessageServerTest, DatagramOf2499BytesIsProcessed)
     reply.replace(28, 4, QByteArray("DONE"));
     ASSERT_EQ(reply.size(), 2499);
     Deliver(reply);
-    ASSERT_TRUE(WaitUntil([&] { return !m_dispatched.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !m_dispatched.empty(); }));
     EXPECT_EQ(m_dispatched.front().slot, TUDPMessageServer::MCIReplySlot);
     EXPECT_EQ(m_dispatched.front().length, 2495u);
 }
@@ -225,13 +225,13 @@ TEST_F(TUDPMessageServerTest, HandlerKeepsItsMessageThroughANestedEventLoop)
         if (word == 1) {
             m_unit.writeDatagram(UnitMessage(TypeNumber(MessageType::ImageControlReply), 28, 2),
                                  QHostAddress::LocalHost, broadcastPort);
-            EXPECT_TRUE(WaitUntil([&] { return words.size() == 2; }));
+            EXPECT_TRUE(WaitFor([&] { return words.size() == 2; }));
             EXPECT_EQ(message.u32(28), 1u);
             EXPECT_EQ(message.type(), TypeNumber(MessageType::ImageControlReply));
         }
     };
     Deliver(UnitMessage(TypeNumber(MessageType::ImageControlReply), 28, 1));
-    ASSERT_TRUE(WaitUntil([&] { return words.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return words.size() == 2; }));
     EXPECT_EQ(words, (std::vector<quint32>{1, 2}));
 }
 
@@ -290,7 +290,7 @@ TEST_F(TUDPMessageServerTest, DiscoveryBroadcastsAndHearsTheAnswer)
     server.SendUDPHelloRequest(answerPort);
     EXPECT_EQ(server.LocalBroadcastPort(), answerPort);
 
-    ASSERT_TRUE(WaitUntil([&] { return unitDiscovery.hasPendingDatagrams(); }));
+    ASSERT_TRUE(WaitFor([&] { return unitDiscovery.hasPendingDatagrams(); }));
     QByteArray request(int(unitDiscovery.pendingDatagramSize()), '\0');
     QHostAddress from;
     unitDiscovery.readDatagram(request.data(), request.size(), &from);
@@ -303,7 +303,7 @@ TEST_F(TUDPMessageServerTest, DiscoveryBroadcastsAndHearsTheAnswer)
     hello.address = "127.0.0.2";
     hello.name = "Yard";
     unitDiscovery.writeDatagram(Messages::BuildHello(0, hello), QHostAddress::LocalHost, answerPort);
-    ASSERT_TRUE(WaitUntil([&] { return !hellos.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !hellos.empty(); }));
     EXPECT_EQ(hellos, std::vector<QByteArray>{"Yard"});
 }
 
@@ -320,7 +320,7 @@ TEST_F(TUDPMessageServerTest, RequestsGoToTheUnitPortAndChannelCloseNeedsAChanne
     server.SendChannelClose(QStringLiteral("127.0.0.1"), 9, {1});
 
     std::vector<quint32> types;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         while (unit.hasPendingDatagrams()) {
             QByteArray datagram(int(unit.pendingDatagramSize()), '\0');
             unit.readDatagram(datagram.data(), datagram.size());
@@ -400,13 +400,13 @@ TEST_F(TUDPMessageServerTest, BasePortIsSharedWithAUnitOnAnotherLoopbackAddress)
 
     // Requests reach the unit, the unit's replies reach the viewer.
     server.SendRelayRequest(QStringLiteral("127.0.0.2"), 4);
-    ASSERT_TRUE(WaitUntil([&] { return unit.hasPendingDatagrams(); }));
+    ASSERT_TRUE(WaitFor([&] { return unit.hasPendingDatagrams(); }));
     QByteArray request(int(unit.pendingDatagramSize()), '\0');
     unit.readDatagram(request.data(), request.size());
     EXPECT_EQ(Wire::ReadBE32(request, 24), TypeNumber(MessageType::RelayRequest));
     unit.writeDatagram(UnitMessage(TypeNumber(MessageType::RelayReply), 28), QHostAddress::LocalHost,
                        server.BasePort());
-    ASSERT_TRUE(WaitUntil([&] { return !addresses.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !addresses.empty(); }));
     EXPECT_EQ(addresses.front(), QStringLiteral("127.0.0.2"));
 }
 

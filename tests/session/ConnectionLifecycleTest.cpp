@@ -3,7 +3,7 @@
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
 #include "session/UnitIdentity.h"
-#include "tests/protocol/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/protocol/RoundTrip.h"
 #include "tests/session/SessionFakes.h"
 

@@ -3,7 +3,7 @@
 #include "protocol/StatusMessages.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
-#include "tests/protocol/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QObject>
 #include <gtest/gtest.h>

@@ -1,39 +1,4 @@
 #pragma once
 
-#include "unit/UnitProcess.h"
-
-#include <QHostAddress>
-#include <QStringList>
-#include <memory>
-
-class UnitServer;
-
-// vidora-unit inside the test process, on a random free port of 127.0.0.2 (and up), configured by
-// command-line style arguments.
-class RunningUnit
-{
-public:
-    explicit RunningUnit(const QStringList& arguments);
-    RunningUnit(std::initializer_list<const char*> arguments) : RunningUnit(ToList(arguments)) {}
-
-    static QStringList ToList(std::initializer_list<const char*> arguments)
-    {
-        QStringList list;
-        for (const char* a : arguments)
-            list << QString::fromUtf8(a);
-        return list;
-    }
-    ~RunningUnit();
-
-    bool ok() const { return m_process != nullptr; }
-    QString error() const { return m_error; }
-    QHostAddress address(int index = 0) const;
-    quint16 port() const { return m_port; }
-    UnitServer& unit(int index = 0) const;
-    UnitProcess& process() const { return *m_process; }
-
-private:
-    std::unique_ptr<UnitProcess> m_process;
-    quint16 m_port = 0;
-    QString m_error;
-};
+// The in-process unit moved to the shared test support; the window tests still include it from here.
+#include "tests/support/RunningUnit.h"

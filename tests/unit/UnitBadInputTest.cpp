@@ -1,7 +1,7 @@
-#include "RunningUnit.h"
-#include "UnitTestClient.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/UnitTestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
-#include "RunningUnit.h"
-#include "UnitTestClient.h"
+#include "protocol/MessageType.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/UnitTestClient.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 
@@ -35,6 +37,10 @@ struct Viewer
     void sendUdp(RunningUnit& unit, const QByteArray& message) { udp.send(message, unit.address(), unit.port()); }
 };
 
+constexpr quint32 ImageType = 6;
+constexpr quint32 NudgeType = 7;
+constexpr quint32 MsgFailType = 22;
+
 } // namespace
 
 TEST(UnitControl, SystemStatusGoesToTheViewersUdpPort)
@@ -59,7 +65,12 @@ TEST(UnitControl, SystemStatusGoesToTheViewersUdpPort)
     EXPECT_TRUE(s.relayOn());
     EXPECT_EQ(s.relayCaption, QByteArray("Gate"));
     EXPECT_LE(std::abs(s.unitTime.seconds - unit.unit().state().now().seconds), 2);
-    EXPECT_FALSE(other.waitForAnything(200).has_value());
+    // A request of no session is answered to where it came from: that failure is the first thing `other`
+    // gets.
+    other.send(Messages::BuildSystemStatusRequest(0x7777, {}), unit.address(), unit.port());
+    const auto toOther = other.takeThrough(MsgFailType);
+    ASSERT_TRUE(toOther.has_value());
+    EXPECT_EQ(toOther->size(), 1);
 }
 
 TEST(UnitControl, StatusArrivesUnaskedEveryPeriod)
@@ -96,7 +107,11 @@ TEST(UnitControl, TcpControlChannelCarriesRequestsAndReplies)
     EXPECT_TRUE(control.waitFor(16).has_value());
     control.send(Messages::BuildServiceCheck(viewer.video.channelId(), {})); // UDP only
     EXPECT_EQ(FailCode(control.waitFor(22)), 1u);
-    EXPECT_FALSE(viewer.udp.waitForAnything(200).has_value()) << "answers stay on the transport asked on";
+    // The answer to a later UDP request is the first datagram at the viewer's UDP port.
+    viewer.sendUdp(unit, Messages::BuildServiceCheck(viewer.video.channelId(), {}));
+    const auto udpAnswers = viewer.udp.takeThrough(TypeNumber(MessageType::ServiceCheckReply));
+    ASSERT_TRUE(udpAnswers.has_value());
+    EXPECT_EQ(udpAnswers->size(), 1) << "answers stay on the transport asked on";
     // Unsolicited status follows the viewer to its control channel.
     unit.unit().state().setRelayOn(true);
     EXPECT_TRUE(control.waitFor(12).has_value());
@@ -148,7 +163,10 @@ TEST(UnitControl, MalformedRequestsGetTheMsgFailOfTheirFault)
     Wire::WriteBE32(badMagic, 0, 0x12345678);
     for (const QByteArray& junk : {QByteArray("hello"), badMagic, QByteArray(3000, '\xFA')})
         viewer.sendUdp(unit, junk);
-    EXPECT_FALSE(viewer.udp.waitForAnything(300).has_value());
+    viewer.sendUdp(unit, Messages::BuildSystemStatusRequest(id, {}));
+    const auto answers = viewer.udp.takeThrough(TypeNumber(MessageType::SystemStatus));
+    ASSERT_TRUE(answers.has_value());
+    EXPECT_EQ(answers->size(), 1) << "the junk got no answer";
     viewer.sendUdp(unit, Messages::BuildSystemStatusRequest(id, {}));
     EXPECT_TRUE(viewer.udp.waitFor(12).has_value());
 }
@@ -177,13 +195,15 @@ TEST(UnitControl, NoUdpLeavesOnlyTheTcpControlChannel)
     ASSERT_TRUE(viewer.login(unit));
     viewer.sendUdp(unit, Messages::BuildServiceCheck(viewer.video.channelId(), {}));
     viewer.sendUdp(unit, Messages::BuildSystemStatusRequest(viewer.video.channelId(), {}));
-    EXPECT_FALSE(viewer.udp.waitForAnything(500).has_value());
     UnitTestClient control;
     ASSERT_TRUE(control.connectTo(unit.address(), unit.port()));
     control.send(Messages::BuildControlConnectRequest(0, {"u"}));
     ASSERT_TRUE(control.waitFor(55).has_value());
     control.send(Messages::BuildSystemStatusRequest(viewer.video.channelId(), {}));
     EXPECT_TRUE(control.waitFor(12).has_value());
+    // The unit runs in this thread and took the datagrams before the later TCP requests: an answer to them
+    // would be waiting by now.
+    EXPECT_TRUE(viewer.udp.takeAll().isEmpty());
 }
 
 TEST(UnitControl, RefuseControlAnswersWithTheGivenCode)
@@ -267,17 +287,33 @@ TEST(UnitControl, DiscoveryAnswersFromEveryUnit)
 
 TEST(UnitControl, SilentUnitStopsSendingAndAnswering)
 {
-    RunningUnit unit({"--user", "u:p", "--silent-after", "1", "--interval", "3"});
+    // The silent unit's time moves by hand; a second unit on the real clock streams beside it, and its
+    // keep-alives (every second) show how long the silent one has had to send something.
+    TestClock clock;
+    RunningUnit unit({"--user", "u:p", "--silent-after", "1", "--interval", "3"}, &clock);
     ASSERT_TRUE(unit.ok());
+    RunningUnit reference({"--user", "u:p", "--interval", "3", "--address", "127.0.0.3"});
+    ASSERT_TRUE(reference.ok()) << reference.error().toStdString();
     Viewer viewer;
     ASSERT_TRUE(viewer.login(unit));
+    Viewer beside;
+    ASSERT_TRUE(beside.login(reference));
     viewer.video.send(Messages::BuildLiveRequest(viewer.video.channelId(), {0x1, 0}));
-    ASSERT_TRUE(viewer.video.waitFor(6).has_value());
-    WaitUntil([] { return false; }, 1200);
-    viewer.video.clearReceived();
+    ASSERT_TRUE(viewer.video.waitFor(NudgeType).has_value()); // the stream started
+    clock.advance(100);
+    ASSERT_TRUE(viewer.video.waitFor(ImageType).has_value());
+
+    clock.advance(1000);
+    ASSERT_TRUE(unit.unit().context().silent());
     viewer.sendUdp(unit, Messages::BuildSystemStatusRequest(viewer.video.channelId(), {}));
-    EXPECT_FALSE(viewer.udp.waitFor(12, 500).has_value());
-    EXPECT_TRUE(viewer.video.collect(6, 1200).isEmpty());
-    EXPECT_TRUE(viewer.video.collect(7, 10).isEmpty());
+    beside.video.send(Messages::BuildLiveRequest(beside.video.channelId(), {0x1, 0}));
+    // By the other stream's first keep-alive, what the unit wrote before its silence has arrived.
+    ASSERT_TRUE(beside.video.takeThrough(NudgeType).has_value());
+    viewer.video.clearReceived();
+    clock.advance(1000); // ten pictures due, were the unit not silent
+    for (int keepAlive = 0; keepAlive < 2; ++keepAlive)
+        ASSERT_TRUE(beside.video.takeThrough(NudgeType).has_value());
+    EXPECT_TRUE(viewer.udp.takeAll().isEmpty());
+    EXPECT_TRUE(viewer.video.received().empty()) << "no pictures and no keep-alives";
     EXPECT_TRUE(viewer.video.isConnected());
 }

@@ -1,7 +1,7 @@
-#include "RunningUnit.h"
-#include "UnitTestClient.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/UnitTestClient.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 

@@ -1,6 +1,6 @@
-#include "JpegCheck.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/LoginDigest.h"
+#include "tests/support/JpegCheck.h"
 #include "unit/MciCommands.h"
 #include "unit/PictureSource.h"
 #include "unit/RecordingClock.h"

@@ -1,14 +1,14 @@
-#include "JpegCheck.h"
-#include "RunningUnit.h"
-#include "UnitTestClient.h"
-#include "VideoTestSession.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
+#include "tests/support/JpegCheck.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/UnitTestClient.h"
+#include "tests/support/VideoTestSession.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +30,29 @@ ImageRecord::PictureInfo InfoOf(const QByteArray& image)
 
 using Session = VideoTestSession;
 
+constexpr quint32 ImageType = 6;
+constexpr quint32 NudgeType = 7;
+
+// Messages up to a keep-alive nudge, `keepAlives` times over; nothing when one does not come. The unit
+// sends a keep-alive when a stream starts or changes and then every third of its interval, so with
+// --interval 3 the window of three keep-alives after a change spans at least a second of the stream.
+std::optional<QList<QByteArray>> ThroughKeepAlives(UnitTestClient& client, int keepAlives)
+{
+    QList<QByteArray> all;
+    for (int i = 0; i < keepAlives; ++i) {
+        const auto part = client.takeThrough(
+            [](const QByteArray& m) {
+                return UnitTestClient::TypeOf(m) == NudgeType &&
+                       Messages::ReadNudge(View(m)).kind != Messages::CameraFailureNudge;
+            },
+            3000);
+        if (!part)
+            return std::nullopt;
+        all << *part;
+    }
+    return all;
+}
+
 } // namespace
 
 TEST(UnitStream, LivePicturesDecodeAndCarryTheirInformationBlock)
@@ -39,7 +62,7 @@ TEST(UnitStream, LivePicturesDecodeAndCarryTheirInformationBlock)
     Session s;
     ASSERT_TRUE(s.open(unit));
     s.client.send(Messages::BuildLiveRequest(s.client.channelId(), {0x5, 2}));
-    const QList<QByteArray> images = s.client.collect(6, 900);
+    const QList<QByteArray> images = s.client.waitForCount(ImageType, 8);
     ASSERT_GE(images.size(), 8);
     const qint32 now = unit.unit().state().now().seconds;
     QSet<int> cameras;
@@ -97,10 +120,12 @@ TEST(UnitStream, FailedCamerasSendNudgesInsteadOfPictures)
     Session s;
     ASSERT_TRUE(s.open(unit));
     s.client.send(Messages::BuildLiveRequest(s.client.channelId(), {0x3, 0}));
-    const auto failNudge = s.client.waitFor(7);
-    ASSERT_TRUE(failNudge.has_value());
-    QList<Messages::Nudge> nudges{Messages::ReadNudge(View(*failNudge))};
-    for (const QByteArray& n : s.client.collect(7, 1300))
+    // The stream's start brings a keep-alive and a camera-fail nudge; each keep-alive after it (every second
+    // with --interval 3) comes with the camera-fail nudge again, and only camera 1 sends pictures between.
+    const auto stream = ThroughKeepAlives(s.client, 3);
+    ASSERT_TRUE(stream.has_value());
+    QList<Messages::Nudge> nudges;
+    for (const QByteArray& n : UnitTestClient::OfType(*stream, NudgeType))
         nudges << Messages::ReadNudge(View(n));
     bool keepAlive = false, cameraFail = false;
     for (const Messages::Nudge& n : nudges) {
@@ -109,7 +134,9 @@ TEST(UnitStream, FailedCamerasSendNudgesInsteadOfPictures)
     }
     EXPECT_TRUE(keepAlive);
     EXPECT_TRUE(cameraFail);
-    for (const QByteArray& image : s.client.collect(6, 300))
+    const QList<QByteArray> images = UnitTestClient::OfType(*stream, ImageType);
+    EXPECT_GE(images.size(), 5);
+    for (const QByteArray& image : images)
         EXPECT_EQ(InfoOf(image).cameraByte, 1);
 }
 
@@ -119,11 +146,16 @@ TEST(UnitStream, PlaybackTimeMovesAtTheSpeedAsked)
     {
         quint32 playMode;
         qint32 speed;
-        double factor;
+        qint64 rate; // recorded milliseconds per real millisecond
     };
-    RunningUnit unit({"--user", "u:p", "--cameras", "1", "--fps", "10"});
-    ASSERT_TRUE(unit.ok());
-    for (const Case& c : {Case{0, 5, 1.0}, Case{2, 8, 8.0}, Case{1, -7, -4.0}}) {
+    // The unit's time stands still but for the test's steps: each step of one picture period (100 ms at
+    // 10 pictures a second) sends one picture, stamped with the recording's position then (a second
+    // picture for a step would be taken by the next step and show the wrong time).
+    TestClock clock;
+    RunningUnit unit({"--user", "u:p", "--cameras", "1", "--fps", "10"}, &clock);
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    for (const Case& c : {Case{0, 5, 1}, Case{0, 3, 1}, Case{2, 8, 8}, Case{2, 11, 64}, Case{2, 40, 64},
+                          Case{1, -7, -4}, Case{1, 5, -1}}) {
         Session s;
         ASSERT_TRUE(s.open(unit));
         const qint32 from = unit.unit().state().now().seconds - 7200;
@@ -133,24 +165,23 @@ TEST(UnitStream, PlaybackTimeMovesAtTheSpeedAsked)
         play.speed = c.speed;
         play.from = UnitClock::TimeTToUnitTime(from);
         s.client.send(Messages::BuildPlayRequest(s.client.channelId(), play));
-        const auto first = s.client.waitFor(6);
-        ASSERT_TRUE(first.has_value());
-        QElapsedTimer real;
-        real.start();
-        const qint32 firstTime = InfoOf(*first).time.seconds;
-        EXPECT_LE(std::abs(firstTime - from), 2) << c.speed;
-        s.client.collect(6, 2000);
-        const auto last = s.client.waitFor(6);
-        ASSERT_TRUE(last.has_value());
-        const double expected = c.factor * double(real.elapsed()) / 1000.0;
-        const double moved = InfoOf(*last).time.seconds - firstTime;
-        EXPECT_NEAR(moved, expected, 1.5 + std::abs(c.factor) * 0.15) << "speed " << c.speed;
+        // The stream's keep-alive: the unit has taken the request (and its time) before the clock moves.
+        ASSERT_TRUE(s.client.waitFor(NudgeType).has_value());
+        for (qint64 step = 1; step <= 10; ++step) {
+            clock.advance(100);
+            const auto image = s.client.waitFor(ImageType);
+            ASSERT_TRUE(image.has_value()) << "speed " << c.speed << " step " << step;
+            const qint64 positionMs = qint64(from) * 1000 + step * 100 * c.rate;
+            EXPECT_EQ(InfoOf(*image).time.seconds, qint32(positionMs / 1000))
+                << "speed " << c.speed << " step " << step;
+        }
     }
 }
 
 TEST(UnitStream, PauseStandsStillAndFrameStepsMoveOnePicture)
 {
-    RunningUnit unit({"--user", "u:p", "--cameras", "2", "--fps", "1"}); // one picture per second: a step is 1 s
+    // One picture per second: a step is 1 s.
+    RunningUnit unit({"--user", "u:p", "--cameras", "2", "--fps", "1", "--interval", "3"});
     ASSERT_TRUE(unit.ok());
     Session s;
     ASSERT_TRUE(s.open(unit));
@@ -161,11 +192,15 @@ TEST(UnitStream, PauseStandsStillAndFrameStepsMoveOnePicture)
     pause.speed = 0;
     pause.from = UnitClock::TimeTToUnitTime(from);
     s.client.send(Messages::BuildPlayRequest(s.client.channelId(), pause));
-    EXPECT_TRUE(s.client.collect(6, 1200).isEmpty());
+    const auto paused = ThroughKeepAlives(s.client, 3);
+    ASSERT_TRUE(paused.has_value());
+    EXPECT_TRUE(UnitTestClient::OfType(*paused, ImageType).isEmpty());
 
     s.control(unit, Messages::RecordedImageControl(0x3, 3, +1));
     ASSERT_TRUE(s.udp.waitFor(10).has_value()); // ImageControlReply at the viewer's udp_port
-    QList<QByteArray> step = s.client.collect(6, 600);
+    auto stepped = ThroughKeepAlives(s.client, 3);
+    ASSERT_TRUE(stepped.has_value());
+    QList<QByteArray> step = UnitTestClient::OfType(*stepped, ImageType);
     ASSERT_EQ(step.size(), 2);
     QSet<int> cameras;
     for (const QByteArray& image : step) {
@@ -175,7 +210,9 @@ TEST(UnitStream, PauseStandsStillAndFrameStepsMoveOnePicture)
     EXPECT_EQ(cameras, (QSet<int>{1, 2}));
 
     s.control(unit, Messages::RecordedImageControl(0x1, 3, -1));
-    step = s.client.collect(6, 600);
+    stepped = ThroughKeepAlives(s.client, 3);
+    ASSERT_TRUE(stepped.has_value());
+    step = UnitTestClient::OfType(*stepped, ImageType);
     ASSERT_EQ(step.size(), 1);
     EXPECT_EQ(InfoOf(step[0]).time.seconds, from);
     EXPECT_EQ(InfoOf(step[0]).cameraByte, 1);
@@ -188,14 +225,16 @@ TEST(UnitStream, GoToMovesTheRunningStream)
     Session s;
     ASSERT_TRUE(s.open(unit));
     s.client.send(Messages::BuildLiveRequest(s.client.channelId(), {0x1, 0}));
-    ASSERT_TRUE(s.client.waitFor(6).has_value());
+    ASSERT_TRUE(s.client.waitFor(ImageType).has_value());
+    ASSERT_TRUE(s.client.takeThrough(NudgeType).has_value()); // the live stream's keep-alive
     const qint32 target = unit.unit().state().now().seconds - 86400;
     UnitClock::UnitTime from = UnitClock::TimeTToUnitTime(target);
     from.flags |= UnitClock::DstUnknownFlag;
     s.control(unit, Messages::RecordedImageControl(0x1, 0, 5, from));
     ASSERT_TRUE(s.udp.waitFor(10).has_value());
-    s.client.collect(6, 150); // pictures already on their way
-    const auto image = s.client.waitFor(6);
+    // Live pictures already on their way come before the moved stream's keep-alive.
+    ASSERT_TRUE(s.client.takeThrough(NudgeType).has_value());
+    const auto image = s.client.waitFor(ImageType);
     ASSERT_TRUE(image.has_value());
     EXPECT_LE(std::abs(InfoOf(*image).time.seconds - target), 2);
 }
@@ -212,8 +251,13 @@ TEST(UnitStream, ImageControlChangesCamerasAndResolutionOfTheLiveStream)
     EXPECT_EQ(DecodeJpegSize(RecordOf(*before)), QSize(352, 288));
     s.control(unit, Messages::LiveImageControl(0x8, 2));
     ASSERT_TRUE(s.udp.waitFor(10).has_value());
-    s.client.collect(6, 150);
-    const auto after = s.client.waitFor(6);
+    // Pictures of camera 1 already on their way come before the changed stream's keep-alive.
+    ASSERT_TRUE(s.client
+                    .takeThrough([](const QByteArray& m) {
+                        return UnitTestClient::TypeOf(m) == NudgeType && Messages::ReadNudge(View(m)).cameraMask == 0x8;
+                    })
+                    .has_value());
+    const auto after = s.client.waitFor(ImageType);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(InfoOf(*after).cameraByte, 4);
     EXPECT_EQ(DecodeJpegSize(RecordOf(*after)), QSize(704, 576));

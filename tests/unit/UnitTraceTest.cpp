@@ -1,7 +1,7 @@
-#include "RunningUnit.h"
-#include "UnitTestClient.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/UnitTestClient.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -62,7 +62,9 @@ TEST(UnitTrace, EveryMessageInAndOutIsDecodedFieldByField)
     udp.send(Messages::BuildSystemStatusRequest(client.channelId(), {}), unit.address(), unit.port());
     ASSERT_TRUE(udp.waitFor(12).has_value());
     udp.send(QByteArray("junk"), unit.address(), unit.port());
-    WaitUntil([] { return false; }, 100);
+    // The unit handles its datagrams in order: once the next request is answered, the junk is traced.
+    udp.send(Messages::BuildSystemStatusRequest(client.channelId(), {}), unit.address(), unit.port());
+    ASSERT_TRUE(udp.waitFor(12).has_value());
 
     const QList<QJsonObject> lines = ReadTrace(path);
     const QJsonObject* connect = Find(lines, QStringLiteral("in"), QStringLiteral("Connect"));

@@ -3,6 +3,7 @@
 #include "VideoTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -113,8 +114,11 @@ TEST(TDisplayThread, CamerasOutsideTheLayoutOrOutOfRangeMatchNoTile)
         h.thread.start();
         ASSERT_TRUE(h.thread.handOver(Record(camera)));
         ASSERT_TRUE(WaitFor([&] { return h.stats.decoded.load() == 1; })) << int(camera);
-        ServeEvents(50);
-        EXPECT_TRUE(h.shown.empty()) << int(camera); // decoded, painted nowhere, no label changed
+        // A picture of a camera in the layout comes after it: it is the first one shown.
+        ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(Record(1, "sentinel")); }));
+        ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); })) << int(camera);
+        EXPECT_EQ(h.shown.size(), 1u) << int(camera); // decoded, painted nowhere, no label changed
+        EXPECT_EQ(h.shown.front().details.title, QStringLiteral("sentinel")) << int(camera);
     }
 }
 
@@ -165,9 +169,13 @@ TEST(TDisplayThread, RecordsWithoutPictureInformationAreNotDecoded)
     // A plain JPEG: no information block at all.
     ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(Jpeg704x576()); }));
     ASSERT_TRUE(WaitFor([&] { return h.stats.dropped.load() == 2; }));
-    ServeEvents(50);
-    EXPECT_TRUE(h.shown.empty());
     EXPECT_EQ(h.stats.decoded.load(), 0u);
+    // A proper record after them is the first picture shown.
+    ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(Record(1, "sentinel")); }));
+    ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); }));
+    EXPECT_EQ(h.shown.size(), 1u);
+    EXPECT_EQ(h.shown.front().details.title, QStringLiteral("sentinel"));
+    EXPECT_EQ(h.stats.decoded.load(), 1u);
 }
 
 TEST(TDisplayThread, OnlyOnePictureWaitsAndNewerOnesAreNotHandedOver)
@@ -219,12 +227,15 @@ TEST(TDisplayThread, StopDoesNotWaitForAGuiThreadThatIsNotServingCalls)
     h.thread.start();
     ASSERT_TRUE(h.thread.handOver(Record(1)));
     // The thread decodes and queues the picture for the GUI thread, which is busy here and serves
-    // nothing.
-    while (h.stats.decoded.load() == 0)
-        QThread::msleep(1);
+    // nothing: it only watches the counter.
+    const QDeadlineTimer deadline(5000);
+    while (h.stats.decoded.load() == 0 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(h.stats.decoded.load(), 1u);
     h.thread.stop();
     EXPECT_FALSE(h.thread.isRunning());
-    ServeEvents(50); // the abandoned call must not run later
+    // The abandoned call must not run later: everything queued before the stop has been served.
+    ASSERT_TRUE(ServePostedEvents());
     EXPECT_TRUE(h.shown.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "VideoTestSupport.h"
 #include "diagnostics/DebugLog.h"
 #include "protocol/SessionMessages.h"
+#include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -63,34 +64,6 @@ private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_peer;
     QByteArray m_received;
-};
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        QObject::connect(&Diagnostics::DebugLog::instance(), &Diagnostics::DebugLog::lineWritten, &m_context,
-                         [this](int, const QString& text) { m_lines.push_back(text); });
-    }
-    int count(const QString& line) const { return int(std::count(m_lines.begin(), m_lines.end(), line)); }
-    bool has(const QString& line) const { return count(line) > 0; }
-    // True when the lines appear in this order (not necessarily next to each other).
-    bool inOrder(const std::vector<QString>& lines) const
-    {
-        auto at = m_lines.begin();
-        for (const QString& line : lines) {
-            at = std::find(at, m_lines.end(), line);
-            if (at == m_lines.end())
-                return false;
-            ++at;
-        }
-        return true;
-    }
-
-private:
-    QObject m_context;
-    std::vector<QString> m_lines;
 };
 
 struct Channel
@@ -223,7 +196,7 @@ TEST(TTCPClient, RepliesStoreTheChannelIdBeforeTheirHandlerRuns)
         EXPECT_EQ(channelIdSeen, 77u) << k.name;
         EXPECT_EQ(fieldSeen, k.expected) << k.name;
         EXPECT_EQ(peerSeen, QStringLiteral("127.0.0.1")) << k.name;
-        EXPECT_TRUE(c.log.has(k.logLine)) << k.name;
+        EXPECT_TRUE(c.log.contains(k.logLine)) << k.name;
     }
 }
 
@@ -240,15 +213,15 @@ TEST(TTCPClient, EmptySlotsWriteTheirLineAndStoreNoChannelId)
         QStringLiteral("TCPClient: OnTCPImageDisplayNudge Handler not defined"),
         QStringLiteral("TCPClient: OnTCPReportImageData Handler not defined"),
     };
-    ASSERT_TRUE(WaitFor([&] { return c.log.has(lines[4]); }));
+    ASSERT_TRUE(WaitFor([&] { return c.log.contains(lines[4]); }));
     for (const QString& line : lines)
         EXPECT_EQ(c.log.count(line), 1) << line.toStdString();
-    EXPECT_FALSE(c.log.has(QStringLiteral("TCPClient: Reply Message")));
+    EXPECT_FALSE(c.log.contains(QStringLiteral("TCPClient: Reply Message")));
     EXPECT_EQ(c.client->control().channelId, 0u);
 
     c.unit.closeConnection();
     ASSERT_TRUE(
-        WaitFor([&] { return c.log.has(QStringLiteral("TCPClient: OnTCPDisconnecting Handler not defined")); }));
+        WaitFor([&] { return c.log.contains(QStringLiteral("TCPClient: OnTCPDisconnecting Handler not defined")); }));
 }
 
 TEST(TTCPClient, StreamIsCutIntoMessagesWhateverTheReadBoundaries)
@@ -266,11 +239,14 @@ TEST(TTCPClient, StreamIsCutIntoMessagesWhateverTheReadBoundaries)
     EXPECT_EQ(masks, (std::vector<quint32>{1, 2}));
 
     // Split over three reads, the header split in the middle: dispatched once, at its last byte.
+    // Each piece is read before the next is sent: the client reads on readyRead, before this counter.
+    int reads = 0;
+    QObject::connect(c.client->socket(), &QTcpSocket::readyRead, c.client->socket(), [&reads] { ++reads; });
     const QByteArray split = NudgeMessage(3);
     c.unit.send(split.first(10));
-    ServeEvents(30);
+    ASSERT_TRUE(WaitFor([&] { return reads == 1; }));
     c.unit.send(split.sliced(10, 20));
-    ServeEvents(30);
+    ASSERT_TRUE(WaitFor([&] { return reads == 2; }));
     EXPECT_EQ(masks.size(), 2u);
     c.unit.send(split.sliced(30));
     ASSERT_TRUE(WaitFor([&] { return masks.size() == 3; }));
@@ -457,7 +433,7 @@ TEST(TTCPClient, DisconnectMessagePeerCloseAndErrors)
     ASSERT_TRUE(c.open());
     c.unit.send(Messages::BuildDisconnect(0, {}));
     ASSERT_TRUE(WaitFor([&] { return disconnects == 1; }));
-    EXPECT_TRUE(c.log.has(QStringLiteral("TCPClient: Disconnect Message")));
+    EXPECT_TRUE(c.log.contains(QStringLiteral("TCPClient: Disconnect Message")));
     EXPECT_EQ(disconnecting, 0);
 
     c.unit.closeConnection();

@@ -1,9 +1,9 @@
 // The picture path against a real vidora-unit: login on the video channel, a live request, and pictures
 // that travel socket -> reassembler -> display thread -> decoder -> GUI thread into the right tiles.
-#include "../unit/RunningUnit.h"
 #include "VideoTestSupport.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
+#include "tests/support/RunningUnit.h"
 #include "video/TTCPClient.h"
 
 #include <QNetworkProxy>
@@ -41,6 +41,7 @@ struct LiveSession
     PictureStats stats;
     TTCPClient client{nullptr, stats};
     std::optional<Messages::ConnectReject> lastReject;
+    int rejects = 0;
     bool replied = false;
     std::vector<DecodedPicture> shown;
 
@@ -51,6 +52,7 @@ struct LiveSession
         client.OnTCPConnectReject = [this, user, password](TTCPClient& sender, const QString&,
                                                            const Wire::MessageView& message) {
             lastReject = Messages::ReadConnectReject(message);
+            ++rejects;
             if (lastReject->reason == LoginRequired)
                 sender.AccessConnection(
                     user, LoginDigest::MakeDigestResponse(user, password, lastReject->digestParameter,
@@ -127,7 +129,13 @@ TEST(UnitPicturePath, WrongPasswordIsRejectedAndNoPictureArrives)
     session.client.OpenConnection();
 
     ASSERT_TRUE(WaitFor([&] { return session.lastReject && session.lastReject->reason != LoginRequired; }, 10000));
-    ServeEvents(300);
+    // Asking once more brings another reject: whatever the unit sent after the first came before it.
+    const int rejected = session.rejects;
+    const Messages::ConnectReject& last = *session.lastReject;
+    session.client.AccessConnection("viewer", LoginDigest::MakeDigestResponse("viewer", "wrong", last.digestParameter,
+                                                                              last.challenge, last.applicationVersion));
+    ASSERT_TRUE(WaitFor([&] { return session.rejects > rejected; }, 10000));
+    EXPECT_NE(session.lastReject->reason, LoginRequired);
     EXPECT_FALSE(session.replied);
     EXPECT_EQ(session.stats.received.load(), 0u);
 }

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "protocol/ImageRecord.h"
+#include "tests/support/WaitFor.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <functional>
 
-// Shared pieces of the picture-path tests: a Qt application for queued calls and sockets, waiting on
-// conditions while serving events, and image records made from real JPEGs.
+// Shared pieces of the picture-path tests: a Qt application for queued calls and sockets (the waits are
+// the shared WaitFor and ServePostedEvents), and image records made from real JPEGs.
 namespace VideoTest {
-
-// Serves the event loop until the condition holds or the time is up; returns the condition.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
-// Serves the event loop for a while (to show that something does NOT happen).
-void ServeEvents(int ms);
 
 // A 704x576 quality-80 test pattern, encoded once.
 const QByteArray& Jpeg704x576();

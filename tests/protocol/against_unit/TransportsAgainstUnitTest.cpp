@@ -1,9 +1,10 @@
-#include "RunningUnit.h"
-#include "UnitTestClient.h"
 #include "protocol/MessageType.h"
 #include "protocol/StatusMessages.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/UnitTestClient.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ ControlTransport::MessageHandler Recorder(std::vector<Reply>& replies)
 
 bool WaitForType(std::vector<Reply>& replies, quint32 type)
 {
-    return WaitUntil(
+    return WaitFor(
         [&] { return std::any_of(replies.begin(), replies.end(), [&](const Reply& r) { return r.type == type; }); },
         5000);
 }

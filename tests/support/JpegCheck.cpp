@@ -1,4 +1,4 @@
-#include "JpegCheck.h"
+#include "tests/support/JpegCheck.h"
 
 #include <csetjmp>
 #include <cstdio>

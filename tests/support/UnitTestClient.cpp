@@ -1,35 +1,15 @@
-#include "UnitTestClient.h"
+#include "tests/support/UnitTestClient.h"
 
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
+#include "tests/support/TestApplication.h"
+#include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "unit_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    Q_UNUSED(app);
-}
+#include <algorithm>
 
 UnitTestClient::UnitTestClient()
 {
+    EnsureApplication();
     StreamReassembler::Config config;
     config.logPrefix = QStringLiteral("UnitTestClient");
     config.overrunLine = QStringLiteral("UnitTestClient: Overrun");
@@ -59,7 +39,7 @@ UnitTestClient::~UnitTestClient()
 bool UnitTestClient::connectTo(const QHostAddress& address, quint16 port, int timeoutMs)
 {
     m_socket.connectToHost(address, port);
-    return WaitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+    return WaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
 }
 
 void UnitTestClient::send(const QByteArray& bytes)
@@ -75,7 +55,7 @@ void UnitTestClient::close()
 
 bool UnitTestClient::waitClosed(int timeoutMs)
 {
-    return WaitUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    return WaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
 bool UnitTestClient::isConnected() const
@@ -86,10 +66,10 @@ bool UnitTestClient::isConnected() const
 std::optional<QByteArray> UnitTestClient::waitForAny(std::initializer_list<quint32> types, int timeoutMs)
 {
     std::optional<QByteArray> found;
-    WaitUntil(
+    WaitFor(
         [&] {
             for (auto it = m_received.begin(); it != m_received.end(); ++it) {
-                const quint32 type = Wire::ReadBE32(*it, 24);
+                const quint32 type = UnitTestClient::TypeOf(*it);
                 if (std::find(types.begin(), types.end(), type) != types.end()) {
                     found = *it;
                     m_received.erase(it);
@@ -107,12 +87,31 @@ std::optional<QByteArray> UnitTestClient::waitFor(quint32 type, int timeoutMs)
     return waitForAny({type}, timeoutMs);
 }
 
-QList<QByteArray> UnitTestClient::collect(quint32 type, int durationMs)
+quint32 UnitTestClient::TypeOf(const QByteArray& message)
 {
-    WaitUntil([] { return false; }, durationMs);
+    return message.size() >= Wire::HeaderSize ? Wire::ReadBE32(message, 24) : 0;
+}
+
+QList<QByteArray> UnitTestClient::OfType(const QList<QByteArray>& messages, quint32 type)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& message : messages) {
+        if (TypeOf(message) == type)
+            out << message;
+    }
+    return out;
+}
+
+QList<QByteArray> UnitTestClient::waitForCount(quint32 type, qsizetype count, int timeoutMs)
+{
+    const auto received = [&] {
+        return std::count_if(m_received.begin(), m_received.end(),
+                             [&](const QByteArray& message) { return TypeOf(message) == type; });
+    };
+    WaitFor([&] { return received() >= count; }, timeoutMs);
     QList<QByteArray> out;
     for (auto it = m_received.begin(); it != m_received.end();) {
-        if (Wire::ReadBE32(*it, 24) == type) {
+        if (TypeOf(*it) == type) {
             out << *it;
             it = m_received.erase(it);
         } else {
@@ -120,6 +119,29 @@ QList<QByteArray> UnitTestClient::collect(quint32 type, int durationMs)
         }
     }
     return out;
+}
+
+std::optional<QList<QByteArray>> UnitTestClient::takeThrough(const std::function<bool(const QByteArray&)>& isSentinel,
+                                                             int timeoutMs)
+{
+    std::optional<QList<QByteArray>> taken;
+    WaitFor(
+        [&] {
+            const auto sentinel = std::find_if(m_received.begin(), m_received.end(), isSentinel);
+            if (sentinel == m_received.end())
+                return false;
+            taken.emplace(m_received.begin(), sentinel + 1);
+            m_received.erase(m_received.begin(), sentinel + 1);
+            return true;
+        },
+        timeoutMs);
+    return taken;
+}
+
+std::optional<QList<QByteArray>> UnitTestClient::takeThrough(quint32 sentinelType, int timeoutMs)
+{
+    return takeThrough([sentinelType](const QByteArray& message) { return TypeOf(message) == sentinelType; },
+                       timeoutMs);
 }
 
 std::optional<QByteArray> UnitTestClient::login(const QByteArray& user, const QByteArray& password, quint16 udpPort)
@@ -160,6 +182,7 @@ std::optional<QByteArray> UnitTestClient::login(const QByteArray& user, const QB
 
 UdpTestPeer::UdpTestPeer()
 {
+    EnsureApplication();
     m_socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
     QObject::connect(&m_socket, &QUdpSocket::readyRead, &m_socket, [this] { drain(); });
 }
@@ -182,10 +205,10 @@ void UdpTestPeer::send(const QByteArray& bytes, const QHostAddress& to, quint16 
 std::optional<QByteArray> UdpTestPeer::waitFor(quint32 type, int timeoutMs)
 {
     std::optional<QByteArray> found;
-    WaitUntil(
+    WaitFor(
         [&] {
             for (auto it = m_received.begin(); it != m_received.end(); ++it) {
-                if (Wire::ReadBE32(*it, 24) == type) {
+                if (UnitTestClient::TypeOf(*it) == type) {
                     found = *it;
                     m_received.erase(it);
                     return true;
@@ -197,17 +220,28 @@ std::optional<QByteArray> UdpTestPeer::waitFor(quint32 type, int timeoutMs)
     return found;
 }
 
-std::optional<QByteArray> UdpTestPeer::waitForAnything(int timeoutMs)
+std::optional<QList<QByteArray>> UdpTestPeer::takeThrough(quint32 sentinelType, int timeoutMs)
 {
-    std::optional<QByteArray> found;
-    WaitUntil(
+    std::optional<QList<QByteArray>> taken;
+    WaitFor(
         [&] {
-            if (m_received.empty())
+            const auto sentinel = std::find_if(m_received.begin(), m_received.end(), [&](const QByteArray& m) {
+                return UnitTestClient::TypeOf(m) == sentinelType;
+            });
+            if (sentinel == m_received.end())
                 return false;
-            found = m_received.front();
-            m_received.pop_front();
+            taken.emplace(m_received.begin(), sentinel + 1);
+            m_received.erase(m_received.begin(), sentinel + 1);
             return true;
         },
         timeoutMs);
-    return found;
+    return taken;
+}
+
+QList<QByteArray> UdpTestPeer::takeAll()
+{
+    drain();
+    QList<QByteArray> all(m_received.begin(), m_received.end());
+    m_received.clear();
+    return all;
 }

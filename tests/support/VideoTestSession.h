@@ -1,8 +1,8 @@
 #pragma once
 
 #include "protocol/StatusMessages.h"
-#include "tests/unit/RunningUnit.h"
-#include "tests/unit/UnitTestClient.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/UnitTestClient.h"
 
 // A viewer's video channel and UDP socket, logged in to a running unit as the user "u" with password "p".
 struct VideoTestSession

@@ -1,11 +1,11 @@
-#include "RunningUnit.h"
+#include "tests/support/RunningUnit.h"
 
-#include "UnitTestClient.h"
+#include "tests/support/TestApplication.h"
 #include "unit/UnitServer.h"
 
 #include <QRandomGenerator>
 
-RunningUnit::RunningUnit(const QStringList& arguments)
+RunningUnit::RunningUnit(const QStringList& arguments, const Clock* clock)
 {
     EnsureApplication();
     for (int attempt = 0; attempt < 20 && !m_process; ++attempt) {
@@ -16,11 +16,11 @@ RunningUnit::RunningUnit(const QStringList& arguments)
         if (!options)
             return;
         auto process = std::make_unique<UnitProcess>(*options);
+        if (clock)
+            process->setClock(*clock);
         m_error.clear();
-        if (process->start(&m_error)) {
+        if (process->start(&m_error))
             m_process = std::move(process);
-            m_port = port;
-        }
     }
 }
 

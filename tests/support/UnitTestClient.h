@@ -12,13 +12,10 @@
 #include <memory>
 #include <optional>
 
-// Pumps the event loop until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
-// A QCoreApplication for tests that run units in their own process.
-void EnsureApplication();
-
 // A small protocol-level client for testing vidora-unit: one TCP connection whose received messages are
-// kept in wire order, with waits bounded in time.
+// kept in wire order, with waits bounded in time. Messages are whole wire messages (header included);
+// their type is the 32-bit word at offset 24. Negative checks use takeThrough() with a message the unit
+// sends after the one that must not come (a keep-alive, a reply).
 class UnitTestClient
 {
 public:
@@ -35,8 +32,17 @@ public:
     std::optional<QByteArray> waitFor(quint32 type, int timeoutMs = 3000);
     // The first message of any of the types.
     std::optional<QByteArray> waitForAny(std::initializer_list<quint32> types, int timeoutMs = 3000);
-    // Every message of the type received within the time.
-    QList<QByteArray> collect(quint32 type, int durationMs);
+    // Waits until `count` messages of the type were received; returns (and removes) every one received by
+    // then, fewer than `count` on time-out.
+    QList<QByteArray> waitForCount(quint32 type, qsizetype count, int timeoutMs = 3000);
+    // Waits for the first message the sentinel test accepts; returns (and removes) every message received
+    // before it, in order, the sentinel last. Nothing on time-out (the queue is left alone).
+    std::optional<QList<QByteArray>> takeThrough(const std::function<bool(const QByteArray&)>& isSentinel,
+                                                 int timeoutMs = 3000);
+    std::optional<QList<QByteArray>> takeThrough(quint32 sentinelType, int timeoutMs = 3000);
+    // The messages of the type among `messages`.
+    static QList<QByteArray> OfType(const QList<QByteArray>& messages, quint32 type);
+    static quint32 TypeOf(const QByteArray& message);
     void clearReceived() { m_received.clear(); }
     std::deque<QByteArray>& received() { return m_received; }
 
@@ -65,8 +71,11 @@ public:
     quint16 port() const { return m_socket.localPort(); }
     void send(const QByteArray& bytes, const QHostAddress& to, quint16 port);
     std::optional<QByteArray> waitFor(quint32 type, int timeoutMs = 3000);
-    // Any datagram at all within the time.
-    std::optional<QByteArray> waitForAnything(int timeoutMs);
+    // Waits for the first datagram of the type; returns (and removes) every datagram received before it, in
+    // order, the sentinel last. Nothing on time-out.
+    std::optional<QList<QByteArray>> takeThrough(quint32 sentinelType, int timeoutMs = 3000);
+    // Every datagram received so far, the ones waiting in the socket included (removed).
+    QList<QByteArray> takeAll();
     QUdpSocket& socket() { return m_socket; }
 
 private:

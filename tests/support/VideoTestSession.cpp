@@ -1,4 +1,4 @@
-#include "tests/unit/VideoTestSession.h"
+#include "tests/support/VideoTestSession.h"
 
 #include "protocol/Wire.h"
 
