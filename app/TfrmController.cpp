@@ -205,7 +205,7 @@ void TfrmController::buildForm()
 void TfrmController::buildMenus()
 {
     m_layoutMenu = menuBar()->addMenu(tr("&Layout"));
-    m_layoutMenu->setObjectName(QStringLiteral("popupDisplayMode"));
+    m_layoutMenu->setObjectName(QStringLiteral("mnuLayout"));
     m_layoutGroup = new QActionGroup(this);
     for (int mode = 0; mode < 8; ++mode) {
         QAction* item = m_layoutMenu->addAction(tr(LayoutCaptions[mode]));

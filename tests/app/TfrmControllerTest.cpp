@@ -118,7 +118,7 @@ TEST_F(ControllerTest, MenusOfferLanguageAndLayouts)
 {
     auto c = makeController();
     QMenu* language = part<QMenu>(*c->menuBar(), "mnuLanguage");
-    QMenu* layouts = part<QMenu>(*c->menuBar(), "popupDisplayMode");
+    QMenu* layouts = part<QMenu>(*c->menuBar(), "mnuLayout");
     ASSERT_TRUE(language && layouts);
     EXPECT_EQ(language->title(), QStringLiteral("Language"));
     ASSERT_FALSE(language->actions().isEmpty());

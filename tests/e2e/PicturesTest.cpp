@@ -21,7 +21,7 @@ const std::pair<QString, QString> Right{QStringLiteral("viewer"), QStringLiteral
 class Pictures : public ViewerSession
 {
 protected:
-    void chooseLayout(int mode) { part<QMenu>(*viewer().menuBar(), "popupDisplayMode")->actions().at(mode)->trigger(); }
+    void chooseLayout(int mode) { part<QMenu>(*viewer().menuBar(), "mnuLayout")->actions().at(mode)->trigger(); }
 
     // Waits until every tile of the layout shows a picture of the expected camera, then checks that the
     // tiles outside the layout show none.

@@ -22,7 +22,7 @@ class Session : public ViewerSession
 {
 protected:
     const SessionState& session() { return viewer().session().facts(); }
-    void chooseLayout(int mode) { part<QMenu>(*viewer().menuBar(), "popupDisplayMode")->actions().at(mode)->trigger(); }
+    void chooseLayout(int mode) { part<QMenu>(*viewer().menuBar(), "mnuLayout")->actions().at(mode)->trigger(); }
     bool loginAndWait()
     {
         answerLogins({Right});
