@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -161,18 +162,23 @@ TEST_F(Session, CameraFailureNudgeMarksItsTiles)
 TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
 {
     // The unit's clock is the test's: it falls silent when the test moves its clock past --silent-after.
-    // (While the clock stands it sends nudges but no pictures.)
     TestClock clock;
     startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "3"}, &clock);
-    // Ticks come faster than every five seconds here; each still counts five seconds of silence.
-    viewer().session().lifecycle().fiveSecondTimer().setInterval(50);
+    QTimer& timer = viewer().session().lifecycle().fiveSecondTimer();
+    // No tick before the unit is silent.
+    timer.stop();
     ASSERT_TRUE(loginAndWait());
     clock.advance(3001);
-    // Whatever the unit sent before still resets the count when it arrives; the silence after it does not.
-    ASSERT_TRUE(WaitFor([&] { return dialogShown("Connection to unit timed out"); }, 30000));
-    EXPECT_TRUE(logged("Connection timed out"));
+    // The timer drives the watchdog. Ticks come faster than every five seconds here; each still counts
+    // five seconds of silence. What the unit sent before it fell silent may still arrive and reset the
+    // count; after that nothing does.
+    timer.setInterval(50);
+    timer.start();
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("Connection to unit timed out"); }));
     EXPECT_EQ(session().loginState, SessionState::LoggedOut);
-    EXPECT_TRUE(logged("MaxMsgTimeout = 5/1"));
+    // The unit's one-second interval is the limit: the second tick of silence ends the session.
+    EXPECT_TRUE(log().inOrder({QStringLiteral("MaxMsgTimeout = 0/1"), QStringLiteral("MaxMsgTimeout = 5/1"),
+                               QStringLiteral("Connection timed out")}));
 }
 
 TEST_F(Session, IgnoredImageTimeoutKeepsASilentUnit)
