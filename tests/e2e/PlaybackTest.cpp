@@ -51,7 +51,8 @@ protected:
         const QString reply = QStringLiteral("TCP : MCIReply message received :");
         const qsizetype before = log().countContaining(reply);
         viewer().session().SendMCICommand(QStringLiteral("M\\GET\\VERSION\\"));
-        return WaitFor([&] { return log().countContaining(reply) > before; });
+        // What handling the messages before the reply queued runs before anything else is sent.
+        return WaitFor([&] { return log().countContaining(reply) > before; }) && ServePostedEvents();
     }
     // Waits until the requests that follow a login (the unit's status answered by asking for the pictures
     // again) have come in; returns how many image control requests the unit has received. The first round
