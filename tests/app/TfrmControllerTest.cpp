@@ -8,6 +8,8 @@
 #include "platform/InstanceRegistry.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"
 
 #include <QAction>
@@ -28,7 +30,7 @@ namespace {
 
 constexpr Qt::KeyboardModifiers CtrlAlt = Qt::ControlModifier | Qt::AltModifier;
 
-// Every controller gets its own runtime and configuration folders and debug file.
+// Every controller gets its own runtime and configuration folders; the log is captured for each test.
 class ControllerTest : public ::testing::Test
 {
 protected:
@@ -36,11 +38,9 @@ protected:
     {
         qputenv("VIDORA_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         qputenv("VIDORA_CONFIG_DIR", m_config.path().toLocal8Bit());
-        Diagnostics::DebugLog::instance().setFilePath(m_runtime.filePath(QStringLiteral("debug.txt")));
     }
     ~ControllerTest() override
     {
-        Diagnostics::DebugLog::instance().setFilePath(QString());
         for (const char* name : {"VIDORA_RUNTIME_DIR", "VIDORA_CONFIG_DIR", "VIDORA_DIALOG_ANSWER"})
             qunsetenv(name);
     }
@@ -50,10 +50,13 @@ protected:
         return std::make_unique<TfrmController>(args);
     }
 
-    QString debugFile() const
+    // A message box or information dialog with this caption and text was shown.
+    bool dialog(const QString& caption, const QString& text) const
     {
-        QFile f(m_runtime.filePath(QStringLiteral("debug.txt")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        for (const LogCapture::Dialog& d : m_log.dialogs())
+            if (d.caption == caption && d.text == text)
+                return true;
+        return false;
     }
 
     static void typeHidden(QWidget* target, const char* letters)
@@ -64,6 +67,7 @@ protected:
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_config;
+    LogCapture m_log;
 };
 
 TEST_F(ControllerTest, StartsAsTheFirstInstanceAndPreparesItsFolders)
@@ -86,8 +90,8 @@ TEST_F(ControllerTest, StartsAsTheFirstInstanceAndPreparesItsFolders)
     EXPECT_FALSE(part<QWidget>(*c, "pnlTesting")->isVisible());
     EXPECT_GE(c->width(), TfrmController::MinWidth);
     EXPECT_EQ(c->minimumSize(), QSize(780, 580));
-    EXPECT_TRUE(debugFile().contains(QStringLiteral("1\tDrop files facility is enabled in this build")));
-    EXPECT_TRUE(debugFile().contains(QStringLiteral("1\tParameter (0) = vidora")));
+    EXPECT_TRUE(m_log.contains(Diagnostics::General, QStringLiteral("Drop files facility is enabled in this build")));
+    EXPECT_TRUE(m_log.contains(Diagnostics::General, QStringLiteral("Parameter (0) = vidora")));
 
     c.reset();
     EXPECT_TRUE(InstanceRegistry(m_runtime.path()).titles().isEmpty());
@@ -154,8 +158,8 @@ TEST_F(ControllerTest, LanguageSwitchShowsPleaseWaitThenHidesIt)
     part<QMenu>(*c->menuBar(), "mnuLanguage")->actions().first()->trigger();
     EXPECT_TRUE(info->isVisible());
     EXPECT_EQ(info->text(), QStringLiteral("Please Wait..."));
-    EXPECT_TRUE(debugFile().contains(QStringLiteral("D\tInformation\tPlease Wait...")));
-    QTRY_VERIFY_WITH_TIMEOUT(!info->isVisible(), 5000);
+    EXPECT_TRUE(dialog(QStringLiteral("Information"), QStringLiteral("Please Wait...")));
+    EXPECT_TRUE(WaitFor([&] { return !info->isVisible(); }));
 }
 
 TEST_F(ControllerTest, HiddenKeysOpenTheDebugWindowAndTestPanel)
@@ -188,10 +192,9 @@ TEST_F(ControllerTest, DebugWindowCommandsGoThroughSendMCICommand)
     ASSERT_NE(debug, nullptr);
     for (QPushButton* button : {debug->cmdSendMCI(), debug->cmdSystemName()})
         button->click();
-    const QString log = debugFile();
-    EXPECT_EQ(log.count(QStringLiteral("2\tSendMCICommand()")), 2);
-    EXPECT_EQ(log.count(QStringLiteral("TCP : MCICommand not on the control channel: not connected")), 2);
-    EXPECT_FALSE(log.contains(QStringLiteral("Debug: SendMCICommand Handler not defined")));
+    EXPECT_EQ(m_log.count(Diagnostics::FunctionTrace, QStringLiteral("SendMCICommand()")), 2);
+    EXPECT_EQ(m_log.count(QStringLiteral("TCP : MCICommand not on the control channel: not connected")), 2);
+    EXPECT_EQ(m_log.countContaining(QStringLiteral("Debug: SendMCICommand Handler not defined")), 0);
 }
 
 TEST_F(ControllerTest, CtrlAltCPressesConnect)
@@ -200,10 +203,10 @@ TEST_F(ControllerTest, CtrlAltCPressesConnect)
     c->show();
     qputenv("VIDORA_DIALOG_ANSWER", "ok");
     QTest::keyClick(part<QComboBox>(*c, "cboIPADDR"), Qt::Key_C, CtrlAlt);
-    EXPECT_TRUE(debugFile().contains(QStringLiteral("2\tmmcmdInitialConnectionClick()")));
+    EXPECT_TRUE(m_log.contains(Diagnostics::FunctionTrace, QStringLiteral("mmcmdInitialConnectionClick()")));
     // Nothing typed in the address box: nothing to connect to.
-    EXPECT_TRUE(debugFile().contains(QStringLiteral("D\tInvalid IP Address\tYou must specify a unit to connect to")));
-    EXPECT_FALSE(debugFile().contains(QStringLiteral("Login State set : IN PROGRESS")));
+    EXPECT_TRUE(dialog(QStringLiteral("Invalid IP Address"), QStringLiteral("You must specify a unit to connect to")));
+    EXPECT_EQ(m_log.countContaining(QStringLiteral("Login State set : IN PROGRESS")), 0);
 }
 
 // An address with a port connects to that port and forces the TCP control transport; without one the port
@@ -233,14 +236,12 @@ TEST_F(ControllerTest, AddressWithPortForcesTcp)
         EXPECT_EQ(c->session().settings().forceTcp, item.forcesTcp);
         EXPECT_EQ(part<TClientDisplay>(*c)->TCPClient().control().port, item.port);
         EXPECT_EQ(part<TClientDisplay>(*c)->TCPClient().FreshConnection, 1u);
-        EXPECT_EQ(debugFile().contains(QStringLiteral("USING PROXY PORT - FORCING TCP")), item.forcesTcp);
+        EXPECT_EQ(m_log.countContaining(QStringLiteral("USING PROXY PORT - FORCING TCP")) > 0, item.forcesTcp);
         c->mmcmdDisconnectClick();
         EXPECT_EQ(s.loginState, SessionState::LoggedOut);
         EXPECT_EQ(c->session().facts().unitAddress, QStringLiteral("127.0.0.250")); // kept after the session
         c.reset();
-        Diagnostics::DebugLog::instance().setFilePath(QString());
-        QFile::remove(m_runtime.filePath(QStringLiteral("debug.txt")));
-        Diagnostics::DebugLog::instance().setFilePath(m_runtime.filePath(QStringLiteral("debug.txt")));
+        m_log.clear();
     }
 }
 
@@ -262,16 +263,16 @@ TEST_F(ControllerTest, ClosingWithAnExportAsksAndNoKeepsTheWindow)
     EXPECT_TRUE(c->isVisible());
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(closed.count(), 0);
-    EXPECT_TRUE(debugFile().contains(
-        QStringLiteral("D\tFile export in progress\tClosing this application will cancel current file export\\n\\n"
-                       "Do you wish to continue?")));
+    EXPECT_TRUE(dialog(
+        QStringLiteral("File export in progress"),
+        QStringLiteral("Closing this application will cancel current file export\\n\\nDo you wish to continue?")));
 
     qputenv("VIDORA_DIALOG_ANSWER", "yes");
     EXPECT_TRUE(c->close());
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(closed.count(), 1);
     // Closing runs Disconnect as its button would.
-    EXPECT_TRUE(debugFile().contains(QStringLiteral("2\tmmcmdDisconnectClick()")));
+    EXPECT_TRUE(m_log.contains(Diagnostics::FunctionTrace, QStringLiteral("mmcmdDisconnectClick()")));
 }
 
 TEST_F(ControllerTest, ClosingWithoutExportDoesNotAsk)
@@ -281,7 +282,7 @@ TEST_F(ControllerTest, ClosingWithoutExportDoesNotAsk)
     QSignalSpy closed(c.get(), &TfrmController::closed);
     EXPECT_TRUE(c->close());
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(debugFile().contains(QStringLiteral("D\t")));
+    EXPECT_TRUE(m_log.dialogs().isEmpty());
 }
 
 } // namespace

@@ -7,12 +7,9 @@
 #include "session/Session.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QUdpSocket>
-#include <unistd.h>
 
 ControlFixture::ControlFixture()
 {
@@ -52,7 +49,7 @@ bool ControlFixture::loginAndWait(bool byAddress)
         connectByAddress();
     else
         connectToUnit();
-    return waitFor([&] { return m_viewer->session().isLoggedIn(); });
+    return WaitFor([&] { return m_viewer->session().isLoggedIn(); });
 }
 
 void ControlFixture::sendToViewer(const QByteArray& datagram)

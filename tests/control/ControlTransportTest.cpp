@@ -72,7 +72,8 @@ TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthT
     // once the reopened session is logged in.
     part<PlaybackPanel>(viewer(), "pnlPlayback")->mmcmdPlay()->click();
     EXPECT_TRUE(logged("ControlDisconnect : Closing Socket"));
-    ASSERT_TRUE(waitFor([&] { return debugText().count(QStringLiteral("Connected in Control mode")) == 2; }));
+    ASSERT_TRUE(log().waitForCount(QStringLiteral("Connected in Control mode"), 2));
+    EXPECT_EQ(log().count(QStringLiteral("Connected in Control mode")), 2);
     EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_TRUE(transport().tcpConnected());
     EXPECT_EQ(transport().kind(), ControlTransportChoice::Kind::Tcp);
@@ -183,7 +184,7 @@ TEST_F(ControlTransportTest, EveryRejectReasonIsLoggedAndClosesTheChannel)
         if (c.extra) {
             EXPECT_TRUE(logged(c.extra));
         }
-        EXPECT_TRUE(waitFor([&] { return control.state == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return control.state == 0; }));
         EXPECT_FALSE(transport().tcpConnected());
     }
 }

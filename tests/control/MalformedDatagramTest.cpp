@@ -9,14 +9,7 @@ namespace {
 class MalformedDatagramTest : public ControlFixture
 {
 protected:
-    int count(const QString& line) const
-    {
-        int n = 0;
-        for (const QString& l : debugText().split(QLatin1Char('\n')))
-            if (l.endsWith(QLatin1Char('\t') + line))
-                ++n;
-        return n;
-    }
+    qsizetype count(const QString& line) const { return log().count(line); }
 };
 
 QByteArray WithWord(QByteArray message, int offset, quint32 value)
@@ -53,9 +46,9 @@ TEST_F(MalformedDatagramTest, EachIsDroppedWithItsLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = count(c.line);
+        const qsizetype before = count(c.line);
         sendToViewer(c.datagram);
-        ASSERT_TRUE(waitFor([&] { return count(c.line) == before + 1; }));
+        ASSERT_TRUE(WaitFor([&] { return count(c.line) == before + 1; }));
         EXPECT_FALSE(logged("MyMCIReplyHandler()"));
         EXPECT_FALSE(logged("MySystemStatusHandler()"));
     }

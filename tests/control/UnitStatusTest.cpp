@@ -13,10 +13,10 @@
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
 #include "video/TClientDisplay.h"
+#include "video/TTCPClient.h"
 #include "video/TileCameras.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -98,21 +98,25 @@ TEST_F(UnitStatusTest, MciCommandIsAnswered)
     ASSERT_TRUE(waitForLine("CONTROL CHANNEL USING UDP"));
     viewer().SendMCICommand(QStringLiteral("M\\GET\\VERSION\\"));
     EXPECT_TRUE(logged("SendMCICommand()"));
-    EXPECT_TRUE(waitFor([&] { return debugText().contains(QStringLiteral("UDP : MCIReply message received :")); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return log().countContaining(QStringLiteral("UDP : MCIReply message received :")) > 0; }));
 }
 
-// The watchdog is ticked by hand; the unit stops sending two seconds after it starts.
+// The watchdog is ticked by hand. The silence is made on the viewer's side: it stops reading its video
+// socket ("Stop Reading from Socket"), the only way pictures and nudges reach the watchdog's reset, and
+// once everything already queued has run nothing can reset the count any more. (Silencing the unit by its
+// clock would leave what it sent before in flight, where it could still reset the count after a tick.)
 class WatchdogTest : public UnitStatusTest
 {
 protected:
     bool silentSessionReady()
     {
-        startStandardUnit({"--user", "viewer:secret", "--interval", "1", "--silent-after", "2"});
+        startStandardUnit({"--user", "viewer:secret", "--interval", "1"});
         viewer().session().lifecycle().fiveSecondTimer().stop();
         if (!loginAndWait())
             return false;
-        serveEvents(2500);
-        return viewer().session().isLoggedIn();
+        viewer().session().videoClient().setStopReading(true);
+        return ServePostedEvents() && viewer().session().isLoggedIn();
     }
     void tick() { viewer().session().lifecycle().FiveSecondTimerTimer(); }
 };
@@ -125,7 +129,7 @@ TEST_F(WatchdogTest, DefaultLimitFromTheUnit)
     tick();
     EXPECT_TRUE(viewer().session().isLoggedIn());
     tick();
-    EXPECT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }));
+    EXPECT_TRUE(WaitFor([&] { return dialogShown("Connection to unit timed out"); }));
     EXPECT_FALSE(viewer().session().isLoggedIn());
 }
 
@@ -139,7 +143,7 @@ TEST_F(WatchdogTest, CustomLimit)
     EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_TRUE(logged("MaxMsgTimeout Overidden with 10"));
     tick();
-    EXPECT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }));
+    EXPECT_TRUE(WaitFor([&] { return dialogShown("Connection to unit timed out"); }));
 }
 
 TEST_F(WatchdogTest, IgnoredTimeout)
@@ -148,6 +152,8 @@ TEST_F(WatchdogTest, IgnoredTimeout)
     part<QRadioButton>(viewer(), "optIgnoreImageTimeout")->setChecked(true);
     for (int i = 0; i < 10; ++i)
         tick();
+    // A time-out notice would be shown by the tick itself; the sentinel lets anything queued by it run.
+    ASSERT_TRUE(ServePostedEvents());
     EXPECT_TRUE(logged("MaxMsgTimeout Disabled"));
     EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_FALSE(dialogShown("Connection to unit timed out"));
@@ -159,7 +165,7 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
     // Before any connect the base port is not yet listened to by a unit search, but the server is bound.
     sendToViewer(LocalCommand(2, unit().address().toString().toLatin1()));
     ASSERT_TRUE(
-        waitFor([&] { return part<QComboBox>(viewer(), "cboIPADDR")->currentText() == unit().address().toString(); }));
+        WaitFor([&] { return part<QComboBox>(viewer(), "cboIPADDR")->currentText() == unit().address().toString(); }));
 
     // The login dialog is filled and pressed by commands 3, 4 and 5 while it is open.
     part<TfrmLogin>(viewer(), "frmLogin")->setScript([this](TfrmLogin&) {
@@ -168,35 +174,35 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
         sendToViewer(LocalCommand(5));
     });
     sendToViewer(LocalCommand(1));
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
 
     // Cameras beyond the unit's four are ignored; camera 3 is shown and its button pressed.
     const CameraLayout& layout = part<CameraSelection>(viewer())->layout();
     sendToViewer(LocalCommand(8, "5"));
     sendToViewer(LocalCommand(8, "0"));
     sendToViewer(LocalCommand(8, "3"));
-    ASSERT_TRUE(waitFor([&] { return layout.FullCamera() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return layout.FullCamera() == 3; }));
     EXPECT_TRUE(logged("ExecuteLocalCommand : camera \"5\" ignored"));
     EXPECT_TRUE(logged("ExecuteLocalCommand : camera \"0\" ignored"));
     EXPECT_EQ(part<CameraButtonPanel>(viewer(), "pnlCameras")->PressedCamera(), 3);
     EXPECT_EQ(tiles().camera(0, 1), 3);
 
     sendToViewer(LocalCommand(9, "0"));
-    ASSERT_TRUE(waitFor([&] { return layout.Resolution() == CameraLayout::Lo; }));
+    ASSERT_TRUE(WaitFor([&] { return layout.Resolution() == CameraLayout::Lo; }));
     EXPECT_TRUE(part<CameraButtonPanel>(viewer(), "pnlCameras")->resolutionButton(CameraLayout::Lo)->isChecked());
     sendToViewer(LocalCommand(9, "7"));
     ASSERT_TRUE(waitForLine("ExecuteLocalCommand : resolution \"7\" ignored"));
     EXPECT_EQ(layout.Resolution(), CameraLayout::Lo);
 
     sendToViewer(LocalCommand(12));
-    ASSERT_TRUE(waitFor([&] { return dialogShown("Unknown control message received"); }));
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("Unknown control message received"); }));
 
     for (quint32 command : {7u, 10u, 11u}) {
         SCOPED_TRACE(command);
         sendToViewer(LocalCommand(1));
-        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+        ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
         sendToViewer(LocalCommand(command));
-        ASSERT_TRUE(waitFor([&] { return !viewer().session().isLoggedIn(); }));
+        ASSERT_TRUE(WaitFor([&] { return !viewer().session().isLoggedIn(); }));
     }
 }
 
@@ -205,7 +211,7 @@ TEST_F(UnitStatusTest, LoginCancelByLocalControl)
     startStandardUnit({"--user", "viewer:secret"});
     part<TfrmLogin>(viewer(), "frmLogin")->setScript([this](TfrmLogin&) { sendToViewer(LocalCommand(6)); });
     connectByAddress();
-    ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    ASSERT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
     EXPECT_FALSE(viewer().session().isLoggedIn());
 }
 

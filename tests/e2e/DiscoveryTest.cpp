@@ -56,8 +56,10 @@ TEST_F(DiscoveryE2e, TwoUnitsAnswerAndAreListedInAnswerOrder)
             answered << discovery.units().units().last().address;
     });
     locator->cmdSLDiscoverClick();
-    ASSERT_TRUE(waitFor([&] { return discovery.units().size() >= 2; }));
-    serveEvents(200); // nothing more arrives
+    ASSERT_TRUE(WaitFor([&] { return discovery.units().size() >= 2; }));
+    // Both units (in this thread) answered at once when the request came in: any further answer is already
+    // waiting on the socket and is taken in by the time everything queued has run.
+    ASSERT_TRUE(ServePostedEvents());
 
     const QString port = QStringLiteral(":%1").arg(unit().port());
     QStringList expected{QStringLiteral("127.0.0.2") + port, QStringLiteral("127.0.0.3") + port};
@@ -147,7 +149,7 @@ TEST_F(Favourites, AnAddressAlreadyKeptAsksBeforeModifying)
     qputenv("VIDORA_DIALOG_ANSWER", "no");
     answerDialog(QStringLiteral("Changed"), QStringLiteral("10.0.0.5"));
     locator->mnuAddToFavoritesClick();
-    EXPECT_TRUE(debugText().contains(QStringLiteral("This unit is already in the favo")));
+    EXPECT_TRUE(anywhereInLog(QStringLiteral("This unit is already in the favo")));
     EXPECT_EQ(Column(locator->lvFavorites(), 0), QStringList{QStringLiteral("Gate")});
 
     qputenv("VIDORA_DIALOG_ANSWER", "yes");

@@ -76,10 +76,10 @@ TEST_F(HandOver, ConnectionFileGoesToTheRunningViewerWhichConnectsWithIt)
         TfrmController second(QStringList{QStringLiteral("vidora"), path});
         QObject::connect(&second, &TfrmController::closed, &second, [&] { ended = true; });
         second.show();
-        ASSERT_TRUE(waitFor([&] { return ended; }));
+        ASSERT_TRUE(WaitFor([&] { return ended; }));
         EXPECT_FALSE(second.session().isLoggedIn());
     }
-    ASSERT_TRUE(waitFor([&] { return m_running.hasPendingDatagrams(); }));
+    ASSERT_TRUE(WaitFor([&] { return m_running.hasPendingDatagrams(); }));
     const QNetworkDatagram datagram = m_running.receiveDatagram();
     ASSERT_EQ(datagram.data().size(), 328);
 
@@ -92,10 +92,10 @@ TEST_F(HandOver, ConnectionFileGoesToTheRunningViewerWhichConnectsWithIt)
     const QByteArray bytes = datagram.data();
     viewer().session().handOver().MyChangeSessionRequestHandler(datagram.senderAddress().toString(),
                                                                 Wire::MessageView(bytes, Wire::ByteOrder::Wire));
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(loginTitles().isEmpty());
     EXPECT_TRUE(logged("UDP : Received ChangeSessionRequest"));
-    EXPECT_FALSE(debugText().contains(QStringLiteral("secret")));
+    EXPECT_FALSE(anywhereInLog(QStringLiteral("secret")));
     // The custom button came along with the session.
     const QPushButton* custom = part<CustomButton>(viewer())->mmcmdCustom();
     EXPECT_FALSE(custom->isHidden());
@@ -113,7 +113,9 @@ TEST_F(HandOver, RequestFromAnotherMachineIsDropped)
     const QByteArray bytes = SessionHandOver::BuildChangeSessionRequest(request);
     viewer().session().handOver().MyChangeSessionRequestHandler(QStringLiteral("192.168.1.5"),
                                                                 Wire::MessageView(bytes, Wire::ByteOrder::Wire));
-    serveEvents(200);
+    EXPECT_TRUE(logged("UDP : ChangeSessionRequest from 192.168.1.5 dropped: not from this machine"));
+    // Whatever the request could have queued has run by the sentinel.
+    ASSERT_TRUE(ServePostedEvents());
     EXPECT_FALSE(viewer().session().facts().connected);
     EXPECT_FALSE(logged("Login State set : IN PROGRESS"));
 }
@@ -198,10 +200,10 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
     ViewerProgram running(work.path(), QStringLiteral("running"), runtime);
     ASSERT_TRUE(running.start({QStringLiteral("LIVE"), first, QStringLiteral("1"), QStringLiteral("0"),
                                QStringLiteral("viewer"), QStringLiteral("secret")}));
-    ASSERT_TRUE(waitFor([&] { return loggedInTo(0) || !running.running(); }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return loggedInTo(0) || !running.running(); }, 30000))
         << running.debugText().right(3000).toStdString();
     ASSERT_TRUE(running.running());
-    ASSERT_TRUE(waitFor([&] { return running.lines(QStringLiteral("Login State set : LOGGED IN")) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return running.lines(QStringLiteral("Login State set : LOGGED IN")) == 1; }));
     // From here on the running viewer is the only other instance.
     for (const QString& entry : standIns)
         QFile::remove(runtime + QStringLiteral("/") + entry);
@@ -216,19 +218,19 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
     ASSERT_TRUE(starter.start({file}));
 
     // The starter ends by itself without a session of its own.
-    ASSERT_TRUE(waitFor([&] { return !starter.running(); }, 30000)) << starter.debugText().right(3000).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !starter.running(); }, 30000)) << starter.debugText().right(3000).toStdString();
     EXPECT_EQ(starter.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(starter.process().exitCode(), 0);
     EXPECT_EQ(starter.lines(QStringLiteral("Login State set : LOGGED IN")), 0);
     EXPECT_EQ(starter.lines(QStringLiteral("User chose to open a new session")), 0);
 
     // The running viewer takes the session over: logged in to the file's unit, and no longer to its own.
-    ASSERT_TRUE(waitFor([&] { return loggedInTo(1); }, 30000)) << running.debugText().right(3000).toStdString();
-    EXPECT_TRUE(waitFor([&] { return !loggedInTo(0); }));
+    ASSERT_TRUE(WaitFor([&] { return loggedInTo(1); }, 30000)) << running.debugText().right(3000).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !loggedInTo(0); }));
     EXPECT_TRUE(running.running());
     const QString log = running.debugText();
     EXPECT_EQ(running.lines(QStringLiteral("UDP : Received ChangeSessionRequest")), 1);
-    EXPECT_TRUE(waitFor([&] { return running.lines(QStringLiteral("Login State set : LOGGED IN")) == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return running.lines(QStringLiteral("Login State set : LOGGED IN")) == 2; }));
     EXPECT_EQ(running.lines(QStringLiteral("GOTO selected")), 1);
     // The file's unit got the file's camera from the file's go-to time (as typed, daylight saving unknown).
     const auto receivedBy = [&](const QString& unitAddress, QLatin1String name) {
@@ -248,7 +250,7 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
         return receivedBy(unitAddress, QLatin1String("PlayRequest"));
     };
     QJsonObject play;
-    EXPECT_TRUE(waitFor([&] { return !(play = playRequestTo(m_unit->address(1).toString())).isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return !(play = playRequestTo(m_unit->address(1).toString())).isEmpty(); }));
     const QJsonObject from = play.value(QStringLiteral("from")).toObject();
     EXPECT_EQ(from.value(QStringLiteral("seconds")).toInteger(), 1706774400); // 08:00:00 01/02/24
     EXPECT_NE(from.value(QStringLiteral("flags")).toInteger() & UnitClock::DstUnknownFlag, 0);
@@ -257,9 +259,11 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
     // The first unit saw the running viewer only in live mode, before the hand-over.
     EXPECT_TRUE(playRequestTo(m_unit->address(0).toString()).isEmpty());
     // The pictures are asked for again when the unit's status comes; the session stays in recorded pictures.
-    waitFor([&] { return !receivedBy(m_unit->address(1).toString(), QLatin1String("ImageControlRequest")).isEmpty(); },
-            5000);
-    serveEvents(200);
+    // The unit (in this thread) takes a request in at once when it traces it; the sentinel lets anything
+    // the request queued run too.
+    ASSERT_TRUE(WaitFor(
+        [&] { return !receivedBy(m_unit->address(1).toString(), QLatin1String("ImageControlRequest")).isEmpty(); }));
+    ASSERT_TRUE(ServePostedEvents());
     const auto playingFileCamera = [&] {
         for (const VideoSession* session : m_unit->unit(1).sessions())
             if (session->loggedIn() && session->playback() && session->cameraMask() == (1u << 2))
@@ -273,7 +277,7 @@ TEST_F(HandOver, SecondViewerProgramHandsItsConnectionFileToTheRunningOne)
     EXPECT_FALSE(starter.debugText().contains(QStringLiteral("secret")));
 
     running.process().terminate();
-    EXPECT_TRUE(waitFor([&] { return !running.running(); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return !running.running(); }, 15000));
 }
 
 } // namespace

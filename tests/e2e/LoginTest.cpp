@@ -26,7 +26,7 @@ protected:
     const SessionState& session() { return viewer().session().facts(); }
     bool loggedOutAfterTrying()
     {
-        return waitFor([&] { return logged("Login State set : LOGGED OUT"); }) &&
+        return WaitFor([&] { return logged("Login State set : LOGGED OUT"); }) &&
                session().loginState == SessionState::LoggedOut;
     }
 };
@@ -36,7 +36,7 @@ TEST_F(Login, RightPasswordOpensTheSessionAndShowsLivePictures)
     startUnit({"--user", "viewer:secret", "--cameras", "4", "--name", "GATEHOUSE"});
     answerLogins({Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn() && tileCamera(1) != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn() && tileCamera(1) != 0; }));
 
     EXPECT_EQ(loginTitles(), QStringList{QStringLiteral("Please login...")});
     EXPECT_TRUE(logged("USING PROXY PORT - FORCING TCP"));
@@ -76,8 +76,8 @@ TEST_F(Login, RightPasswordOpensTheSessionAndShowsLivePictures)
     EXPECT_FALSE(session().connected);
     EXPECT_EQ(session().identityCode, 0u);
     EXPECT_FALSE(part<QWidget>(viewer(), "pnlControlButtons")->isEnabled());
-    EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
-    EXPECT_TRUE(debugText().contains(QStringLiteral("closed by the viewer")));
+    EXPECT_TRUE(WaitFor([&] { return unit().unit().sessions().isEmpty(); }));
+    EXPECT_GT(log().countContaining(QStringLiteral("closed by the viewer")), 0);
 }
 
 TEST_F(Login, WrongPasswordThenRightOne)
@@ -85,7 +85,7 @@ TEST_F(Login, WrongPasswordThenRightOne)
     startUnit({"--user", "viewer:secret", "--cameras", "2"});
     answerLogins({Wrong, Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_EQ(loginTitles(),
               (QStringList{QStringLiteral("Please login..."), QStringLiteral("Incorrect - Please login...")}));
     EXPECT_TRUE(logged("Connection Rejected : Authentification invalid"));
@@ -126,14 +126,14 @@ TEST_F(Login, EachRejectReasonIsLoggedAndEndsTheAttempt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         startUnit({"--user", "viewer:secret", "--reject", c.reason});
-        const int dialogsBefore = int(debugText().count(QStringLiteral("\nD\t")));
+        const qsizetype dialogsBefore = log().dialogs().size();
         connectToUnit();
         ASSERT_TRUE(waitForLine(c.line));
-        ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+        ASSERT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
         if (c.notice)
-            EXPECT_TRUE(waitFor([&] { return dialogShown(c.notice); }));
+            EXPECT_TRUE(WaitFor([&] { return dialogShown(c.notice); }));
         else
-            EXPECT_EQ(int(debugText().count(QStringLiteral("\nD\t"))), dialogsBefore);
+            EXPECT_EQ(log().dialogs().size(), dialogsBefore);
         EXPECT_FALSE(session().connected);
     }
 }
@@ -151,9 +151,9 @@ TEST_F(Login, LoginReasonsAskWithTheirTitles)
         cancelLogins();
         const qsizetype before = loginTitles().size();
         connectToUnit();
-        ASSERT_TRUE(waitFor([&] { return loginTitles().size() > before; }));
+        ASSERT_TRUE(WaitFor([&] { return loginTitles().size() > before; }));
         EXPECT_EQ(loginTitles().last(), QString::fromUtf8(title));
-        ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+        ASSERT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
     }
     EXPECT_TRUE(logged("Connection Rejected : Authentification invalid"));
     EXPECT_TRUE(logged("Connection terminated by user"));
@@ -175,7 +175,7 @@ TEST_F(Login, PasswordChangeDemandedAtLoginIsSentEncoded)
             dialog.pressChange();
         });
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(logged("Connection Rejected : Reason Password change required"));
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Please change your password"), QStringLiteral("Password do not match")}));
@@ -184,7 +184,7 @@ TEST_F(Login, PasswordChangeDemandedAtLoginIsSentEncoded)
     part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
     answerLogins({Right, {QStringLiteral("viewer"), QStringLiteral("fresh")}});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_EQ(loginTitles().mid(1),
               (QStringList{QStringLiteral("Please login..."), QStringLiteral("Incorrect - Please login...")}));
 }
@@ -197,7 +197,7 @@ TEST_F(Login, CancelledPasswordChangeEndsTheAttempt)
         ->setScript([](TfrmPWOnceChangePassword& dialog) { dialog.pressCancel(); });
     connectToUnit();
     ASSERT_TRUE(waitForLine("Connection Rejected : Reason Password change required"));
-    ASSERT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    ASSERT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
     EXPECT_FALSE(viewer().session().isLoggedIn());
 }
 
@@ -206,16 +206,16 @@ TEST_F(Login, ViewerOlderThanTheUnitAcceptsIsTurnedAway)
     startUnit({"--user", "viewer:secret", "--min-viewer-version", "0x202003"});
     answerLogins({Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return dialogShown("Upgrade viewer to version 2.2 (003)"); }));
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("Upgrade viewer to version 2.2 (003)"); }));
     EXPECT_TRUE(logged("Min viewer version = 2.2 (003)"));
     EXPECT_TRUE(logged("Incompatible Viewer : updgrade to version 2.2 (003)"));
-    EXPECT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    EXPECT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
     EXPECT_TRUE(loginTitles().isEmpty());
 
     // The viewer's own version is accepted.
     startUnit({"--user", "viewer:secret", "--min-viewer-version", "0x202002"});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(logged("Min viewer version = 2.2 (002)"));
 }
 
@@ -230,7 +230,7 @@ TEST_F(Login, UnitDisconnectWhileTheLoginDialogIsOpenCancelsIt)
     connectToUnit();
     ASSERT_TRUE(waitForLine("MyTCPDisconnectHandler : login IN_PROGRESS - cancelling login screen"));
     EXPECT_TRUE(waitForLine("Connection terminated by user"));
-    EXPECT_TRUE(waitFor([&] { return session().loginState == SessionState::LoggedOut; }));
+    EXPECT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
     EXPECT_FALSE(part<TfrmLogin>(viewer(), "frmLogin")->isVisible());
 }
 

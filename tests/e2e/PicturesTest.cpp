@@ -29,7 +29,7 @@ protected:
     {
         const int tiles = TileGeometry::TileCount(mode);
         ASSERT_EQ(int(cameras.size()), tiles);
-        const bool arrived = waitFor(
+        const bool arrived = WaitFor(
             [&] {
                 for (int tile = 1; tile <= tiles; ++tile)
                     if (tileCamera(tile) != cameras[size_t(tile - 1)])
@@ -70,7 +70,7 @@ TEST_F(Pictures, EachLayoutShowsItsCamerasInItsTilesAndNowhereElse)
         chooseLayout(c.mode);
         answerLogins({Right});
         connectToUnit();
-        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+        ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
         EXPECT_EQ(part<TClientDisplay>(viewer())->displayMode(), c.mode);
         expectTiles(c.mode, c.cameras);
         part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
@@ -84,7 +84,7 @@ TEST_F(Pictures, LayoutChangedDuringTheSessionAsksTheUnitForItsCameras)
     startUnit({"--user", "viewer:secret", "--cameras", "6", "--fps", "8"});
     answerLogins({Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     expectTiles(TClientDisplay::Full, {1});
 
     chooseLayout(TClientDisplay::Six);

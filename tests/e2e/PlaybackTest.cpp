@@ -34,30 +34,35 @@ protected:
                               QStringLiteral("--trace"), m_trace.path()});
         answerLogins({{QStringLiteral("viewer"), QStringLiteral("secret")}});
         connectToUnit();
-        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+        ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
         ASSERT_FALSE(m_trace.waitForReceived(QStringLiteral("LiveRequest")).isEmpty());
         ASSERT_TRUE(controlChannelsAccepted(1));
     }
     // The TCP control channel has been accepted this many times.
     bool controlChannelsAccepted(qsizetype count)
     {
-        return waitFor([&] { return debugText().count(QStringLiteral("Connected in Control mode")) >= count; });
+        return log().waitForCount(QStringLiteral("Connected in Control mode"), count);
+    }
+    // An MCI command through the TCP control channel, answered on it: once its reply has been handled, the
+    // unit has read everything the viewer sent on the channel before it, and the viewer has handled
+    // everything the unit sent back before the reply.
+    bool controlRoundTrip()
+    {
+        const QString reply = QStringLiteral("TCP : MCIReply message received :");
+        const qsizetype before = log().countContaining(reply);
+        viewer().session().SendMCICommand(QStringLiteral("M\\GET\\VERSION\\"));
+        // What handling the messages before the reply queued runs before anything else is sent.
+        return WaitFor([&] { return log().countContaining(reply) > before; }) && ServePostedEvents();
     }
     // Waits until the requests that follow a login (the unit's status answered by asking for the pictures
-    // again) have come in; returns how many image control requests the unit has received.
+    // again) have come in; returns how many image control requests the unit has received. The first round
+    // trip brings in every status the unit has sent, each answered by a request at once; the second sees
+    // those requests arrive at the unit. (No status comes unasked: --status-period 0.)
     qsizetype settledRequestCount()
     {
-        const auto count = [this] {
-            return m_trace.received(QStringLiteral("ImageControlRequest")).size();
-        };
-        qsizetype previous = -1;
-        qsizetype now = count();
-        while (now != previous) {
-            previous = now;
-            serveEvents(300);
-            now = count();
-        }
-        return now;
+        EXPECT_TRUE(controlRoundTrip());
+        EXPECT_TRUE(controlRoundTrip());
+        return m_trace.received(QStringLiteral("ImageControlRequest")).size();
     }
     // Carries out `press` and returns the first image control request the unit receives after it.
     QJsonObject requestAfter(const std::function<void()>& press)
@@ -82,7 +87,7 @@ protected:
     {
         button->click();
         ASSERT_FALSE(m_trace.waitForReceivedCount(QStringLiteral("Connect"), connects).isEmpty());
-        ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+        ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     }
 
     QTemporaryDir m_dir;
@@ -201,7 +206,7 @@ TEST_F(PlaybackE2e, GotoLandsOnTheTypedRecordedTime)
     EXPECT_EQ(request.value(QStringLiteral("speed")).toInteger(), 5);
 
     // The pictures shown from then on carry the recorded time they stand for.
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(WaitFor([&] {
         const qint64 shown = qint64(qint32(quint32(viewer().session().lifecycle().pictureTime() >> 32)));
         return shown >= target && shown < target + 30;
     }));

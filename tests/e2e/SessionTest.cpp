@@ -4,8 +4,10 @@
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
 #include "session/ConnectionLifecycle.h"
+#include "tests/support/TestClock.h"
 #include "unit/UnitServer.h"
 #include "video/TClientDisplay.h"
+#include "video/TTCPClient.h"
 
 #include <QAction>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -27,7 +30,7 @@ protected:
     {
         answerLogins({Right});
         connectToUnit();
-        return waitFor([&] { return viewer().session().isLoggedIn(); });
+        return WaitFor([&] { return viewer().session().isLoggedIn(); });
     }
 };
 
@@ -36,13 +39,13 @@ TEST_F(Session, UnitWithoutCamerasEndsTheAttempt)
     startUnit({"--user", "viewer:secret", "--viewable", "0"});
     answerLogins({Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return dialogShown("This unit has no attached cameras"); }));
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("This unit has no attached cameras"); }));
     // The login stays in progress with the channel closed and nothing shown; the next Connect starts over.
     EXPECT_EQ(session().loginState, SessionState::InProgress);
     EXPECT_FALSE(session().connected);
     EXPECT_FALSE(viewer().session().isLoggedIn());
     EXPECT_FALSE(part<QWidget>(viewer(), "Panel1")->isVisible());
-    EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return unit().unit().sessions().isEmpty(); }));
 }
 
 TEST_F(Session, ViewableCamerasBeyondTheCameraCountDoNotCount)
@@ -50,7 +53,7 @@ TEST_F(Session, ViewableCamerasBeyondTheCameraCountDoNotCount)
     startUnit({"--user", "viewer:secret", "--cameras", "2", "--viewable", "0xC"});
     answerLogins({Right});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return dialogShown("This unit has no attached cameras"); }));
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("This unit has no attached cameras"); }));
     EXPECT_EQ(session().viewableMask, 0u);
 }
 
@@ -70,7 +73,7 @@ TEST_F(Session, GenericUnitIsTakenWithoutIdentity)
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->toolTip(), QStringLiteral("Feature not available"));
     }
-    EXPECT_TRUE(waitFor([&] { return tileCamera(1) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return tileCamera(1) == 1; }));
 }
 
 TEST_F(Session, ConnectReplyOfAModelWithoutExport)
@@ -145,12 +148,12 @@ TEST_F(Session, CameraFailureNudgeMarksItsTiles)
     // Titled from the connect reply as soon as the session is open.
     EXPECT_EQ(display.titleBar(2)->text(), QStringLiteral("Back door"));
     EXPECT_EQ(display.titleBar(3)->text(), QStringLiteral("Camera 3"));
-    ASSERT_TRUE(waitFor([&] { return display.statusBar(2)->text() == QLatin1String("Camera not available"); }));
+    ASSERT_TRUE(WaitFor([&] { return display.statusBar(2)->text() == QLatin1String("Camera not available"); }));
     EXPECT_TRUE(logged("Nudge CAM FAIL, mask = 0002"));
     EXPECT_EQ(display.titleBar(2)->text(), QStringLiteral("Back door"));
     EXPECT_EQ(tileCamera(2), 0);
     // The other cameras keep streaming into their tiles; keep-alives are logged too.
-    ASSERT_TRUE(waitFor([&] { return tileCamera(1) == 1 && tileCamera(3) == 3 && tileCamera(4) == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return tileCamera(1) == 1 && tileCamera(3) == 3 && tileCamera(4) == 4; }));
     EXPECT_EQ(tileCamera(2), 0);
     EXPECT_NE(display.statusBar(1)->text(), QStringLiteral("Camera not available"));
     EXPECT_TRUE(waitForLine("Nudge OK received"));
@@ -158,24 +161,41 @@ TEST_F(Session, CameraFailureNudgeMarksItsTiles)
 
 TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
 {
-    startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "3"});
-    // Ticks come faster than every five seconds here; each still counts five seconds of silence.
-    viewer().session().lifecycle().fiveSecondTimer().setInterval(250);
+    // The unit's clock is the test's: it falls silent when the test moves its clock past --silent-after.
+    TestClock clock;
+    startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "3"}, &clock);
+    QTimer& timer = viewer().session().lifecycle().fiveSecondTimer();
+    // No tick before the unit is silent.
+    timer.stop();
     ASSERT_TRUE(loginAndWait());
-    ASSERT_TRUE(waitFor([&] { return dialogShown("Connection to unit timed out"); }, 30000));
-    EXPECT_TRUE(logged("Connection timed out"));
+    clock.advance(3001);
+    // The timer drives the watchdog. Ticks come faster than every five seconds here; each still counts
+    // five seconds of silence. What the unit sent before it fell silent may still arrive and reset the
+    // count; after that nothing does.
+    timer.setInterval(50);
+    timer.start();
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("Connection to unit timed out"); }));
     EXPECT_EQ(session().loginState, SessionState::LoggedOut);
-    EXPECT_TRUE(debugText().contains(QStringLiteral("MaxMsgTimeout = 5/1")));
+    // The unit's one-second interval is the limit: the second tick of silence ends the session.
+    EXPECT_TRUE(log().inOrder({QStringLiteral("MaxMsgTimeout = 0/1"), QStringLiteral("MaxMsgTimeout = 5/1"),
+                               QStringLiteral("Connection timed out")}));
 }
 
 TEST_F(Session, IgnoredImageTimeoutKeepsASilentUnit)
 {
-    startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1", "--silent-after", "1"});
-    viewer().session().lifecycle().fiveSecondTimer().setInterval(100);
-    viewer().session().lifecycle().imageTimeoutOption().setMode(ImageTimeoutOption::Ignore);
+    startUnit({"--user", "viewer:secret", "--cameras", "1", "--interval", "1"});
+    ConnectionLifecycle& lifecycle = viewer().session().lifecycle();
+    lifecycle.fiveSecondTimer().stop();
+    lifecycle.imageTimeoutOption().setMode(ImageTimeoutOption::Ignore);
     ASSERT_TRUE(loginAndWait());
-    ASSERT_TRUE(waitForLine("MaxMsgTimeout Disabled"));
-    serveEvents(1500);
+    // Silence for certain: the viewer stops reading its video socket, and once what is already queued has
+    // run nothing resets the watchdog. Ticked by hand far past the unit's one-second limit.
+    viewer().session().videoClient().setStopReading(true);
+    ASSERT_TRUE(ServePostedEvents());
+    for (int i = 0; i < 6; ++i)
+        lifecycle.FiveSecondTimerTimer();
+    EXPECT_EQ(log().count(QStringLiteral("MaxMsgTimeout Disabled")), 6);
+    ASSERT_TRUE(ServePostedEvents()); // anything a tick queued has run
     EXPECT_TRUE(viewer().session().isLoggedIn());
     EXPECT_FALSE(dialogShown("Connection to unit timed out"));
 }
@@ -185,15 +205,15 @@ TEST_F(Session, ClosingTheWindowWhilePicturesStreamEndsCleanly)
     startUnit({"--user", "viewer:secret", "--cameras", "16", "--fps", "25"});
     chooseLayout(TClientDisplay::Sixteen);
     ASSERT_TRUE(loginAndWait());
-    ASSERT_TRUE(waitFor([&] { return tileCamera(16) == 16; }));
+    ASSERT_TRUE(WaitFor([&] { return tileCamera(16) == 16; }));
     QSignalSpy closed(m_viewer.get(), &TfrmController::closed);
     EXPECT_TRUE(viewer().close());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(session().loginState, SessionState::LoggedOut);
-    EXPECT_TRUE(waitFor([&] { return unit().unit().sessions().isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return unit().unit().sessions().isEmpty(); }));
     // The display thread stops with the window; pictures still queued for the tiles are abandoned.
     m_viewer.reset();
-    serveEvents(100);
+    EXPECT_TRUE(ServePostedEvents());
 }
 
 } // namespace

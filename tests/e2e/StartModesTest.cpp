@@ -70,7 +70,7 @@ TEST_F(StartModesE2e, GotoCommandLineLogsInWithItsCredentialsAndPlaysFromTheType
     startViewer({QStringLiteral("GOTO"), unitAddress(), QStringLiteral("3"), QStringLiteral("10:20:30"),
                  QStringLiteral("05/06/24"), QStringLiteral("viewer"), QStringLiteral("secret")});
     cancelLogins(); // the credentials answer the challenge: the dialog never shows
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
 
     const QJsonObject play = received(QStringLiteral("PlayRequest"));
     ASSERT_FALSE(play.isEmpty());
@@ -89,7 +89,7 @@ TEST_F(StartModesE2e, GotoCommandLineLogsInWithItsCredentialsAndPlaysFromTheType
     // The go-to fields show the go-to time and date.
     EXPECT_TRUE(logged("SetGotoControls(Using strings)"));
     EXPECT_EQ(gotoFieldsTime(), expected);
-    EXPECT_FALSE(debugText().contains(QStringLiteral("secret")));
+    EXPECT_FALSE(anywhereInLog(QStringLiteral("secret")));
 }
 
 TEST_F(StartModesE2e, LiveCommandLineAsksForItsCameraAndResolution)
@@ -98,7 +98,7 @@ TEST_F(StartModesE2e, LiveCommandLineAsksForItsCameraAndResolution)
     startViewer({QStringLiteral("LIVE"), unitAddress(), QStringLiteral("2"), QStringLiteral("1"),
                  QStringLiteral("viewer"), QStringLiteral("secret")});
     cancelLogins();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
 
     const QJsonObject live = received(QStringLiteral("LiveRequest"));
     EXPECT_EQ(live.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000002"));
@@ -112,8 +112,8 @@ TEST_F(StartModesE2e, FullMaxFormIsActedOnOnceLoggedIn)
     startViewer({QStringLiteral("LIVEFULLMAX"), unitAddress(), QStringLiteral("1"), QStringLiteral("0"),
                  QStringLiteral("viewer"), QStringLiteral("secret")});
     cancelLogins();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
-    EXPECT_TRUE(waitFor([&] { return viewer().isMaximized(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+    EXPECT_TRUE(WaitFor([&] { return viewer().isMaximized(); }, 3000));
     // Both flags are acted on once, at the login.
     EXPECT_FALSE(viewer().session().startModes().startRequest().fullScreenAfterConnect);
     EXPECT_FALSE(viewer().session().startModes().startRequest().maximiseAfterConnect);
@@ -131,7 +131,7 @@ TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)
     file.close();
     startViewer({path});
     cancelLogins(); // the credentials answer the challenge: the dialog never shows
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
 
     const QJsonObject play = received(QStringLiteral("PlayRequest"));
     EXPECT_EQ(play.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000008"));
@@ -146,7 +146,7 @@ TEST_F(StartModesE2e, AddressBoxOffersTheRecentAddressesAfterAConnect)
     startUnit({"--user", "viewer:secret"});
     answerLogins({{QStringLiteral("viewer"), QStringLiteral("secret")}});
     connectToUnit();
-    ASSERT_TRUE(waitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     viewer().mmcmdDisconnectClick();
     auto* address = part<QComboBox>(viewer(), "cboIPADDR");
     ASSERT_NE(address, nullptr);

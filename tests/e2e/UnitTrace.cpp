@@ -1,6 +1,6 @@
 #include "UnitTrace.h"
 
-#include "ViewerSession.h"
+#include "tests/support/WaitFor.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -23,7 +23,7 @@ QList<QJsonObject> UnitTrace::fields(const QString& direction, const QString& na
 QJsonObject UnitTrace::waitForReceived(const QString& name, int timeoutMs) const
 {
     QJsonObject first;
-    ViewerSession::waitFor(
+    WaitFor(
         [&] {
             const QList<QJsonObject> all = received(name);
             if (all.isEmpty())
@@ -38,7 +38,7 @@ QJsonObject UnitTrace::waitForReceived(const QString& name, int timeoutMs) const
 QJsonObject UnitTrace::waitForReceivedCount(const QString& name, qsizetype count, int timeoutMs) const
 {
     QJsonObject last;
-    ViewerSession::waitFor(
+    WaitFor(
         [&] {
             const QList<QJsonObject> all = received(name);
             if (all.size() < count)

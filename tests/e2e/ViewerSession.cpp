@@ -3,41 +3,16 @@
 #include "../app/WindowParts.h"
 #include "app/TfrmController.h"
 #include "app/TfrmLogin.h"
-#include "diagnostics/DebugLog.h"
 #include "protocol/ImageRecordReader.h"
-#include "protocol/Ports.h"
 #include "session/Session.h"
 #include "video/TClientDisplay.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QNetworkProxy>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QThread>
-#include <QUdpSocket>
-#include <unistd.h>
-
-quint16 ReserveInstanceNumber(const QString& runtimeDir)
-{
-    // The stand-in is the test runner itself (the parent process outlives the test).
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int number = 10 + QRandomGenerator::global()->bounded(88);
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress::AnyIPv4, quint16(Ports::FirstBasePort + number)))
-            continue;
-        QDir().mkpath(runtimeDir);
-        QFile entry(runtimeDir + QStringLiteral("/%1.instance").arg(qint64(getppid())));
-        if (entry.open(QIODevice::WriteOnly))
-            entry.write(QStringLiteral("Vidora (%1)\n").arg(number, 2, 10, QLatin1Char('0')).toUtf8());
-        return quint16(Ports::FirstBasePort + number);
-    }
-    return 0;
-}
+#include <algorithm>
 
 ViewerSession::ViewerSession()
 {
@@ -46,7 +21,6 @@ ViewerSession::ViewerSession()
     qputenv("VIDORA_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
     qputenv("VIDORA_CONFIG_DIR", m_config.path().toLocal8Bit());
     qputenv("VIDORA_DIALOG_ANSWER", "ok");
-    Diagnostics::DebugLog::instance().setFilePath(m_runtime.filePath(QStringLiteral("debug.txt")));
     ReserveInstanceNumber(m_runtime.path());
 }
 
@@ -54,15 +28,14 @@ ViewerSession::~ViewerSession()
 {
     m_viewer.reset();
     m_unit.reset();
-    Diagnostics::DebugLog::instance().setFilePath(QString());
     for (const char* name : {"VIDORA_RUNTIME_DIR", "VIDORA_CONFIG_DIR", "VIDORA_DIALOG_ANSWER"})
         qunsetenv(name);
 }
 
-void ViewerSession::startUnit(const QStringList& options)
+void ViewerSession::startUnit(const QStringList& options, const Clock* clock)
 {
     m_unit.reset();
-    m_unit = std::make_unique<RunningUnit>(options + QStringList{QStringLiteral("--quiet")});
+    m_unit = std::make_unique<RunningUnit>(options + QStringList{QStringLiteral("--quiet")}, clock);
     ASSERT_TRUE(m_unit->ok()) << m_unit->error().toStdString();
     if (!m_viewer) {
         m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
@@ -97,55 +70,14 @@ void ViewerSession::cancelLogins()
     });
 }
 
-bool ViewerSession::waitFor(const std::function<bool()>& condition, int timeoutMs)
+bool ViewerSession::anywhereInLog(const QString& part) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void ViewerSession::serveEvents(int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-QString ViewerSession::debugText() const
-{
-    QFile f(m_runtime.filePath(QStringLiteral("debug.txt")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool ViewerSession::logged(const QString& text) const
-{
-    const QString all = debugText();
-    for (const QStringView line : QStringView(all).split(QLatin1Char('\n'))) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab > 0 && line.mid(tab + 1) == text)
-            return true;
-    }
-    return false;
-}
-
-bool ViewerSession::dialogShown(const QString& text) const
-{
-    const QString all = debugText();
-    for (const QStringView line : QStringView(all).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("D\t")) && line.endsWith(QString(QLatin1Char('\t') + text)))
-            return true;
-    }
-    return false;
-}
-
-bool ViewerSession::waitForLine(const char* text, int timeoutMs) const
-{
-    return waitFor([&] { return logged(text); }, timeoutMs);
+    if (m_log.countContaining(part) > 0)
+        return true;
+    const QList<LogCapture::Dialog> dialogs = m_log.dialogs();
+    return std::any_of(dialogs.begin(), dialogs.end(), [&](const LogCapture::Dialog& dialog) {
+        return dialog.caption.contains(part) || dialog.text.contains(part);
+    });
 }
 
 int ViewerSession::tileCamera(int tile) const

@@ -1,26 +1,25 @@
 #pragma once
 
-#include "../unit/RunningUnit.h"
 #include "session/Session.h"
+#include "tests/support/InstanceNumber.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/WaitFor.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+class Clock;
 class TfrmController;
 class TfrmLogin;
 
 // The end-to-end fixture: the real viewer (its main window on the offscreen platform, in this process)
 // against vidora-unit serving one unit on a free port of 127.0.0.2, each test with its own configuration
-// and runtime folders and debug file. Message boxes answer "ok" by themselves and are checked through the
-// dialog lines of the debug file.
-// Registers a stand-in running viewer with a random instance number in `runtimeDir`, so that the viewer a
-// test creates numbers itself above it and has a UDP base port of its own: tests run in parallel, and
-// viewers sharing a base port would hear each other's units. Returns the stand-in's base port.
-quint16 ReserveInstanceNumber(const QString& runtimeDir);
-
+// and runtime folders. Message boxes answer "ok" by themselves; the log and the dialogs shown are captured
+// from the log sink for the whole test. A stand-in viewer reserves an instance number, so the test's
+// viewer has a UDP base port of its own.
 class ViewerSession : public ::testing::Test
 {
 protected:
@@ -28,8 +27,12 @@ protected:
     ~ViewerSession() override;
 
     // Starts the unit with these options (a fresh one for every call) and a viewer if there is none yet.
-    void startUnit(const QStringList& options);
-    void startUnit(std::initializer_list<const char*> options) { startUnit(RunningUnit::ToList(options)); }
+    // With a clock the unit reads its time from it (the clock must outlive the unit).
+    void startUnit(const QStringList& options, const Clock* clock = nullptr);
+    void startUnit(std::initializer_list<const char*> options, const Clock* clock = nullptr)
+    {
+        startUnit(RunningUnit::ToList(options), clock);
+    }
     TfrmController& viewer() { return *m_viewer; }
     RunningUnit& unit() { return *m_unit; }
 
@@ -40,20 +43,20 @@ protected:
     void cancelLogins();
     QStringList loginTitles() const { return m_loginTitles; }
 
-public:
-    // Serves the event loop until the condition holds or the time is up; returns the condition.
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
-    static void serveEvents(int ms);
-
-protected:
-    QString debugText() const;
+    // What the viewer logged and showed since the test began.
+    const LogCapture& log() const { return m_log; }
     // A debug line with exactly this text (any level).
-    bool logged(const QString& text) const;
+    bool logged(const QString& text) const { return m_log.contains(text); }
     bool logged(const char* text) const { return logged(QString::fromUtf8(text)); }
     // A message box or information dialog with this text was shown.
-    bool dialogShown(const QString& text) const;
+    bool dialogShown(const QString& text) const { return m_log.dialogShown(text); }
     bool dialogShown(const char* text) const { return dialogShown(QString::fromUtf8(text)); }
-    bool waitForLine(const char* text, int timeoutMs = 15000) const;
+    bool waitForLine(const char* text, int timeoutMs = 5000) const
+    {
+        return m_log.waitForLine(QString::fromUtf8(text), timeoutMs);
+    }
+    // Some line or dialog contains `part` (e.g. a password that must never be logged).
+    bool anywhereInLog(const QString& part) const;
 
     // The camera byte of the picture a tile shows, 0 when it shows none.
     int tileCamera(int tile) const;
@@ -64,5 +67,6 @@ protected:
 private:
     QTemporaryDir m_runtime;
     QTemporaryDir m_config;
+    LogCapture m_log;
     QStringList m_loginTitles;
 };

@@ -2,7 +2,7 @@
 #include "app/CameraPopupMenu.h"
 #include "app/ScreenView.h"
 #include "app/TfrmController.h"
-#include "diagnostics/DebugLog.h"
+#include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"
 
 #include <QComboBox>
@@ -12,13 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool WaitVisible(QWidget* widget)
-{
-    for (int i = 0; i < 100 && !widget->isVisible(); ++i)
-        QTest::qWait(10);
-    return widget->isVisible();
-}
 
 class WindowScreenTest : public ::testing::Test
 {
@@ -42,8 +35,10 @@ TEST_F(WindowScreenTest, WithoutSessionTheWindowStaysAtItsMinimum)
 {
     TfrmController window({QStringLiteral("vidora")});
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.resize(500, 400);
-    QTest::qWait(20);
+    // The platform's answer to the resize is a window system event, handled with what is already queued.
+    ASSERT_TRUE(ServePostedEvents());
     EXPECT_GE(window.width(), TfrmController::MinWidth);
     EXPECT_GE(window.height(), TfrmController::MinHeight);
 }
@@ -52,11 +47,12 @@ TEST_F(WindowScreenTest, PictureMenuTogglesTheFullScreenView)
 {
     TfrmController window({QStringLiteral("vidora")});
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.resize(1000, 900);
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitFor([&] { return window.size() == QSize(1000, 900); }));
     CameraPopupMenu* menu = part<CameraPopupMenu>(window, "popupCameras");
     Q_EMIT part<TClientDisplay>(window)->tileRightPressed(1);
-    ASSERT_TRUE(WaitVisible(menu));
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
     EXPECT_TRUE(menu->mnuFullScreen()->isVisible());
     EXPECT_FALSE(menu->mnuRestoreScreen()->isVisible());
     menu->hide();
@@ -70,7 +66,7 @@ TEST_F(WindowScreenTest, PictureMenuTogglesTheFullScreenView)
 
     // Escape restores, with the window brought back to the 780:580 proportion.
     QTest::keyClick(&window, Qt::Key_Escape);
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitFor([&] { return window.size() == QSize(1000, 1000 * 580 / 780); }));
     EXPECT_FALSE(part<ScreenView>(window)->FullScreen());
     EXPECT_FALSE(part<QComboBox>(window, "cboIPADDR")->isHidden());
     EXPECT_EQ(window.size(), QSize(1000, 1000 * 580 / 780));
