@@ -3,13 +3,13 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-
 #include <cstdio>
 
 namespace Diagnostics {
 
 // Bit values of a debug line's level.
-enum Level : int {
+enum Level : int
+{
     General = 1,
     FunctionTrace = 2,
     BoundsCheck = 4,

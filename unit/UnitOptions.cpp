@@ -109,8 +109,8 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     QList<QCommandLineOption> options;
     for (const OptionSpec& option : Specs) {
         if (option.valueName)
-            options.append(
-                {QString::fromLatin1(option.name), QString::fromUtf8(option.help), QString::fromLatin1(option.valueName)});
+            options.append({QString::fromLatin1(option.name), QString::fromUtf8(option.help),
+                            QString::fromLatin1(option.valueName)});
         else
             options.append({QString::fromLatin1(option.name), QString::fromUtf8(option.help)});
     }
