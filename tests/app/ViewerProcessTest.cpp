@@ -26,7 +26,6 @@ public:
         env.insert(QStringLiteral("VIDORA_STATS_FILE"), m_statsPath);
         env.insert(QStringLiteral("VIDORA_DEBUG_FILE"), m_debugPath);
         env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), QStringLiteral("yes"));
-        env.insert(QStringLiteral("VIDORA_QUIET"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(VIDORA_BINARY), {});

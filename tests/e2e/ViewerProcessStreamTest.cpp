@@ -85,7 +85,6 @@ TEST(ViewerProcessStream, SigtermWhilePicturesArriveClosesCleanlyAndQuickly)
     env.insert(QStringLiteral("VIDORA_DEBUG_FILE"), debugPath);
     env.insert(QStringLiteral("VIDORA_STATS_FILE"), statsPath);
     env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), QStringLiteral("yes"));
-    env.insert(QStringLiteral("VIDORA_QUIET"), QStringLiteral("1"));
     viewer.process.setProcessEnvironment(env);
     viewer.process.start(QStringLiteral(VIDORA_BINARY),
                          {QStringLiteral("LIVE"), QStringLiteral("127.0.0.2:%1").arg(port), QStringLiteral("1"),
