@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/HiddenKeys.h"
 #include "platform/ConfigPaths.h"
 
@@ -16,7 +17,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
-class CommandLine;
 class ControlTransportChoice;
 class LocalControl;
 class QCheckBox;
@@ -71,6 +71,8 @@ public:
     std::function<bool()> IsFileExportRunning;
     std::function<void()> CancelFileExport;
 
+    // The command line as the program parsed it once at start.
+    explicit TfrmController(const CommandLine& commandLine, QWidget* parent = nullptr);
     // `arguments` is the command line, program path first (QCoreApplication::arguments() in the program).
     explicit TfrmController(const QStringList& arguments, QWidget* parent = nullptr);
     ~TfrmController() override;
@@ -185,13 +187,12 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
-    void applySwitches();
     void logArguments(const CommandLine& commandLine);
     void languageClick();
     void mnuDispModeClick(int mode);
     void mnuMaintainAspectRatioClick();
 
-    QStringList m_arguments;
+    const CommandLine m_commandLine;
     ConfigPaths m_paths;
     std::unique_ptr<InstanceRegistry> m_registry;
     QString m_applicationTitle;
