@@ -44,9 +44,14 @@ wanted() {
 stage setup scripts/setup.sh
 
 # A warm cache makes re-runs fast; a cold one (fresh machine) only costs the ordinary compile.
+# Paths under the base folder are hashed relative to the build folder, so the headless build, which
+# compiles its sources exactly as the sanitized build does, takes them from the cache.
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+    # Debug builds would otherwise hash the build folder too (ccache's hash_dir).
+    export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 
 configure() {
@@ -76,11 +81,14 @@ sanitized_build() {
     configure "$sanitized_dir" -DCMAKE_BUILD_TYPE=Debug -DVIDORA_SANITIZE=ON
     cmake --build "$sanitized_dir" --parallel "$jobs"
 }
-sanitized_tests() {
+asan_ctest() {
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
         LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-        ctest --test-dir "$sanitized_dir" --output-on-failure --parallel "$jobs" --timeout 300
+        ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 300
+}
+sanitized_tests() {
+    asan_ctest "$sanitized_dir"
 }
 
 # ---- the threads of the picture path and of whole sessions under ThreadSanitizer. Only the executables
@@ -100,10 +108,12 @@ tsan_tests() {
     ctest --test-dir "$tsan_dir" -L e2e --output-on-failure --parallel "$jobs" --timeout 300
 }
 
-# ---- the headless configuration: what builds without Qt Widgets, and its tests.
+# ---- the headless configuration: what builds without Qt Widgets, and its tests. Sanitized like the full
+# build, so that its objects come from the cache the full build filled.
 headless_dir=build/headless
 headless_build() {
-    configure "$headless_dir" -DCMAKE_BUILD_TYPE=Debug -DVIDORA_BUILD_GUI=OFF -DVIDORA_BUILD_BENCH=OFF
+    configure "$headless_dir" -DCMAKE_BUILD_TYPE=Debug -DVIDORA_SANITIZE=ON -DVIDORA_BUILD_GUI=OFF \
+        -DVIDORA_BUILD_BENCH=OFF
     cmake --build "$headless_dir" --parallel "$jobs"
     # Nothing in the headless set may link Qt Widgets.
     if grep -q 'Qt6Widgets\|libQt6Widgets' "$headless_dir/build.ninja"; then
@@ -112,7 +122,7 @@ headless_build() {
     fi
 }
 headless_tests() {
-    ctest --test-dir "$headless_dir" --output-on-failure --parallel "$jobs" --timeout 300
+    asan_ctest "$headless_dir"
 }
 
 if wanted format; then stage format check_format; fi
