@@ -102,7 +102,8 @@ tsan_build() {
     cmake --build "$tsan_dir" --parallel "$jobs" --target video_tests "${tsan_e2e_targets[@]}"
 }
 tsan_tests() {
-    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+    # The suppressions cover Qt internals only; tests/tsan.supp says why each one is there.
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}
     # The picture path's tests by themselves, with the environment every test gets from ctest.
     QT_QPA_PLATFORM=offscreen VIDORA_BROADCAST_ADDRESS=127.255.255.255 "$tsan_dir/bin/video_tests" --gtest_brief=1
     ctest --test-dir "$tsan_dir" -L e2e --output-on-failure --parallel "$jobs" --timeout 300
