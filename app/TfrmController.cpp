@@ -71,7 +71,11 @@ const char* const LayoutCaptions[] = {"Full", "Quad",           "Five Plus One",
 } // namespace
 
 TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), m_arguments(arguments), m_registry(std::make_unique<InstanceRegistry>())
+    : TfrmController(CommandLine::Parse(arguments), parent)
+{}
+
+TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
+    : QMainWindow(parent), m_commandLine(commandLine), m_registry(std::make_unique<InstanceRegistry>())
 {
     setObjectName(QStringLiteral("frmController"));
     setWindowTitle(programTitle());
@@ -342,7 +346,9 @@ void TfrmController::FormCreate()
     english->setChecked(true);
     connect(english, &QAction::triggered, this, &TfrmController::languageClick);
 
-    applySwitches();
+    // The switches as the command line found them; the test panel's box can change force-TCP later.
+    m_session->settings().forceTcp = m_commandLine.forceTcp();
+    m_session->settings().audioEnabled = m_commandLine.audioEnabled();
 
     m_session->listen(m_registry->registerInstance(programTitle()));
     m_applicationTitle = m_registry->title();
@@ -351,17 +357,6 @@ void TfrmController::FormCreate()
     const StartupSettings settings(m_paths);
     const auto accounts = settings.loginTestAccounts();
     m_frmLogin->setTestAccounts({accounts[0].first, accounts[0].second}, {accounts[1].first, accounts[1].second});
-}
-
-void TfrmController::applySwitches()
-{
-    for (int i = 1; i < m_arguments.size(); ++i) {
-        const QString& arg = m_arguments[i];
-        if (arg.compare(QLatin1String("TCP_ONLY"), Qt::CaseInsensitive) == 0)
-            m_session->settings().forceTcp = true;
-        else if (arg.compare(QLatin1String("AUDIO"), Qt::CaseInsensitive) == 0)
-            m_session->settings().audioEnabled = true;
-    }
 }
 
 void TfrmController::showEvent(QShowEvent* event)
@@ -393,7 +388,7 @@ void TfrmController::FormShow()
         m_imgIdle->setPixmap(QPixmap(idle));
     m_imgIdle->show();
 
-    const CommandLine commandLine = CommandLine::Parse(m_arguments);
+    const CommandLine& commandLine = m_commandLine;
     WriteDebugLine(General, QStringLiteral("Auto connect is enabled in this build"));
     logArguments(commandLine);
     WriteDebugLine(General, QStringLiteral("Auto connect in live is enabled in this build"));

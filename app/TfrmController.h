@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/HiddenKeys.h"
 #include "platform/ConfigPaths.h"
 
@@ -58,6 +59,8 @@ public:
     static constexpr int MinHeight = 580;
     static QString programTitle();
 
+    // The command line as the program parsed it once at start.
+    explicit TfrmController(const CommandLine& commandLine, QWidget* parent = nullptr);
     // `arguments` is the command line, program path first (QCoreApplication::arguments() in the program).
     explicit TfrmController(const QStringList& arguments, QWidget* parent = nullptr);
     ~TfrmController() override;
@@ -119,13 +122,12 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
-    void applySwitches();
     void logArguments(const CommandLine& commandLine);
     void languageClick();
     void mnuDispModeClick(int mode);
     void mnuMaintainAspectRatioClick();
 
-    QStringList m_arguments;
+    const CommandLine m_commandLine;
     ConfigPaths m_paths;
     std::unique_ptr<InstanceRegistry> m_registry;
     QString m_applicationTitle;

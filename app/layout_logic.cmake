@@ -9,11 +9,12 @@ target_link_libraries(vidora_layout_logic PUBLIC vidora_common vidora_protocol v
 
 # The panels of the main window that show the layout and play state, and the glue that carries out what the
 # rules decide on them and on the client display.
-add_library(vidora_layout_ui STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.h
-    ${CMAKE_CURRENT_LIST_DIR}/CameraPopupMenu.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraPopupMenu.h
-    ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.h
-    ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.h
-    ${CMAKE_CURRENT_LIST_DIR}/ScreenView.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenView.h)
-target_link_libraries(vidora_layout_ui PUBLIC vidora_layout_logic vidora_video_display Qt6::Widgets)
-
+if(VIDORA_BUILD_GUI)
+    add_library(vidora_layout_ui STATIC
+        ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraButtonPanel.h
+        ${CMAKE_CURRENT_LIST_DIR}/CameraPopupMenu.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraPopupMenu.h
+        ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.cpp ${CMAKE_CURRENT_LIST_DIR}/CameraSelection.h
+        ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.cpp ${CMAKE_CURRENT_LIST_DIR}/PlaybackPanel.h
+        ${CMAKE_CURRENT_LIST_DIR}/ScreenView.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenView.h)
+    target_link_libraries(vidora_layout_ui PUBLIC vidora_layout_logic vidora_video_display Qt6::Widgets)
+endif()

@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
+#include "app/MessageBox.h"
 #include "app/StatsFileWriter.h"
 #include "app/TfrmController.h"
 #include "platform/SignalBridge.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -16,14 +16,17 @@ int main(int argc, char* argv[])
 
     // Installed before anything else so that an early SIGTERM still closes the window once it exists.
     SignalBridge signals_;
-    // A help request or a session verb whose parameters cannot be read ends the program after the usage box.
-    if (const CommandLine commandLine = CommandLine::Parse(QApplication::arguments()); commandLine.endsProgram()) {
-        QMessageBox::critical(nullptr, CommandLine::UsageCaption(), commandLine.usageText());
+    // Parsed once: the window takes the switches, the session and the connection file from it.
+    const CommandLine commandLine = CommandLine::Parse(QApplication::arguments());
+    // A help request or a session verb whose parameters cannot be read ends the program after the usage box,
+    // which goes through the dialog service like every message box (logged; answered in unattended runs).
+    if (commandLine.endsProgram()) {
+        MessageBox::show(nullptr, CommandLine::UsageCaption(), commandLine.usageText(), QMessageBox::Critical);
         return 0;
     }
     int result = 0;
     {
-        auto controller = std::make_unique<TfrmController>(QApplication::arguments());
+        auto controller = std::make_unique<TfrmController>(commandLine);
         QObject::connect(controller.get(), &TfrmController::closed, &app, &QApplication::quit, Qt::QueuedConnection);
         // SIGINT and SIGTERM close the window exactly as its close button does.
         QObject::connect(&signals_, &SignalBridge::terminationRequested, controller.get(),

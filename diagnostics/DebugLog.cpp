@@ -2,6 +2,10 @@
 
 #include <QMutexLocker>
 
+// Named "vidora": Qt reads a rule "<category>.debug" as the debug messages of <category>, so the rule
+// vidora.debug=true is what switches these lines on.
+Q_LOGGING_CATEGORY(vidoraDebug, "vidora", QtWarningMsg)
+
 namespace Diagnostics {
 
 DebugLog& DebugLog::instance()
@@ -15,8 +19,6 @@ DebugLog::DebugLog()
     const QByteArray path = qgetenv("VIDORA_DEBUG_FILE");
     if (!path.isEmpty())
         setFilePath(QString::fromLocal8Bit(path));
-    if (qEnvironmentVariableIsSet("VIDORA_QUIET"))
-        m_stderrEnabled = false;
 }
 
 DebugLog::~DebugLog()
@@ -52,15 +54,15 @@ void DebugLog::appendToFile(const QByteArray& line)
 
 void DebugLog::write(int level, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    bool toCategory = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_stderrEnabled) {
-            std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
-            std::fputc('\n', stderr);
-        }
-        appendToFile(QByteArray::number(level) + '\t' + utf8 + '\n');
+        toCategory = m_stderrEnabled;
+        appendToFile(QByteArray::number(level) + '\t' + text.toUtf8() + '\n');
     }
+    // Outside the lock: a message handler may itself log.
+    if (toCategory)
+        qCDebug(vidoraDebug).noquote() << text;
     Q_EMIT lineWritten(level, text);
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <cstdio>
+
+// The category of debug lines on standard error (its debug messages are the rule vidora.debug). Off by
+// default so that a terminal stays quiet; QT_LOGGING_RULES="vidora.debug=true" shows every line. Warnings
+// of the category always show.
+Q_DECLARE_LOGGING_CATEGORY(vidoraDebug)
 
 namespace Diagnostics {
 
@@ -17,9 +23,9 @@ enum Level : int
     Timer = 16,
 };
 
-// The single sink behind every log call of the program. Every line goes to standard error and, when
-// VIDORA_DEBUG_FILE is set, to that file as "<level>\t<text>". Windows that show the log subscribe to
-// lineWritten; the signal may be emitted from any thread, so subscribers connect queued.
+// The single sink behind every log call of the program. Every line goes to the vidora.debug category
+// (standard error when enabled) and, when VIDORA_DEBUG_FILE is set, to that file as "<level>\t<text>". Windows that
+// show the log subscribe to lineWritten; the signal may be emitted from any thread, so subscribers connect queued.
 class DebugLog : public QObject
 {
     Q_OBJECT
@@ -38,7 +44,8 @@ public:
 
     // Redirects the debug file (tests); an empty path stops writing to a file.
     void setFilePath(const QString& path);
-    // Standard error output can be silenced for benchmarks; the file and subscribers still get every line.
+    // The category output can be silenced (vidora-unit --quiet), whatever the logging rules say; the file
+    // and subscribers still get every line.
     void setStandardErrorEnabled(bool enabled);
 
 private:

@@ -3,7 +3,8 @@
 #include <QtGlobal>
 
 // Message types of every channel. Types that no side of this system uses have no name.
-enum class MessageType : quint32 {
+enum class MessageType : quint32
+{
     Connect = 1,
     ConnectReject = 2,
     ConnectReply = 3,
@@ -77,4 +78,7 @@ enum class MessageType : quint32 {
     PosDataReply = 86,
 };
 
-constexpr quint32 TypeNumber(MessageType type) { return quint32(type); }
+constexpr quint32 TypeNumber(MessageType type)
+{
+    return quint32(type);
+}

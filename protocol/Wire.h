@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-
 #include <cstdint>
 
 // Byte order and the message envelope shared by every channel. Wire structs are bytes: fields are read
@@ -21,7 +20,10 @@ quint32 Swap32(quint32 value);
 // The two 32-bit words of an 8-byte field as they lie in memory (first = lower address).
 quint64 Swap64(quint32 firstWord, quint32 secondWord);
 
-inline bool IsKnownType(quint32 type) { return type >= FirstMessageType && type <= LastMessageType; }
+inline bool IsKnownType(quint32 type)
+{
+    return type >= FirstMessageType && type <= LastMessageType;
+}
 
 // Big-endian and host-order field access over byte spans. Reads beyond the end of the span give 0;
 // writes beyond the end are ignored, so a short or truncated message can never be read or written past.
@@ -57,7 +59,8 @@ struct MessageHeader
     qsizetype totalSize() const { return qsizetype(length) + 4; }
 };
 
-enum class ByteOrder {
+enum class ByteOrder
+{
     Wire, // big-endian, as on the network
     Host, // after ConvertMessageToIntelByteFormat (or a channel's own conversion)
 };

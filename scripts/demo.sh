@@ -41,7 +41,6 @@ export VIDORA_RUNTIME_DIR="$work/runtime"
 export VIDORA_STATS_FILE="$out_dir/statistics.json"
 export VIDORA_DEBUG_FILE="$out_dir/debug.log"
 export VIDORA_BROADCAST_ADDRESS=127.255.255.255
-export VIDORA_QUIET=1
 rm -f "$VIDORA_STATS_FILE" "$VIDORA_DEBUG_FILE"
 viewer=("$build_dir/bin/vidora" LIVE 127.0.0.2 1 2 demo demo LAYOUT=SIXTEEN)
 

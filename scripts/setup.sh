@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git clang-format
+    build-essential cmake ninja-build pkg-config git clang-format ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libjpeg62-turbo-dev libxcb1-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -17,13 +17,20 @@ struct ErrorManager
     std::jmp_buf jump;
 };
 
+// libjpeg's own error_exit ends the process; this one returns to the setjmp in Encode.
 [[noreturn]] void OnError(j_common_ptr info)
 {
     ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
     std::longjmp(manager->jump, 1);
 }
 
-void OnMessage(j_common_ptr) {}
+// Warnings go to the debug log, not to standard error.
+void OnMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    WriteDebugLine(Diagnostics::General, QStringLiteral("JpegEncoder : ") + QString::fromLocal8Bit(text));
+}
 
 // Plain C data only between setjmp and longjmp: nothing here needs a destructor.
 bool Encode(const uchar* rgb, int width, int height, int quality, unsigned char** out, unsigned long* size)

@@ -1,5 +1,7 @@
 #include "video/JpegDecoder.h"
 
+#include "diagnostics/DebugLog.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -44,7 +46,13 @@ void EmitMessage(j_common_ptr cinfo, int level)
         ErrorExit(cinfo);
 }
 
-void OutputMessage(j_common_ptr) {}
+// Whatever libjpeg would print goes to the debug log instead of standard error.
+void OutputMessage(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    WriteDebugLine(Diagnostics::General, QStringLiteral("JpegDecoder : ") + QString::fromLocal8Bit(text));
+}
 
 void Progress(j_common_ptr cinfo)
 {

@@ -4,9 +4,10 @@
 #include <QImage>
 
 // Encodes a QImage as a baseline JPEG with libjpeg-turbo. Used for test pictures and benchmarks, where
-// pictures must come from the same library that decodes them.
+// pictures must come from the same library that decodes them; the viewer does not link it.
 namespace JpegEncoder {
 
+// Empty when the image is null or libjpeg refuses it (the reason goes to the debug log).
 QByteArray Encode(const QImage& image, int quality = 80);
 
 // A 720-wide camera-like test pattern: colour bars in the upper half, a gradient and a moving square in

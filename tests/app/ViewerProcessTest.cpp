@@ -1,8 +1,10 @@
 // Runs the real viewer as a child process: instance numbering across processes, SIGTERM closing the
-// window like its close button, and the statistics file written at exit.
+// window like its close button, the statistics file written at exit, and the usage box of an unattended run.
+#include "app/CommandLine.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -16,7 +18,8 @@ namespace {
 class ViewerProcess
 {
 public:
-    ViewerProcess(const QString& runtimeDir, const QString& workDir, const QString& name)
+    ViewerProcess(const QString& runtimeDir, const QString& workDir, const QString& name,
+                  const QStringList& arguments = {}, const QString& dialogAnswer = QStringLiteral("yes"))
         : m_statsPath(workDir + QStringLiteral("/") + name + QStringLiteral("-stats.json")),
           m_debugPath(workDir + QStringLiteral("/") + name + QStringLiteral("-debug.txt"))
     {
@@ -26,11 +29,10 @@ public:
         env.insert(QStringLiteral("VIDORA_CONFIG_DIR"), workDir + QStringLiteral("/config"));
         env.insert(QStringLiteral("VIDORA_STATS_FILE"), m_statsPath);
         env.insert(QStringLiteral("VIDORA_DEBUG_FILE"), m_debugPath);
-        env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), QStringLiteral("yes"));
-        env.insert(QStringLiteral("VIDORA_QUIET"), QStringLiteral("1"));
+        env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), dialogAnswer);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(VIDORA_BINARY), {});
+        m_process.start(QStringLiteral(VIDORA_BINARY), arguments);
         m_process.waitForStarted(10000);
     }
     ~ViewerProcess()
@@ -97,6 +99,43 @@ TEST(ViewerProcess, SecondViewerIsNumberedTwoAndSigtermClosesBothCleanly)
     }
     // Both entries are gone.
     EXPECT_TRUE(QDir(runtime.path()).entryList({QStringLiteral("*.instance")}, QDir::Files).isEmpty());
+}
+
+// A help request or a command line that cannot be read shows the usage box and ends the program. Through
+// the dialog service, an unattended run logs it and answers it instead of waiting for a person.
+TEST(ViewerProcess, UsageBoxIsLoggedAndAnsweredInAnUnattendedRun)
+{
+    struct Case
+    {
+        QStringList arguments;
+        bool help;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("/?")}, true},
+        {{QStringLiteral("/HELP")}, true},
+        {{QStringLiteral("help")}, true},
+        {{QStringLiteral("LIVE"), QStringLiteral("127.0.0.2"), QStringLiteral("1")}, false},
+        {{QStringLiteral("ADMIN")}, false},
+    };
+    QTemporaryDir runtime;
+    QTemporaryDir work;
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        ViewerProcess viewer(runtime.path(), work.path(), QStringLiteral("usage%1").arg(++run), c.arguments,
+                             QStringLiteral("ok"));
+        ASSERT_TRUE(viewer.m_process.waitForFinished(30000));
+        EXPECT_EQ(viewer.m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer.m_process.exitCode(), 0);
+
+        QString expected = CommandLine::UsageText(c.help);
+        expected.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        QFile debug(viewer.m_debugPath);
+        ASSERT_TRUE(debug.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(debug.readAll()).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.count(QStringLiteral("D\t") + CommandLine::UsageCaption() + QLatin1Char('\t') + expected), 1)
+            << lines.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace

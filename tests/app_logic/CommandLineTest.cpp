@@ -183,6 +183,10 @@ TEST(CommandLine, SwitchesAreFoundAnywhereInAnyCase)
         {Line({"LIVE", "127.0.0.2", "1", "2"}), false, false},
         {Line({"TCP_ONLYX", "AUDIO2"}), false, false},
         {QStringList{QStringLiteral("TCP_ONLY")}, true, false}, // the program name is compared too
+        // The switches count whatever else the line asks for: help, a connection file, a bad session line.
+        {Line({"/?", "AUDIO"}), false, true},
+        {Line({"/srv/units/door.qxv", "tcp_only"}), true, false},
+        {Line({"LIVE", "127.0.0.2", "one", "2", "TCP_ONLY", "AUDIO"}), true, true},
     };
     for (const Case& c : cases) {
         const CommandLine line = CommandLine::Parse(c.arguments);

@@ -138,7 +138,6 @@ public:
         env.insert(QStringLiteral("VIDORA_BROADCAST_ADDRESS"), QStringLiteral("127.255.255.255"));
         // "Use the running viewer?" is answered No: only a connection file that says so hands over.
         env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), QStringLiteral("no"));
-        env.insert(QStringLiteral("VIDORA_QUIET"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }

@@ -80,7 +80,6 @@ TEST(ViewerProcessStream, SigtermWhilePicturesArriveClosesCleanlyAndQuickly)
     env.insert(QStringLiteral("VIDORA_DEBUG_FILE"), debugPath);
     env.insert(QStringLiteral("VIDORA_STATS_FILE"), statsPath);
     env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), QStringLiteral("yes"));
-    env.insert(QStringLiteral("VIDORA_QUIET"), QStringLiteral("1"));
     viewer.process.setProcessEnvironment(env);
     viewer.process.start(QStringLiteral(VIDORA_BINARY),
                          {QStringLiteral("LIVE"), unit.endpoint(), QStringLiteral("1"), QStringLiteral("2"),

@@ -6,8 +6,8 @@
 
 #include <QByteArray>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 // Round-trip checks shared by the catalogue tests: a message built by one side and read by the other,
