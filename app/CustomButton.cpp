@@ -1,7 +1,7 @@
 #include "app/CustomButton.h"
 
-#include "session/SessionRequest.h"
 #include "diagnostics/DebugLog.h"
+#include "session/SessionRequest.h"
 
 #include <QPushButton>
 

@@ -27,6 +27,7 @@
 #include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
+#include "protocol/Versions.h"
 #include "session/ConnectionFile.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/ControlTransportChoice.h"
@@ -36,7 +37,6 @@
 #include "session/SessionTimers.h"
 #include "session/StartModes.h"
 #include "session/UnitIdentity.h"
-#include "protocol/Versions.h"
 #include "video/TClientDisplay.h"
 
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/ControlRequests.h"
 #include "protocol/Wire.h"
+#include "session/ControlRequests.h"
 
 #include <QObject>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "protocol/AdminMessages.h"
 #include "protocol/Ports.h"
-#include "session/SessionRequest.h"
 #include "protocol/Wire.h"
+#include "session/SessionRequest.h"
 
 #include <QByteArray>
 #include <QString>

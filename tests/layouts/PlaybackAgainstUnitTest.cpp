@@ -1,10 +1,10 @@
 // The play-state and go-to rules against a running vidora-unit: the requests they build start recorded
 // pictures where the rules say.
-#include "session/GotoTime.h"
 #include "app/PlayState.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
+#include "session/GotoTime.h"
 #include "tests/support/RunningUnit.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/VideoTestSession.h"

@@ -3,9 +3,9 @@
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
 #include "session/UnitIdentity.h"
-#include "tests/support/LogCapture.h"
 #include "tests/protocol/RoundTrip.h"
 #include "tests/session/SessionFakes.h"
+#include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
-#include "tests/support/JpegCheck.h"
 #include "diagnostics/DebugLog.h"
+#include "tests/support/JpegCheck.h"
 #include "unit/JpegEncoder.h"
 
 #include <QObject>
