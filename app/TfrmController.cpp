@@ -351,8 +351,7 @@ void TfrmController::FormCreate()
     m_session->settings().audioEnabled = m_commandLine.audioEnabled();
 
     m_session->listen(m_registry->registerInstance(programTitle()));
-    m_applicationTitle = m_registry->title();
-    QGuiApplication::setApplicationDisplayName(m_applicationTitle);
+    QGuiApplication::setApplicationDisplayName(m_registry->title());
 
     const StartupSettings settings(m_paths);
     const auto accounts = settings.loginTestAccounts();
@@ -375,7 +374,7 @@ void TfrmController::FormShow()
         WriteDebugLine(General, QStringLiteral("Could not create registry key SOFTWARE\\QX\\VQRC"));
     settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(Versions::ViewerVersion));
 
-    DisplayVideoWindow(false);
+    m_sessionView->showVideo(false);
 
     WriteDebugLine(General, QStringLiteral("Windows version = ") + QSysInfo::prettyProductName());
     const QScreen* screen = this->screen();
@@ -554,20 +553,10 @@ void TfrmController::mmcmdDisconnectClick()
     m_session->lifecycle().mmcmdDisconnectClick();
 }
 
-void TfrmController::EnableControlButtons(bool enable)
-{
-    m_pnlControlButtons->setEnabled(enable);
-}
-
 void TfrmController::CheckLayoutItem(int mode)
 {
     if (mode >= 0 && mode < m_layoutGroup->actions().size())
         m_layoutGroup->actions().at(mode)->setChecked(true);
-}
-
-void TfrmController::DisplayVideoWindow(bool show)
-{
-    m_videoStack->setCurrentWidget(show ? m_panel1 : m_pnlIdle);
 }
 
 void TfrmController::ShowDebugWindow()

@@ -67,9 +67,6 @@ public:
 
     void mmcmdInitialConnectionClick();
     void mmcmdDisconnectClick();
-    void DisplayVideoWindow(bool show);
-    // The controls that only work in a session (playback, resolution, cameras) follow it.
-    void EnableControlButtons(bool enable);
     // Ticks the layout menu's item of a layout without acting on it.
     void CheckLayoutItem(int mode);
     void ShowDebugWindow();
@@ -130,7 +127,6 @@ private:
     const CommandLine m_commandLine;
     ConfigPaths m_paths;
     std::unique_ptr<InstanceRegistry> m_registry;
-    QString m_applicationTitle;
     bool m_shownOnce = false;
     bool m_closing = false;
 
