@@ -93,12 +93,14 @@ sanitized_tests() {
 
 # ---- the threads of the picture path and of whole sessions under ThreadSanitizer. Only the executables
 # whose tests carry the e2e label, and the picture path's own tests, are built (at -O1: TSan at -O0 is
-# several times slower). An e2e test executable added later belongs in this list.
+# several times slower; line tables only, which is all its reports need). An e2e test executable added
+# later belongs in this list.
 tsan_dir=build/tsan
 tsan_e2e_targets=(unit_tests protocol_unit_tests video_unit_tests control_tests e2e_tests e2e_process_tests
     app_process_tests layout_tests)
 tsan_build() {
-    configure "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DVIDORA_TSAN=ON -DVIDORA_BUILD_BENCH=OFF
+    configure "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVIDORA_TSAN=ON \
+        -DVIDORA_BUILD_BENCH=OFF
     cmake --build "$tsan_dir" --parallel "$jobs" --target video_tests "${tsan_e2e_targets[@]}"
 }
 tsan_tests() {
