@@ -96,7 +96,14 @@ bool SessionWindowView::ask(const QString& caption, const QString& question)
 
 void SessionWindowView::resetTitle()
 {
-    m_w.window->setWindowTitle(UnitIdentity::ProgramTitle());
+    const QString title = UnitIdentity::ProgramTitle();
+    m_w.window->setWindowTitle(m_titleStatus.isEmpty() ? title : title + QStringLiteral(" - ") + m_titleStatus);
+}
+
+void SessionWindowView::setTitleStatus(const QString& status)
+{
+    m_titleStatus = status;
+    resetTitle();
 }
 
 void SessionWindowView::showVideo(bool show)

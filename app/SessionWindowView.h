@@ -50,6 +50,8 @@ public:
     bool askLosingWork(const QString& caption, const QString& question) override;
     bool ask(const QString& caption, const QString& question) override;
     void resetTitle() override;
+    // A standing condition shown after the program's name in the title (empty: none).
+    void setTitleStatus(const QString& status);
     void showVideo(bool show) override;
     void enableControls(bool enable) override;
     void showFeatureButtons(const FeatureButtons& buttons) override;
@@ -67,4 +69,5 @@ public:
 
 private:
     Widgets m_w;
+    QString m_titleStatus;
 };

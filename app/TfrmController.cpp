@@ -317,6 +317,16 @@ void TfrmController::attachSession()
     widgets.screen = m_screenView;
     m_sessionView = std::make_unique<SessionWindowView>(widgets);
     m_session->attach(*m_sessionView, *m_selection, *m_registry);
+    connect(m_session.get(), &Session::udpPortUnavailable, this, &TfrmController::showUdpPortUnavailable);
+}
+
+void TfrmController::showUdpPortUnavailable(quint16 port)
+{
+    // Never silent: without the port the viewer hears no replies, local commands or hand-overs.
+    const QString status = tr("UDP port %1 not available").arg(port);
+    WriteDebugLine(General, status);
+    m_lblStatus->setText(status);
+    m_sessionView->setTitleStatus(status);
 }
 
 void TfrmController::wireHiddenKeys()

@@ -102,6 +102,7 @@ private:
     void createWindows();
     void wireCameraSelection();
     void attachSession();
+    void showUdpPortUnavailable(quint16 port);
     void wireHiddenKeys();
     void buildControlTestPanel();
     void wireControlTransports();

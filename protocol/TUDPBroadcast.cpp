@@ -1,6 +1,7 @@
 #include "protocol/TUDPBroadcast.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/SharedUdpPort.h"
 
 #include <QUdpSocket>
 
@@ -36,11 +37,10 @@ bool TUDPBroadcast::Listen(quint16 port)
         return false;
     m_listener = new QUdpSocket(this);
     connect(m_listener, &QUdpSocket::readyRead, this, &TUDPBroadcast::DataAvailable);
-    if (!m_listener->bind(QHostAddress::AnyIPv4, port,
-                          QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        WriteDebugLine(Diagnostics::General, QStringLiteral("TUDPBroadcast : Could not listen on port %1 : %2")
-                                                 .arg(port)
-                                                 .arg(m_listener->errorString()));
+    QString reason;
+    if (!SharedUdpPort::Bind(*m_listener, QHostAddress(QHostAddress::AnyIPv4), port, &reason)) {
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("TUDPBroadcast : Could not listen on port %1 : %2").arg(port).arg(reason));
         return false;
     }
     return true;

@@ -24,7 +24,7 @@ public:
     explicit TUDPBroadcast(QObject* parent = nullptr);
     ~TUDPBroadcast() override;
 
-    // Listens on the wildcard address at the port (shared with other sockets of this port); 0 stops
+    // Listens on the wildcard address at the port (shared only with sockets of the same user); 0 stops
     // listening. Returns whether the socket is bound.
     bool Listen(quint16 port);
     quint16 ListeningPort() const;

@@ -5,6 +5,7 @@
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
 #include "protocol/Ports.h"
+#include "protocol/SharedUdpPort.h"
 #include "protocol/SystemDebugOutput.h"
 #include "protocol/TUDPBroadcast.h"
 
@@ -23,7 +24,7 @@ int TUDPMessageServer::SlotForType(quint32 type)
     return -1;
 }
 
-void TUDPMessageServer::Initialise(quint32 unitPort, quint16 basePort)
+bool TUDPMessageServer::Initialise(quint32 unitPort, quint16 basePort)
 {
     m_unitPort = quint16(unitPort & 0xFFFF);
     if (m_unitPort == 0)
@@ -53,13 +54,14 @@ void TUDPMessageServer::Initialise(quint32 unitPort, quint16 basePort)
         while (m_unicast && m_unicast->hasPendingDatagrams())
             ReceiveUDPData(*m_unicast);
     });
-    if (!m_unicast->bind(QHostAddress::AnyIPv4, basePort,
-                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        WriteDebugLine(Diagnostics::General,
-                       QStringLiteral("TUDPMessageServer::Initialise : Could not bind port %1 : %2")
-                           .arg(basePort)
-                           .arg(m_unicast->errorString()));
+    QString reason;
+    if (!SharedUdpPort::Bind(*m_unicast, QHostAddress(QHostAddress::AnyIPv4), basePort, &reason)) {
+        WriteDebugLine(
+            Diagnostics::General,
+            QStringLiteral("TUDPMessageServer::Initialise : Could not bind port %1 : %2").arg(basePort).arg(reason));
+        return false;
     }
+    return true;
 }
 
 quint16 TUDPMessageServer::BasePort() const

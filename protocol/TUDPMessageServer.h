@@ -71,9 +71,10 @@ public:
     static int SlotForType(quint32 type);
 
     // Sets the unit port (0 in the low 16 bits: the default unit port), clears the local broadcast port and creates
-    // both sockets. The unicast socket binds the wildcard address at basePort (0: any free port), shared with other
-    // sockets of the same port so that a unit on a loopback address can use the same number.
-    void Initialise(quint32 unitPort, quint16 basePort = 0);
+    // both sockets. The unicast socket binds the wildcard address at basePort (0: any free port), shared only with
+    // sockets of the same user so that a unit on a loopback address can use the same number. False (and logged)
+    // when the port cannot be bound: nothing is heard on it then.
+    bool Initialise(quint32 unitPort, quint16 basePort = 0);
     // Stores the port and makes the broadcaster listen on it.
     void SetLocalBroadcastPort(quint16 port);
 

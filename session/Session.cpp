@@ -37,10 +37,13 @@ Session::Session(QObject* parent)
 
 Session::~Session() = default;
 
-void Session::listen(quint16 udpBasePort)
+bool Session::listen(quint16 udpBasePort)
 {
     m_settings.udpBasePort = udpBasePort;
-    m_udp->Initialise(0, udpBasePort);
+    if (m_udp->Initialise(0, udpBasePort))
+        return true;
+    Q_EMIT udpPortUnavailable(udpBasePort);
+    return false;
 }
 
 const SessionState& Session::facts() const

@@ -36,13 +36,17 @@ Q_SIGNALS:
     void loginStateChanged(int state);
     // The UDP service check's state for the test panel: "Checking", "Working" or "Failed".
     void udpStatusChanged(const QString& text);
+    // This viewer's UDP base port could not be bound (another program holds it): replies, local commands and
+    // hand-overs are not heard until it is.
+    void udpPortUnavailable(quint16 port);
 
 public:
     explicit Session(QObject* parent = nullptr);
     ~Session() override;
 
-    // Binds this viewer's UDP base port (replies, local control, discovery answers and hand-overs).
-    void listen(quint16 udpBasePort);
+    // Binds this viewer's UDP base port (replies, local control, discovery answers and hand-overs); false
+    // (logged and signalled) when it cannot.
+    bool listen(quint16 udpBasePort);
     // The window's side: creates the lifecycle, the start modes and the hand-over, and wires them.
     void attach(SessionView& view, SessionCameras& cameras, InstanceRegistry& registry);
 

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/MessageType.h"
+#include "protocol/SharedUdpPort.h"
 #include "unit/ControlChannel.h"
 #include "unit/ControlService.h"
 #include "unit/LoginLedger.h"
@@ -90,17 +91,18 @@ bool UnitServer::start(QString* error)
         *error = QStringLiteral("TCP %1:%2: %3").arg(address.toString()).arg(options.port).arg(m_tcp->errorString());
         return false;
     }
-    // Address sharing lets a viewer bound to the wildcard address at the same port live beside the unit.
-    const auto share = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
-    if (!m_udp->bind(address, options.port, share)) {
-        *error = QStringLiteral("UDP %1:%2: %3").arg(address.toString()).arg(options.port).arg(m_udp->errorString());
+    // Port sharing (same user only) lets a viewer bound to the wildcard address at the same port, and the other
+    // units' discovery sockets, live beside this unit.
+    QString reason;
+    if (!SharedUdpPort::Bind(*m_udp, address, options.port, &reason)) {
+        *error = QStringLiteral("UDP %1:%2: %3").arg(address.toString()).arg(options.port).arg(reason);
         return false;
     }
-    if (!m_discovery->bind(options.discoveryAddress, options.port, share)) {
+    if (!SharedUdpPort::Bind(*m_discovery, options.discoveryAddress, options.port, &reason)) {
         *error = QStringLiteral("discovery %1:%2: %3")
                      .arg(options.discoveryAddress.toString())
                      .arg(options.port)
-                     .arg(m_discovery->errorString());
+                     .arg(reason);
         return false;
     }
     m_context.startedMs = m_state->clock().elapsedMs();

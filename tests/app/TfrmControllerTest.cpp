@@ -8,6 +8,7 @@
 #include "platform/InstanceRegistry.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "tests/support/InstanceNumber.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -283,6 +285,35 @@ TEST_F(ControllerTest, ClosingWithoutExportDoesNotAsk)
     EXPECT_TRUE(c->close());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(m_log.dialogs().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControllerTest, BasePortHeldByAnotherProgramIsShownInTheTitleAndStatus)
+{
+    const quint16 port = ReserveInstanceNumber(m_runtime.path());
+    ASSERT_NE(port, 0);
+    QUdpSocket occupant;
+    ASSERT_TRUE(occupant.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress));
+    auto c = makeController();
+    ASSERT_EQ(c->session().settings().udpBasePort, port);
+
+    const QString status = QStringLiteral("UDP port %1 not available").arg(port);
+    EXPECT_TRUE(m_log.contains(status));
+    EXPECT_TRUE(
+        m_log.anyStartsWith(QStringLiteral("TUDPMessageServer::Initialise : Could not bind port %1 : ").arg(port)));
+    EXPECT_EQ(c->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), status);
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Vidora - ") + status);
+}
+
+TEST_F(ControllerTest, FreeBasePortLeavesTitleAndStatusPlain)
+{
+    ReserveInstanceNumber(m_runtime.path());
+    auto c = makeController();
+    EXPECT_EQ(c->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QString());
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Vidora"));
 }
 
 } // namespace

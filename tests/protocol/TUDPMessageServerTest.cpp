@@ -2,6 +2,7 @@
 
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
+#include "protocol/SharedUdpPort.h"
 #include "protocol/StatusMessages.h"
 #include "protocol/TUDPBroadcast.h"
 #include "tests/support/LogCapture.h"
@@ -387,8 +388,7 @@ TEST_F(TUDPMessageServerTest, BasePortIsSharedWithAUnitOnAnotherLoopbackAddress)
 {
     // A unit on 127.0.0.2 and a viewer whose base port has the same number coexist.
     QUdpSocket unit;
-    ASSERT_TRUE(unit.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0,
-                          QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+    ASSERT_TRUE(SharedUdpPort::Bind(unit, QHostAddress(QStringLiteral("127.0.0.2")), 0));
     TUDPMessageServer server(&m_owner);
     server.Initialise(unit.localPort(), unit.localPort());
     ASSERT_EQ(server.BasePort(), unit.localPort());
