@@ -17,3 +17,14 @@ bool MessageBox::askLosingWork(QWidget* parent, const QString& caption, const QS
 {
     return show(parent, caption, text, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
+
+QMessageBox* MessageBox::open(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon)
+{
+    DialogService::logShown(caption, text);
+    if (DialogService::unattendedChoice(QMessageBox::Ok) != QMessageBox::NoButton)
+        return nullptr;
+    auto* box = new QMessageBox(icon, caption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+}

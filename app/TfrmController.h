@@ -5,6 +5,7 @@
 #include "platform/ConfigPaths.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -170,6 +171,8 @@ private:
 
     std::unique_ptr<UnitStatus> m_unitStatus;
     std::unique_ptr<LocalControl> m_localControl;
+    // The "Unknown control message received" box while it is open: one at a time.
+    QPointer<QMessageBox> m_localControlBox;
     QCheckBox* m_chkForceTCP = nullptr;
     QCheckBox* m_chkIgnoreUDPCheckReply = nullptr;
     QPushButton* m_cmdUDPCheck = nullptr;

@@ -161,8 +161,15 @@ void TfrmController::wireControlHandlers()
     local.PressResolution = [this](int resolution) {
         m_selection->ResolutionClick(resolution);
     };
+    // Opened without waiting for it: a nested wait inside the UDP server's notification would stop every
+    // datagram (unit status, replies, further commands) until the box was closed. A flood of unknown commands
+    // gets one box.
     local.ShowMessage = [this](const QString& text) {
-        MessageBox::show(this, programTitle(), text, QMessageBox::Information);
+        if (m_localControlBox) {
+            WriteDebugLine(Diagnostics::General, text + QStringLiteral(" : box already open"));
+            return;
+        }
+        m_localControlBox = MessageBox::open(this, programTitle(), text, QMessageBox::Information);
     };
     m_session->udp().OnLocalCommand = [&local](quint32 command, const QByteArray& argument, const QHostAddress&) {
         local.ExecuteLocalCommand(command, argument);

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -204,6 +205,44 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
         sendToViewer(LocalCommand(command));
         ASSERT_TRUE(WaitFor([&] { return !viewer().session().isLoggedIn(); }));
     }
+}
+
+// The box about an unknown command waits for a person without holding up the UDP server, and a flood of
+// unknown commands opens one box.
+TEST_F(UnitStatusTest, UnknownCommandBoxDoesNotStopUdpHandling)
+{
+    startStandardUnit({"--no-login"});
+    qunsetenv("VIDORA_DIALOG_ANSWER"); // the box stays open until the test closes it
+    const QString unknown = QStringLiteral("Unknown control message received");
+    const auto openBoxes = [&] {
+        QList<QMessageBox*> open;
+        for (QMessageBox* box : viewer().findChildren<QMessageBox*>())
+            if (box->isVisible() && box->text() == unknown)
+                open << box;
+        return open;
+    };
+    const auto boxesLogged = [&] {
+        const QList<LogCapture::Dialog> shown = log().dialogs();
+        return std::count_if(shown.cbegin(), shown.cend(),
+                             [&](const LogCapture::Dialog& d) { return d.text == unknown; });
+    };
+
+    sendToViewer(LocalCommand(12));
+    ASSERT_TRUE(WaitFor([&] { return openBoxes().size() == 1; }));
+    sendToViewer(LocalCommand(12));
+    sendToViewer(LocalCommand(2, "127.0.0.77"));
+    ASSERT_TRUE(
+        WaitFor([&] { return part<QComboBox>(viewer(), "cboIPADDR")->currentText() == QStringLiteral("127.0.0.77"); }));
+    EXPECT_TRUE(logged(unknown + QStringLiteral(" : box already open")));
+    EXPECT_EQ(openBoxes().size(), 1);
+    EXPECT_EQ(boxesLogged(), 1);
+
+    // Once closed, the next unknown command shows it again.
+    openBoxes().front()->accept();
+    ASSERT_TRUE(WaitFor([&] { return openBoxes().isEmpty(); }));
+    sendToViewer(LocalCommand(12));
+    ASSERT_TRUE(WaitFor([&] { return openBoxes().size() == 1; }));
+    EXPECT_EQ(boxesLogged(), 2);
 }
 
 TEST_F(UnitStatusTest, LoginCancelByLocalControl)
