@@ -49,6 +49,8 @@ void ConnectionLifecycle::setSessionCredentials(const QString& userName, const Q
 
 void ConnectionLifecycle::setLoginState(SessionState::LoginState state)
 {
+    if (state != SessionState::InProgress)
+        stopConnectClock();
     m_session.loginState = state;
     WriteDebugLine(General, QStringLiteral("Login State set : ") + SessionState::loginStateName(state));
     Q_EMIT loginStateChanged(int(state));
@@ -110,6 +112,7 @@ void ConnectionLifecycle::mmcmdInitialConnectionClick()
     m_client.FreshConnection = 1;
     writeFreshConnection("mmcmdInitialConnectionClick", "TRUE");
     setLoginState(SessionState::InProgress);
+    startConnectClock();
     resolveAddress(text, [this] { openVideoChannel(); });
 }
 
@@ -302,10 +305,12 @@ void ConnectionLifecycle::askForLogin(const QString& title, const Messages::Conn
 {
     later([this, title, reject] {
         const quint64 generation = m_generation;
+        stopConnectClock();
         const std::optional<SessionView::Credentials> login = m_view.askLogin(title);
         // Connect or Disconnect while the dialog was open: it belonged to a session that is gone.
         if (generation != m_generation)
             return;
+        startConnectClock();
         if (!login) {
             WriteDebugLine(General, QStringLiteral("Connection terminated by user"));
             mmcmdDisconnectClick();
@@ -320,9 +325,11 @@ void ConnectionLifecycle::askForNewPassword(const Messages::ConnectReject& rejec
 {
     later([this, reject] {
         const quint64 generation = m_generation;
+        stopConnectClock();
         const std::optional<QString> newPassword = m_view.askNewPassword(tr("Please change your password"));
         if (generation != m_generation)
             return;
+        startConnectClock();
         if (!newPassword) {
             mmcmdDisconnectClick();
             return;
@@ -528,6 +535,7 @@ void ConnectionLifecycle::noCamerasAttached()
     ResetControlsForNewConnection();
     m_view.enableControls(false);
     m_session.connected = false;
+    stopConnectClock();
     // The login stays in progress: the next Connect starts over.
     later([this] { m_view.showNotice(tr("This unit has no attached cameras")); });
 }
@@ -627,6 +635,7 @@ void ConnectionLifecycle::ReopenVideoChannel(bool playback)
     if (m_session.loginState == SessionState::LoggedOut)
         return; // no session: the next Connect opens the channel in this mode
     setLoginState(SessionState::InProgress);
+    startConnectClock();
     m_client.OpenConnection();
 }
 
@@ -681,8 +690,31 @@ void ConnectionLifecycle::MyTCPReportImageDataHandler(quint8 flagByte, quint64 p
     m_pictureTime = pictureTime;
 }
 
+void ConnectionLifecycle::startConnectClock()
+{
+    m_connectSeconds = 0;
+    m_connectClockRunning = true;
+}
+
+bool ConnectionLifecycle::tickConnectClock()
+{
+    if (!m_connectClockRunning || m_session.loginState != SessionState::InProgress)
+        return false;
+    m_connectSeconds += SilenceWatchdog::TickSeconds;
+    if (m_connectSeconds <= m_connectLimitSeconds)
+        return false;
+    WriteDebugLine(
+        MessageTraffic,
+        QStringLiteral("Connection timed out : no reply to connect or login within %1 s").arg(m_connectLimitSeconds));
+    mmcmdDisconnectClick();
+    m_view.showNotice(tr("Connection to unit timed out"));
+    return true;
+}
+
 void ConnectionLifecycle::FiveSecondTimerTimer()
 {
+    if (tickConnectClock())
+        return;
     if (!isLoggedIn())
         return;
     const std::optional<quint32> limit = m_imageTimeout.limit(m_session.interval);

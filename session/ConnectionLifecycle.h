@@ -99,7 +99,14 @@ public:
     void MyTCPImageDisplayNudgeHandler(const QString& peer);
     void MyTCPReportImageDataHandler(quint8 flagByte, quint64 pictureTime);
 
-    // The no-picture watchdog, ticked every five seconds.
+    // Connecting and logging in must be over within this long, or the session ends as timed out: a unit that
+    // accepts the connection and never answers would hold the viewer forever. The operator's time in the
+    // login and password dialogs does not count.
+    static constexpr quint32 DefaultConnectLimitSeconds = 20;
+    void setConnectLimitSeconds(quint32 seconds) { m_connectLimitSeconds = seconds; }
+    quint32 connectLimitSeconds() const { return m_connectLimitSeconds; }
+
+    // The no-picture watchdog and the connect limit, ticked every five seconds.
     void FiveSecondTimerTimer();
     QTimer& fiveSecondTimer() { return m_fiveSecondTimer; }
     ImageTimeoutOption& imageTimeoutOption() { return m_imageTimeout; }
@@ -145,6 +152,12 @@ private:
     // Runs `work` from the event loop, unless the session it belongs to has ended or been replaced by then.
     void later(std::function<void()> work);
     void writeFreshConnection(const char* where, const char* setting);
+    // The connect limit's count: from Connect (or a reopened channel) until logged in, paused while a dialog
+    // waits for the operator.
+    void startConnectClock();
+    void stopConnectClock() { m_connectClockRunning = false; }
+    // True when the connect limit ended the session at this tick.
+    bool tickConnectClock();
 
     VideoChannel& m_client;
     SessionView& m_view;
@@ -163,6 +176,10 @@ private:
     std::optional<UnitClock::UnitTime> m_gotoStart;
     quint64 m_pictureTime = 0;
     quint8 m_pictureFlag = 0;
+
+    bool m_connectClockRunning = false;
+    quint32 m_connectSeconds = 0;
+    quint32 m_connectLimitSeconds = DefaultConnectLimitSeconds;
 
     QTimer m_fiveSecondTimer;
     SilenceWatchdog m_videoWatchdog{QStringLiteral("MaxMsgTimeout = ")};

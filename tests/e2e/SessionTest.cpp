@@ -10,11 +10,14 @@
 #include "video/TTCPClient.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -179,6 +182,28 @@ TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
     // The unit's one-second interval is the limit: the second tick of silence ends the session.
     EXPECT_TRUE(log().inOrder({QStringLiteral("MaxMsgTimeout = 0/1"), QStringLiteral("MaxMsgTimeout = 5/1"),
                                QStringLiteral("Connection timed out")}));
+}
+
+TEST_F(Session, UnitThatAcceptsAndNeverAnswersTimesOut)
+{
+    startUnit({"--no-login"}); // brings up the viewer; the peer below stands in for the unit
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(unit().address(), 0));
+    // A shortened limit and a fast tick; the limit counts five seconds for each tick all the same.
+    ConnectionLifecycle& lifecycle = viewer().session().lifecycle();
+    lifecycle.setConnectLimitSeconds(10);
+    lifecycle.fiveSecondTimer().setInterval(50);
+
+    part<QComboBox>(viewer(), "cboIPADDR")
+        ->setEditText(QStringLiteral("%1:%2").arg(unit().address().toString()).arg(mute.serverPort()));
+    part<QPushButton>(viewer(), "mmcmdInitialConnection")->click();
+    ASSERT_TRUE(WaitFor([&] { return mute.hasPendingConnections(); }));
+    QTcpSocket* peer = mute.nextPendingConnection();
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("Connection to unit timed out"); }));
+    EXPECT_EQ(session().loginState, SessionState::LoggedOut);
+    EXPECT_TRUE(logged("Connection timed out : no reply to connect or login within 10 s"));
+    // The viewer let go of the connection.
+    EXPECT_TRUE(WaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(Session, IgnoredImageTimeoutKeepsASilentUnit)

@@ -231,6 +231,91 @@ TEST_F(LifecycleTest, UnitsDisconnectDuringTheLoginCancelsTheDialog)
     EXPECT_EQ(loginState(), SessionState::InProgress);
 }
 
+// A unit that accepts the connection and never answers: the attempt ends at the connect limit, reported as the
+// watchdog reports a silent unit. The ticks are the five-second timer's, driven by hand.
+TEST_F(LifecycleTest, UnansweredConnectEndsAtTheConnectLimit)
+{
+    static_assert(ConnectionLifecycle::DefaultConnectLimitSeconds == 20);
+    struct Case
+    {
+        const char* name;
+        quint32 limit;
+        int ticksSurvived; // five-second ticks that still wait for the unit
+    };
+    const Case cases[] = {{"default", ConnectionLifecycle::DefaultConnectLimitSeconds, 4}, {"shortened", 7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.notices.clear();
+        life.setConnectLimitSeconds(c.limit);
+        LogCapture log;
+        connect();
+        const int closes = channel.closed;
+        for (int i = 0; i < c.ticksSurvived; ++i)
+            life.FiveSecondTimerTimer();
+        EXPECT_EQ(loginState(), SessionState::InProgress);
+        EXPECT_TRUE(view.notices.isEmpty());
+        life.FiveSecondTimerTimer();
+        EXPECT_EQ(loginState(), SessionState::LoggedOut);
+        EXPECT_EQ(channel.closed, closes + 1);
+        EXPECT_EQ(view.notices, QStringList{QStringLiteral("Connection to unit timed out")});
+        EXPECT_TRUE(
+            log.inOrder({QStringLiteral("Connection timed out : no reply to connect or login within %1 s").arg(c.limit),
+                         QStringLiteral("mmcmdDisconnectClick()")}));
+        // Over: later ticks report nothing more.
+        life.FiveSecondTimerTimer();
+        EXPECT_EQ(view.notices.size(), 1);
+    }
+}
+
+// The limit runs from Connect until logged in; the time the operator spends in the login and password dialogs
+// does not count, and each answer gives the unit the whole limit again.
+TEST_F(LifecycleTest, ConnectLimitPausesWhileTheOperatorIsAsked)
+{
+    const auto tick = [this](int n) {
+        for (int i = 0; i < n; ++i)
+            life.FiveSecondTimerTimer();
+    };
+    connect();
+    tick(3); // 15 s of the 20 without an answer
+    view.whileAsking = [&] {
+        tick(10);
+    };
+    view.loginAnswers.push_back(SessionView::Credentials{QStringLiteral("guard"), QStringLiteral("pw")});
+    reject(2);
+    ASSERT_EQ(view.loginTitles.size(), 1);
+    EXPECT_EQ(channel.logins.size(), 1u);
+    EXPECT_EQ(loginState(), SessionState::InProgress);
+    view.newPasswordAnswer = QStringLiteral("n3w-secret");
+    tick(3);
+    reject(6);
+    EXPECT_EQ(channel.passwordChanges.size(), 1);
+    EXPECT_EQ(loginState(), SessionState::InProgress);
+    tick(4);
+    EXPECT_TRUE(view.notices.isEmpty());
+    reply();
+    ASSERT_EQ(loginState(), SessionState::LoggedIn);
+    // Logged in: the connect limit is over; the no-picture watchdog, which would act now, is switched off.
+    life.imageTimeoutOption().setMode(ImageTimeoutOption::Ignore);
+    tick(10);
+    EXPECT_TRUE(view.notices.isEmpty());
+    EXPECT_EQ(loginState(), SessionState::LoggedIn);
+}
+
+TEST_F(LifecycleTest, NoCamerasLeavesNothingForTheConnectLimit)
+{
+    connect();
+    Messages::ConnectReply body;
+    body.unit.cameraCount = 4; // none of them viewable
+    QByteArray bytes = Messages::BuildConnectReply(ChannelId, body);
+    life.MyTCPConnectReplyHandler(QStringLiteral("127.0.0.2"),
+                                  RoundTrip::Receive(bytes, RoundTrip::Receiver::VideoChannel));
+    settle();
+    ASSERT_EQ(view.notices, QStringList{QStringLiteral("This unit has no attached cameras")});
+    for (int i = 0; i < 10; ++i)
+        life.FiveSecondTimerTimer();
+    EXPECT_EQ(view.notices, QStringList{QStringLiteral("This unit has no attached cameras")});
+}
+
 TEST_F(LifecycleTest, DisconnectWithAnExportRunningAsksFirst)
 {
     for (const bool yes : {false, true}) {

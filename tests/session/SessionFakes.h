@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Stand-ins for what the connection lifecycle talks to, recording what it was asked to do.
 
@@ -84,6 +85,8 @@ public:
     std::optional<Credentials> askLogin(const QString& title) override
     {
         loginTitles << title;
+        if (whileAsking)
+            whileAsking();
         if (loginAnswers.empty())
             return std::nullopt;
         const std::optional<Credentials> answer = loginAnswers.front();
@@ -93,6 +96,8 @@ public:
     std::optional<QString> askNewPassword(const QString& title) override
     {
         newPasswordTitles << title;
+        if (whileAsking)
+            whileAsking();
         return newPasswordAnswer;
     }
     bool isLoginOpen() const override { return loginOpen; }
@@ -131,6 +136,8 @@ public:
     void bringToFront() override {}
 
     QString address;
+    // Runs while the login or password dialog is open (the operator taking their time).
+    std::function<void()> whileAsking;
     std::deque<std::optional<Credentials>> loginAnswers;
     std::optional<QString> newPasswordAnswer;
     bool loginOpen = false;
