@@ -30,7 +30,7 @@ protected:
 
 TEST_F(ControlTransportTest, ControlOverUdpWhenTheServiceCheckIsAnswered)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("CONTROL CHANNEL USING UDP"));
     EXPECT_TRUE(logged("Checking status of UDP control channel"));
@@ -45,7 +45,7 @@ TEST_F(ControlTransportTest, ControlOverUdpWhenTheServiceCheckIsAnswered)
 
 TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthTick)
 {
-    startStandardUnit({"--user", "viewer:secret", "--ignore-service-check"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--ignore-service-check"}));
     stopTick();
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("Starting UDPServiceCheck timeout"));
@@ -101,7 +101,7 @@ TEST_F(ControlTransportTest, HostAndPortForceTheTcpChannel)
 
 TEST_F(ControlTransportTest, ForceTcpCheckBox)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     part<QCheckBox>(viewer(), "chkForceTCP")->setChecked(true);
     EXPECT_TRUE(viewer().session().settings().forceTcp);
     ASSERT_TRUE(loginAndWait());
@@ -117,7 +117,7 @@ TEST_F(ControlTransportTest, ForceTcpCheckBox)
 
 TEST_F(ControlTransportTest, UdpCheckButtonReturnsToUdpAndIgnoredRepliesAreIgnored)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     part<QCheckBox>(viewer(), "chkForceTCP")->setChecked(true);
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("Connected in Control mode"));
@@ -135,7 +135,7 @@ TEST_F(ControlTransportTest, UdpCheckButtonReturnsToUdpAndIgnoredRepliesAreIgnor
 
 TEST_F(ControlTransportTest, OpeningWithoutALoginIsRefused)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     transport().OpenTCPControlChannel();
     EXPECT_TRUE(logged("OpenTCPControlChannel : NOT LOGGED IN - Not opening TCP control channel"));
     EXPECT_EQ(viewer().session().tcpControl().Control().state, 0);
@@ -144,7 +144,7 @@ TEST_F(ControlTransportTest, OpeningWithoutALoginIsRefused)
 // A unit's control port that answers every ControlConnectRequest with one reject reason.
 TEST_F(ControlTransportTest, EveryRejectReasonIsLoggedAndClosesTheChannel)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     const struct
     {
         quint32 reason;
@@ -191,7 +191,7 @@ TEST_F(ControlTransportTest, EveryRejectReasonIsLoggedAndClosesTheChannel)
 
 TEST_F(ControlTransportTest, MsgFailOnBothTransports)
 {
-    startStandardUnit({"--user", "viewer:secret", "--refuse-control", "4"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--refuse-control", "4"}));
     stopTick();
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("UDP : Msg Fail message received : Invalid Length"));

@@ -21,7 +21,7 @@ QByteArray WithWord(QByteArray message, int offset, quint32 value)
 
 TEST_F(MalformedDatagramTest, EachIsDroppedWithItsLine)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     const QByteArray reply = Messages::BuildMCIReply(7, {"hello"});
     const QByteArray status = Messages::BuildSystemStatus(7, {});
     QByteArray noNul = reply;

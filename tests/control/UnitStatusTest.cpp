@@ -34,7 +34,7 @@ protected:
 
 TEST_F(UnitStatusTest, CamerasTwoAndFourViewable)
 {
-    startStandardUnit({"--user", "viewer:secret", "--viewable", "0xA"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--viewable", "0xA"}));
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(statusReceived());
     EXPECT_EQ(part<CameraSelection>(viewer())->layout().ViewableMask(), 0xAu);
@@ -47,7 +47,7 @@ TEST_F(UnitStatusTest, CamerasTwoAndFourViewable)
 
 TEST_F(UnitStatusTest, OnlyCameraSixteenViewable)
 {
-    startStandardUnit({"--user", "viewer:secret", "--viewable", "0x8000"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--viewable", "0x8000"}));
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(statusReceived());
     for (int mode = 0; mode < 8; ++mode)
@@ -56,7 +56,7 @@ TEST_F(UnitStatusTest, OnlyCameraSixteenViewable)
 
 TEST_F(UnitStatusTest, StatusFromAnotherHostIsIgnored)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(statusReceived());
     // A status naming only camera 16 from 127.0.0.1, which is not the unit, changes nothing.
@@ -79,7 +79,7 @@ TEST_F(UnitStatusTest, RelayCaptionShowsOrHidesTheButton)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         m_viewer.reset();
-        startStandardUnit({"--user", "viewer:secret", "--relay-caption", c.caption});
+        ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--relay-caption", c.caption}));
         ASSERT_TRUE(loginAndWait());
         ASSERT_TRUE(
             waitForLine((QStringLiteral("Relay caption   : ") + QLatin1String(c.caption)).toUtf8().constData()));
@@ -94,7 +94,7 @@ TEST_F(UnitStatusTest, RelayCaptionShowsOrHidesTheButton)
 
 TEST_F(UnitStatusTest, MciCommandIsAnswered)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(waitForLine("CONTROL CHANNEL USING UDP"));
     viewer().SendMCICommand(QStringLiteral("M\\GET\\VERSION\\"));
@@ -113,6 +113,8 @@ protected:
     bool silentSessionReady()
     {
         startStandardUnit({"--user", "viewer:secret", "--interval", "1"});
+        if (::testing::Test::HasFatalFailure())
+            return false;
         viewer().session().lifecycle().fiveSecondTimer().stop();
         if (!loginAndWait())
             return false;
@@ -162,7 +164,7 @@ TEST_F(WatchdogTest, IgnoredTimeout)
 
 TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
 {
-    startStandardUnit({"--user", "viewer:secret", "--cameras", "4"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--cameras", "4"}));
     // Before any connect the base port is not yet listened to by a unit search, but the server is bound.
     sendToViewer(LocalCommand(2, unit().address().toString().toLatin1()));
     ASSERT_TRUE(
@@ -211,7 +213,7 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
 // unknown commands opens one box.
 TEST_F(UnitStatusTest, UnknownCommandBoxDoesNotStopUdpHandling)
 {
-    startStandardUnit({"--no-login"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--no-login"}));
     qunsetenv("VIDORA_DIALOG_ANSWER"); // the box stays open until the test closes it
     const QString unknown = QStringLiteral("Unknown control message received");
     const auto openBoxes = [&] {
@@ -247,7 +249,7 @@ TEST_F(UnitStatusTest, UnknownCommandBoxDoesNotStopUdpHandling)
 
 TEST_F(UnitStatusTest, LoginCancelByLocalControl)
 {
-    startStandardUnit({"--user", "viewer:secret"});
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
     part<TfrmLogin>(viewer(), "frmLogin")->setScript([this](TfrmLogin&) { sendToViewer(LocalCommand(6)); });
     connectByAddress();
     ASSERT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));

@@ -230,7 +230,9 @@ TEST_F(Session, ClosingTheWindowWhilePicturesStreamEndsCleanly)
     startUnit({"--user", "viewer:secret", "--cameras", "16", "--fps", "25"});
     chooseLayout(TClientDisplay::Sixteen);
     ASSERT_TRUE(loginAndWait());
-    ASSERT_TRUE(WaitFor([&] { return tileCamera(16) == 16; }));
+    // Sixteen cameras at 25 a second are more than a sanitized build decodes: the display thread keeps the
+    // newest picture, so the last tile's first one can take a while.
+    ASSERT_TRUE(WaitFor([&] { return tileCamera(16) == 16; }, 30000));
     QSignalSpy closed(m_viewer.get(), &TfrmController::closed);
     EXPECT_TRUE(viewer().close());
     EXPECT_EQ(closed.count(), 1);
