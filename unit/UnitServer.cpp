@@ -199,6 +199,9 @@ void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& mes
 
 void UnitServer::enforceIdleLimits()
 {
+    // A silent unit (--silent-after) keeps its connections open, as that fault promises.
+    if (m_context.silent())
+        return;
     const int timeout = m_context.options->loginTimeoutSeconds;
     const qint64 now = m_state->clock().elapsedMs();
     // Copies: closing a connection may take it out of its list at once.

@@ -224,3 +224,19 @@ TEST(UnitLimits, IdleConnectionsAreClosedOnTheUnitsClockAndAnAskingSessionIsNot)
     EXPECT_EQ(log.countContaining(QStringLiteral("was not accepted within 30 s; closed")), 1);
     EXPECT_EQ(log.countContaining(QStringLiteral("asked for no pictures within 60 s of its login; closed")), 1);
 }
+
+TEST(UnitLimits, ASilentUnitKeepsItsConnectionsOpen)
+{
+    TestClock clock;
+    RunningUnit unit({"--user", "u:p", "--silent-after", "1", "--login-timeout", "30"}, &clock);
+    ASSERT_TRUE(unit.ok());
+    clock.advance(1001);
+    UnitTestClient client;
+    ASSERT_TRUE(client.connectTo(unit.address(), unit.port()));
+    client.send(Messages::BuildConnect(Messages::FreshConnectChannelId, {}));
+    ASSERT_TRUE(WaitFor([&] { return unit.unit().waitingConnectionCount() == 1; }));
+    clock.advance(60000);
+    unit.unit().enforceIdleLimits();
+    EXPECT_EQ(unit.unit().waitingConnectionCount(), 1);
+    EXPECT_TRUE(client.isConnected());
+}
