@@ -52,7 +52,7 @@ constexpr OptionSpec Specs[] = {
     {"status-period", "S", "Send SystemStatus unsolicited every S seconds, 0 for never (default 5)."},
     {"max-sessions", "N",
      "Video channels served at once, 1 to 1024 (default 32); one more is rejected with reason 0 (Server Busy). "
-     "TCP control channels and connections that have not yet said what they are for are bounded alike."},
+     "TCP control channels are bounded alike, connections that have not yet said what they are for to twice N."},
     {"max-queued-kb", "KB",
      "Bytes queued for one viewer, in KB, 16 to 1048576 (default 4096); past it pictures for that viewer are "
      "dropped and counted."},

@@ -132,8 +132,9 @@ void UnitServer::acceptConnections()
 {
     const UnitOptions& options = *m_context.options;
     while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
-        if (m_waitingLinks.size() >= options.maxSessions) {
-            // A flood of connections that say nothing: nothing tells what they are for, so no reject fits.
+        // Room for a video and a control channel per viewer arriving at once; beyond that it is a flood of
+        // connections that say nothing, and as nothing tells what they are for, no reject fits.
+        if (m_waitingLinks.size() >= 2 * qsizetype(options.maxSessions)) {
             WriteDebugLine(Diagnostics::General,
                            QStringLiteral("vidora-unit %1: connection from %2:%3 closed at once: %4 connections "
                                           "have not said what they are for yet")
