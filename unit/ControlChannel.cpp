@@ -10,6 +10,7 @@
 #include "unit/UnitContext.h"
 #include "unit/UnitOptions.h"
 #include "unit/UnitServer.h"
+#include "unit/UnitState.h"
 #include "unit/VideoSession.h"
 
 ControlChannel::ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& server, ControlService& service,
@@ -35,6 +36,7 @@ ControlChannel::ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& ser
         if (onFinished)
             onFinished(this);
     };
+    m_openedMs = m_link->openedMs();
 }
 
 QHostAddress ControlChannel::peerAddress() const
@@ -55,12 +57,38 @@ void ControlChannel::send(const QByteArray& message)
 
 void ControlChannel::shutdown()
 {
+    m_closing = true;
     m_link->closeAfterWriting();
+}
+
+void ControlChannel::turnAway(int openChannels)
+{
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("vidora-unit %1: control connection from %2 turned away: %3 control channels are "
+                                  "open already (Server Busy)")
+                       .arg(m_unit.addressText, m_link->peerText())
+                       .arg(openChannels));
+    m_link->send(Messages::BuildControlConnectReject(0, {RejectReasons::ServerBusy}));
+    shutdown();
+}
+
+bool ControlChannel::enforceIdleLimits()
+{
+    const int timeout = m_unit.options->loginTimeoutSeconds;
+    if (m_accepted || m_closing || m_finished || timeout <= 0 ||
+        m_unit.state->clock().elapsedMs() - m_openedMs < qint64(timeout) * 1000)
+        return false;
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("vidora-unit %1: control connection from %2 was not accepted within %3 s; closed")
+                       .arg(m_unit.addressText, m_link->peerText())
+                       .arg(timeout));
+    shutdown();
+    return true;
 }
 
 void ControlChannel::handle(quint32 type, const Wire::MessageView& message)
 {
-    if (m_unit.silent())
+    if (m_unit.silent() || m_closing)
         return;
     if (type == TypeNumber(MessageType::ControlConnectRequest)) {
         handleConnect(message);

@@ -29,6 +29,12 @@ public:
     void handle(quint32 type, const Wire::MessageView& message);
     void send(const QByteArray& message);
     void shutdown();
+    // Over the unit's limit of control channels: rejected with Server Busy and closed.
+    void turnAway(int openChannels);
+    // Closes the channel when it has not been accepted within the unit's login time-out; true when it did.
+    bool enforceIdleLimits();
+    // Neither closed nor closing: what the limit of control channels counts.
+    bool isOpen() const { return !m_finished && !m_closing; }
 
     bool accepted() const { return m_accepted; }
     quint32 channelId() const { return m_channelId; }
@@ -51,5 +57,7 @@ private:
     bool m_accepted = false;
     quint32 m_channelId = 0;
     QByteArray m_userName;
+    qint64 m_openedMs = 0; // on the unit's monotonic clock
+    bool m_closing = false;
     bool m_finished = false;
 };

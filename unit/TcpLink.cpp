@@ -3,9 +3,13 @@
 #include "diagnostics/DebugLog.h"
 #include "unit/TraceWriter.h"
 
+#include <QTimer>
 #include <vector>
 
 namespace {
+
+// How long a closing connection may take to hand its last bytes to a peer before it is cut off.
+constexpr int CloseGraceMs = 10000;
 
 // Every type the catalogue knows reaches the owner, so that it can answer what it does not serve; only
 // bytes that are no message at all are passed over by the reassembler.
@@ -107,10 +111,21 @@ void TcpLink::send(const QByteArray& message)
     m_socket->write(message);
 }
 
+void TcpLink::traceNote(const QString& name, const QJsonObject& fields)
+{
+    if (m_trace)
+        m_trace->note(m_channelName, m_unitAddress, peerText(), name, fields);
+}
+
 void TcpLink::closeAfterWriting()
 {
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->disconnectFromHost();
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (!m_closing) {
+        m_closing = true;
+        QTimer::singleShot(CloseGraceMs, this, &TcpLink::abort);
+    }
+    m_socket->disconnectFromHost();
 }
 
 void TcpLink::abort()

@@ -4,6 +4,7 @@
 #include "protocol/Wire.h"
 
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QObject>
 #include <QTcpSocket>
 #include <functional>
@@ -33,8 +34,14 @@ public:
     std::function<QString(quint32 type)> classify;
 
     void setChannelName(const QString& name) { m_channelName = name; }
+    // When the connection was accepted, on the unit's monotonic clock.
+    void setOpenedMs(qint64 ms) { m_openedMs = ms; }
+    qint64 openedMs() const { return m_openedMs; }
     void send(const QByteArray& message);
-    // Sends the bytes (after the ones already queued) and closes the connection.
+    // A trace line about this connection that is no message (dir "unit"): what the unit did and why.
+    void traceNote(const QString& name, const QJsonObject& fields);
+    // Sends the bytes (after the ones already queued) and closes the connection; a peer that does not read
+    // them is cut off after a grace period, so that a closing connection cannot hold its queue for ever.
     void closeAfterWriting();
     void abort();
     bool isOpen() const;
@@ -54,5 +61,7 @@ private:
     QString m_channelName;
     QHostAddress m_peer;
     quint16 m_peerPort = 0;
+    qint64 m_openedMs = 0;
     bool m_closed = false;
+    bool m_closing = false;
 };

@@ -29,3 +29,22 @@ void TraceWriter::record(Direction direction, const QString& channel, const QStr
     m_file.write("\n");
     m_file.flush();
 }
+
+void TraceWriter::note(const QString& channel, const QString& unit, const QString& peer, const QString& name,
+                       const QJsonObject& fields)
+{
+    if (!m_file.isOpen())
+        return;
+    const QJsonObject line{
+        {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("dir"), QStringLiteral("unit")},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("channel"), channel},
+        {QStringLiteral("unit"), unit},
+        {QStringLiteral("peer"), peer},
+        {QStringLiteral("fields"), fields},
+    };
+    m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
+    m_file.write("\n");
+    m_file.flush();
+}

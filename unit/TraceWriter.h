@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QJsonObject>
 #include <QString>
 
 // The --trace file: one JSON object per line for every message a unit received or sent, decoded field by
@@ -21,6 +22,10 @@ public:
     // channel: "video", "control-tcp", "udp", "discovery".
     void record(Direction direction, const QString& channel, const QString& unit, const QString& peer,
                 QByteArrayView wire, const QString& note = {});
+    // A line that is no message (dir "unit"): something the unit did on a connection, such as dropping
+    // pictures for a slow viewer, with its figures as fields.
+    void note(const QString& channel, const QString& unit, const QString& peer, const QString& name,
+              const QJsonObject& fields);
 
 private:
     QFile m_file;

@@ -50,6 +50,18 @@ constexpr OptionSpec Specs[] = {
     {"quality", "Q", "JPEG quality 10 to 100 (default 70)."},
     {"time-offset", "S", "Shift the unit's clock by S seconds."},
     {"status-period", "S", "Send SystemStatus unsolicited every S seconds, 0 for never (default 5)."},
+    {"max-sessions", "N",
+     "Video channels served at once, 1 to 1024 (default 32); one more is rejected with reason 0 (Server Busy). "
+     "TCP control channels are bounded alike, connections that have not yet said what they are for to twice N."},
+    {"max-queued-kb", "KB",
+     "Bytes queued for one viewer, in KB, 16 to 1048576 (default 4096); past it pictures for that viewer are "
+     "dropped and counted."},
+    {"login-timeout", "S",
+     "Close a connection that has not logged in (or opened its control channel) within S seconds, 0 for never "
+     "(default 60)."},
+    {"request-timeout", "S",
+     "Close a logged-in video channel that has not asked for pictures within S seconds of its login, 0 for never "
+     "(default 60)."},
     {"ignore-service-check", nullptr, "Fault: never answer ServiceCheck."},
     {"no-udp", nullptr, "Fault: ignore all UDP (control and discovery); viewers must use the TCP control channel."},
     {"silent-after", "S", "Fault: S seconds after start stop sending and answering anything (connections stay open)."},
@@ -300,6 +312,22 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         return std::nullopt;
     if (has("status-period"))
         o.statusSeconds = int(n);
+    if (!number("max-sessions", 1, 1024, &n))
+        return std::nullopt;
+    if (has("max-sessions"))
+        o.maxSessions = int(n);
+    if (!number("max-queued-kb", 16, 1024 * 1024, &n))
+        return std::nullopt;
+    if (has("max-queued-kb"))
+        o.maxQueuedKb = qint64(n);
+    if (!number("login-timeout", 0, 86400, &n))
+        return std::nullopt;
+    if (has("login-timeout"))
+        o.loginTimeoutSeconds = int(n);
+    if (!number("request-timeout", 0, 86400, &n))
+        return std::nullopt;
+    if (has("request-timeout"))
+        o.requestTimeoutSeconds = int(n);
 
     o.ignoreServiceCheck = has("ignore-service-check");
     o.noUdp = has("no-udp");

@@ -67,6 +67,12 @@ struct UnitOptions
     qint64 timeOffsetSeconds = 0; // shifts the unit's clock
     int statusSeconds = 5;        // unsolicited SystemStatus period; 0: never
 
+    // Limits per unit, so that idle, abandoned or slow peers cannot hold the unit's memory.
+    int maxSessions = 32;           // open video channels (and, alike, TCP control channels)
+    qint64 maxQueuedKb = 4096;      // queued for one viewer before its pictures are dropped
+    int loginTimeoutSeconds = 60;   // until the login (or the control connect); 0: never
+    int requestTimeoutSeconds = 60; // from the login until the first picture request; 0: never
+
     // Faults on demand.
     bool ignoreServiceCheck = false;
     bool noUdp = false;

@@ -16,11 +16,12 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 
 namespace {
 
-// A connection that never says what it is for is closed after this long.
-constexpr int FirstMessageTimeoutMs = 30000;
+// How often the idle limits are checked; the limits themselves are whole seconds.
+constexpr int LimitCheckPeriodMs = 1000;
 
 // The messages that open or feed a video channel; a connection that starts with anything else is taken
 // for a TCP control channel.
@@ -56,6 +57,9 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     m_udp = new QUdpSocket(this);
     m_discovery = new QUdpSocket(this);
     m_control = new ControlService(m_context, *this, m_udp, this);
+    m_limitTimer = new QTimer(this);
+    m_limitTimer->setInterval(LimitCheckPeriodMs);
+    connect(m_limitTimer, &QTimer::timeout, this, &UnitServer::enforceIdleLimits);
     connect(m_tcp, &QTcpServer::newConnection, this, &UnitServer::acceptConnections);
     connect(m_udp, &QUdpSocket::readyRead, this, [this] { readDatagrams(m_udp, false); });
     connect(m_discovery, &QUdpSocket::readyRead, this, [this] { readDatagrams(m_discovery, true); });
@@ -106,6 +110,7 @@ bool UnitServer::start(QString* error)
         return false;
     }
     m_context.startedMs = m_state->clock().elapsedMs();
+    m_limitTimer->start();
     WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: \"%2\" (unit ID %3) listening on port %4")
                                              .arg(m_context.addressText, QString::fromLatin1(m_state->name()),
                                                   QString::fromLatin1(m_state->unitId()))
@@ -116,6 +121,9 @@ bool UnitServer::start(QString* error)
 void UnitServer::shutdown()
 {
     m_tcp->close();
+    m_limitTimer->stop();
+    for (TcpLink* link : std::as_const(m_waitingLinks))
+        link->closeAfterWriting();
     for (VideoSession* session : std::as_const(m_sessions))
         session->shutdown();
     for (ControlChannel* channel : std::as_const(m_controlChannels))
@@ -124,24 +132,34 @@ void UnitServer::shutdown()
 
 void UnitServer::acceptConnections()
 {
+    const UnitOptions& options = *m_context.options;
     while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
+        // Room for a video and a control channel per viewer arriving at once; beyond that it is a flood of
+        // connections that say nothing, and as nothing tells what they are for, no reject fits.
+        if (m_waitingLinks.size() >= 2 * qsizetype(options.maxSessions)) {
+            WriteDebugLine(Diagnostics::General,
+                           QStringLiteral("vidora-unit %1: connection from %2:%3 closed at once: %4 connections "
+                                          "have not said what they are for yet")
+                               .arg(m_context.addressText, socket->peerAddress().toString())
+                               .arg(socket->peerPort())
+                               .arg(m_waitingLinks.size()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto* link = new TcpLink(socket, m_context.trace, m_context.addressText, this);
+        link->setOpenedMs(m_state->clock().elapsedMs());
+        m_waitingLinks << link;
         link->onMessage = [this, link](quint32 type, const Wire::MessageView& message) {
             route(link, type, message);
         };
-        link->onClosed = [link] {
+        link->onClosed = [this, link] {
+            m_waitingLinks.removeOne(link);
             link->deleteLater();
         };
         link->classify = [](quint32 type) {
             return IsVideoRequest(type) ? QStringLiteral("video") : QStringLiteral("control-tcp");
         };
-        QTimer::singleShot(FirstMessageTimeoutMs, link, [this, link] {
-            if (link->parent() == this) {
-                WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent nothing; closed")
-                                                          .arg(m_context.addressText, link->peerText()));
-                link->abort();
-            }
-        });
     }
 }
 
@@ -149,27 +167,75 @@ void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& mes
 {
     if (m_context.silent())
         return;
+    m_waitingLinks.removeOne(link);
+    const int limit = m_context.options->maxSessions;
     const bool video = IsVideoRequest(type);
     const auto ids = [this] {
         return newChannelId();
     };
     if (video) {
+        const int open = openSessionCount();
         auto* session = new VideoSession(link, m_context, ids, this);
         m_sessions << session;
         session->onFinished = [this](VideoSession* s) {
             m_sessions.removeOne(s);
             s->deleteLater();
         };
-        session->handle(type, message);
+        if (open >= limit)
+            session->turnAway(open);
+        else
+            session->handle(type, message);
     } else {
+        const int open = openControlChannelCount();
         auto* channel = new ControlChannel(link, m_context, *this, *m_control, ids, this);
         m_controlChannels << channel;
         channel->onFinished = [this](ControlChannel* c) {
             m_controlChannels.removeOne(c);
             c->deleteLater();
         };
-        channel->handle(type, message);
+        if (open >= limit)
+            channel->turnAway(open);
+        else
+            channel->handle(type, message);
     }
+}
+
+void UnitServer::enforceIdleLimits()
+{
+    // A silent unit (--silent-after) keeps its connections open, as that fault promises.
+    if (m_context.silent())
+        return;
+    const int timeout = m_context.options->loginTimeoutSeconds;
+    const qint64 now = m_state->clock().elapsedMs();
+    // Copies: closing a connection may take it out of its list at once.
+    const QList<TcpLink*> waiting = m_waitingLinks;
+    for (TcpLink* link : waiting) {
+        if (timeout > 0 && now - link->openedMs() >= qint64(timeout) * 1000) {
+            WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: %2 sent nothing within %3 s; closed")
+                                                     .arg(m_context.addressText, link->peerText())
+                                                     .arg(timeout));
+            m_waitingLinks.removeOne(link);
+            link->abort();
+            link->deleteLater();
+        }
+    }
+    const QList<VideoSession*> sessions = m_sessions;
+    for (VideoSession* session : sessions)
+        session->enforceIdleLimits();
+    const QList<ControlChannel*> channels = m_controlChannels;
+    for (ControlChannel* channel : channels)
+        channel->enforceIdleLimits();
+}
+
+int UnitServer::openSessionCount() const
+{
+    return int(std::count_if(m_sessions.begin(), m_sessions.end(), [](const VideoSession* s) { return s->isOpen(); }));
+}
+
+int UnitServer::openControlChannelCount() const
+{
+    return int(std::count_if(m_controlChannels.begin(), m_controlChannels.end(),
+                             [](const ControlChannel* c) { return c->isOpen(); }));
 }
 
 void UnitServer::readDatagrams(QUdpSocket* socket, bool discovery)

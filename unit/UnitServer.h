@@ -14,6 +14,7 @@ class ControlService;
 class LoginLedger;
 class PictureSource;
 class QTcpServer;
+class QTimer;
 class QUdpSocket;
 class TcpLink;
 class TraceWriter;
@@ -53,6 +54,15 @@ public:
     VideoSession* sessionByChannel(quint32 channelId, const QHostAddress& peer) const;
     ControlChannel* controlChannelFor(const VideoSession* session) const;
 
+    // Closes what has waited too long: connections that never said what they are for, logins and control
+    // connects not made, logged-in channels that never asked for pictures. Runs every second on a timer;
+    // times are read from the unit's clock, so a test may move its clock and call it at once.
+    void enforceIdleLimits();
+    // Video channels and TCP control channels neither closed nor closing: what the session limit counts.
+    int openSessionCount() const;
+    int openControlChannelCount() const;
+    int waitingConnectionCount() const { return int(m_waitingLinks.size()); }
+
 private:
     void acceptConnections();
     void route(TcpLink* link, quint32 type, const Wire::MessageView& message);
@@ -67,6 +77,8 @@ private:
     QUdpSocket* m_udp = nullptr;
     QUdpSocket* m_discovery = nullptr;
     ControlService* m_control = nullptr;
+    QTimer* m_limitTimer = nullptr;
+    QList<TcpLink*> m_waitingLinks; // accepted, first message not yet come
     QList<VideoSession*> m_sessions;
     QList<ControlChannel*> m_controlChannels;
 };

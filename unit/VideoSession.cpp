@@ -13,6 +13,7 @@
 #include "unit/UnitOptions.h"
 #include "unit/UnitState.h"
 
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <bit>
 
@@ -20,10 +21,8 @@ namespace {
 
 constexpr int LiveRight = 0;
 constexpr int PlayRight = 1;
-// A viewer that cannot keep up loses pictures instead of making the unit queue without bound.
-constexpr qint64 MaxQueuedBytes = 4 * 1024 * 1024;
-// A connection that has not logged in by then is closed, so idle or abandoned logins do not pile up.
-constexpr int LoginTimeoutMs = 120000;
+// Pictures dropped for a slow viewer are told at most this often per session.
+constexpr qint64 DropReportPeriodMs = 1000;
 
 void Log(int level, const UnitContext& unit, const QString& text)
 {
@@ -49,14 +48,7 @@ VideoSession::VideoSession(TcpLink* link, UnitContext& unit, std::function<quint
     const int nudgeMs = int(qBound<qint64>(qint64(1000), qint64(m_unit.state->interval()) * 1000 / 3, qint64(10000)));
     m_nudgeTimer.setInterval(nudgeMs);
     connect(&m_nudgeTimer, &QTimer::timeout, this, &VideoSession::sendNudges);
-    m_loginTimer.setSingleShot(true);
-    m_loginTimer.setInterval(LoginTimeoutMs);
-    connect(&m_loginTimer, &QTimer::timeout, this, [this] {
-        Log(Diagnostics::Messages, m_unit, QStringLiteral("%1 did not log in; closed").arg(m_link->peerText()));
-        m_stage = Stage::Closed;
-        m_link->closeAfterWriting();
-    });
-    m_loginTimer.start();
+    m_openedMs = m_link->openedMs();
 }
 
 VideoSession::~VideoSession()
@@ -217,7 +209,7 @@ void VideoSession::accept(const UserStore::User* user)
     }
     m_channelId = m_channelIds();
     m_stage = Stage::LoggedIn;
-    m_loginTimer.stop();
+    m_loggedInMs = m_unit.state->clock().elapsedMs();
 
     Messages::UnitDescription unit;
     unit.cameraCount = quint32(state.cameraCount());
@@ -278,6 +270,7 @@ void VideoSession::handleLiveRequest(const Wire::MessageView& message)
                 .arg(m_link->peerText()));
         return;
     }
+    m_askedForPictures = true;
     const Messages::LiveRequest request = Messages::ReadLiveRequest(message);
     if (!hasRight(LiveRight))
         Log(Diagnostics::General, m_unit, QStringLiteral("user without the Live right asked for live pictures"));
@@ -294,6 +287,7 @@ void VideoSession::handlePlayRequest(const Wire::MessageView& message)
                 .arg(m_link->peerText()));
         return;
     }
+    m_askedForPictures = true;
     const Messages::PlayRequest request = Messages::ReadPlayRequest(message);
     if (!hasRight(PlayRight))
         Log(Diagnostics::General, m_unit, QStringLiteral("user without the Play right asked for recorded pictures"));
@@ -306,6 +300,7 @@ void VideoSession::imageControl(quint32 mode, quint32 cameraMask, quint32 resolu
 {
     if (!loggedIn())
         return;
+    m_askedForPictures = true;
     if (mode == 0)
         startLive(cameraMask, resolutionOrPlayMode);
     else
@@ -381,7 +376,7 @@ void VideoSession::tick()
     if (m_playback && m_clock.paused()) {
         for (; m_pendingStep > 0; --m_pendingStep) {
             if (const int camera = nextCamera())
-                sendPicture(camera, m_clock.position(now));
+                offerPicture(camera, m_clock.position(now));
         }
         return;
     }
@@ -395,11 +390,52 @@ void VideoSession::tick()
     const qint64 timeMs = m_playback ? m_clock.position(now) : now;
     while (m_picturesSent < m_picturesDue) {
         ++m_picturesSent;
-        if (m_link->bytesToWrite() > MaxQueuedBytes)
-            continue;
         if (const int camera = nextCamera())
-            sendPicture(camera, timeMs);
+            offerPicture(camera, timeMs);
     }
+}
+
+qint64 VideoSession::queuedBytes() const
+{
+    return m_link->bytesToWrite();
+}
+
+void VideoSession::offerPicture(int camera, qint64 timeMs)
+{
+    // A viewer that cannot keep up loses pictures instead of making the unit queue without bound; the
+    // camera's turn passes all the same, so that every camera loses alike.
+    if (m_link->bytesToWrite() <= m_unit.options->maxQueuedKb * 1024) {
+        sendPicture(camera, timeMs);
+        return;
+    }
+    ++m_dropped;
+    ++m_droppedUnreported;
+    const qint64 nowMs = m_unit.state->clock().elapsedMs();
+    if (!m_lastDropReportMs || nowMs - *m_lastDropReportMs >= DropReportPeriodMs) {
+        m_lastDropReportMs = nowMs;
+        reportDrops();
+    }
+}
+
+void VideoSession::reportDrops()
+{
+    if (m_droppedUnreported == 0)
+        return;
+    const qint64 queued = m_link->bytesToWrite();
+    Log(Diagnostics::General, m_unit,
+        QStringLiteral("%1 picture(s) dropped for %2, channel id %3: the viewer is not reading (%4 dropped in all, "
+                       "%5 bytes queued)")
+            .arg(m_droppedUnreported)
+            .arg(m_link->peerText())
+            .arg(m_channelId, 8, 16, QChar(u'0'))
+            .arg(m_dropped)
+            .arg(queued));
+    m_link->traceNote(QStringLiteral("PicturesDropped"),
+                      QJsonObject{{QStringLiteral("channel_id"), qint64(m_channelId)},
+                                  {QStringLiteral("dropped"), m_droppedUnreported},
+                                  {QStringLiteral("dropped_total"), m_dropped},
+                                  {QStringLiteral("queued_bytes"), queued}});
+    m_droppedUnreported = 0;
 }
 
 void VideoSession::sendPicture(int camera, qint64 timeMs)
@@ -449,11 +485,60 @@ void VideoSession::shutdown()
     m_link->closeAfterWriting();
 }
 
+void VideoSession::turnAway(int openSessions)
+{
+    Log(Diagnostics::General, m_unit,
+        QStringLiteral("%1 turned away: %2 video channels are open already (Server Busy)")
+            .arg(m_link->peerText())
+            .arg(openSessions));
+    reject(RejectReasons::ServerBusy);
+    m_stage = Stage::Closed;
+    m_link->closeAfterWriting();
+}
+
+bool VideoSession::enforceIdleLimits()
+{
+    if (m_stage == Stage::Closed)
+        return false;
+    const UnitOptions& options = *m_unit.options;
+    const qint64 now = m_unit.state->clock().elapsedMs();
+    if (!loggedIn()) {
+        if (options.loginTimeoutSeconds > 0 && now - m_openedMs >= qint64(options.loginTimeoutSeconds) * 1000) {
+            closeIdle(QStringLiteral("%1 did not log in within %2 s; closed")
+                          .arg(m_link->peerText())
+                          .arg(options.loginTimeoutSeconds));
+            return true;
+        }
+        return false;
+    }
+    if (!m_askedForPictures && options.requestTimeoutSeconds > 0 &&
+        now - m_loggedInMs >= qint64(options.requestTimeoutSeconds) * 1000) {
+        closeIdle(QStringLiteral("%1 (channel id %2) asked for no pictures within %3 s of its login; closed")
+                      .arg(m_link->peerText())
+                      .arg(m_channelId, 8, 16, QChar(u'0'))
+                      .arg(options.requestTimeoutSeconds));
+        return true;
+    }
+    return false;
+}
+
+void VideoSession::closeIdle(const QString& why)
+{
+    Log(Diagnostics::General, m_unit, why);
+    m_tickTimer.stop();
+    m_nudgeTimer.stop();
+    if (!m_unit.silent())
+        m_link->send(Messages::BuildDisconnect(m_channelId, {}));
+    m_stage = Stage::Closed;
+    m_link->closeAfterWriting();
+}
+
 void VideoSession::finish()
 {
     if (m_finished)
         return;
     m_finished = true;
+    reportDrops();
     m_tickTimer.stop();
     m_nudgeTimer.stop();
     m_stage = Stage::Closed;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <optional>
 
 class TcpLink;
 struct UnitContext;
@@ -63,6 +64,17 @@ public:
     // The unit's failed cameras changed.
     void failedCamerasChanged();
 
+    // Over the unit's session limit: the connect is rejected with Server Busy and the connection closed.
+    void turnAway(int openSessions);
+    // Closes the channel (Disconnect, then close) when it has waited too long for a login, or, logged in,
+    // for its first picture request; true when it did. Times on the unit's clock.
+    bool enforceIdleLimits();
+    // Still serving or logging in (not closed nor closing): what the session limit counts.
+    bool isOpen() const { return m_stage != Stage::Closed; }
+    // Pictures not sent because the viewer did not read the ones queued before them.
+    qint64 droppedPictures() const { return m_dropped; }
+    qint64 queuedBytes() const;
+
 private:
     void handleConnect(const Wire::MessageView& message);
     void handlePasswordChange(const Wire::MessageView& message);
@@ -75,6 +87,10 @@ private:
     void setCameras(quint32 mask);
     void tick();
     void sendPicture(int camera, qint64 timeMs);
+    // Sends the picture unless too much is queued for the viewer already; then it is dropped and counted.
+    void offerPicture(int camera, qint64 timeMs);
+    void reportDrops();
+    void closeIdle(const QString& why);
     void sendNudges();
     void finish();
     qint64 framePeriodMs() const;
@@ -102,7 +118,12 @@ private:
 
     QTimer m_tickTimer;
     QTimer m_nudgeTimer;
-    QTimer m_loginTimer;
+    qint64 m_openedMs = 0;   // on the unit's monotonic clock
+    qint64 m_loggedInMs = 0; // likewise
+    bool m_askedForPictures = false;
+    qint64 m_dropped = 0;
+    qint64 m_droppedUnreported = 0;
+    std::optional<qint64> m_lastDropReportMs;
     qint64 m_rateStartMs = 0; // on the unit's monotonic clock: when the picture count started
     qint64 m_picturesDue = 0;
     qint64 m_picturesSent = 0;

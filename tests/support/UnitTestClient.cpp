@@ -58,6 +58,13 @@ bool UnitTestClient::waitClosed(int timeoutMs)
     return WaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
+void UnitTestClient::stopReading()
+{
+    QObject::disconnect(&m_socket, &QTcpSocket::readyRead, &m_socket, nullptr);
+    // A bounded read buffer makes the socket stop taking bytes from the kernel once it is full.
+    m_socket.setReadBufferSize(1024);
+}
+
 bool UnitTestClient::isConnected() const
 {
     return m_socket.state() == QAbstractSocket::ConnectedState;

@@ -27,6 +27,9 @@ public:
     void close();
     bool waitClosed(int timeoutMs);
     bool isConnected() const;
+    // From now on nothing more is read from the socket: the unit's messages pile up in the kernel's
+    // buffers until the connection's window closes, as with a viewer that has stopped reading.
+    void stopReading();
 
     // The first message of the type received (removed from the queue), waiting for it when needed.
     std::optional<QByteArray> waitFor(quint32 type, int timeoutMs = 3000);

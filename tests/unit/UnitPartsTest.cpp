@@ -42,6 +42,10 @@ TEST(UnitOptions, ValuesAndDefaults)
     EXPECT_EQ(o->unitIdOf(0).size(), 12);
     EXPECT_NE(o->unitIdOf(0), o->unitIdOf(1));
     EXPECT_EQ(o->nameOf(1), QStringLiteral("UNIT-2"));
+    EXPECT_EQ(o->maxSessions, 32);
+    EXPECT_EQ(o->maxQueuedKb, 4096);
+    EXPECT_EQ(o->loginTimeoutSeconds, 60);
+    EXPECT_EQ(o->requestTimeoutSeconds, 60);
     UnitState state(*o, 0);
     EXPECT_EQ(state.title(2), QByteArray("Till"));
     EXPECT_EQ(state.title(1), QByteArray("Camera 1"));
@@ -60,6 +64,10 @@ TEST(UnitOptions, BadValuesAreRefusedWithAReason)
              {"--user", "a:b", "--title", "0:Zero"},
              {"--user", "a:b", "--address", "localhost"},
              {"--user", "a:b", "surplus"},
+             {"--user", "a:b", "--max-sessions", "0"},
+             {"--user", "a:b", "--max-queued-kb", "8"},
+             {"--user", "a:b", "--login-timeout", "soon"},
+             {"--user", "a:b", "--request-timeout", "-1"},
              {}, // no users and no --no-login: no built-in account
          }) {
         QString error;
@@ -78,6 +86,8 @@ TEST(UnitOptions, ConfigurationFileIsReadAndTheCommandLineWins)
         ini.setValue(QStringLiteral("name"), QStringLiteral("FROMFILE"));
         ini.setValue(QStringLiteral("user"), QStringList{QStringLiteral("x:1"), QStringLiteral("y:2")});
         ini.setValue(QStringLiteral("ntsc"), true);
+        ini.setValue(QStringLiteral("max-sessions"), 5);
+        ini.setValue(QStringLiteral("login-timeout"), 0);
     }
     QString error;
     const auto o = UnitOptions::Parse({QStringLiteral("vidora-unit"), QStringLiteral("--config"), path,
@@ -88,6 +98,8 @@ TEST(UnitOptions, ConfigurationFileIsReadAndTheCommandLineWins)
     EXPECT_EQ(o->name, QStringLiteral("CLI"));
     EXPECT_TRUE(o->ntsc);
     EXPECT_EQ(o->users.size(), 2);
+    EXPECT_EQ(o->maxSessions, 5);
+    EXPECT_EQ(o->loginTimeoutSeconds, 0);
     EXPECT_FALSE(UnitOptions::Parse(
                      {QStringLiteral("u"), QStringLiteral("--config"), dir.filePath(QStringLiteral("none"))}, &error)
                      .has_value());
