@@ -84,13 +84,15 @@ void DebugLog::takeSummary(QList<Line>& out)
 {
     if (m_repeats == 0)
         return;
-    out.append({m_last.level, RepeatSummary(m_repeats)});
+    out.append({m_last.level, RepeatSummary(m_repeats), m_repeats, m_last.text});
     m_repeats = 0;
 }
 
 void DebugLog::emitLines(const QList<Line>& lines, bool toCategory)
 {
     for (const Line& line : lines) {
+        if (line.repeatsOfText > 0)
+            Q_EMIT repeatsCounted(line.level, line.repeatedText, line.repeatsOfText);
         if (toCategory)
             qCDebug(vidoraDebug).noquote() << line.text;
         Q_EMIT lineWritten(line.level, line.text);
@@ -119,9 +121,9 @@ void DebugLog::write(int level, const QString& text)
             }
         } else {
             takeSummary(out);
-            out.append({level, text});
+            out.append({level, text, 0, QString()});
             m_hasLast = true;
-            m_last = {level, text};
+            m_last = {level, text, 0, QString()};
             m_lastSeen.start();
         }
         for (const Line& line : out)

@@ -39,6 +39,9 @@ class DebugLog : public QObject
 
 Q_SIGNALS:
     void lineWritten(int level, const QString& text);
+    // Repeats of a line that were not written, just before their summary line goes out: what the line
+    // was and how often it repeated (for readers that count what was logged rather than what was written).
+    void repeatsCounted(int level, const QString& text, qint64 count);
     // A message box or information dialog was shown (caption and text as written to the debug file).
     void dialogWritten(const QString& caption, const QString& text);
 
@@ -65,6 +68,8 @@ private:
     {
         int level = 0;
         QString text;
+        qint64 repeatsOfText = 0; // a summary line: the repeats it counts of the line before
+        QString repeatedText;
     };
 
     DebugLog();

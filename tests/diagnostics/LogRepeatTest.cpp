@@ -68,8 +68,10 @@ TEST_F(LogRepeats, AFloodOfOneLineIsWrittenOnceAndCounted)
     // One line, then a count at most once a second: a handful however slow the machine is.
     EXPECT_LE(texts.size(), 12) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts.last(), QStringLiteral("after the flood"));
-    EXPECT_EQ(m_log.count(bad) + summarised(texts), 10000);
-    EXPECT_GE(m_log.count(bad), 1);
+    EXPECT_EQ(texts.count(bad) + summarised(texts), 10000);
+    EXPECT_GE(texts.count(bad), 1);
+    // Asked of the lines as logged, every repeat is in its place.
+    EXPECT_EQ(m_log.count(bad), 10000);
     // The summaries carry the level of the line they count.
     for (const LogCapture::Line& line : m_log.lines()) {
         if (line.text.startsWith(QStringLiteral("Previous line repeated"))) {
@@ -117,10 +119,11 @@ TEST_F(LogRepeats, TheCountComesWithinASecondWithoutNewLines)
     const QString line = QStringLiteral("UDP : malformed datagram - dropped");
     for (int i = 0; i < 3; ++i)
         WriteDebugLine(Diagnostics::BoundsCheck, line);
-    EXPECT_EQ(m_log.count(line), 1);
+    EXPECT_EQ(m_log.texts(), QStringList{line});
 
-    // The one-second timer of the sink writes it; nothing else is logged meanwhile.
-    ASSERT_TRUE(m_log.waitForLine(DebugLog::RepeatSummary(2), 3000));
+    // The one-second timer of the sink writes it; nothing else is logged meanwhile. (Looked for among the
+    // lines as written: the capture's own questions would have the sink write the count at once.)
+    ASSERT_TRUE(WaitFor([&] { return m_log.texts().contains(DebugLog::RepeatSummary(2)); }, 3000));
     EXPECT_EQ(m_log.texts(), (QStringList{line, DebugLog::RepeatSummary(2)}));
     EXPECT_EQ(fileLines().last(), QStringLiteral("4\t") + DebugLog::RepeatSummary(2));
 }
