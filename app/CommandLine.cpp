@@ -1,6 +1,11 @@
 #include "app/CommandLine.h"
 
+#include "app/PasswordFile.h"
+#include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
+
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -80,6 +85,7 @@ std::optional<qint32> ReadInteger(const QString& text)
 }
 
 const QLatin1String ConnectionFileExtension(".qxv");
+const QLatin1String PasswordFileSwitch("--password-file");
 const QLatin1String LayoutSwitch("LAYOUT=");
 
 // The layout of a LAYOUT= switch: a display mode number or its name, without regard to case.
@@ -101,9 +107,24 @@ std::optional<int> LayoutOf(const QString& upperValue)
 
 } // namespace
 
-CommandLine CommandLine::Parse(const QStringList& arguments)
+CommandLine CommandLine::Parse(const QStringList& received)
 {
     CommandLine line;
+    // The password file switch is taken out first, so that the positions of the parameters stay as described.
+    QStringList arguments;
+    for (int i = 0; i < received.size(); ++i) {
+        const QString& argument = received.at(i);
+        if (i > 0 && argument.compare(PasswordFileSwitch, Qt::CaseInsensitive) == 0 && i + 1 < received.size()) {
+            line.m_passwordFilePath = received.at(++i);
+            continue;
+        }
+        if (i > 0 && argument.startsWith(PasswordFileSwitch + QLatin1Char('='), Qt::CaseInsensitive)) {
+            line.m_passwordFilePath = argument.mid(PasswordFileSwitch.size() + 1);
+            continue;
+        }
+        arguments.append(argument);
+        line.m_sourceIndex.append(i);
+    }
     line.m_arguments = arguments;
     for (const QString& argument : arguments) {
         const QString upper = argument.toUpper();
@@ -177,12 +198,67 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
         request.userName = SessionText::Bounded(arguments.at(layout.userIndex), SessionRequest::CredentialLimit);
         request.password = SessionText::Bounded(arguments.at(layout.userIndex + 1), SessionRequest::CredentialLimit);
         request.commandLineCredentials = true;
+    } else if (parameterCount == layout.userIndex) {
+        line.m_loneUserName = SessionText::Bounded(arguments.at(layout.userIndex), SessionRequest::CredentialLimit);
     }
     request.autoConnect = true;
     request.fullScreenAfterConnect = form->full;
     request.maximiseAfterConnect = form->maximise;
     line.m_request = request;
     line.m_outcome = Outcome::Session;
+    return line;
+}
+
+bool CommandLine::usePassword(const QString& password)
+{
+    if (m_outcome != Outcome::Session)
+        return false;
+    if (!m_request.commandLineCredentials) {
+        if (!m_loneUserName)
+            return false;
+        m_request.userName = *m_loneUserName;
+        m_request.commandLineCredentials = true;
+    }
+    m_request.password = SessionText::Bounded(password, SessionRequest::CredentialLimit);
+    return true;
+}
+
+CommandLine CommandLine::FromProcessArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc && argv[i]; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CommandLine line = Parse(arguments);
+    // What /proc/<pid>/cmdline shows is this memory: the password goes from it at once. Every later reader
+    // of the arguments (QCoreApplication::arguments() too) sees an empty parameter in its place.
+    if (line.m_passwordIndex >= 0 && line.m_passwordIndex < line.m_sourceIndex.size()) {
+        const int source = line.m_sourceIndex.at(line.m_passwordIndex);
+        if (source < argc && argv[source])
+            std::memset(argv[source], 0, std::strlen(argv[source]));
+    }
+    arguments.clear();
+
+    std::optional<QString> password;
+    QString from;
+    if (!line.m_passwordFilePath.isEmpty()) {
+        const PasswordFile::Result read = PasswordFile::Read(line.m_passwordFilePath);
+        if (!read.password)
+            WriteDebugLine(Diagnostics::General, QStringLiteral("Password file cannot be used : ") +
+                                                     Diagnostics::Printable(line.m_passwordFilePath) +
+                                                     QStringLiteral(" - ") + read.error);
+        password = read.password;
+        from = QStringLiteral("the password file");
+    } else if (!qEnvironmentVariableIsEmpty("VIDORA_PASSWORD")) {
+        password = qEnvironmentVariable("VIDORA_PASSWORD");
+        from = QStringLiteral("VIDORA_PASSWORD");
+    }
+    if (password) {
+        if (line.usePassword(*password))
+            WriteDebugLine(Diagnostics::General, QStringLiteral("Password taken from ") + from);
+        else
+            WriteDebugLine(Diagnostics::General,
+                           QStringLiteral("Password from ") + from + QStringLiteral(" ignored: no user name given"));
+    }
     return line;
 }
 

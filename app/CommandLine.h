@@ -20,8 +20,19 @@ public:
         Malformed, // a session verb whose parameters cannot be read: the usage box, then the program ends
     };
 
-    // The arguments as the program received them, the program itself first.
+    // The arguments as the program received them, the program itself first. "--password-file PATH" (or
+    // "--password-file=PATH") anywhere names the file of the session's password and is no parameter.
     static CommandLine Parse(const QStringList& arguments);
+    // The program's own arguments (after the application object took its options): parsed, then a password
+    // among them is overwritten in the process's argument memory, so that other users cannot read it from
+    // the process list. A password from the --password-file file, or else from VIDORA_PASSWORD, replaces
+    // the one of the line.
+    static CommandLine FromProcessArguments(int argc, char** argv);
+
+    // A password from outside the line (file or environment): it replaces the line's password, or completes
+    // a line that gives the user name alone. False when the line has no user name to go with it.
+    bool usePassword(const QString& password);
+    QString passwordFilePath() const { return m_passwordFilePath; }
 
     Outcome outcome() const { return m_outcome; }
     // Filled for Outcome::Session only.
@@ -56,4 +67,7 @@ private:
     std::optional<int> m_layoutAfterConnect;
     QString m_connectionFilePath;
     int m_passwordIndex = -1; // argument index holding a password, or -1
+    QList<int> m_sourceIndex; // for each argument, its index in the arguments as received
+    QString m_passwordFilePath;
+    std::optional<QString> m_loneUserName; // a user name given without a password
 };

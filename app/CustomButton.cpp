@@ -1,6 +1,7 @@
 #include "app/CustomButton.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "session/SessionRequest.h"
 
 #include <QPushButton>
@@ -47,10 +48,12 @@ void CustomButton::mmcmdCustomClick()
         return;
     switch (m_switcher->RaiseWindowTitled(m_target)) {
     case WindowSwitcher::Result::Raised:
-        WriteDebugLine(General, QStringLiteral("mmcmdCustomClick : switched to the window ") + m_target);
+        WriteDebugLine(General,
+                       QStringLiteral("mmcmdCustomClick : switched to the window ") + Diagnostics::Printable(m_target));
         break;
     case WindowSwitcher::Result::NotFound:
-        WriteDebugLine(General, QStringLiteral("mmcmdCustomClick : no window titled ") + m_target);
+        WriteDebugLine(General,
+                       QStringLiteral("mmcmdCustomClick : no window titled ") + Diagnostics::Printable(m_target));
         break;
     case WindowSwitcher::Result::NotAvailable:
         WriteDebugLine(General, QStringLiteral("mmcmdCustomClick : switching windows is not available here"));

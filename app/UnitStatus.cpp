@@ -1,6 +1,7 @@
 #include "app/UnitStatus.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "session/ReplyTable.h"
 
 #include <QPushButton>
@@ -48,7 +49,7 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
     }
     if (status.hasRelay() && RelayAvailable && RelayAvailable()) {
         m_relayCaption = QString::fromLatin1(status.relayCaption);
-        WriteDebugLine(General, QStringLiteral("Relay caption   : ") + m_relayCaption);
+        WriteDebugLine(General, QStringLiteral("Relay caption   : ") + Diagnostics::Printable(m_relayCaption));
         if (m_relayCaption.startsWith(QLatin1Char('#'))) {
             m_relayButton.hide();
         } else {
@@ -67,7 +68,7 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
     std::array<QString, 16> hints;
     for (int camera = 1; camera <= m_cameraCount; ++camera) {
         const QString title = QString::fromLatin1(status.titles[size_t(camera - 1)]);
-        WriteDebugLine(General, title);
+        WriteDebugLine(General, Diagnostics::Printable(title));
         if (IsCameraInMask(camera, status.viewableMask))
             hints[size_t(camera - 1)] = title;
     }
@@ -87,8 +88,8 @@ void UnitStatus::MyMCIReplyHandler(int transport, const Wire::MessageView& messa
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyMCIReplyHandler()"));
     const Messages::MCIReply reply = Messages::ReadMCIReply(message);
-    WriteDebugLine(Diagnostics::Messages,
-                   Prefix(transport) + QStringLiteral("MCIReply message received :") + QString::fromLatin1(reply.line));
+    WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("MCIReply message received :") +
+                                              Diagnostics::Printable(reply.line));
 }
 
 void UnitStatus::MyMsgFailHandler(int transport, const Wire::MessageView& message)

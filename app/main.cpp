@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
     // Installed before anything else so that an early SIGTERM still closes the window once it exists.
     SignalBridge signals_;
     // Parsed once: the window takes the switches, the session and the connection file from it.
-    const CommandLine commandLine = CommandLine::Parse(QApplication::arguments());
+    // From argv itself, at once: a password on the line is wiped from the process's arguments.
+    const CommandLine commandLine = CommandLine::FromProcessArguments(argc, argv);
     // A help request or a session verb whose parameters cannot be read ends the program after the usage box,
     // which goes through the dialog service like every message box (logged; answered in unattended runs).
     if (commandLine.endsProgram()) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdio>
 
 // The category of debug lines on standard error (its debug messages are the rule vidora.debug). Off by
@@ -26,12 +29,19 @@ enum Level : int
 // The single sink behind every log call of the program. Every line goes to the vidora.debug category
 // (standard error when enabled) and, when VIDORA_DEBUG_FILE is set, to that file as "<level>\t<text>". Windows that
 // show the log subscribe to lineWritten; the signal may be emitted from any thread, so subscribers connect queued.
+// A line that repeats the one before it (same level and text) within a second of its last occurrence is not
+// written again: it is counted, and the count goes out as one line "Previous line repeated N times" (at the
+// level of the repeated line) when a different line comes, or at most a second after the first repeat even
+// if nothing else is written, so that a flood of bad input keeps the log bounded.
 class DebugLog : public QObject
 {
     Q_OBJECT
 
 Q_SIGNALS:
     void lineWritten(int level, const QString& text);
+    // Repeats of a line that were not written, just before their summary line goes out: what the line
+    // was and how often it repeated (for readers that count what was logged rather than what was written).
+    void repeatsCounted(int level, const QString& text, qint64 count);
     // A message box or information dialog was shown (caption and text as written to the debug file).
     void dialogWritten(const QString& caption, const QString& text);
 
@@ -48,14 +58,42 @@ public:
     // and subscribers still get every line.
     void setStandardErrorEnabled(bool enabled);
 
+    // The summary of `count` repeats of the previous line.
+    static QString RepeatSummary(qint64 count);
+    // Writes the summary of the repeats counted so far now (the one-second timer's work; tests).
+    void flushRepeats();
+
 private:
+    struct Line
+    {
+        int level = 0;
+        QString text;
+        qint64 repeatsOfText = 0; // a summary line: the repeats it counts of the line before
+        QString repeatedText;
+    };
+
     DebugLog();
     ~DebugLog() override;
     void appendToFile(const QByteArray& line);
+    void emitLines(const QList<Line>& lines, bool toCategory);
+    // With the lock held: the summary line of the pending repeats, if any, taken off the count.
+    void takeSummary(QList<Line>& out);
+    void armRepeatTimer();
+    void onRepeatTimer();
 
     QMutex m_mutex;
     std::FILE* m_file = nullptr;
     bool m_stderrEnabled = true;
+
+    // The last line written and the repeats of it not written yet.
+    bool m_hasLast = false;
+    Line m_last;
+    qint64 m_repeats = 0;
+    QElapsedTimer m_lastSeen;     // the last occurrence of m_last
+    QElapsedTimer m_summaryClock; // since the first repeat not summarised yet
+    bool m_timerRequested = false;
+    // Owned by the application, so that it goes with the event loop and not at static destruction.
+    QPointer<QTimer> m_repeatTimer;
 };
 
 } // namespace Diagnostics

@@ -1,6 +1,7 @@
 #include "discovery/RecentAddresses.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,7 +128,7 @@ void RecentAddresses::StoreAddressInRegistry(const QString& address) const
         return;
     }
     if (CheckIfAddressAlreadyStored(address)) {
-        WriteDebugLine(Diagnostics::General, prefix + QStringLiteral("Address ") + address +
+        WriteDebugLine(Diagnostics::General, prefix + QStringLiteral("Address ") + Diagnostics::Printable(address) +
                                                  QStringLiteral(" already in list - not storing"));
         return;
     }

@@ -1,6 +1,7 @@
 #include "session/ConnectionLifecycle.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/Messages.h"
@@ -164,7 +165,8 @@ void ConnectionLifecycle::resolveAddress(const QString& text, std::function<void
                 if (address.protocol() != QAbstractSocket::IPv4Protocol)
                     continue;
                 m_session.unitAddress = address.toString();
-                WriteDebugLine(General, QStringLiteral("DNS: %1 -> %2").arg(text, m_session.unitAddress));
+                WriteDebugLine(
+                    General, QStringLiteral("DNS: %1 -> %2").arg(Diagnostics::Printable(text), m_session.unitAddress));
                 break;
             }
             next();
@@ -434,7 +436,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
         SetVideoStandard(unit.videoStandard);
         m_session.unitId = QString::fromLatin1(unit.unitId);
         m_session.machineName = QString::fromLatin1(unit.machineName);
-        WriteDebugLine(General, QStringLiteral("Machine name is ") + m_session.machineName);
+        WriteDebugLine(General, QStringLiteral("Machine name is ") + Diagnostics::Printable(m_session.machineName));
         takeAccessRights(rightCount, rights);
     }
 
@@ -467,7 +469,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     WriteDebugLine(General, QStringLiteral("Timestamp     : %1").arg(unit.unitTime.toU64()));
     WriteDebugLine(General, QStringLiteral("%1 cameras").arg(m_session.cameraCount));
     for (int i = 0; i < m_session.cameraCount; ++i)
-        WriteDebugLine(General, m_session.titles[size_t(i)]);
+        WriteDebugLine(General, Diagnostics::Printable(m_session.titles[size_t(i)]));
 
     // 8 and 9. The unit's time; POS text only from a feature reply that the user may read.
     m_session.unitTime = unit.unitTime;

@@ -1,6 +1,7 @@
 #include "session/ControlTransportChoice.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "protocol/Ports.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
@@ -210,7 +211,7 @@ void ControlTransportChoice::MyTCPControlConnectRejectHandler(const Wire::Messag
     WriteDebugLine(Diagnostics::Messages, RejectLogLine(reason));
     if (reason == RejectReasons::AuthenticationRequired)
         WriteDebugLine(BoundsCheck, QStringLiteral("Control Connection Rejected : Logging on as ") +
-                                        QString::fromLatin1(m_tcp.Control().userName));
+                                        Diagnostics::Printable(m_tcp.Control().userName));
     else if (reason == RejectReasons::RealmNotFound)
         WriteDebugLine(BoundsCheck, QStringLiteral("Current user not in file export realm"));
     ControlDisconnect();

@@ -1,6 +1,7 @@
 #include "unit/ControlService.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "protocol/MessageType.h"
 #include "protocol/Ports.h"
 #include "protocol/StatusMessages.h"
@@ -172,7 +173,7 @@ void ControlService::dispatch(ControlRequest& request)
     if (rule.right >= 0 && request.session && !request.session->hasRight(rule.right)) {
         WriteDebugLine(Diagnostics::General,
                        QStringLiteral("vidora-unit %1: user \"%2\" lacks the right for request type %3")
-                           .arg(m_unit.addressText, QString::fromLatin1(request.session->userName()))
+                           .arg(m_unit.addressText, Diagnostics::Printable(request.session->userName()))
                            .arg(request.type));
         fail(request, Unknown);
         return;
@@ -262,7 +263,7 @@ void ControlService::handleMci(const ControlRequest& request)
     const QByteArray answer = MciCommands::Execute(*m_unit.state, line);
     WriteDebugLine(Diagnostics::General,
                    QStringLiteral("vidora-unit %1: MCI \"%2\" -> \"%3\"")
-                       .arg(m_unit.addressText, QString::fromLatin1(line), QString::fromLatin1(answer)));
+                       .arg(m_unit.addressText, Diagnostics::Printable(line), Diagnostics::Printable(answer)));
     reply(request, Messages::BuildMCIReply(request.message.header().channelId, {answer}));
 }
 

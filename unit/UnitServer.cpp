@@ -1,6 +1,7 @@
 #include "unit/UnitServer.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "protocol/MessageType.h"
 #include "protocol/SharedUdpPort.h"
 #include "unit/ControlChannel.h"
@@ -112,8 +113,8 @@ bool UnitServer::start(QString* error)
     m_context.startedMs = m_state->clock().elapsedMs();
     m_limitTimer->start();
     WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: \"%2\" (unit ID %3) listening on port %4")
-                                             .arg(m_context.addressText, QString::fromLatin1(m_state->name()),
-                                                  QString::fromLatin1(m_state->unitId()))
+                                             .arg(m_context.addressText, Diagnostics::Printable(m_state->name()),
+                                                  Diagnostics::Printable(m_state->unitId()))
                                              .arg(options.port));
     return true;
 }

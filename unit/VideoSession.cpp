@@ -1,6 +1,7 @@
 #include "unit/VideoSession.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
@@ -171,7 +172,7 @@ void VideoSession::handlePasswordChange(const Wire::MessageView& message)
         return;
     }
     Log(Diagnostics::General, m_unit,
-        QStringLiteral("user \"%1\" changed the password").arg(QString::fromLatin1(m_pendingUser)));
+        QStringLiteral("user \"%1\" changed the password").arg(Diagnostics::Printable(m_pendingUser)));
     const UserStore::User* user = m_unit.users->find(m_pendingUser);
     m_pendingUser.clear();
     accept(user);
@@ -256,7 +257,8 @@ void VideoSession::accept(const UserStore::User* user)
     }
     Log(Diagnostics::General, m_unit,
         QStringLiteral("%1 logged in from %2, channel id %3")
-            .arg(m_userName.isEmpty() ? QStringLiteral("viewer") : QString::fromLatin1(m_userName), m_link->peerText())
+            .arg(m_userName.isEmpty() ? QStringLiteral("viewer") : Diagnostics::Printable(m_userName),
+                 m_link->peerText())
             .arg(m_channelId, 8, 16, QChar(u'0')));
     m_nudgeTimer.start();
 }

@@ -1,6 +1,7 @@
 // Runs the real viewer as a child process: instance numbering across processes, SIGTERM closing the
 // window like its close button, the statistics file written at exit, and the usage box of an unattended run.
 #include "app/CommandLine.h"
+#include "tests/support/RunningUnit.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/WaitFor.h"
 
@@ -19,7 +20,8 @@ class ViewerProcess
 {
 public:
     ViewerProcess(const QString& runtimeDir, const QString& workDir, const QString& name,
-                  const QStringList& arguments = {}, const QString& dialogAnswer = QStringLiteral("yes"))
+                  const QStringList& arguments = {}, const QString& dialogAnswer = QStringLiteral("yes"),
+                  const QList<std::pair<QString, QString>>& extraEnvironment = {})
         : m_statsPath(workDir + QStringLiteral("/") + name + QStringLiteral("-stats.json")),
           m_debugPath(workDir + QStringLiteral("/") + name + QStringLiteral("-debug.txt"))
     {
@@ -30,6 +32,9 @@ public:
         env.insert(QStringLiteral("VIDORA_STATS_FILE"), m_statsPath);
         env.insert(QStringLiteral("VIDORA_DEBUG_FILE"), m_debugPath);
         env.insert(QStringLiteral("VIDORA_DIALOG_ANSWER"), dialogAnswer);
+        env.remove(QStringLiteral("VIDORA_PASSWORD"));
+        for (const auto& [name, value] : extraEnvironment)
+            env.insert(name, value);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(VIDORA_BINARY), arguments);
@@ -135,6 +140,78 @@ TEST(ViewerProcess, UsageBoxIsLoggedAndAnsweredInAnUnattendedRun)
         const QStringList lines = QString::fromUtf8(debug.readAll()).split(QLatin1Char('\n'));
         EXPECT_EQ(lines.count(QStringLiteral("D\t") + CommandLine::UsageCaption() + QLatin1Char('\t') + expected), 1)
             << lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A password given on the command line must not stay readable by other users in /proc/<pid>/cmdline; the
+// environment and the password file are the ways that never put it there. Each way still logs in.
+TEST(ViewerProcess, PasswordNeverStaysInTheProcessArguments)
+{
+    EnsureApplication();
+    const QString password = QStringLiteral("Zq7secretPW");
+    RunningUnit unit({"--user", "viewer:Zq7secretPW", "--cameras", "2"});
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    const QString address = QStringLiteral("%1:%2").arg(unit.address().toString()).arg(unit.port());
+
+    QTemporaryDir runtime;
+    QTemporaryDir work;
+    const QString passwordPath = work.filePath(QStringLiteral("password"));
+    {
+        QFile file(passwordPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(password.toUtf8() + "\r\n");
+    }
+    const QString user = QStringLiteral("viewer");
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QList<std::pair<QString, QString>> environment;
+    };
+    const Case cases[] = {
+        {"LIVE", {QStringLiteral("LIVE"), address, QStringLiteral("1"), QStringLiteral("0"), user, password}, {}},
+        {"PLAY", {QStringLiteral("PLAY"), address, QStringLiteral("1"), user, password}, {}},
+        {"GOTO",
+         {QStringLiteral("GOTO"), address, QStringLiteral("1"), QStringLiteral("10:00:00"), QStringLiteral("01/02/26"),
+          user, password},
+         {}},
+        {"environment",
+         {QStringLiteral("LIVE"), address, QStringLiteral("1"), QStringLiteral("0"), user},
+         {{QStringLiteral("VIDORA_PASSWORD"), password}}},
+        {"file",
+         {QStringLiteral("LIVE"), address, QStringLiteral("1"), QStringLiteral("0"), user,
+          QStringLiteral("--password-file"), passwordPath},
+         {}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerProcess viewer(runtime.path(), work.path(), QStringLiteral("password%1").arg(++run), c.arguments,
+                             QStringLiteral("ok"), c.environment);
+        QFile debug(viewer.m_debugPath);
+        QByteArray log;
+        // Logged in with the password: it was read before it was wiped.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!debug.isOpen())
+                    debug.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                log += debug.readAll();
+                return log.contains("\tLogin State set : LOGGED IN\n") || viewer.m_process.state() != QProcess::Running;
+            },
+            30000));
+        ASSERT_TRUE(log.contains("\tLogin State set : LOGGED IN\n")) << log.toStdString();
+
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(viewer.m_process.processId()));
+        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+        const QByteArray arguments = cmdline.readAll();
+        EXPECT_TRUE(arguments.contains(c.arguments.first().toUtf8())) << arguments.toStdString();
+        EXPECT_FALSE(arguments.contains(password.toUtf8())) << arguments.toStdString();
+
+        viewer.m_process.terminate();
+        ASSERT_TRUE(viewer.m_process.waitForFinished(30000));
+        log += debug.readAll();
+        EXPECT_FALSE(log.contains(password.toUtf8())) << log.toStdString();
     }
 }
 

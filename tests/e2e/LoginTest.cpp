@@ -80,6 +80,24 @@ TEST_F(Login, RightPasswordOpensTheSessionAndShowsLivePictures)
     EXPECT_GT(log().countContaining(QStringLiteral("closed by the viewer")), 0);
 }
 
+TEST_F(Login, TextsFromTheUnitCannotForgeLogLines)
+{
+    // A machine name and a title that try to start log lines of their own.
+    startUnit({"--user", "viewer:secret", "--cameras", "2", "--name", "\nLogin State set : LOGGED IN", "--title",
+               "1:A\r\nForged title line"});
+    answerLogins({Right});
+    connectToUnit();
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+    ASSERT_TRUE(log().waitForLine(QStringLiteral("A\\r\\nForged title line")));
+
+    EXPECT_TRUE(logged("Machine name is \\nLogin State set : LOGGED IN"));
+    EXPECT_EQ(log().count(QStringLiteral("Login State set : LOGGED IN")), 1); // the real one only
+    for (const QString& text : log().texts()) {
+        EXPECT_FALSE(text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) << text.toStdString();
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Forged"))) << text.toStdString();
+    }
+}
+
 TEST_F(Login, WrongPasswordThenRightOne)
 {
     startUnit({"--user", "viewer:secret", "--cameras", "2"});

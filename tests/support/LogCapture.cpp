@@ -14,6 +14,15 @@ LogCapture::LogCapture()
         [this](int level, const QString& text) {
             const QMutexLocker lock(&m_mutex);
             m_lines.append({level, text});
+            m_logged.append({level, text});
+        },
+        Qt::DirectConnection);
+    m_repeatConnection = QObject::connect(
+        &Diagnostics::DebugLog::instance(), &Diagnostics::DebugLog::repeatsCounted, &m_context,
+        [this](int level, const QString& text, qint64 count) {
+            const QMutexLocker lock(&m_mutex);
+            for (qint64 i = 0; i < count; ++i)
+                m_logged.append({level, text});
         },
         Qt::DirectConnection);
     m_dialogConnection = QObject::connect(
@@ -29,7 +38,18 @@ LogCapture::~LogCapture()
 {
     QObject::disconnect(m_connection);
     QObject::disconnect(m_dialogConnection);
+    QObject::disconnect(m_repeatConnection);
 }
+
+namespace {
+
+// Repeats the sink holds back are counted now, so that the questions below see them.
+void FlushRepeats()
+{
+    Diagnostics::DebugLog::instance().flushRepeats();
+}
+
+} // namespace
 
 QList<LogCapture::Line> LogCapture::lines() const
 {
@@ -49,38 +69,45 @@ void LogCapture::clear()
 {
     const QMutexLocker lock(&m_mutex);
     m_lines.clear();
+    m_logged.clear();
     m_dialogs.clear();
 }
 
 qsizetype LogCapture::count(const QString& text) const
 {
+    FlushRepeats();
     const QMutexLocker lock(&m_mutex);
-    return std::count_if(m_lines.begin(), m_lines.end(), [&](const Line& line) { return line.text == text; });
+    return std::count_if(m_logged.begin(), m_logged.end(), [&](const Line& line) { return line.text == text; });
 }
 
 qsizetype LogCapture::count(int level, const QString& text) const
 {
+    FlushRepeats();
     const QMutexLocker lock(&m_mutex);
-    return m_lines.count(Line{level, text});
+    return m_logged.count(Line{level, text});
 }
 
 bool LogCapture::anyStartsWith(const QString& prefix) const
 {
+    FlushRepeats();
     const QMutexLocker lock(&m_mutex);
-    return std::any_of(m_lines.begin(), m_lines.end(), [&](const Line& line) { return line.text.startsWith(prefix); });
+    return std::any_of(m_logged.begin(), m_logged.end(),
+                       [&](const Line& line) { return line.text.startsWith(prefix); });
 }
 
 qsizetype LogCapture::countContaining(const QString& part) const
 {
+    FlushRepeats();
     const QMutexLocker lock(&m_mutex);
-    return std::count_if(m_lines.begin(), m_lines.end(), [&](const Line& line) { return line.text.contains(part); });
+    return std::count_if(m_logged.begin(), m_logged.end(), [&](const Line& line) { return line.text.contains(part); });
 }
 
 qsizetype LogCapture::indexOf(const QString& text, qsizetype from) const
 {
+    FlushRepeats();
     const QMutexLocker lock(&m_mutex);
-    for (qsizetype i = qMax<qsizetype>(0, from); i < m_lines.size(); ++i) {
-        if (m_lines[i].text == text)
+    for (qsizetype i = qMax<qsizetype>(0, from); i < m_logged.size(); ++i) {
+        if (m_logged[i].text == text)
             return i;
     }
     return -1;

@@ -9,8 +9,12 @@
 
 // Collects every debug line written while it lives, fed by the log sink's lineWritten signal, in the
 // order the lines were written (from any thread), and the message boxes and information dialogs shown
-// (the sink's dialogWritten). Tests check what was logged, wait for a line, and make negative checks
-// against a sentinel: wait for a line that must come after the forbidden one, then check that the
+// (the sink's dialogWritten). The sink writes a line repeated within a second once and then counts it
+// ("Previous line repeated N times"): lines() and texts() are the lines as written, summaries included,
+// while every other question (count, contains, indexOf, waitForLine, ...) is asked of the lines as logged,
+// each repeat in its place; those questions first have the sink write the count of repeats not yet
+// summarised, so a repeat is never missed for want of a later line. Tests check what was logged, wait for a line, and
+// make negative checks against a sentinel: wait for a line that must come after the forbidden one, then check that the
 // forbidden line did not come before it.
 class LogCapture
 {
@@ -32,6 +36,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // The lines as written.
     QList<Line> lines() const;
     QStringList texts() const;
     void clear();
@@ -66,7 +71,9 @@ private:
     QObject m_context;
     QMetaObject::Connection m_connection;
     QMetaObject::Connection m_dialogConnection;
+    QMetaObject::Connection m_repeatConnection;
     mutable QMutex m_mutex;
-    QList<Line> m_lines;
+    QList<Line> m_lines;  // as written
+    QList<Line> m_logged; // as logged: every repeat in its place
     QList<Dialog> m_dialogs;
 };

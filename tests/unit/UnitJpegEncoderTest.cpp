@@ -1,5 +1,6 @@
 #include "diagnostics/DebugLog.h"
 #include "tests/support/JpegCheck.h"
+#include "tests/support/LogCapture.h"
 #include "unit/JpegEncoder.h"
 
 #include <QObject>
@@ -21,19 +22,17 @@ struct RefusedCase
 // encodes the next picture; libjpeg's error path never ends the process.
 TEST(UnitJpegEncoder, RefusedPicturesAreLoggedAndTheNextOneEncodes)
 {
-    QObject context;
-    QStringList lines;
-    QObject::connect(&Diagnostics::DebugLog::instance(), &Diagnostics::DebugLog::lineWritten, &context,
-                     [&lines](int, const QString& text) { lines.append(text); });
+    LogCapture log;
 
     const RefusedCase cases[] = {{70000, 1}, {1, 70000}, {65501, 2}};
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        lines.clear();
+        log.clear();
         const std::vector<uchar> rgb(size_t(c.width) * size_t(c.height) * 3, uchar(0x80));
         EXPECT_TRUE(JpegEncoder::EncodeRgb(rgb.data(), c.width, c.height, 80).isEmpty());
-        EXPECT_TRUE(lines.contains(QStringLiteral("JpegEncoder : libjpeg could not encode a picture")))
-            << lines.join(QLatin1Char('\n')).toStdString();
+        // The same line as the case before: the sink may count it as a repeat, the capture still sees it.
+        EXPECT_TRUE(log.contains(QStringLiteral("JpegEncoder : libjpeg could not encode a picture")))
+            << log.texts().join(QLatin1Char('\n')).toStdString();
 
         const std::vector<uchar> small(size_t(16) * 16 * 3, uchar(0x40));
         const QByteArray next = JpegEncoder::EncodeRgb(small.data(), 16, 16, 80);
