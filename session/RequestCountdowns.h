@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-// One countdown per pending request kind, in whole seconds, counted down by the window's one-second tick.
+// One countdown per pending request kind, in whole seconds, counted down by the session's one-second tick.
 // Each request kind registers itself once (start value, progress prefix, expiry line and action); a sender
 // arms its kind, the matching reply disarms it, and an unanswered request expires on the N-th tick after
 // being armed with N. Kinds are visited in the order they were registered.

@@ -32,7 +32,7 @@ std::optional<SessionRequest> ReadChangeSessionRequest(const Wire::MessageView& 
 
 struct ChangeSessionOutcome
 {
-    SessionRequest request; // the main window's start request after the hand-over
+    SessionRequest request; // the start request after the hand-over
     bool actedOn = false;   // false: mode not taken (ADMIN or unknown): nothing was stored
     bool playback = false;  // when actedOn: connect in playback (PLAY, GOTO) or live
 };

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 
 // A session asked for before the operator touched anything: by the command line, a connection file or
-// another viewer handing its session over. The main window keeps one (StartRequest) and consumes its
+// another viewer handing its session over. The start modes keep one and consume its
 // flags once the session is logged in.
 struct SessionRequest
 {

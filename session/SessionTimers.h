@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <functional>
 
-// The window's one-second tick over every pending request's countdown. Request kinds register
-// themselves with countdowns(); the UDP service check is registered here, as it belongs to no window.
+// The session's one-second tick over every pending request's countdown. Request kinds register
+// themselves with countdowns(); the UDP service check is registered here, as it belongs to no feature.
 class SessionTimers : public QObject
 {
     Q_OBJECT

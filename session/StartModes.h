@@ -13,7 +13,7 @@ class SessionView;
 
 // Sessions the operator did not start by hand: a command line (LIVE, PLAY, GOTO, ADMIN), a connection file
 // given on the command line or dropped on the window, and a session handed over by another viewer. It
-// keeps the window's start request and turns it into the lifecycle's session request before Connect.
+// keeps the start request and turns it into the lifecycle's session request before Connect.
 class StartModes : public QObject
 {
     Q_OBJECT
