@@ -70,16 +70,20 @@ bool UnitTestClient::isConnected() const
     return m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
-std::optional<QByteArray> UnitTestClient::waitForAny(std::initializer_list<quint32> types, int timeoutMs)
+namespace {
+
+// Waits for the first received message of one of the types and takes it out of the list.
+std::optional<QByteArray> TakeFirst(std::deque<QByteArray>& received, std::initializer_list<quint32> types,
+                                    int timeoutMs)
 {
     std::optional<QByteArray> found;
     WaitFor(
         [&] {
-            for (auto it = m_received.begin(); it != m_received.end(); ++it) {
+            for (auto it = received.begin(); it != received.end(); ++it) {
                 const quint32 type = UnitTestClient::TypeOf(*it);
                 if (std::find(types.begin(), types.end(), type) != types.end()) {
                     found = *it;
-                    m_received.erase(it);
+                    received.erase(it);
                     return true;
                 }
             }
@@ -87,6 +91,13 @@ std::optional<QByteArray> UnitTestClient::waitForAny(std::initializer_list<quint
         },
         timeoutMs);
     return found;
+}
+
+} // namespace
+
+std::optional<QByteArray> UnitTestClient::waitForAny(std::initializer_list<quint32> types, int timeoutMs)
+{
+    return TakeFirst(m_received, types, timeoutMs);
 }
 
 std::optional<QByteArray> UnitTestClient::waitFor(quint32 type, int timeoutMs)
@@ -211,20 +222,7 @@ void UdpTestPeer::send(const QByteArray& bytes, const QHostAddress& to, quint16 
 
 std::optional<QByteArray> UdpTestPeer::waitFor(quint32 type, int timeoutMs)
 {
-    std::optional<QByteArray> found;
-    WaitFor(
-        [&] {
-            for (auto it = m_received.begin(); it != m_received.end(); ++it) {
-                if (UnitTestClient::TypeOf(*it) == type) {
-                    found = *it;
-                    m_received.erase(it);
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    return found;
+    return TakeFirst(m_received, {type}, timeoutMs);
 }
 
 std::optional<QList<QByteArray>> UdpTestPeer::takeThrough(quint32 sentinelType, int timeoutMs)
