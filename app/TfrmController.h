@@ -18,7 +18,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
-class CommandLine;
 class LocalControl;
 class Session;
 class SessionWindowView;

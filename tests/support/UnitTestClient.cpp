@@ -93,6 +93,24 @@ std::optional<QByteArray> TakeFirst(std::deque<QByteArray>& received, std::initi
     return found;
 }
 
+// Waits for a sentinel message and takes everything received up to and including it out of the list.
+std::optional<QList<QByteArray>> TakeThrough(std::deque<QByteArray>& received,
+                                             const std::function<bool(const QByteArray&)>& isSentinel, int timeoutMs)
+{
+    std::optional<QList<QByteArray>> taken;
+    WaitFor(
+        [&] {
+            const auto sentinel = std::find_if(received.begin(), received.end(), isSentinel);
+            if (sentinel == received.end())
+                return false;
+            taken.emplace(received.begin(), sentinel + 1);
+            received.erase(received.begin(), sentinel + 1);
+            return true;
+        },
+        timeoutMs);
+    return taken;
+}
+
 } // namespace
 
 std::optional<QByteArray> UnitTestClient::waitForAny(std::initializer_list<quint32> types, int timeoutMs)
@@ -142,18 +160,7 @@ QList<QByteArray> UnitTestClient::waitForCount(quint32 type, qsizetype count, in
 std::optional<QList<QByteArray>> UnitTestClient::takeThrough(const std::function<bool(const QByteArray&)>& isSentinel,
                                                              int timeoutMs)
 {
-    std::optional<QList<QByteArray>> taken;
-    WaitFor(
-        [&] {
-            const auto sentinel = std::find_if(m_received.begin(), m_received.end(), isSentinel);
-            if (sentinel == m_received.end())
-                return false;
-            taken.emplace(m_received.begin(), sentinel + 1);
-            m_received.erase(m_received.begin(), sentinel + 1);
-            return true;
-        },
-        timeoutMs);
-    return taken;
+    return TakeThrough(m_received, isSentinel, timeoutMs);
 }
 
 std::optional<QList<QByteArray>> UnitTestClient::takeThrough(quint32 sentinelType, int timeoutMs)
@@ -227,20 +234,9 @@ std::optional<QByteArray> UdpTestPeer::waitFor(quint32 type, int timeoutMs)
 
 std::optional<QList<QByteArray>> UdpTestPeer::takeThrough(quint32 sentinelType, int timeoutMs)
 {
-    std::optional<QList<QByteArray>> taken;
-    WaitFor(
-        [&] {
-            const auto sentinel = std::find_if(m_received.begin(), m_received.end(), [&](const QByteArray& m) {
-                return UnitTestClient::TypeOf(m) == sentinelType;
-            });
-            if (sentinel == m_received.end())
-                return false;
-            taken.emplace(m_received.begin(), sentinel + 1);
-            m_received.erase(m_received.begin(), sentinel + 1);
-            return true;
-        },
+    return TakeThrough(
+        m_received, [sentinelType](const QByteArray& m) { return UnitTestClient::TypeOf(m) == sentinelType; },
         timeoutMs);
-    return taken;
 }
 
 QList<QByteArray> UdpTestPeer::takeAll()
