@@ -57,7 +57,7 @@ struct EventsRequest
 struct EventReply
 {
     quint32 eventNumber = 0;
-    quint32 reserved = 0;
+    quint32 reserved = 0; // vidora-unit puts the search's filter number here; the viewer does not read it
     quint32 flags = 0;
     quint32 state = 0;
     quint32 source = 0;

@@ -16,7 +16,8 @@ enum class Kind
     Mask,
     Time,
     Text,
-    Byte
+    Byte,
+    U64
 };
 
 struct Field
@@ -72,6 +73,15 @@ const Layout Layouts[] = {
     {20, "MCICommand", {{"command", 28, Kind::Text, 128}}},
     {21, "MCIReply", {{"line", 28, Kind::Text, 1024}}},
     {22, "MsgFail", {{"reason", 28, Kind::U32}}},
+    {23, "EventFilterRequest", {{"filter_number", 28, Kind::U32}, {"event_types", 32, Kind::Mask},
+                                {"state", 36, Kind::U32}, {"from", 40, Kind::Time}, {"to", 48, Kind::Time},
+                                {"cameras", 56, Kind::Mask}, {"storage", 60, Kind::U32}}},
+    {24, "EventFilterReply", {{"filter_number", 28, Kind::U32}, {"result", 32, Kind::U32},
+                              {"first_value", 36, Kind::U64}, {"second_value", 44, Kind::U64}}},
+    {25, "EventsRequest", {{"first_event", 28, Kind::U32}, {"count", 32, Kind::U32}}},
+    {26, "EventReply", {{"event_number", 28, Kind::U32}, {"filter_number", 32, Kind::U32}, {"flags", 36, Kind::U32},
+                        {"state", 40, Kind::U32}, {"source", 44, Kind::U32}, {"time", 48, Kind::Time},
+                        {"title", 56, Kind::Text, 64}, {"second_time", 120, Kind::Time}}},
     {39, "PasswordChange", {{"encoded_password", 28, Kind::Text, 36}}},
     {50, "AbortData", {}},
     {53, "ControlConnectRequest", {{"user", 28, Kind::Text, 30}}},
@@ -120,6 +130,8 @@ QJsonValue Value(const Wire::MessageView& view, const Field& f)
         return QString::fromLatin1(view.text(f.offset, f.width));
     case Kind::Byte:
         return int(view.u8(f.offset));
+    case Kind::U64:
+        return QString::number(view.u64(f.offset));
     }
     return {};
 }
@@ -171,7 +183,8 @@ QJsonObject Decode(QByteArrayView wire)
         }
     } else if (const Layout* layout = Find(h.type)) {
         for (const Field& f : layout->fields) {
-            if (view.contains(f.offset, f.kind == Kind::Text ? 1 : (f.kind == Kind::Time ? 8 : 4)))
+            if (view.contains(f.offset,
+                              f.kind == Kind::Text ? 1 : (f.kind == Kind::Time || f.kind == Kind::U64 ? 8 : 4)))
                 fields.insert(QString::fromLatin1(f.name), Value(view, f));
         }
         if (h.type == 12 || h.type == 3 || h.type == 66) {

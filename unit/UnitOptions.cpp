@@ -1,6 +1,7 @@
 #include "unit/UnitOptions.h"
 
 #include "protocol/RejectReasons.h"
+#include "unit/EventLog.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -70,6 +71,15 @@ constexpr OptionSpec Specs[] = {
      "Minimum viewer version carried in every connect reject (a viewer below it gives up; with --no-login "
      "there is no reject to carry it)."},
     {"refuse-control", "CODE", "Fault: answer every control request with MsgFail CODE (0 to 6)."},
+    {"events-seed", "N", "Seed of the generated event log; the same seed gives the same log (default 1)."},
+    {"events", "N",
+     "Number of generated events spread over the day before the unit started, 0 to 100000 (default 120)."},
+    {"event", "TYPE:N:STATE:TIME[:TEXT]",
+     "A scripted event (repeatable): TYPE alarm, activity, keyword or camfail with N the camera 1 to 16; system "
+     "with N 0 (global) or 1 to 12; power, timechange or panic (N ignored); source with N the raw source number. "
+     "STATE on or off; TIME -S (S seconds before the start) or YYYYMMDDThhmmss; TEXT the unit's text."},
+    {"event-filter-delay", "MS", "Fault: answer every event filter MS milliseconds late."},
+    {"drop-event-replies", nullptr, "Fault: never answer a request for events (the filter is still answered)."},
     {"trace", "FILE", "Write every message received and sent, decoded field by field, as JSON lines."},
     {"quiet", nullptr, "No debug lines on standard error."},
 };
@@ -349,6 +359,26 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
             return std::nullopt;
         o.refuseControl = quint32(n);
     }
+    if (!number("events-seed", 0, 0xFFFFFFFF, &n))
+        return std::nullopt;
+    if (has("events-seed"))
+        o.eventsSeed = quint32(n);
+    if (!number("events", 0, 100000, &n))
+        return std::nullopt;
+    if (has("events"))
+        o.generatedEvents = int(n);
+    for (const QString& spec : parser.values(QStringLiteral("event"))) {
+        // Checked now so that a mistake stops the unit at once; the times are fixed when it starts.
+        QString reason;
+        if (!EventLog::ParseScript(spec, 0x7FFFFFFF, &reason))
+            return fail(reason);
+        o.eventScripts << spec;
+    }
+    if (!number("event-filter-delay", 0, 600000, &n))
+        return std::nullopt;
+    if (has("event-filter-delay"))
+        o.eventFilterDelayMs = int(n);
+    o.dropEventReplies = has("drop-event-replies");
     o.tracePath = value("trace");
     o.quiet = has("quiet");
 

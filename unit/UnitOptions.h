@@ -81,6 +81,14 @@ struct UnitOptions
     quint32 minViewerVersion = 0;
     std::optional<quint32> refuseControl; // MsgFail code for every control request
 
+    // The event log: generated events (deterministic for the seed) and scripted ones (EventLog::ParseScript).
+    quint32 eventsSeed = 1;
+    int generatedEvents = 120;
+    QStringList eventScripts;
+    // Faults of event searches: the filter answered this late; page requests never answered.
+    int eventFilterDelayMs = 0;
+    bool dropEventReplies = false;
+
     QString tracePath;
     bool quiet = false;
 

@@ -6,6 +6,7 @@
 #include "protocol/SharedUdpPort.h"
 #include "unit/ControlChannel.h"
 #include "unit/ControlService.h"
+#include "unit/EventService.h"
 #include "unit/LoginLedger.h"
 #include "unit/TcpLink.h"
 #include "unit/UnitOptions.h"
@@ -58,6 +59,7 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     m_udp = new QUdpSocket(this);
     m_discovery = new QUdpSocket(this);
     m_control = new ControlService(m_context, *this, m_udp, this);
+    m_events = new EventService(m_context, *m_control, this);
     m_limitTimer = new QTimer(this);
     m_limitTimer->setInterval(LimitCheckPeriodMs);
     connect(m_limitTimer, &QTimer::timeout, this, &UnitServer::enforceIdleLimits);
@@ -111,6 +113,8 @@ bool UnitServer::start(QString* error)
         return false;
     }
     m_context.startedMs = m_state->clock().elapsedMs();
+    // The log reads the unit's clock, which a test may have set after construction.
+    m_events->buildLog(qint32(m_state->nowMs() / 1000));
     m_limitTimer->start();
     WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: \"%2\" (unit ID %3) listening on port %4")
                                              .arg(m_context.addressText, Diagnostics::Printable(m_state->name()),

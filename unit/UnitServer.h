@@ -11,6 +11,7 @@
 class Clock;
 class ControlChannel;
 class ControlService;
+class EventService;
 class LoginLedger;
 class PictureSource;
 class QTcpServer;
@@ -47,6 +48,7 @@ public:
     UnitState& state() { return *m_state; }
     UserStore& users() { return *m_users; }
     ControlService& control() { return *m_control; }
+    EventService& events() { return *m_events; }
     UnitContext& context() { return m_context; }
 
     QList<VideoSession*> sessions() const { return m_sessions; }
@@ -77,6 +79,7 @@ private:
     QUdpSocket* m_udp = nullptr;
     QUdpSocket* m_discovery = nullptr;
     ControlService* m_control = nullptr;
+    EventService* m_events = nullptr;
     QTimer* m_limitTimer = nullptr;
     QList<TcpLink*> m_waitingLinks; // accepted, first message not yet come
     QList<VideoSession*> m_sessions;

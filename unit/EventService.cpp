@@ -1,0 +1,166 @@
+#include "unit/EventService.h"
+
+#include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
+#include "protocol/MessageType.h"
+#include "protocol/SearchMessages.h"
+#include "unit/ControlChannel.h"
+#include "unit/ControlRequest.h"
+#include "unit/ControlService.h"
+#include "unit/PictureSource.h"
+#include "unit/UnitContext.h"
+#include "unit/UnitOptions.h"
+#include "unit/UnitState.h"
+#include "unit/VideoSession.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+constexpr int EventRight = 3;
+
+void Log(const UnitContext& unit, const QString& text)
+{
+    WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: ").arg(unit.addressText) + text);
+}
+
+} // namespace
+
+EventService::EventService(UnitContext& unit, ControlService& control, QObject* parent)
+    : QObject(parent), m_unit(unit), m_control(control)
+{
+    // The searches themselves answer a user without the Event right, with the refusal code the viewer shows.
+    m_control.registerHandler(TypeNumber(MessageType::EventFilterRequest), {60, 1, true, false, -1},
+                              [this](const ControlRequest& r) { handleFilter(r); });
+    m_control.registerHandler(TypeNumber(MessageType::EventsRequest), {32, 1, true, false, -1},
+                              [this](const ControlRequest& r) { handleEvents(r); });
+}
+
+void EventService::buildLog(qint32 startSeconds)
+{
+    const UnitOptions& options = *m_unit.options;
+    const qint64 framePeriodMs = qMax<qint64>(1, qint64(1000.0 / options.fps));
+    const int pool = m_unit.pictures ? m_unit.pictures->poolFrames() : options.poolFrames;
+    m_log = EventLog();
+    m_log.generate(options.eventsSeed, options.generatedEvents, startSeconds, m_unit.state->cameraCount(),
+                   framePeriodMs, pool);
+    for (const QString& spec : options.eventScripts) {
+        QString error;
+        if (const auto event = EventLog::ParseScript(spec, startSeconds, &error))
+            m_log.add(*event);
+        else
+            Log(m_unit, error);
+    }
+    Log(m_unit, QStringLiteral("event log of %1 events (seed %2)").arg(m_log.events().size()).arg(options.eventsSeed));
+}
+
+EventService::Search* EventService::searchOf(VideoSession* session)
+{
+    if (!session)
+        return nullptr;
+    auto it = m_searches.find(session);
+    if (it == m_searches.end()) {
+        it = m_searches.insert(session, {});
+        connect(session, &QObject::destroyed, this, [this, session] { m_searches.remove(session); });
+    }
+    return &*it;
+}
+
+void EventService::handleFilter(const ControlRequest& request)
+{
+    const int delayMs = m_unit.options->eventFilterDelayMs;
+    if (delayMs <= 0) {
+        answerFilter(request);
+        return;
+    }
+    // A slow unit: the answer follows later, to wherever the request came from if it is still there.
+    const Messages::EventFilterRequest body = Messages::ReadEventFilterRequest(request.message);
+    const QByteArray copy = Messages::BuildEventFilterRequest(request.message.header().channelId, body);
+    QPointer<ControlChannel> channel = request.channel;
+    QPointer<VideoSession> session = request.session;
+    const bool viaChannel = request.channel != nullptr;
+    ControlRequest later = request;
+    QTimer::singleShot(delayMs, this, [this, copy, channel, session, viaChannel, later]() mutable {
+        if (!session || (viaChannel && !channel))
+            return;
+        later.message = Wire::MessageView(copy, Wire::ByteOrder::Wire);
+        later.channel = channel;
+        later.session = session;
+        answerFilter(later);
+    });
+}
+
+void EventService::answerFilter(const ControlRequest& request)
+{
+    const quint32 channelId = request.message.header().channelId;
+    const Messages::EventFilterRequest body = Messages::ReadEventFilterRequest(request.message);
+    Search* search = searchOf(request.session);
+    if (!search)
+        return;
+    search->filterNumber = body.filterNumber;
+    search->found.clear();
+    Messages::EventFilterReply reply;
+    reply.filterNumber = body.filterNumber;
+    if (!request.session->hasRight(EventRight)) {
+        Log(m_unit, QStringLiteral("user \"%1\" lacks the Event right: event search refused")
+                        .arg(Diagnostics::Printable(request.session->userName())));
+        reply.result = NotAuthorised;
+        m_control.reply(request, Messages::BuildEventFilterReply(channelId, reply));
+        return;
+    }
+    EventLog::Filter filter;
+    filter.types = body.eventTypes;
+    filter.state = body.state;
+    filter.from = body.from.seconds;
+    filter.to = body.to.seconds;
+    filter.cameras = body.cameraMask;
+    search->found = m_log.search(filter);
+    reply.result = search->found.isEmpty() ? NothingFound : Accepted;
+    reply.firstValue = quint64(search->found.size());
+    reply.secondValue = quint64(m_log.events().size());
+    Log(m_unit, QStringLiteral("event filter %1: types 0x%2, state %3, cameras 0x%4: %5 of %6 events")
+                    .arg(body.filterNumber)
+                    .arg(body.eventTypes, 0, 16)
+                    .arg(body.state)
+                    .arg(body.cameraMask, 0, 16)
+                    .arg(search->found.size())
+                    .arg(m_log.events().size()));
+    m_control.reply(request, Messages::BuildEventFilterReply(channelId, reply));
+}
+
+void EventService::handleEvents(const ControlRequest& request)
+{
+    const quint32 channelId = request.message.header().channelId;
+    const Messages::EventsRequest body = Messages::ReadEventsRequest(request.message);
+    if (m_unit.options->dropEventReplies) {
+        Log(m_unit, QStringLiteral("EventsRequest from %1 not answered (fault)").arg(request.peer.toString()));
+        return;
+    }
+    const Search* search = searchOf(request.session);
+    // Without the right there is nothing to read; every reply is then past the end.
+    const bool allowed = request.session && request.session->hasRight(EventRight);
+    quint32 count = body.count;
+    if (count > MaxEventsPerRequest) {
+        Log(m_unit, QStringLiteral("EventsRequest for %1 events answered with %2").arg(count).arg(MaxEventsPerRequest));
+        count = MaxEventsPerRequest;
+    }
+    const qsizetype found = search && allowed ? search->found.size() : 0;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint64 number = quint64(body.firstEvent) + i;
+        Messages::EventReply reply;
+        reply.eventNumber = quint32(number);
+        reply.reserved = search ? search->filterNumber : 0;
+        if (number >= 1 && number <= quint64(found)) {
+            const EventLog::Event& event = m_log.events().at(search->found.at(qsizetype(number - 1)));
+            reply.state = event.state;
+            reply.source = event.source;
+            reply.time = UnitClock::TimeTToUnitTime(event.time);
+            reply.title = event.text;
+            reply.secondTime = reply.time;
+        } else {
+            reply.flags = 0x1;
+        }
+        m_control.reply(request, Messages::BuildEventReply(channelId, reply));
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "unit/EventLog.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+class ControlService;
+class VideoSession;
+struct ControlRequest;
+struct UnitContext;
+
+// The unit's answers to event searches: an EventFilterRequest is checked against the user's Event right and
+// answered with the number of matching events (or a refusal code), and each EventsRequest with exactly as
+// many EventReply messages as asked for, those past the end of the result marked invalid. Each video
+// channel has one search at a time; a new filter replaces it.
+class EventService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Result codes of EventFilterReply.
+    static constexpr quint32 Accepted = 0;
+    static constexpr quint32 NotAuthorised = 2;
+    static constexpr quint32 NothingFound = 7;
+    // Replies one EventsRequest may ask for; more are answered with this many.
+    static constexpr quint32 MaxEventsPerRequest = 64;
+
+    EventService(UnitContext& unit, ControlService& control, QObject* parent = nullptr);
+
+    // Builds the log: the generated events (seeded) and the scripted ones, relative to startSeconds.
+    void buildLog(qint32 startSeconds);
+    const EventLog& log() const { return m_log; }
+
+private:
+    struct Search
+    {
+        quint32 filterNumber = 0;
+        QList<qsizetype> found;
+    };
+
+    void handleFilter(const ControlRequest& request);
+    void answerFilter(const ControlRequest& request);
+    void handleEvents(const ControlRequest& request);
+    Search* searchOf(VideoSession* session);
+
+    UnitContext& m_unit;
+    ControlService& m_control;
+    EventLog m_log;
+    QHash<VideoSession*, Search> m_searches;
+};
