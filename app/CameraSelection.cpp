@@ -635,3 +635,32 @@ void CameraSelection::LeaveFullScreenView()
     if (m_display)
         m_display->ArrangeTiles();
 }
+
+void CameraSelection::OpenForEvents()
+{
+    m_layout.SetLoggedIn(loggedIn());
+    LayoutEffects effects = m_layout.SetLayoutMode(CameraLayout::Full);
+    // The pause (or the reopened channel) that follows asks for the pictures.
+    std::erase_if(effects, [](const LayoutEffect& e) { return e.kind == LayoutEffect::RequestPictures; });
+    effects.push_back({LayoutEffect::ClearVideoDisplay});
+    effects.push_back({LayoutEffect::PressFullButton});
+    Apply(effects);
+    Apply(m_play.OpenForEvents(m_layout.CurrentMask(), loggedIn()));
+}
+
+void CameraSelection::ReplayEvent(int camera, UnitClock::UnitTime from, bool still)
+{
+    m_layout.SetLoggedIn(loggedIn());
+    LayoutEffects effects = m_layout.SetFullCamera(camera);
+    // The replay's own request follows; the layout's plain request would start from the present.
+    std::erase_if(effects, [](const LayoutEffect& e) { return e.kind == LayoutEffect::RequestPictures; });
+    effects.push_back({LayoutEffect::PressCameraButton, camera});
+    Apply(effects);
+    Apply(m_play.ReplayEvent(CameraLayout::CameraBit(camera), from, still));
+}
+
+void CameraSelection::CloseEvents()
+{
+    if (m_playback)
+        m_playback->EnablePlayControls(true);
+}

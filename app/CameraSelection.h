@@ -100,6 +100,12 @@ public:
     void TimeNowClick();
     void DateNowClick();
 
+    // The event panel: opening it shows the full layout paused; an event is replayed in the full view of its
+    // camera from the event's time, played or still; closing it gives the play controls back.
+    void OpenForEvents();
+    void ReplayEvent(int camera, UnitClock::UnitTime from, bool still);
+    void CloseEvents();
+
     // The picture side of the window's full-screen view and of its restore.
     void EnterFullScreenView();
     void LeaveFullScreenView();

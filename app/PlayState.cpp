@@ -329,3 +329,30 @@ Messages::ImageControlRequest PlayState::SessionPlayRequest(quint32 cameraMask) 
                                              .arg(m_lastPlayTime.toU64()));
     return Messages::RecordedImageControl(cameraMask, m_playMode, WireSpeed(), m_lastPlayTime);
 }
+
+PlayState::TransportAction PlayState::OpenForEvents(quint32 cameraMask, bool loggedIn)
+{
+    TransportAction action;
+    if (m_playback) {
+        m_playMode = PauseOrStep;
+        m_speed = 1;
+        action.request = Request(cameraMask, 1);
+    } else {
+        action = EnterPlayback(PauseOrStep, -1, loggedIn, false);
+    }
+    action.enablePlayControls = false;
+    action.sliderPosition = SliderMinimum;
+    action.buttons = Buttons::PauseSet;
+    return action;
+}
+
+PlayState::TransportAction PlayState::ReplayEvent(quint32 cameraMask, UnitClock::UnitTime from, bool still)
+{
+    TransportAction action;
+    m_playMode = still ? PauseOrStep : Play;
+    m_speed = still ? 1 : NormalSpeed;
+    action.request = Messages::RecordedImageControl(cameraMask, m_playMode, m_speed, from);
+    action.sliderPosition = SliderMinimum;
+    action.buttons = still ? Buttons::PauseSet : Buttons::PlaySet;
+    return action;
+}

@@ -96,6 +96,11 @@ public:
     TransportAction SliderChanged(int position, quint32 cameraMask);
     // Go to a typed time: play from `from` (the DST-unknown flag already set).
     TransportAction Goto(quint32 cameraMask, UnitClock::UnitTime from);
+    // The event panel opens: playback paused (play mode 3, speed 1), entered from live as Frame Review does,
+    // with the play controls disabled and the pause set of buttons.
+    TransportAction OpenForEvents(quint32 cameraMask, bool loggedIn);
+    // An event replayed from its time: played (play mode 0, speed 5) or shown still (play mode 3, speed 1).
+    TransportAction ReplayEvent(quint32 cameraMask, UnitClock::UnitTime from, bool still);
 
     // "x2" .. "x64" for slider positions 6 .. 11.
     static QString PaceLabel(int position);

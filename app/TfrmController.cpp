@@ -28,6 +28,8 @@
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "protocol/Versions.h"
+#include "search/EventSearch.h"
+#include "search/ui/EventPanel.h"
 #include "session/ConnectionFile.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/ControlTransportChoice.h"
@@ -93,6 +95,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireStartModes();
     wireUnitLocator();
     wireCustomButton();
+    wireEventSearch();
     FormCreate();
     wireControlTransports();
 }
@@ -194,6 +197,7 @@ void TfrmController::buildForm()
     buildControlTestPanel();
 
     auto* middle = new QHBoxLayout;
+    m_middleRow = middle;
     middle->addWidget(videoHost, 1);
     middle->addWidget(m_pnlControlButtons);
     middle->addWidget(m_pnlTesting);
@@ -482,6 +486,21 @@ void TfrmController::wireCustomButton()
             [button = m_customButton](int state) { button->SessionChanged(state == SessionState::LoggedIn); });
 }
 
+void TfrmController::wireEventSearch()
+{
+    m_eventSearch = std::make_unique<EventSearch>(*m_session);
+    // Beside the pictures, on the side of the session's controls.
+    m_pnlEvents = new EventPanel(*m_eventSearch, centralWidget());
+    m_pnlEvents->hide();
+    m_middleRow->insertWidget(1, m_pnlEvents);
+    EventSearch& search = *m_eventSearch;
+    connect(m_mmcmdEvent, &QPushButton::clicked, &search, &EventSearch::cmdEventClick);
+    connect(&search, &EventSearch::openRequested, m_selection.get(), &CameraSelection::OpenForEvents);
+    connect(&search, &EventSearch::replayRequested, m_selection.get(), &CameraSelection::ReplayEvent);
+    connect(&search, &EventSearch::closeRequested, m_selection.get(), &CameraSelection::CloseEvents);
+    connect(&search, &EventSearch::notice, m_frmInfo, &TfrmInfo::ShowMessage);
+}
+
 void TfrmController::startRequested(const SessionRequest& request)
 {
     if (m_session->handOver().offerHandOver(request)) {
@@ -612,8 +631,11 @@ void TfrmController::wireScreenView()
     m_screenView->IsLoggedIn = [this] {
         return isLoggedIn();
     };
-    m_screenView->HideSidePanels = [] {
-    }; // the event, site-database and alarm panels are not built yet
+    // The event panel closes; the site-database and alarm panels are not built yet.
+    m_screenView->HideSidePanels = [this] {
+        if (m_eventSearch && m_eventSearch->view().page != EventSearch::Page::Closed)
+            m_eventSearch->cmdEventCloseClick();
+    };
     m_screenView->OnEnterFullScreen = [this] {
         ScreenViewChanged(true);
     };

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QActionGroup;
+class QHBoxLayout;
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -39,6 +40,8 @@ class TfrmPWOnceChangePassword;
 class TfrmYesNo;
 struct SessionRequest;
 class CameraButtonPanel;
+class EventPanel;
+class EventSearch;
 class CameraPopupMenu;
 class CameraSelection;
 class PlaybackPanel;
@@ -75,6 +78,7 @@ public:
     // The session core: the lifecycle, the transports, the timers, the start modes and the hand-over are
     // reached through it. The window's widgets are found by object name, its other parts by type.
     Session& session() const { return *m_session; }
+    EventSearch& eventSearch() const { return *m_eventSearch; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
     // stays empty without one (Connect then asks for a unit rather than trying this machine).
@@ -113,6 +117,7 @@ private:
     void wireStartModes();
     void wireUnitLocator();
     void wireCustomButton();
+    void wireEventSearch();
     // The session of the command line or a connection file: handed to a running viewer (this one then
     // ends) or started here.
     void startRequested(const SessionRequest& request);
@@ -140,6 +145,7 @@ private:
     QStackedLayout* m_videoStack = nullptr;
     QWidget* m_pnlIdle = nullptr;
     QWidget* m_panel1 = nullptr;
+    QHBoxLayout* m_middleRow = nullptr;
     QLabel* m_imgIdle = nullptr;
     QWidget* m_pnlTesting = nullptr;
     QLabel* m_lblStatus = nullptr;
@@ -185,6 +191,9 @@ private:
     ScreenView* m_screenView = nullptr;
     CameraPopupMenu* m_popupCameras = nullptr;
     std::unique_ptr<SessionWindowView> m_sessionView;
+    EventPanel* m_pnlEvents = nullptr;
+    // Before the session, so that it goes after it: it registered its replies and countdowns there.
+    std::unique_ptr<EventSearch> m_eventSearch;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

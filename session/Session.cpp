@@ -206,3 +206,17 @@ void Session::SendRelayRequest(quint32 relay, quint32 action)
     m_transport->sender().SendRelayRequest(m_transport->unitAddress(), facts().channelId,
                                            Messages::RelayRequest{relay, action});
 }
+
+void Session::SendEventFilterRequest(const Messages::EventFilterRequest& body)
+{
+    if (!m_transport->canSend("EventFilterRequest"))
+        return;
+    m_transport->sender().SendEventFilterRequest(m_transport->unitAddress(), facts().channelId, body);
+}
+
+void Session::SendEventsRequest(const Messages::EventsRequest& body)
+{
+    if (!m_transport->canSend("EventsRequest"))
+        return;
+    m_transport->sender().SendEventsRequest(m_transport->unitAddress(), facts().channelId, body);
+}
