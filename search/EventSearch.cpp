@@ -43,33 +43,61 @@ EventSearch::CameraBoxes EventSearch::DisplayEventFilterCameras(int cameraCount)
     return {8, false, true};
 }
 
-EventSearch::EventSearch(Session& session, QObject* parent) : QObject(parent), m_session(session)
+EventSearch::EventSearch(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent)
+    : QObject(parent), m_countdowns(countdowns), m_link(std::move(link))
 {
     registerWaits();
-    m_session.replies().add(
+    replies.add(
         MessageType::EventFilterReply,
         [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
             MyEventFilterReplyHandler(transport, m);
         },
         ReplyTable::Senders::SessionUnit);
-    m_session.replies().add(
+    replies.add(
         MessageType::EventReply,
         [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
             MyEventsReplyHandler(transport, m);
         },
         ReplyTable::Senders::SessionUnit);
-    // Every connect reply brings the unit's clock, which becomes the end of the period.
-    connect(&m_session, &Session::loginStateChanged, this, [this](int state) {
-        if (state == SessionState::LoggedIn)
-            SetEventFilterTimeAndDate(m_session.facts().unitTime, {});
-    });
-    connect(&m_session.lifecycle(), &ConnectionLifecycle::sessionEnded, this, &EventSearch::SessionEnded);
     SetupInitialEventFilter();
+}
+
+namespace {
+
+EventSearch::Link SessionLink(Session& session)
+{
+    EventSearch::Link link;
+    link.facts = [&session]() -> const SessionState& {
+        return session.facts();
+    };
+    link.isLoggedIn = [&session] {
+        return session.isLoggedIn();
+    };
+    link.sendFilter = [&session](const Messages::EventFilterRequest& body) {
+        session.SendEventFilterRequest(body);
+    };
+    link.sendEvents = [&session](const Messages::EventsRequest& body) {
+        session.SendEventsRequest(body);
+    };
+    return link;
+}
+
+} // namespace
+
+EventSearch::EventSearch(Session& session, QObject* parent)
+    : EventSearch(session.replies(), session.countdowns(), SessionLink(session), parent)
+{
+    // Every connect reply brings the unit's clock, which becomes the end of the period.
+    connect(&session, &Session::loginStateChanged, this, [this, &session](int state) {
+        if (state == SessionState::LoggedIn)
+            SetEventFilterTimeAndDate(session.facts().unitTime, {});
+    });
+    connect(&session.lifecycle(), &ConnectionLifecycle::sessionEnded, this, &EventSearch::SessionEnded);
 }
 
 void EventSearch::registerWaits()
 {
-    RequestCountdowns& countdowns = m_session.countdowns();
+    RequestCountdowns& countdowns = m_countdowns;
     m_filterWait = countdowns.add({FilterReplySeconds, QStringLiteral("Event Filter Timeout = "),
                                    QStringLiteral("Timed out waiting for Event Filter Reply"), nullptr});
     m_pageWait = countdowns.add({PageSeconds, QStringLiteral("Events Timeout = "),
@@ -80,7 +108,7 @@ void EventSearch::registerWaits()
 
 int EventSearch::retryCount() const
 {
-    return m_session.countdowns().retryCount(m_pageWait);
+    return m_countdowns.retryCount(m_pageWait);
 }
 
 void EventSearch::setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear)
@@ -99,32 +127,32 @@ void EventSearch::SetupInitialEventFilter()
 
 bool EventSearch::CopyAllowed() const
 {
-    const SessionState& facts = m_session.facts();
+    const SessionState& facts = m_link.facts();
     return facts.hasRight(SessionState::Export) && (facts.identityCode == 4 || facts.identityCode >= 10);
 }
 
 int EventSearch::CameraCount() const
 {
-    return m_session.facts().cameraCount;
+    return m_link.facts().cameraCount;
 }
 
 bool EventSearch::KeywordAvailable() const
 {
-    return m_session.facts().posTextAvailable;
+    return m_link.facts().posTextAvailable;
 }
 
 void EventSearch::abandonSearch()
 {
     ++m_filterNumber;
-    m_session.countdowns().resetRetries(m_pageWait);
-    m_session.countdowns().disarm(m_pageWait);
+    m_countdowns.resetRetries(m_pageWait);
+    m_countdowns.disarm(m_pageWait);
     m_fetching = false;
 }
 
 void EventSearch::cmdEventClick()
 {
     Trace("cmdEventClick");
-    if (!m_session.isLoggedIn()) {
+    if (!m_link.isLoggedIn()) {
         WriteDebugLine(General, QStringLiteral("EventClick: Not connected - returning"));
         return;
     }
@@ -156,7 +184,7 @@ void EventSearch::cmdEventListClick(const BoundTexts& from, const BoundTexts& to
     m_view.copyShown = CopyAllowed();
     m_view.stillPlayEnabled = !m_view.autoUpdate;
     ClearEventListView();
-    m_session.countdowns().resetRetries(m_pageWait);
+    m_countdowns.resetRetries(m_pageWait);
     SetEventFilter();
     Q_EMIT changed();
 }
@@ -194,8 +222,8 @@ void EventSearch::SetEventFilter()
     request.cameraMask = m_filter.cameras;
     request.storage = m_filter.storage;
     m_fetching = false;
-    m_session.SendEventFilterRequest(request);
-    m_session.countdowns().arm(m_filterWait);
+    m_link.sendFilter(request);
+    m_countdowns.arm(m_filterWait);
 }
 
 void EventSearch::SetEventFilterTimeAndDate(UnitClock::UnitTime to, UnitClock::UnitTime from)
@@ -277,7 +305,7 @@ void EventSearch::MyEventFilterReplyHandler(int transport, const Wire::MessageVi
                        QStringLiteral("Event Filter Reply received : This has been superceeded - ignoring"));
         return;
     }
-    m_session.countdowns().disarm(m_filterWait);
+    m_countdowns.disarm(m_filterWait);
     if (reply.result != Messages::FilterAccepted) {
         WriteDebugLine(BoundsCheck, Prefix(transport) +
                                         QStringLiteral("Event Filter Reply message received : NAK : error code = ") +
@@ -316,7 +344,7 @@ void EventSearch::MyEventsReplyHandler(int transport, const Wire::MessageView& m
                                                .arg(quint64(m_firstEvent) + PageSize - 1));
         return;
     }
-    m_session.countdowns().arm(m_pageWait);
+    m_countdowns.arm(m_pageWait);
     m_slots[size_t(slot)] = reply;
     const auto filled = std::count_if(m_slots.begin(), m_slots.end(),
                                       [](const auto& s) { return s.has_value() && s->eventNumber != 0; });
@@ -324,7 +352,7 @@ void EventSearch::MyEventsReplyHandler(int transport, const Wire::MessageView& m
         return;
     WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("All ") + QString::number(filled) +
                                               QStringLiteral(" event replies received"));
-    m_session.countdowns().disarm(m_pageWait);
+    m_countdowns.disarm(m_pageWait);
     m_fetching = false;
     ClearEventListView();
     FillEventListView();
@@ -346,7 +374,7 @@ void EventSearch::FillEventListView()
 {
     Trace("FillEventListView");
     bool endOfResult = false;
-    const std::array<QString, 16>& titles = m_session.facts().titles;
+    const std::array<QString, 16>& titles = m_link.facts().titles;
     for (int i = 0; i < PageSize; ++i) {
         if (!m_slots[size_t(i)])
             continue;
@@ -378,10 +406,10 @@ void EventSearch::RequestPage(quint32 first)
     m_view.previousEnabled = false;
     m_view.listShown = false;
     m_firstEvent = first;
-    m_session.countdowns().arm(m_pageWait);
+    m_countdowns.arm(m_pageWait);
     ClearSlots();
     m_fetching = true;
-    m_session.SendEventsRequest({m_firstEvent, quint32(PageSize)});
+    m_link.sendEvents({m_firstEvent, quint32(PageSize)});
     Q_EMIT changed();
 }
 
@@ -406,7 +434,7 @@ int EventSearch::CameraOf(const EventRows::Row& row, bool globalToo) const
     if (EventRows::IsCameraEvent(row.kind))
         return row.camera;
     if (globalToo && row.kind == Messages::GlobalSystemSource) {
-        const SessionState& facts = m_session.facts();
+        const SessionState& facts = m_link.facts();
         for (int camera = 1; camera <= qMin(facts.cameraCount, 16); ++camera)
             if (facts.viewableMask & (1u << (camera - 1)))
                 return camera;
@@ -498,7 +526,7 @@ void EventSearch::cmdEventCopyClick(int selectedRow)
 
 void EventSearch::PageWaitExpired()
 {
-    RequestCountdowns& countdowns = m_session.countdowns();
+    RequestCountdowns& countdowns = m_countdowns;
     if (!countdowns.mayRetry(m_pageWait)) {
         WriteDebugLine(General, QStringLiteral("Retried too many times - cancelling..."));
         countdowns.disarm(m_pageWait);

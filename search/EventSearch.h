@@ -10,9 +10,12 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
+class ReplyTable;
 class Session;
+struct SessionState;
 
 namespace Wire {
 class MessageView;
@@ -99,6 +102,18 @@ public:
     };
     static CameraBoxes DisplayEventFilterCameras(int cameraCount);
 
+    // What the search needs of the session: its facts, whether it is logged in, and the two requests.
+    struct Link
+    {
+        std::function<const SessionState&()> facts;
+        std::function<bool()> isLoggedIn;
+        std::function<void(const Messages::EventFilterRequest&)> sendFilter;
+        std::function<void(const Messages::EventsRequest&)> sendEvents;
+    };
+
+    // Registers its replies in the table and its two waits with the countdowns.
+    EventSearch(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent = nullptr);
+    // The session's own: also takes the unit's clock of every connect reply and closes when the session ends.
     explicit EventSearch(Session& session, QObject* parent = nullptr);
 
     const View& view() const { return m_view; }
@@ -164,7 +179,8 @@ private:
     int CameraOf(const EventRows::Row& row, bool globalToo) const;
     void abandonSearch();
 
-    Session& m_session;
+    RequestCountdowns& m_countdowns;
+    Link m_link;
     View m_view;
     Filter m_filter;
     quint32 m_filterNumber = 0;
