@@ -246,8 +246,10 @@ void EventPanel::buildListPage()
     m_list->setMinimumWidth(250);
     m_list->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemClicked, this, &EventPanel::listClick);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { m_search.PlayEvent(m_list->indexOfTopLevelItem(item)); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (m_search.view().listShown)
+            m_search.PlayEvent(m_list->indexOfTopLevelItem(item));
+    });
 }
 
 int EventPanel::selectedRow() const
@@ -321,6 +323,8 @@ void EventPanel::render()
     m_cmdEventPlayImage->setEnabled(view.stillPlayEnabled);
 
     if (filterPage) {
+        // A new search starts at its first row.
+        m_keepRow = -1;
         const EventSearch::CameraBoxes boxes = EventSearch::DisplayEventFilterCameras(m_search.CameraCount());
         for (int camera = 1; camera <= 16; ++camera) {
             if (camera == 9)
@@ -335,9 +339,14 @@ void EventPanel::render()
 
 void EventPanel::fillRows()
 {
-    const int keep = selectedRow();
-    const bool hadFocus = m_list->hasFocus();
+    // Paging keeps the selected position and the focus, so the keys go on working: the list is emptied
+    // when a page is complete and filled right after, so both are remembered across the empty list.
+    if (const int selected = selectedRow(); selected >= 0)
+        m_keepRow = selected;
+    m_keepFocus = m_keepFocus || m_list->hasFocus();
     m_list->clear();
+    if (m_search.rows().isEmpty())
+        return;
     for (const EventRows::Row& row : m_search.rows()) {
         auto* item = new QTreeWidgetItem(m_list);
         item->setIcon(0, Glyph(row.imageIndex));
@@ -349,11 +358,11 @@ void EventPanel::fillRows()
         for (int column = 0; column < 4; ++column)
             item->setToolTip(column, row.toolTip);
     }
-    // Paging keeps the selected position and the focus, so the keys go on working.
-    if (keep >= 0 && m_list->topLevelItemCount() > 0)
-        selectRow(qMin(keep, m_list->topLevelItemCount() - 1));
-    if (hadFocus)
+    if (m_keepRow >= 0)
+        selectRow(qMin(m_keepRow, m_list->topLevelItemCount() - 1));
+    if (m_keepFocus)
         m_list->setFocus();
+    m_keepFocus = false;
 }
 
 void EventPanel::showBoundTexts(bool from, const QString& time, const QString& date)

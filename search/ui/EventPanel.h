@@ -73,4 +73,6 @@ private:
     QPushButton* m_cmdEventGrabImage = nullptr;
     QPushButton* m_cmdEventPlayImage = nullptr;
     QPushButton* m_cmdEventCopy = nullptr;
+    int m_keepRow = -1;
+    bool m_keepFocus = false;
 };
