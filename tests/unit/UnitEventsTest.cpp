@@ -11,6 +11,8 @@
 #include "unit/UnitServer.h"
 
 #include <QJsonArray>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -243,6 +245,34 @@ TEST(UnitEvents, ASearchIsRefusedWithoutTheEventRightAndWhenNothingMatches)
     const auto empty = user.filter(unit, 6, Messages::KeywordEventBit);
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ(empty->result, EventService::NothingFound);
+}
+
+TEST(UnitEvents, ScriptedEventsComeFromTheIniFileAndBadOnesStopTheUnit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("unit.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("user"), QStringLiteral("u:p"));
+        ini.setValue(QStringLiteral("events"), 0);
+        ini.setValue(QStringLiteral("events-seed"), 9);
+        ini.setValue(QStringLiteral("event"),
+                     QStringList{QStringLiteral("panic:0:on:-60:HOLD UP"), QStringLiteral("keyword:2:on:-30:VOID")});
+    }
+    RunningUnit unit({QStringLiteral("--config"), path});
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    const QList<EventLog::Event>& events = unit.unit().events().log().events();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].text, QByteArray("HOLD UP"));
+    EXPECT_EQ(events[1].source, 102);
+    EXPECT_EQ(events[1].time - events[0].time, 30);
+
+    QString error;
+    EXPECT_FALSE(UnitOptions::Parse({QStringLiteral("vidora-unit"), QStringLiteral("--no-login"),
+                                     QStringLiteral("--event"), QStringLiteral("alarm:99:on:-1")},
+                                    &error)
+                     .has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("alarm:99:on:-1")));
 }
 
 TEST(UnitEvents, TheTraceDecodesEveryEventMessage)
