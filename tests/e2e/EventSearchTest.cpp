@@ -167,6 +167,10 @@ TEST_F(EventSearchE2e, ThirtyEventsPageByTwelveAndAKeywordEventReplaysItsCamera)
         10000));
     // The list kept the row selected.
     EXPECT_EQ(list()->currentItem(), item);
+
+    button("cmdEventClose")->click();
+    EXPECT_EQ(search().view().page, EventSearch::Page::Closed);
+    EXPECT_FALSE(part<QWidget>(viewer(), "pnlEvents")->isVisible());
 }
 
 TEST_F(EventSearchE2e, AFilterAnswerThatComesAfterFilterWasPressedAgainIsIgnored)

@@ -320,3 +320,57 @@ TEST(PlayStateTest, SliderMovedFromLiveModeResendsNothing)
         EXPECT_EQ(log.count(QStringLiteral("Pace = 9")), 1) << forward;
     }
 }
+
+namespace {
+
+TEST(PlayStateTest, TheEventPanelPausesPlaybackOrEntersItFromLiveAsFrameReviewDoes)
+{
+    PlayState playing = InPlayback(9, PlayState::FastForward);
+    const PlayState::TransportAction paused = playing.OpenForEvents(Mask, true);
+    ASSERT_TRUE(paused.request.has_value());
+    EXPECT_EQ(paused.request->resolutionOrPlayMode, PlayState::PauseOrStep);
+    EXPECT_EQ(paused.request->speed, 1);
+    EXPECT_FALSE(paused.reopenVideoChannel);
+    EXPECT_EQ(paused.enablePlayControls, std::optional<bool>(false));
+    EXPECT_EQ(paused.sliderPosition, std::optional<int>(PlayState::SliderMinimum));
+    EXPECT_EQ(paused.buttons, PlayState::Buttons::PauseSet);
+
+    PlayState live;
+    const PlayState::TransportAction entered = live.OpenForEvents(Mask, true);
+    EXPECT_TRUE(entered.sendChannelClose);
+    EXPECT_TRUE(entered.closeVideoChannel);
+    EXPECT_TRUE(entered.reopenVideoChannel);
+    EXPECT_FALSE(entered.request.has_value());
+    EXPECT_EQ(entered.enablePlayControls, std::optional<bool>(false));
+    EXPECT_TRUE(live.Playback());
+    EXPECT_EQ(live.PlayMode(), PlayState::PauseOrStep);
+    EXPECT_EQ(live.Speed(), -1);
+}
+
+TEST(PlayStateTest, AnEventIsReplayedFromItsTimePlayedOrStill)
+{
+    const UnitClock::UnitTime when{1700000000, 0};
+    const struct
+    {
+        bool still;
+        quint32 mode;
+        qint32 speed;
+        PlayState::Buttons buttons;
+    } cases[] = {{false, PlayState::Play, 5, PlayState::Buttons::PlaySet},
+                 {true, PlayState::PauseOrStep, 1, PlayState::Buttons::PauseSet}};
+    for (const auto& c : cases) {
+        PlayState play = InPlayback(6, PlayState::PauseOrStep);
+        const PlayState::TransportAction action = play.ReplayEvent(0x4, when, c.still);
+        ASSERT_TRUE(action.request.has_value());
+        EXPECT_EQ(action.request->mode, Messages::RecordedImages);
+        EXPECT_EQ(action.request->cameraMask, 0x4u);
+        EXPECT_EQ(action.request->resolutionOrPlayMode, c.mode);
+        EXPECT_EQ(action.request->speed, c.speed);
+        EXPECT_EQ(action.request->from, when);
+        EXPECT_EQ(action.request->to.toU64(), AllOnes);
+        EXPECT_EQ(action.buttons, c.buttons);
+        EXPECT_EQ(play.PlayMode(), c.mode);
+    }
+}
+
+} // namespace
