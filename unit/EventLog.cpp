@@ -38,13 +38,13 @@ EventLog::Event EventLog::Make(quint32 typeBit, quint16 source, int camera, quin
     return event;
 }
 
-std::optional<EventLog::Event> EventLog::ParseScript(const QString& spec, qint32 startSeconds, QString* error)
+std::optional<EventLog::Event> EventLog::ParseScript(const QString& script, qint32 startSeconds, QString* error)
 {
     const auto bad = [&](const QString& why) -> std::optional<Event> {
-        *error = QStringLiteral("--event \"%1\": %2").arg(spec, why);
+        *error = QStringLiteral("--event \"%1\": %2").arg(script, why);
         return std::nullopt;
     };
-    const QStringList parts = spec.split(u':');
+    const QStringList parts = script.split(u':');
     if (parts.size() < 4)
         return bad(QStringLiteral("expected TYPE:N:STATE:TIME[:TEXT]"));
     const QString type = parts[0].trimmed().toLower();

@@ -40,7 +40,7 @@ public:
     // -S (S seconds before the unit started) or YYYYMMDDThhmmss on the unit's clock; TEXT the unit's text.
     // Nothing (and a reason) when malformed. nothing (and a reason) when malformed. startSeconds anchors relative
     // times.
-    static std::optional<Event> ParseScript(const QString& spec, qint32 startSeconds, QString* error);
+    static std::optional<Event> ParseScript(const QString& script, qint32 startSeconds, QString* error);
     static Event Make(quint32 typeBit, quint16 source, int camera, quint32 state, qint32 time, QByteArray text);
 
     // Generates `count` events over the day before startSeconds (whole hours, so that every start within the

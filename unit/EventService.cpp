@@ -45,9 +45,9 @@ void EventService::buildLog(qint32 startSeconds)
     m_log = EventLog();
     m_log.generate(options.eventsSeed, options.generatedEvents, startSeconds, m_unit.state->cameraCount(),
                    framePeriodMs, pool);
-    for (const QString& spec : options.eventScripts) {
+    for (const QString& script : options.eventScripts) {
         QString error;
-        if (const auto event = EventLog::ParseScript(spec, startSeconds, &error))
+        if (const auto event = EventLog::ParseScript(script, startSeconds, &error))
             m_log.add(*event);
         else
             Log(m_unit, error);

@@ -367,12 +367,12 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         return std::nullopt;
     if (has("events"))
         o.generatedEvents = int(n);
-    for (const QString& spec : parser.values(QStringLiteral("event"))) {
+    for (const QString& script : parser.values(QStringLiteral("event"))) {
         // Checked now so that a mistake stops the unit at once; the times are fixed when it starts.
         QString reason;
-        if (!EventLog::ParseScript(spec, 0x7FFFFFFF, &reason))
+        if (!EventLog::ParseScript(script, 0x7FFFFFFF, &reason))
             return fail(reason);
-        o.eventScripts << spec;
+        o.eventScripts << script;
     }
     if (!number("event-filter-delay", 0, 600000, &n))
         return std::nullopt;

@@ -26,9 +26,9 @@ QStringList ThirtyEvents()
     QStringList args;
     for (int n = 1; n <= 30; ++n) {
         const int back = 3000 - 100 * (n - 1);
-        const QString spec = n == KeywordEvent ? QStringLiteral("keyword:3:on:-%1:NO SALE").arg(back)
-                                               : QStringLiteral("alarm:%1:on:-%2").arg(1 + n % 4).arg(back);
-        args << QStringLiteral("--event") << spec;
+        const QString script = n == KeywordEvent ? QStringLiteral("keyword:3:on:-%1:NO SALE").arg(back)
+                                                 : QStringLiteral("alarm:%1:on:-%2").arg(1 + n % 4).arg(back);
+        args << QStringLiteral("--event") << script;
     }
     return args;
 }

@@ -86,7 +86,7 @@ TEST(UnitEventLog, ScriptedEventsAreReadOrRefusedWithAReason)
 {
     const struct
     {
-        const char* spec;
+        const char* script;
         bool ok;
         quint16 source;
         quint32 typeBit;
@@ -113,9 +113,9 @@ TEST(UnitEventLog, ScriptedEventsAreReadOrRefusedWithAReason)
         {"alarm:1:on", false, 0, 0, 0, 0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.script);
         QString error;
-        const auto event = EventLog::ParseScript(QString::fromLatin1(c.spec), Start, &error);
+        const auto event = EventLog::ParseScript(QString::fromLatin1(c.script), Start, &error);
         ASSERT_EQ(event.has_value(), c.ok) << error.toStdString();
         if (!event) {
             EXPECT_FALSE(error.isEmpty());
