@@ -84,6 +84,8 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     buttons->addWidget(m_cmdEventList);
     buttons->addWidget(m_cmdEventClose);
     column->addWidget(m_list, 1);
+    // Takes the room the list leaves on the filter page, so that the filter keeps together at the top.
+    column->addStretch(0);
     auto* paging = new QHBoxLayout;
     m_cmdEventPrevious = Button(QStringLiteral("<<"), "cmdEventPrevious", this);
     m_cmdEventNext = Button(QStringLiteral(">>"), "cmdEventNext", this);
