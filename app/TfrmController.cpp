@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "app/AccessibleButtons.h"
 #include "app/CameraButtonPanel.h"
 #include "app/CameraPopupMenu.h"
 #include "app/CameraSelection.h"
@@ -50,6 +51,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -79,6 +81,8 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmController"));
     setWindowTitle(programTitle());
+    // Before any button exists: a screen reader's action on a toggle button must click it.
+    AccessibleButtons::Install();
     buildForm();
     buildMenus();
     // The session comes first: the client display on the video panel shows what its video channel brings.
@@ -141,6 +145,8 @@ void TfrmController::buildForm()
     m_cboIPADDR->setMaxVisibleItems(20);
     m_cboIPADDR->setMinimumWidth(220);
     m_cboIPADDR->setInsertPolicy(QComboBox::NoInsert);
+    m_cboIPADDR->setAccessibleName(tr("Unit address"));
+    m_cboIPADDR->lineEdit()->setAccessibleName(tr("Unit address"));
     m_mmcmdInitialConnection = new QPushButton(tr("Connect"), central);
     m_mmcmdInitialConnection->setObjectName(QStringLiteral("mmcmdInitialConnection"));
     m_mmcmdDisconnect = new QPushButton(tr("Disconnect"), central);
