@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -635,6 +636,12 @@ void TfrmController::wireScreenView()
     addAction(m_popupCameras->mnuRestoreScreen());
     m_popupCameras->SetFullScreen(false);
     connect(m_display.get(), &TClientDisplay::tileRightPressed, this, &TfrmController::popupCamerasPopup);
+    // The keyboard's way to the picture menu: Shift+F10 here, the menu key in contextMenuEvent.
+    auto* pictureMenuKey = new QAction(tr("Picture Menu"), this);
+    pictureMenuKey->setObjectName(QStringLiteral("actPictureMenu"));
+    pictureMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    connect(pictureMenuKey, &QAction::triggered, this, [this] { popupCamerasAt(picturesCentre()); });
+    addAction(pictureMenuKey);
     connect(m_popupCameras, &CameraPopupMenu::fullScreenClicked, m_screenView, &ScreenView::mnuFullScreenClick);
     connect(m_popupCameras, &CameraPopupMenu::restoreClicked, m_screenView, &ScreenView::mnuRestoreScreenClick);
     connect(m_popupCameras, &CameraPopupMenu::alwaysOnTopToggled, m_screenView, &ScreenView::mnuAlwaysOnTopClick);
@@ -654,7 +661,28 @@ void TfrmController::ScreenViewChanged(bool fullScreen)
     m_popupCameras->SetFullScreen(fullScreen);
 }
 
+// The menu key on a control without a menu of its own opens the picture menu, over the pictures.
+void TfrmController::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QMainWindow::contextMenuEvent(event);
+        return;
+    }
+    popupCamerasAt(picturesCentre());
+    event->accept();
+}
+
+QPoint TfrmController::picturesCentre() const
+{
+    return m_panel1->mapToGlobal(m_panel1->rect().center());
+}
+
 void TfrmController::popupCamerasPopup()
+{
+    popupCamerasAt(QCursor::pos());
+}
+
+void TfrmController::popupCamerasAt(const QPoint& globalPosition)
 {
     const SessionState& session = m_session->facts();
     CameraPopupMenu::State state;
@@ -668,7 +696,7 @@ void TfrmController::popupCamerasPopup()
         state.titles << title;
     m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
     m_popupCameras->Prepare(state);
-    m_popupCameras->popup(QCursor::pos());
+    m_popupCameras->popup(globalPosition);
 }
 
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)
