@@ -62,6 +62,11 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     }
     m_cameraGroup->addButton(m_cam9b);
     connect(m_cam9b, &QPushButton::clicked, this, [this] { Q_EMIT cameraClicked(9); });
+    // The captions are bare numbers: a screen reader says which camera. 9 is on both rows.
+    for (int camera = 1; camera <= 16; ++camera)
+        m_cameras[size_t(camera - 1)]->setAccessibleName(tr("Camera %1").arg(camera));
+    m_cam9b->setAccessibleName(tr("Camera 9"));
+    m_cam9b->setAccessibleDescription(tr("Camera 9, second row"));
     column->addLayout(grid);
     column->addLayout(row);
 
@@ -114,7 +119,27 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
         connect(b, &QPushButton::clicked, this, [this, r] { Q_EMIT resolutionClicked(r); });
     }
     m_resolution[2]->setChecked(true);
+    m_resolution[0]->setAccessibleDescription(tr("Low resolution"));
+    m_resolution[1]->setAccessibleDescription(tr("Medium resolution"));
+    m_resolution[2]->setAccessibleDescription(tr("High resolution"));
     row->addWidget(m_resolutionPanel);
+
+    // Tab goes as the eye reads: the first row (1 to 8, 9), the second (9, 10 to 16), then the buttons
+    // under them. The buttons were made in another order.
+    QWidget* previous = m_cameras[0];
+    const auto chain = [&previous](QWidget* next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    for (int camera = 2; camera <= 9; ++camera)
+        chain(m_cameras[size_t(camera - 1)]);
+    chain(m_cam9b);
+    for (int camera = 10; camera <= 16; ++camera)
+        chain(m_cameras[size_t(camera - 1)]);
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_full), static_cast<QWidget*>(m_multi), static_cast<QWidget*>(m_resolution[0]),
+          static_cast<QWidget*>(m_resolution[1]), static_cast<QWidget*>(m_resolution[2])})
+        chain(w);
 
     DisplayCameraControls(false, 16);
 }

@@ -12,6 +12,8 @@ CustomButton::CustomButton(QWidget* buttonParent, QObject* parent)
     : QObject(parent), m_button(new QPushButton(buttonParent)), m_switcher(WindowSwitcher::ForDesktop())
 {
     m_button->setObjectName(QStringLiteral("mmcmdCustom"));
+    // Until a caption is defined the button is hidden; its name then still says what it is.
+    m_button->setAccessibleName(tr("Custom program"));
     m_button->hide();
     connect(m_button, &QPushButton::clicked, this, &CustomButton::mmcmdCustomClick);
 }
@@ -25,6 +27,7 @@ void CustomButton::Define(const SessionRequest& request)
     m_defined = !request.customCaption.isEmpty();
     if (m_defined) {
         m_button->setText(SessionText::Bounded(request.customCaption, SessionRequest::CustomCaptionLimit));
+        m_button->setAccessibleName(m_button->text());
         m_target = SessionText::Bounded(request.customAction, SessionRequest::CustomActionLimit);
     }
     updateVisibility();

@@ -59,6 +59,7 @@ PlaybackPanel::PlaybackPanel(QWidget* parent, const QLocale& locale) : QWidget(p
     m_slider->setRange(PlayState::SliderMinimum, PlayState::SliderMaximum);
     m_slider->setValue(PlayState::SliderMinimum);
     m_slider->setToolTip(tr("Replay speed"));
+    m_slider->setAccessibleName(tr("Replay speed"));
     m_pace = new QLabel(PlayState::PaceLabel(PlayState::SliderMinimum), this);
     m_pace->setObjectName(QStringLiteral("lblPace"));
     connect(m_slider, &QSlider::valueChanged, this, &PlaybackPanel::onSliderChanged);
@@ -68,9 +69,11 @@ PlaybackPanel::PlaybackPanel(QWidget* parent, const QLocale& locale) : QWidget(p
     m_gotoTime = new QLineEdit(this);
     m_gotoTime->setObjectName(QStringLiteral("mskGotoTime"));
     m_gotoTime->setInputMask(GotoTime::TimeInputMask(GotoTime::TimeSeparator(m_locale)));
+    m_gotoTime->setAccessibleName(tr("Go to time"));
     m_gotoDate = new QLineEdit(this);
     m_gotoDate->setObjectName(QStringLiteral("mskGotoDate"));
     m_gotoDate->setInputMask(GotoTime::DateInputMask(GotoTime::DateSeparator(m_locale)));
+    m_gotoDate->setAccessibleName(tr("Go to date"));
     m_goto = addButton(QStringLiteral("mmcmdGoto"), tr("Goto"), tr("Play from the time and date given"),
                        QKeySequence(tr("Ctrl+G")), false);
     connect(m_goto, &QPushButton::clicked, this, &PlaybackPanel::gotoClicked);

@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "app/AccessibleButtons.h"
 #include "app/CameraButtonPanel.h"
 #include "app/CameraPopupMenu.h"
 #include "app/CameraSelection.h"
@@ -45,6 +46,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -52,6 +54,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -81,6 +84,8 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmController"));
     setWindowTitle(programTitle());
+    // Before any button exists: a screen reader's action on a toggle button must click it.
+    AccessibleButtons::Install();
     buildForm();
     buildMenus();
     // The session comes first: the client display on the video panel shows what its video channel brings.
@@ -144,6 +149,8 @@ void TfrmController::buildForm()
     m_cboIPADDR->setMaxVisibleItems(20);
     m_cboIPADDR->setMinimumWidth(220);
     m_cboIPADDR->setInsertPolicy(QComboBox::NoInsert);
+    m_cboIPADDR->setAccessibleName(tr("Unit address"));
+    m_cboIPADDR->lineEdit()->setAccessibleName(tr("Unit address"));
     m_mmcmdInitialConnection = new QPushButton(tr("Connect"), central);
     m_mmcmdInitialConnection->setObjectName(QStringLiteral("mmcmdInitialConnection"));
     m_mmcmdDisconnect = new QPushButton(tr("Disconnect"), central);
@@ -651,6 +658,12 @@ void TfrmController::wireScreenView()
     addAction(m_popupCameras->mnuRestoreScreen());
     m_popupCameras->SetFullScreen(false);
     connect(m_display.get(), &TClientDisplay::tileRightPressed, this, &TfrmController::popupCamerasPopup);
+    // The keyboard's way to the picture menu: Shift+F10 here, the menu key in contextMenuEvent.
+    auto* pictureMenuKey = new QAction(tr("Picture Menu"), this);
+    pictureMenuKey->setObjectName(QStringLiteral("actPictureMenu"));
+    pictureMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    connect(pictureMenuKey, &QAction::triggered, this, [this] { popupCamerasAt(picturesCentre()); });
+    addAction(pictureMenuKey);
     connect(m_popupCameras, &CameraPopupMenu::fullScreenClicked, m_screenView, &ScreenView::mnuFullScreenClick);
     connect(m_popupCameras, &CameraPopupMenu::restoreClicked, m_screenView, &ScreenView::mnuRestoreScreenClick);
     connect(m_popupCameras, &CameraPopupMenu::alwaysOnTopToggled, m_screenView, &ScreenView::mnuAlwaysOnTopClick);
@@ -670,7 +683,28 @@ void TfrmController::ScreenViewChanged(bool fullScreen)
     m_popupCameras->SetFullScreen(fullScreen);
 }
 
+// The menu key on a control without a menu of its own opens the picture menu, over the pictures.
+void TfrmController::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QMainWindow::contextMenuEvent(event);
+        return;
+    }
+    popupCamerasAt(picturesCentre());
+    event->accept();
+}
+
+QPoint TfrmController::picturesCentre() const
+{
+    return m_panel1->mapToGlobal(m_panel1->rect().center());
+}
+
 void TfrmController::popupCamerasPopup()
+{
+    popupCamerasAt(QCursor::pos());
+}
+
+void TfrmController::popupCamerasAt(const QPoint& globalPosition)
 {
     const SessionState& session = m_session->facts();
     CameraPopupMenu::State state;
@@ -684,7 +718,7 @@ void TfrmController::popupCamerasPopup()
         state.titles << title;
     m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
     m_popupCameras->Prepare(state);
-    m_popupCameras->popup(QCursor::pos());
+    m_popupCameras->popup(globalPosition);
 }
 
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)

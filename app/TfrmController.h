@@ -91,6 +91,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -114,6 +115,8 @@ private:
     void wireScreenView();
     void ScreenViewChanged(bool fullScreen);
     void popupCamerasPopup();
+    void popupCamerasAt(const QPoint& globalPosition);
+    QPoint picturesCentre() const;
     void wireStartModes();
     void wireUnitLocator();
     void wireCustomButton();

@@ -22,9 +22,13 @@ TfrmLogin::TfrmLogin(TfrmInfo* info, QWidget* parent) : QDialog(parent), m_info(
     m_lblPassword = new QLabel(tr("Password"), this);
     m_txtUsername = new QLineEdit(this);
     m_txtUsername->setObjectName(QStringLiteral("txtUsername"));
+    m_txtUsername->setAccessibleName(tr("User Name"));
+    m_lblUsername->setBuddy(m_txtUsername);
     m_txtPassword = new QLineEdit(this);
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
     m_txtPassword->setEchoMode(QLineEdit::Password);
+    m_txtPassword->setAccessibleName(tr("Password"));
+    m_lblPassword->setBuddy(m_txtPassword);
     m_mmcmdLogin = new QPushButton(tr("Login"), this);
     m_mmcmdLogin->setObjectName(QStringLiteral("mmcmdLogin"));
     m_mmcmdCancel = new QPushButton(tr("Cancel"), this);

@@ -25,11 +25,13 @@ UnitLocator::UnitLocator(Discovery& discovery, const QString& favouritesPath, bo
     setObjectName(QStringLiteral("pnlUnitLocator"));
     setFrameShape(QFrame::Panel);
     setWindowTitle(tr("Unit Locator"));
+    setAccessibleName(tr("Unit Locator"));
     m_frmFavoriteAdd = new TfrmFavoriteAdd(dayBeforeMonth, this);
 
     m_tabs = new QTabWidget(this);
     auto* favouritesTab = new QWidget;
     m_lvFavorites = makeList();
+    m_lvFavorites->setAccessibleName(tr("Favorites"));
     auto* newButton = new QPushButton(tr("New"));
     auto* deleteButton = new QPushButton(tr("Delete"));
     auto* modifyButton = new QPushButton(tr("Modify"));
@@ -44,6 +46,7 @@ UnitLocator::UnitLocator(Discovery& discovery, const QString& favouritesPath, bo
 
     auto* localTab = new QWidget;
     m_lvLocal = makeList();
+    m_lvLocal->setAccessibleName(tr("Units on the local network"));
     auto* addButton = new QPushButton(tr("Add to Favorites"));
     auto* discoverButton = new QPushButton(tr("Discover"));
     auto* localButtons = new QHBoxLayout;
@@ -67,8 +70,10 @@ UnitLocator::UnitLocator(Discovery& discovery, const QString& favouritesPath, bo
     // The small lists beside the address box.
     m_lstLocalUnits = new QListWidget(side);
     m_lstLocalUnits->setObjectName(QStringLiteral("lstLocalUnits"));
+    m_lstLocalUnits->setAccessibleName(tr("Local units"));
     m_lstDisplayFav = new QListWidget(side);
     m_lstDisplayFav->setObjectName(QStringLiteral("lstDisplayFav"));
+    m_lstDisplayFav->setAccessibleName(tr("Favorites"));
     m_lstDisplayFav->hide();
     m_optName = new QRadioButton(tr("Name"), side);
     m_optAddress = new QRadioButton(tr("IP Address"), side);

@@ -9,6 +9,10 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
     python3
+    # the screen reader session: the accessibility bus, a session bus and an AT-SPI client
+    at-spi2-core dbus-daemon python3-pyatspi
+    # packages and their checks
+    dpkg-dev desktop-file-utils appstream shared-mime-info man-db
 )
 
 missing=()

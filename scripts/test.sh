@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # CI: sets up, checks formatting, builds and runs every test sanitized (AddressSanitizer and
 # UndefinedBehaviorSanitizer), the video and end-to-end tests under ThreadSanitizer, and the headless
-# configuration (no Qt Widgets) with its tests. Prints each stage's time. Exits non-zero on any failure.
+# configuration (no Qt Widgets) with its tests, and builds the Debian packages and checks them installed.
+# Prints each stage's time. Exits non-zero on any failure.
 #
 # VIDORA_TEST_BUILD_DIR  the sanitized build (default build/test); the others are build/tsan, build/headless
-# VIDORA_TEST_STAGES     the stages to run, space-separated (default: all of format sanitized tsan headless)
+#                        and build/release (the packages, shared with the demo)
+# VIDORA_TEST_STAGES     the stages to run, space-separated (default: all of format sanitized tsan headless
+#                        package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-stages=${VIDORA_TEST_STAGES:-format sanitized tsan headless}
+stages=${VIDORA_TEST_STAGES:-format sanitized tsan headless package}
 
 # Stage timing: every stage prints its time when it ends, and the summary comes out even after a failure.
 stage_report=()
@@ -128,6 +131,18 @@ headless_tests() {
     asan_ctest "$headless_dir"
 }
 
+# ---- the Debian packages, built from a release build (the demo's) and checked as installed.
+package_dir=build/release
+package_build() {
+    configure "$package_dir" -DCMAKE_BUILD_TYPE=Release -DVIDORA_BUILD_TESTS=OFF -DVIDORA_BUILD_BENCH=OFF
+    cmake --build "$package_dir" --parallel "$jobs"
+    rm -f "$package_dir"/*.deb
+    (cd "$package_dir" && cpack -G DEB >/dev/null)
+}
+package_check() {
+    scripts/check-packages.sh "$package_dir"
+}
+
 if wanted format; then stage format check_format; fi
 if wanted sanitized; then
     stage sanitized-build sanitized_build
@@ -140,4 +155,8 @@ fi
 if wanted headless; then
     stage headless-build headless_build
     stage headless-tests headless_tests
+fi
+if wanted package; then
+    stage package-build package_build
+    stage package-check package_check
 fi

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -144,6 +145,10 @@ void TClientDisplay::createToolbar()
     addButton(ToolbarButton::Full, 11, tr("Full"), true, layout, true);
     addButton(ToolbarButton::Multi, 13, tr("Multi"), true, layout, true);
     m_toolbar->addSeparator();
+
+    // The toolbar's own button for what does not fit has no caption of its own.
+    if (auto* more = m_toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
 
     m_presetLabel = new QLabel(QStringLiteral("  "), m_toolbar);
     m_presetLabel->setObjectName(QStringLiteral("PresetLabel"));

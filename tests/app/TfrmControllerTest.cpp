@@ -14,7 +14,9 @@
 #include "video/TClientDisplay.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -209,6 +211,26 @@ TEST_F(ControllerTest, CtrlAltCPressesConnect)
     // Nothing typed in the address box: nothing to connect to.
     EXPECT_TRUE(dialog(QStringLiteral("Invalid IP Address"), QStringLiteral("You must specify a unit to connect to")));
     EXPECT_EQ(m_log.countContaining(QStringLiteral("Login State set : IN PROGRESS")), 0);
+}
+
+// The picture menu, which the mouse opens with a right-click on a picture, opens from the keyboard too:
+// Shift+F10, and the menu key (a context menu request from the keyboard) on a control without its own.
+TEST_F(ControllerTest, MenuKeyAndShiftF10OpenThePictureMenu)
+{
+    auto c = makeController();
+    c->show();
+    c->activateWindow(); // shortcuts belong to the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+    auto* menu = part<QMenu>(*c, "popupCameras");
+    auto* connectButton = part<QPushButton>(*c, "mmcmdInitialConnection");
+    QTest::keyClick(connectButton, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(WaitFor([menu] { return menu->isVisible(); })) << "Shift+F10";
+    menu->hide();
+
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), connectButton->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(connectButton, &menuKey);
+    EXPECT_TRUE(WaitFor([menu] { return menu->isVisible(); })) << "menu key";
+    menu->hide();
 }
 
 // An address with a port connects to that port and forces the TCP control transport; without one the port

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the screen reader session in an X server and a session bus of its own, so that it never touches
+# the desktop of whoever runs the tests. Exits 77 (skipped) when the tools are missing.
+#   run_screen_reader_session.sh VIEWER UNIT WORK_DIR
+set -euo pipefail
+viewer=$1 unit=$2 work=$3
+
+# The ThreadSanitizer build makes only the executables it checks.
+if [ ! -x "$viewer" ] || [ ! -x "$unit" ]; then
+    echo "screen reader session skipped: the viewer or vidora-unit is not built in this configuration"
+    exit 77
+fi
+missing=()
+command -v xvfb-run >/dev/null || missing+=(xvfb-run)
+command -v dbus-run-session >/dev/null || missing+=(dbus-run-session)
+command -v xwininfo >/dev/null || missing+=(xwininfo)
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing+=(at-spi-bus-launcher)
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "screen reader session skipped: missing ${missing[*]} (scripts/setup.sh installs them)"
+    exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+    dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/screen_reader_session.py" \
+    --viewer "$viewer" --unit "$unit" --work "$work"
