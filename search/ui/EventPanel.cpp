@@ -171,12 +171,14 @@ void EventPanel::buildFilterPage()
 
     const QLocale locale;
     const char* const names[] = {"mskFromTime", "mskFromDate", "mskToTime", "mskToDate"};
+    const QString spoken[] = {tr("From time"), tr("From date"), tr("To time"), tr("To date")};
     auto* bounds = new QGridLayout;
     bounds->addWidget(new QLabel(tr("From"), m_pnlFilter), 0, 0);
     bounds->addWidget(new QLabel(tr("To"), m_pnlFilter), 1, 0);
     for (int i = 0; i < 4; ++i) {
         auto* field = new QLineEdit(m_pnlFilter);
         field->setObjectName(QLatin1String(names[i]));
+        field->setAccessibleName(spoken[i]);
         field->setInputMask(i % 2 == 0 ? GotoTime::TimeInputMask(GotoTime::TimeSeparator(locale))
                                        : GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
         field->setMaximumWidth(80);
@@ -191,6 +193,9 @@ void EventPanel::buildFilterPage()
     all->setObjectName(QStringLiteral("Label1"));
     auto* none = new QLabel(QStringLiteral("<a href=\"none\">%1</a>").arg(tr("None")), m_pnlFilter);
     none->setObjectName(QStringLiteral("Label3"));
+    // The links are reached with Tab and followed with Enter too.
+    for (QLabel* link : {all, none})
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(all, &QLabel::linkActivated, this, [this] { setAllCameras(true); });
     connect(none, &QLabel::linkActivated, this, [this] { setAllCameras(false); });
     cameraHeader->addWidget(all);
@@ -233,6 +238,7 @@ void EventPanel::buildListPage()
 {
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("EventListView"));
+    m_list->setAccessibleName(tr("Events"));
     m_list->setColumnCount(4);
     m_list->setHeaderLabels({QString(), QString(), tr("Title"), tr("Time")});
     m_list->setRootIsDecorated(false);
