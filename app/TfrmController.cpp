@@ -55,10 +55,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QStatusBar>
@@ -474,6 +476,21 @@ void TfrmController::wireUnitLocator()
     connect(m_mmcmdDiscover, &QPushButton::clicked, m_unitLocator.get(), &UnitLocator::ShowLocator);
     m_unitListMenus = new UnitListMenus(*m_unitLocator, m_cboIPADDR, m_unitLocator.get());
     m_unitListMenus->OnConnect = m_unitLocator->OnConnect;
+
+    // Tab as the eye reads: the address row left to right, then the list options and the list under it.
+    QWidget* const order[] = {m_cboIPADDR,
+                              m_mmcmdDiscover,
+                              m_mmcmdInitialConnection,
+                              m_mmcmdDisconnect,
+                              m_mmcmdEvent,
+                              m_mmcmdSetup,
+                              m_unitLocator->optName(),
+                              m_unitLocator->optAddress(),
+                              m_unitLocator->lstLocalUnits(),
+                              m_unitLocator->lstDisplayFav()};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void TfrmController::wireCustomButton()

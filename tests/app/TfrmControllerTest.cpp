@@ -213,6 +213,46 @@ TEST_F(ControllerTest, CtrlAltCPressesConnect)
     EXPECT_EQ(m_log.countContaining(QStringLiteral("Login State set : IN PROGRESS")), 0);
 }
 
+// Tab goes through the window's controls as the eye reads them: row by row, left to right (the pictures,
+// on the left of the lower half, take no focus).
+TEST_F(ControllerTest, TabFollowsTheVisualOrder)
+{
+    auto c = makeController();
+    c->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.get()));
+    // As in a session: the session's controls take part.
+    part<QWidget>(*c, "pnlControlButtons")->setEnabled(true);
+    struct Stop
+    {
+        QString name;
+        QPoint centre;
+    };
+    QList<Stop> chain;
+    QWidget* w = c.get();
+    for (int guard = 0; guard < 500; ++guard) {
+        w = w->nextInFocusChain();
+        if (w == c.get())
+            break;
+        if (w->isVisibleTo(c.get()) && w->isEnabledTo(c.get()) && (w->focusPolicy() & Qt::TabFocus) != 0 &&
+            w->focusProxy() == nullptr)
+            chain.append(
+                {w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(),
+                 w->mapTo(c.get(), w->rect().center())});
+    }
+    ASSERT_GE(chain.size(), 12); // the address row, the list and the session controls
+    QStringList out;
+    for (const Stop& stop : chain)
+        out << QStringLiteral("%1@%2,%3").arg(stop.name).arg(stop.centre.x()).arg(stop.centre.y());
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        const QPoint a = chain.at(i - 1).centre;
+        const QPoint b = chain.at(i).centre;
+        const bool sameRow = std::abs(a.y() - b.y()) <= 12;
+        EXPECT_TRUE(sameRow ? b.x() > a.x() : b.y() > a.y())
+            << chain.at(i - 1).name.toStdString() << " then " << chain.at(i).name.toStdString() << "\n"
+            << out.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The picture menu, which the mouse opens with a right-click on a picture, opens from the keyboard too:
 // Shift+F10, and the menu key (a context menu request from the keyboard) on a control without its own.
 TEST_F(ControllerTest, MenuKeyAndShiftF10OpenThePictureMenu)
