@@ -43,6 +43,8 @@ class CameraPopupMenu;
 class CameraSelection;
 class PlaybackPanel;
 class ScreenView;
+class TelemetryControl;
+class TelemetryPanel;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -113,6 +115,9 @@ private:
     void wireStartModes();
     void wireUnitLocator();
     void wireCustomButton();
+    void wireTelemetry();
+    // The full-screen view's telemetry keys; true when the key was taken.
+    bool telemetryKey(QEvent* event);
     // The session of the command line or a connection file: handed to a running viewer (this one then
     // ends) or started here.
     void startRequested(const SessionRequest& request);
@@ -185,6 +190,8 @@ private:
     ScreenView* m_screenView = nullptr;
     CameraPopupMenu* m_popupCameras = nullptr;
     std::unique_ptr<SessionWindowView> m_sessionView;
+    TelemetryPanel* m_pnlTelemetry = nullptr;
+    std::unique_ptr<TelemetryControl> m_telemetry;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

@@ -5,7 +5,9 @@ if(NOT SOURCE_DIR)
     get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(widget_free_folders protocol unit session)
+set(widget_free_folders protocol unit session telemetry)
+# Widget parts inside a widget-free folder, kept apart in their own subfolder.
+set(widget_parts_pattern "/telemetry/ui/")
 set(forbidden_include
     "#[ \t]*include[ \t]*[<\"](QtWidgets/[^>\"]*|QWidget|QDialog|QMainWindow|QPushButton|QLabel|QMessageBox|QApplication|app/[^>\"]*)[>\"]")
 
@@ -15,6 +17,7 @@ foreach(folder IN LISTS widget_free_folders)
         continue()
     endif()
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+    list(FILTER sources EXCLUDE REGEX "${widget_parts_pattern}")
     foreach(source IN LISTS sources)
         file(STRINGS "${source}" lines REGEX "${forbidden_include}")
         foreach(line IN LISTS lines)

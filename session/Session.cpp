@@ -206,3 +206,17 @@ void Session::SendRelayRequest(quint32 relay, quint32 action)
     m_transport->sender().SendRelayRequest(m_transport->unitAddress(), facts().channelId,
                                            Messages::RelayRequest{relay, action});
 }
+
+void Session::SendTelemetryCommand(const Messages::TelemetryCommand& command)
+{
+    if (!isLoggedIn() || !m_transport->canSend("TelemetryCommand"))
+        return;
+    m_transport->sender().SendTelemetryCommand(m_transport->unitAddress(), facts().channelId, command);
+}
+
+void Session::SendTelemetryStatusRequest()
+{
+    if (!isLoggedIn() || !m_transport->canSend("TelemetryStatusRequest"))
+        return;
+    m_transport->sender().SendTelemetryStatusRequest(m_transport->unitAddress(), facts().channelId);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/StatusMessages.h"
 #include "session/SessionState.h"
 #include "session/ViewerSettings.h"
 
@@ -70,6 +71,8 @@ public:
     void SendSystemStatusRequest();
     void SendMCICommand(const QString& text);
     void SendRelayRequest(quint32 relay, quint32 action);
+    void SendTelemetryCommand(const Messages::TelemetryCommand& command);
+    void SendTelemetryStatusRequest();
 
 private:
     void wireVideoChannel();

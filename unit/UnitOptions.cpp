@@ -71,6 +71,7 @@ constexpr OptionSpec Specs[] = {
      "there is no reject to carry it)."},
     {"refuse-control", "CODE", "Fault: answer every control request with MsgFail CODE (0 to 6)."},
     {"trace", "FILE", "Write every message received and sent, decoded field by field, as JSON lines."},
+    {"state", "FILE", "Keep what must survive a restart (telemetry presets) in FILE, read back at start."},
     {"quiet", nullptr, "No debug lines on standard error."},
 };
 
@@ -350,6 +351,7 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         o.refuseControl = quint32(n);
     }
     o.tracePath = value("trace");
+    o.statePath = value("state");
     o.quiet = has("quiet");
 
     // No built-in account: a unit that asks for logins must be given its users.

@@ -82,6 +82,7 @@ struct UnitOptions
     std::optional<quint32> refuseControl; // MsgFail code for every control request
 
     QString tracePath;
+    QString statePath; // what a restarted unit keeps (telemetry presets); empty: nothing is kept
     bool quiet = false;
 
     // Parses arguments (argv[0] included), reading the configuration file first when --config names one;
