@@ -108,14 +108,12 @@ void TelemetryCameras::settle(Camera& c, qint64 now)
     const size_t index = size_t(&c - m_cameras.data());
     const double seconds = double(now - m_settledMs[index]) / 1000.0;
     m_settledMs[index] = now;
-    if (seconds <= 0)
-        return;
     // Panning covers the same part of the picture per second at every zoom.
-    const double pan = PanSpeed * TelemetryPictures::MinZoom / c.at.zoom * seconds;
+    const double pan = qMax(0.0, PanSpeed * TelemetryPictures::MinZoom / c.at.zoom * seconds);
     c.at.x += c.panDirection * pan;
     c.at.y += c.tiltDirection * pan;
-    c.at.zoom += c.zoomDirection * ZoomSpeed * (c.slowZoom ? 0.25 : 1.0) * seconds;
-    c.at.focus += c.focusDirection * FocusSpeed * seconds;
+    c.at.zoom += c.zoomDirection * ZoomSpeed * (c.slowZoom ? 0.25 : 1.0) * qMax(0.0, seconds);
+    c.at.focus += c.focusDirection * FocusSpeed * qMax(0.0, seconds);
     clamp(c.at);
 
     if (c.toggles & AutoPanOn) {
