@@ -356,8 +356,11 @@ void TfrmController::wireTelemetry()
     });
     connect(&t, &TelemetryControl::conversionFailed, this,
             [this](const QString& text) { MessageBox::show(this, programTitle(), text, QMessageBox::Warning); });
+    // The connect reply has set the telemetry mask: the panel follows as soon as the session is up.
     connect(m_session.get(), &Session::loginStateChanged, this, [this](int state) {
-        if (state != SessionState::LoggedIn)
+        if (state == SessionState::LoggedIn)
+            m_selection->Apply(LayoutEffects{{LayoutEffect::CheckTelemetryEnabled}});
+        else
             m_telemetry->DisplayTelemetryControls(false);
     });
 }

@@ -139,6 +139,9 @@ void Session::wireTransport()
     t.ShowUdpStatus = [this](const QString& text) {
         Q_EMIT udpStatusChanged(text);
     };
+    t.OnTcpAccepted = [this] {
+        Q_EMIT controlChannelAccepted();
+    };
     m_timers->OnServiceCheckExpired = [&t] {
         t.ServiceCheckExpired();
     };

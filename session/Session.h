@@ -40,6 +40,8 @@ Q_SIGNALS:
     // This viewer's UDP base port could not be bound (another program holds it): replies, local commands and
     // hand-overs are not heard until it is.
     void udpPortUnavailable(quint16 port);
+    // The TCP control channel was accepted: requests held back until now can be sent.
+    void controlChannelAccepted();
 
 public:
     explicit Session(QObject* parent = nullptr);

@@ -109,6 +109,11 @@ void TelemetryControl::attach(Session& session)
             return session.facts().telemetryMask;
         };
     RegisterReplies(session.replies());
+    // Asked before the TCP control channel was accepted, the status request could not go: ask again.
+    connect(&session, &Session::controlChannelAccepted, this, [this] {
+        if (m_panelShown && SendStatusRequest)
+            SendStatusRequest();
+    });
 }
 
 void TelemetryControl::RegisterReplies(ReplyTable& replies)
