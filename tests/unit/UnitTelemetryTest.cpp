@@ -1,12 +1,15 @@
 // Steerable cameras of vidora-unit: movement held until its stop, zoom and focus, presets kept in the
 // state file, auto pan and patrol, status reports, and refusal for users without the telemetry right.
 #include "protocol/MessageType.h"
+#include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
 #include "tests/support/RunningUnit.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/UnitTestClient.h"
+#include "tests/support/VideoTestSession.h"
 #include "unit/TelemetryCameras.h"
 #include "unit/UnitServer.h"
+#include "unit/UnitState.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -288,4 +291,38 @@ TEST(UnitTelemetry, StatusReportsEachChangeAndUsersWithoutTheRightAreRefused)
     ASSERT_TRUE(seen.has_value());
     for (const QByteArray& m : *seen)
         EXPECT_NE(UnitTestClient::TypeOf(m), TelemetryStatusType);
+}
+
+TEST(UnitTelemetry, RecordedPicturesStayTheSameWhateverTheCameraDoes)
+{
+    RunningUnit unit({"--user", "u:p", "--cameras", "1", "--telemetry", "0x1", "--fps", "1", "--interval", "3"});
+    ASSERT_TRUE(unit.ok());
+    VideoTestSession s;
+    ASSERT_TRUE(s.open(unit));
+    const qint32 from = unit.unit().state().now().seconds - 600;
+    Messages::PlayRequest pause;
+    pause.cameraMask = 0x1;
+    pause.playMode = 3;
+    pause.speed = 0;
+    pause.from = UnitClock::TimeTToUnitTime(from);
+    s.client.send(Messages::BuildPlayRequest(s.client.channelId(), pause));
+    // The paused stream has started once its keep-alive comes.
+    ASSERT_TRUE(s.client.waitFor(7).has_value());
+    // One frame step forward gives the picture one second on; stepping back and forward again gives it again.
+    const auto stepTo = [&](qint32 step) -> std::optional<QByteArray> {
+        s.control(unit, Messages::RecordedImageControl(0x1, 3, step));
+        const auto image = s.client.waitFor(6, 5000);
+        if (!image)
+            return std::nullopt;
+        return Messages::ReadImage(ViewOf(*image)).record;
+    };
+    const auto first = stepTo(+1);
+    ASSERT_TRUE(first.has_value());
+    TelemetryCameras& t = Telemetry(unit);
+    ASSERT_TRUE(t.command(1, 9, 1));
+    ASSERT_TRUE(t.command(1, 4, 0x4200));
+    ASSERT_TRUE(stepTo(-1).has_value());
+    const auto again = stepTo(+1);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, *first);
 }
