@@ -289,8 +289,13 @@ void TfrmController::wireCameraSelection()
     s.ClearPosText = [] {
     };
     s.DisplayTelemetryControls = [this](bool show) {
-        if (m_telemetry)
-            m_telemetry->DisplayTelemetryControls(show);
+        if (!m_telemetry)
+            return;
+        m_telemetry->DisplayTelemetryControls(show);
+        // Nor does the full-screen preset echo show for a user the unit refuses telemetry to.
+        if (!m_session->facts().hasRight(SessionState::Telem))
+            if (QLabel* label = m_display->presetLabel())
+                label->hide();
     };
     s.PublishActiveTile = [](int) {
     };

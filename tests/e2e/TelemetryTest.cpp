@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -269,6 +270,10 @@ TEST_F(Telemetry, ThePanelIsOfferedForASteerableCameraToAUserWithTheRight)
     part<CameraSelection>(viewer())->CamButtonClick(2);
     ASSERT_TRUE(WaitFor([&] { return tileCamera(1) == 2; }, 10000));
     EXPECT_FALSE(panelShown());
+    // Nor the preset echo of the full-screen view.
+    part<ScreenView>(viewer())->mnuFullScreenClick();
+    ASSERT_TRUE(part<ScreenView>(viewer())->FullScreen());
+    EXPECT_FALSE(part<TClientDisplay>(viewer())->presetLabel()->isVisibleTo(&viewer()));
 }
 
 TEST_F(Telemetry, AHeldKeyInFullScreenSendsOnceAndOtherwiseIsLeftAlone)
@@ -288,6 +293,19 @@ TEST_F(Telemetry, AHeldKeyInFullScreenSendsOnceAndOtherwiseIsLeftAlone)
     ASSERT_TRUE(log().waitForLine(unitLine(4, 1, 1)));
     EXPECT_EQ(log().count(unitLine(4, 1, 0x0100)), 1);
     EXPECT_EQ(log().count(unitLine(4, 1, 1)), 1);
+
+    // The keypad's digits show in the display's preset label; Enter goes to the preset.
+    QLabel* label = part<TClientDisplay>(viewer())->presetLabel();
+    EXPECT_TRUE(label->isVisibleTo(&viewer()));
+    for (int key : {Qt::Key_1, Qt::Key_2}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeypadModifier);
+        QApplication::sendEvent(viewer().focusWidget() ? viewer().focusWidget() : &viewer(), &press);
+    }
+    EXPECT_EQ(label->text(), QStringLiteral("12"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    QApplication::sendEvent(viewer().focusWidget() ? viewer().focusWidget() : &viewer(), &enter);
+    ASSERT_TRUE(log().waitForLine(unitLine(1, 1, 12)));
+    EXPECT_TRUE(label->text().isEmpty());
 
     // Back in the window the keys belong to the window's controls again.
     part<ScreenView>(viewer())->mnuRestoreScreenClick();
