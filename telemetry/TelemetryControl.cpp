@@ -331,7 +331,7 @@ void TelemetryControl::MyTelemetryHandler(int transport, const Wire::MessageView
                        Prefix(transport) + QStringLiteral("Telem message dropped: no camera selected"));
         return;
     }
-    if (!message.contains(28 + 4 * camera, 4)) {
+    if (message.size() < Messages::TelemetryStatusSize) {
         WriteDebugLine(Diagnostics::Messages,
                        Prefix(transport) +
                            QStringLiteral("Telem message dropped: %1 bytes is too short").arg(message.size()));

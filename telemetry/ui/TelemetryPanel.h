@@ -1,35 +1,14 @@
 #pragma once
 
 #include "telemetry/TelemetryControl.h"
+#include "telemetry/ui/TelemetryHoldButton.h"
 
-#include <QPushButton>
 #include <QWidget>
 #include <array>
 
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMouseEvent;
-
-// A button that reports the mouse going down on it and coming up again. While a press lasts it stays down
-// wherever the mouse goes: the release ends it even outside the button (the button holds the mouse).
-class TelemetryHoldButton : public QPushButton
-{
-    Q_OBJECT
-
-Q_SIGNALS:
-    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPosition);
-    void mouseUp(Qt::MouseButton button);
-
-public:
-    explicit TelemetryHoldButton(QWidget* parent = nullptr);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-};
 
 // The telemetry panel pnlTelemetry: eight direction buttons, zoom and focus, wash, wipe, lamp, auto pan and
 // patrol, and the preset keypad behind the preset image. It reports the operator's actions to the

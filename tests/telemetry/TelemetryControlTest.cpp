@@ -328,6 +328,7 @@ TEST(TelemetryControl, TheStatusOfTheSelectedCameraSetsTheToggles)
     status.cameraStatus[2] = 0x21;
     status.cameraStatus[0] = 0x04;
     const QByteArray message = Messages::BuildTelemetryStatus(9, status);
+    ASSERT_EQ(message.size(), Messages::TelemetryStatusSize);
     rig.control.MyTelemetryHandler(1, Wire::MessageView(message, Wire::ByteOrder::Wire));
     ASSERT_EQ(state.size(), 1);
     EXPECT_EQ(state.at(0).at(0).toUInt(), 0x21u);
