@@ -12,6 +12,8 @@
 #include "unit/UnitState.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -325,4 +327,37 @@ TEST(UnitTelemetry, RecordedPicturesStayTheSameWhateverTheCameraDoes)
     const auto again = stepTo(+1);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(*again, *first);
+}
+
+TEST(UnitTelemetry, TheTraceShowsCommandsAndEachCamerasStatusWord)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.jsonl"));
+    RunningUnit unit(QStringList{QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--trace"), path,
+                                 QStringLiteral("--cameras"), QStringLiteral("2"), QStringLiteral("--telemetry"),
+                                 QStringLiteral("0x2")});
+    ASSERT_TRUE(unit.ok());
+    UnitTestClient video;
+    UdpTestPeer udp;
+    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
+    ASSERT_TRUE(video.login("u", "p", udp.port()).has_value());
+    udp.send(Messages::BuildTelemetryCommand(video.channelId(), {2, 9, 2}), unit.address(), unit.port());
+    ASSERT_TRUE(udp.waitFor(TelemetryStatusType).has_value());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject command, status;
+    while (!file.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
+        const QString name = line.value(QStringLiteral("name")).toString();
+        if (name == u"TelemetryCommand")
+            command = line.value(QStringLiteral("fields")).toObject();
+        else if (name == u"TelemetryStatus")
+            status = line.value(QStringLiteral("fields")).toObject();
+    }
+    EXPECT_EQ(command.value(QStringLiteral("camera")).toInteger(), 2);
+    EXPECT_EQ(command.value(QStringLiteral("command")).toInteger(), 9);
+    EXPECT_EQ(status.value(QStringLiteral("camera_2")).toInteger(), TelemetryCameras::LampOn);
+    EXPECT_EQ(status.value(QStringLiteral("camera_1")).toInteger(), 0);
+    EXPECT_TRUE(status.contains(QStringLiteral("camera_16")));
 }
