@@ -741,6 +741,8 @@ void TfrmController::popupCamerasPopup()
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate && watched == this && m_telemetry)
+        m_telemetry->ReleaseHeldKeys();
     const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if (keyEvent && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         const auto* key = static_cast<QKeyEvent*>(event);

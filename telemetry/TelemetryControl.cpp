@@ -296,10 +296,7 @@ bool TelemetryControl::KeyUp(int key)
         return false;
     if (!(IsFullScreen && IsFullScreen())) {
         // The view left full screen while keys were held: whatever they started stops.
-        if (m_heldKeys) {
-            m_heldKeys = 0;
-            TelemetryButtonChange(MoveCode, StopAll);
-        }
+        ReleaseHeldKeys();
         return false;
     }
     const NavigationKey& k = NavigationKeys[size_t(index)];
@@ -309,6 +306,14 @@ bool TelemetryControl::KeyUp(int key)
     WriteDebugLine(Diagnostics::General, QStringLiteral("Key Up : ") + QString::number(k.logCode));
     TelemetryButtonChange(MoveCode, k.release);
     return true;
+}
+
+void TelemetryControl::ReleaseHeldKeys()
+{
+    if (!m_heldKeys)
+        return;
+    m_heldKeys = 0;
+    TelemetryButtonChange(MoveCode, StopAll);
 }
 
 void TelemetryControl::DisplayTelemetryControls(bool show)

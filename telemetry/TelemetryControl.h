@@ -126,6 +126,9 @@ public:
     // Whether KeyDown would take this key now (so that no shortcut takes it first).
     bool TakesKey(int key, bool keypad) const;
     quint32 heldKeys() const { return m_heldKeys; }
+    // The window lost the keyboard while keys were held: their releases will not come, so everything they
+    // started stops now.
+    void ReleaseHeldKeys();
 
     // CheckTelemetryEnabled's outcome for the panel.
     void DisplayTelemetryControls(bool show);

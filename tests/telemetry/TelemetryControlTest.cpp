@@ -264,6 +264,20 @@ TEST(TelemetryControl, KeysReleasedAfterLeavingFullScreenStopEverythingOnce)
     EXPECT_EQ(rig.control.heldKeys(), 0u);
 }
 
+TEST(TelemetryControl, KeysHeldWhenTheWindowLosesTheKeyboardStopEverythingOnce)
+{
+    Rig rig;
+    rig.control.ReleaseHeldKeys();
+    EXPECT_TRUE(rig.sent.empty()) << "nothing held, nothing to stop";
+    rig.control.KeyDown(Qt::Key_Insert, false);
+    rig.control.ReleaseHeldKeys();
+    rig.control.ReleaseHeldKeys();
+    EXPECT_EQ(rig.sent, (Sent{{4, 0x4000}, {4, 16}}));
+    // Its release, if it comes after all, finds nothing held.
+    rig.control.KeyUp(Qt::Key_Insert);
+    EXPECT_EQ(rig.sent.size(), 2u);
+}
+
 TEST(TelemetryControl, TheNumericKeypadEditsAndSendsThePreset)
 {
     Rig rig;
