@@ -40,6 +40,8 @@
 #include "session/SessionTimers.h"
 #include "session/StartModes.h"
 #include "session/UnitIdentity.h"
+#include "telemetry/TelemetryControl.h"
+#include "telemetry/ui/TelemetryPanel.h"
 #include "video/TClientDisplay.h"
 
 #include <QActionGroup>
@@ -98,6 +100,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireCameraSelection();
     wireScreenView();
     attachSession();
+    wireTelemetry();
     wireHiddenKeys();
     wireStartModes();
     wireUnitLocator();
@@ -295,10 +298,17 @@ void TfrmController::wireCameraSelection()
     s.ClearFreshConnection = [this] {
         m_session->videoClient().FreshConnection = 0;
     };
-    // The POS text window, the telemetry panel and snapshots arrive with their own areas.
+    // The POS text window and snapshots arrive with their own areas.
     s.ClearPosText = [] {
     };
-    s.DisplayTelemetryControls = [](bool) {
+    s.DisplayTelemetryControls = [this](bool show) {
+        if (!m_telemetry)
+            return;
+        m_telemetry->DisplayTelemetryControls(show);
+        // Nor does the full-screen preset echo show for a user the unit refuses telemetry to.
+        if (!m_session->facts().hasRight(SessionState::Telem))
+            if (QLabel* label = m_display->presetLabel())
+                label->hide();
     };
     s.PublishActiveTile = [](int) {
     };
@@ -331,6 +341,69 @@ void TfrmController::attachSession()
     m_sessionView = std::make_unique<SessionWindowView>(widgets);
     m_session->attach(*m_sessionView, *m_selection, *m_registry);
     connect(m_session.get(), &Session::udpPortUnavailable, this, &TfrmController::showUdpPortUnavailable);
+}
+
+void TfrmController::wireTelemetry()
+{
+    m_telemetry = std::make_unique<TelemetryControl>();
+    TelemetryControl& t = *m_telemetry;
+    t.SelectedCamera = [this] {
+        return m_selection->layout().ActiveCamera();
+    };
+    // The mask as the last connect reply or System Status gave it.
+    t.TelemetryMask = [this] {
+        return m_selection->layout().TelemetryMask();
+    };
+    t.IsFullScreen = [this] {
+        return m_screenView && m_screenView->FullScreen();
+    };
+    t.IsLive = [this] {
+        return !m_selection->play().Playback();
+    };
+    t.attach(*m_session);
+    // Beside the pictures, before the session's controls.
+    m_pnlTelemetry = new TelemetryPanel(t, centralWidget());
+    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
+        for (int i = 0; i < column->count(); ++i)
+            if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(i)->layout());
+                row && row->indexOf(m_pnlControlButtons) >= 0)
+                row->insertWidget(row->indexOf(m_pnlControlButtons), m_pnlTelemetry);
+    connect(&t, &TelemetryControl::presetNumberChanged, this, [this](const QString& number) {
+        if (QLabel* label = m_display->presetLabel())
+            label->setText(number);
+    });
+    connect(&t, &TelemetryControl::conversionFailed, this,
+            [this](const QString& text) { MessageBox::show(this, programTitle(), text, QMessageBox::Warning); });
+    // The connect reply has set the telemetry mask: the panel follows as soon as the session is up.
+    connect(m_session.get(), &Session::loginStateChanged, this, [this](int state) {
+        if (state == SessionState::LoggedIn)
+            m_selection->Apply(LayoutEffects{{LayoutEffect::CheckTelemetryEnabled}});
+        else
+            m_telemetry->DisplayTelemetryControls(false);
+    });
+}
+
+bool TfrmController::telemetryKey(QEvent* event)
+{
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool keypad = key->modifiers() & Qt::KeypadModifier;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken keys reach the key press rather than a shortcut.
+        if (!m_telemetry->TakesKey(key->key(), keypad))
+            return false;
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+        return m_telemetry->KeyDown(key->key(), keypad);
+    case QEvent::KeyRelease:
+        // A held key's repeats come as releases and presses; only the real release counts.
+        if (key->isAutoRepeat())
+            return m_telemetry->TakesKey(key->key(), keypad);
+        return m_telemetry->KeyUp(key->key());
+    default:
+        return false;
+    }
 }
 
 void TfrmController::showUdpPortUnavailable(quint16 port)
@@ -740,10 +813,15 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
 
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate && watched == this && m_telemetry)
+        m_telemetry->ReleaseHeldKeys();
+    const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if (keyEvent && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (m_hiddenKeys.keyDown(key->key(), key->modifiers()))
+        if (type == QEvent::KeyPress && m_hiddenKeys.keyDown(key->key(), key->modifiers()))
+            return true;
+        if (m_telemetry && telemetryKey(event))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -46,6 +46,8 @@ class CameraPopupMenu;
 class CameraSelection;
 class PlaybackPanel;
 class ScreenView;
+class TelemetryControl;
+class TelemetryPanel;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -121,6 +123,9 @@ private:
     void wireUnitLocator();
     void wireCustomButton();
     void wireEventSearch();
+    void wireTelemetry();
+    // The full-screen view's telemetry keys; true when the key was taken.
+    bool telemetryKey(QEvent* event);
     // The session of the command line or a connection file: handed to a running viewer (this one then
     // ends) or started here.
     void startRequested(const SessionRequest& request);
@@ -197,6 +202,8 @@ private:
     EventPanel* m_pnlEvents = nullptr;
     // Before the session, so that it goes after it: it registered its replies and countdowns there.
     std::unique_ptr<EventSearch> m_eventSearch;
+    TelemetryPanel* m_pnlTelemetry = nullptr;
+    std::unique_ptr<TelemetryControl> m_telemetry;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

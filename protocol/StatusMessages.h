@@ -87,7 +87,9 @@ struct TelemetryCommand
     friend bool operator==(const TelemetryCommand&, const TelemetryCommand&) = default;
 };
 
-// Type 16: one status word per camera, camera n at index n - 1.
+// Type 16: one status word per camera, camera n at index n - 1. A whole TelemetryStatus is
+// TelemetryStatusSize bytes: its fields end with camera 16's word.
+inline constexpr qsizetype TelemetryStatusSize = 96;
 struct TelemetryStatus
 {
     quint32 firstWord = 0; // not interpreted

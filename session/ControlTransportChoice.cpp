@@ -224,6 +224,8 @@ void ControlTransportChoice::MyTCPControlConnectReplyHandler(const Wire::Message
     m_tcpChannelId = message.header().channelId;
     WriteDebugLine(General, QStringLiteral("Sending system status request"));
     m_tcp.SendSystemStatusRequest(m_address, m_tcpChannelId);
+    if (OnTcpAccepted)
+        OnTcpAccepted();
 }
 
 void ControlTransportChoice::MyTCPControlErrorHandler(const QString& errorText)

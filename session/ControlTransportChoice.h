@@ -35,6 +35,8 @@ public:
     std::function<void()> ArmServiceCheck;
     std::function<void()> DisarmServiceCheck;
     std::function<void(const QString& text)> ShowUdpStatus;
+    // The unit accepted the TCP control channel.
+    std::function<void()> OnTcpAccepted;
 
     Kind kind() const { return m_kind; }
     bool ignoreServiceCheckReply() const { return m_ignoreServiceCheckReply; }

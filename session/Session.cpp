@@ -139,6 +139,9 @@ void Session::wireTransport()
     t.ShowUdpStatus = [this](const QString& text) {
         Q_EMIT udpStatusChanged(text);
     };
+    t.OnTcpAccepted = [this] {
+        Q_EMIT controlChannelAccepted();
+    };
     m_timers->OnServiceCheckExpired = [&t] {
         t.ServiceCheckExpired();
     };
@@ -219,4 +222,19 @@ void Session::SendEventsRequest(const Messages::EventsRequest& body)
     if (!m_transport->canSend("EventsRequest"))
         return;
     m_transport->sender().SendEventsRequest(m_transport->unitAddress(), facts().channelId, body);
+}
+
+void Session::SendTelemetryCommand(const Messages::TelemetryCommand& command)
+{
+    if (!isLoggedIn() || !m_transport->canSend("TelemetryCommand"))
+        return;
+    m_transport->sender().SendTelemetryCommand(m_transport->unitAddress(), facts().channelId, command);
+}
+
+void Session::SendTelemetryStatusRequest()
+{
+    if (!isLoggedIn() || !m_transport->canSend("TelemetryStatusRequest"))
+        return;
+    m_transport->sender().SendTelemetryStatusRequest(m_transport->unitAddress(), facts().channelId);
+
 }

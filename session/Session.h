@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/SearchMessages.h"
+#include "protocol/StatusMessages.h"
 #include "session/SessionState.h"
 #include "session/ViewerSettings.h"
 
@@ -40,6 +41,8 @@ Q_SIGNALS:
     // This viewer's UDP base port could not be bound (another program holds it): replies, local commands and
     // hand-overs are not heard until it is.
     void udpPortUnavailable(quint16 port);
+    // The TCP control channel was accepted: requests held back until now can be sent.
+    void controlChannelAccepted();
 
 public:
     explicit Session(QObject* parent = nullptr);
@@ -73,6 +76,8 @@ public:
     void SendRelayRequest(quint32 relay, quint32 action);
     void SendEventFilterRequest(const Messages::EventFilterRequest& body);
     void SendEventsRequest(const Messages::EventsRequest& body);
+    void SendTelemetryCommand(const Messages::TelemetryCommand& command);
+    void SendTelemetryStatusRequest();
 
 private:
     void wireVideoChannel();

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int TelemetryRight = 2;
 constexpr int MciRight = 8;
 // What a control datagram may be at most; larger ones are not read.
 constexpr qsizetype MaxDatagram = 2500;
@@ -58,17 +57,6 @@ void ControlService::registerBasics()
                     [this](const ControlRequest& r) { handleImageControl(r); });
     registerHandler(TypeNumber(T::SystemStatusRequest), {28, 4, true, false, -1},
                     [this](const ControlRequest& r) { reply(r, buildStatus(r.message.header().channelId)); });
-    registerHandler(
-        TypeNumber(T::TelemetryCommand), {40, 1, true, false, TelemetryRight}, [this](const ControlRequest& r) {
-            const Messages::TelemetryCommand command = Messages::ReadTelemetryCommand(r.message);
-            WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: telemetry command %2 for camera %3")
-                                                      .arg(m_unit.addressText)
-                                                      .arg(command.command)
-                                                      .arg(command.camera));
-        });
-    registerHandler(TypeNumber(T::TelemetryStatusRequest), {28, 1, true, false, -1}, [this](const ControlRequest& r) {
-        reply(r, Messages::BuildTelemetryStatus(r.message.header().channelId, {}));
-    });
     registerHandler(TypeNumber(T::ChannelClose), {28, 2, true, false, -1}, [](const ControlRequest& r) {
         r.session->closeByViewer(Messages::ReadChannelClose(r.message).reopening == 1);
     });
@@ -237,16 +225,21 @@ QByteArray ControlService::buildStatus(quint32 channelId) const
 
 void ControlService::broadcastStatus()
 {
+    sendToViewers([this](quint32 channelId) { return buildStatus(channelId); });
+}
+
+void ControlService::sendToViewers(const std::function<QByteArray(quint32 channelId)>& build, int right)
+{
     if (m_unit.silent())
         return;
     for (VideoSession* session : m_server.sessions()) {
-        if (!session->loggedIn())
+        if (!session->loggedIn() || (right >= 0 && !session->hasRight(right)))
             continue;
-        const QByteArray status = buildStatus(session->channelId());
+        const QByteArray message = build(session->channelId());
         if (ControlChannel* channel = m_server.controlChannelFor(session))
-            channel->send(status);
+            channel->send(message);
         else
-            sendDatagram(status, session->peerAddress(), session->udpPort(), QStringLiteral("udp"));
+            sendDatagram(message, session->peerAddress(), session->udpPort(), QStringLiteral("udp"));
     }
 }
 

@@ -57,6 +57,9 @@ public:
     void fail(const ControlRequest& request, quint32 code);
     // Unsolicited status to every logged-in viewer, on its TCP control channel when it has one.
     void broadcastStatus();
+    // A message built for each logged-in viewer (holding `right` when one is given), on its TCP control
+    // channel when it has one.
+    void sendToViewers(const std::function<QByteArray(quint32 channelId)>& build, int right = -1);
     QByteArray buildStatus(quint32 channelId) const;
     // Sends a datagram from the unit's address (traced); nothing under --no-udp or when silent.
     void sendDatagram(const QByteArray& message, const QHostAddress& to, quint16 port, const QString& channelName);

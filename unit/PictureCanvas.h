@@ -20,6 +20,8 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     const uchar* pixels() const { return reinterpret_cast<const uchar*>(m_rgb.constData()); }
+    // Rows of width * 3 bytes, top row first, for drawing a whole picture at once.
+    uchar* bits() { return reinterpret_cast<uchar*>(m_rgb.data()); }
 
     void fill(Colour colour);
     void verticalGradient(Colour top, Colour bottom);

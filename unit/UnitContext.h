@@ -6,6 +6,7 @@
 
 class LoginLedger;
 class PictureSource;
+class TelemetryCameras;
 class TraceWriter;
 class UnitState;
 class UserStore;
@@ -20,7 +21,8 @@ struct UnitContext
     UserStore* users = nullptr;
     LoginLedger* ledger = nullptr;
     PictureSource* pictures = nullptr;
-    TraceWriter* trace = nullptr; // null without --trace
+    TelemetryCameras* telemetry = nullptr; // the steerable cameras' state and live pictures
+    TraceWriter* trace = nullptr;          // null without --trace
     QHostAddress address;
     QString addressText;
     std::optional<qint64> startedMs; // on the state's monotonic clock, once the sockets are bound

@@ -9,6 +9,7 @@
 #include "unit/EventService.h"
 #include "unit/LoginLedger.h"
 #include "unit/TcpLink.h"
+#include "unit/TelemetryCameras.h"
 #include "unit/UnitOptions.h"
 #include "unit/UnitState.h"
 #include "unit/UserStore.h"
@@ -60,6 +61,8 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     m_discovery = new QUdpSocket(this);
     m_control = new ControlService(m_context, *this, m_udp, this);
     m_events = new EventService(m_context, *m_control, this);
+    m_telemetry = std::make_unique<TelemetryCameras>(m_context, *m_control);
+    m_context.telemetry = m_telemetry.get();
     m_limitTimer = new QTimer(this);
     m_limitTimer->setInterval(LimitCheckPeriodMs);
     connect(m_limitTimer, &QTimer::timeout, this, &UnitServer::enforceIdleLimits);

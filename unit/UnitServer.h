@@ -14,6 +14,7 @@ class ControlService;
 class EventService;
 class LoginLedger;
 class PictureSource;
+class TelemetryCameras;
 class QTcpServer;
 class QTimer;
 class QUdpSocket;
@@ -75,6 +76,8 @@ private:
     std::unique_ptr<UnitState> m_state;
     std::unique_ptr<UserStore> m_users;
     std::unique_ptr<LoginLedger> m_ledger;
+    // Outlives the sessions (children) that draw live pictures from it.
+    std::unique_ptr<TelemetryCameras> m_telemetry;
     QTcpServer* m_tcp = nullptr;
     QUdpSocket* m_udp = nullptr;
     QUdpSocket* m_discovery = nullptr;

@@ -10,6 +10,7 @@
 #include "unit/LoginLedger.h"
 #include "unit/PictureSource.h"
 #include "unit/TcpLink.h"
+#include "unit/TelemetryCameras.h"
 #include "unit/UnitContext.h"
 #include "unit/UnitOptions.h"
 #include "unit/UnitState.h"
@@ -445,7 +446,11 @@ void VideoSession::sendPicture(int camera, qint64 timeMs)
     const UnitState& state = *m_unit.state;
     const int frame = m_unit.pictures->frameAt(timeMs, framePeriodMs());
     Messages::Image image;
-    image.record = m_unit.pictures->record(state.title(camera), camera, m_resolution, state.ntsc(), frame);
+    // Telemetry steers live pictures only: a recorded picture stays the same for its camera and moment.
+    if (!m_playback && m_unit.telemetry && m_unit.telemetry->steerable(camera))
+        image.record = m_unit.telemetry->liveRecord(state.title(camera), camera, m_resolution, state.ntsc(), frame);
+    else
+        image.record = m_unit.pictures->record(state.title(camera), camera, m_resolution, state.ntsc(), frame);
     ImageRecord::PatchPicture(image.record, UnitClock::TimeTToUnitTime(qint32(timeMs / 1000)), quint8(camera));
     m_link->send(Messages::BuildImage(m_channelId, image));
 }
