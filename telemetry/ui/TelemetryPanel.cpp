@@ -147,6 +147,7 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     m_number = new QLineEdit(m_presetWindow);
     m_number->setObjectName(QStringLiteral("txtPresetNumber"));
     m_number->setToolTip(QStringLiteral("Preset number"));
+    m_number->setAccessibleName(QStringLiteral("Preset number"));
     connect(m_number, &QLineEdit::textEdited, &m_control, &TelemetryControl::SetTypedPresetNumber);
     connect(&m_control, &TelemetryControl::presetNumberChanged, m_number, [this](const QString& number) {
         if (m_number->text() != number)
@@ -210,6 +211,9 @@ QAbstractButton* TelemetryPanel::addControl(TelemetryControl::Control control, c
     button->setObjectName(objectName);
     button->setText(text);
     button->setToolTip(tip);
+    // The arrows have no caption: a screen reader says the command, without its key.
+    if (text.isEmpty())
+        button->setAccessibleName(tip.section(QStringLiteral(" ("), 0, 0));
     // Until the unit reports the camera's state.
     button->setEnabled(false);
     if (control == C::Wash || !held)
