@@ -229,6 +229,10 @@ def run(args, work):
             "VIDORA_DIALOG_ANSWER": "yes",
         })
         env.pop("VIDORA_PASSWORD", None)
+        # The registry must be up before the viewer registers with it: started by the viewer's own
+        # registration, it calls back into a viewer still waiting for the answer, and both wait out the
+        # bus's time limit.
+        wait_for("the accessibility registry", lambda: pyatspi.Registry.getDesktop(0).childCount >= 0)
         viewer = subprocess.Popen([args.viewer], env=env)
         application = wait_for("the viewer on the accessibility bus",
                                lambda: viewer.poll() is None and viewer_application(viewer.pid))
