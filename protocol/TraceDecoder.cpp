@@ -73,6 +73,9 @@ const Layout Layouts[] = {
     {21, "MCIReply", {{"line", 28, Kind::Text, 1024}}},
     {22, "MsgFail", {{"reason", 28, Kind::U32}}},
     {39, "PasswordChange", {{"encoded_password", 28, Kind::Text, 36}}},
+    {47, "DataRequest", {{"start", 28, Kind::Time}, {"end", 36, Kind::Time}, {"cameras", 44, Kind::Mask}}},
+    {48, "Data", {}},
+    {49, "NoData", {{"status", 28, Kind::I32}}},
     {50, "AbortData", {}},
     {53, "ControlConnectRequest", {{"user", 28, Kind::Text, 30}}},
     {54, "ControlConnectReject", {{"reason", 28, Kind::U32}}},
@@ -159,9 +162,11 @@ QJsonObject Decode(QByteArrayView wire)
         return out;
 
     QJsonObject fields;
-    if (h.type == 6) {
+    if (h.type == 6 || h.type == 48) {
+        // An export's payload is a recorded picture's image record, read here for the trace only.
         const QByteArrayView record = wire.sliced(Wire::HeaderSize);
-        fields.insert(QStringLiteral("record_size"), qint64(record.size()));
+        fields.insert(h.type == 6 ? QStringLiteral("record_size") : QStringLiteral("payload_size"),
+                      qint64(record.size()));
         if (const auto info = ImageRecord::ReadInfoBlock(record)) {
             fields.insert(QStringLiteral("camera"), int(info->cameraByte));
             fields.insert(QStringLiteral("time"), QJsonObject{{QStringLiteral("seconds"), info->time.seconds},
