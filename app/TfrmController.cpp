@@ -23,6 +23,8 @@
 #include "diagnostics/TfrmDebug.h"
 #include "discovery/Discovery.h"
 #include "discovery/RecentAddresses.h"
+#include "export/TTCPFileClient.h"
+#include "export/widgets/FileExportUi.h"
 #include "platform/InstanceRegistry.h"
 #include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
@@ -93,6 +95,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireStartModes();
     wireUnitLocator();
     wireCustomButton();
+    wireFileExport();
     FormCreate();
     wireControlTransports();
 }
@@ -318,6 +321,46 @@ void TfrmController::attachSession()
     m_sessionView = std::make_unique<SessionWindowView>(widgets);
     m_session->attach(*m_sessionView, *m_selection, *m_registry);
     connect(m_session.get(), &Session::udpPortUnavailable, this, &TfrmController::showUdpPortUnavailable);
+}
+
+void TfrmController::wireFileExport()
+{
+    FileExportUi::Hooks hooks;
+    hooks.login = [this] {
+        const SessionState& facts = m_session->facts();
+        ExportLogin login;
+        login.address = facts.unitAddress;
+        login.port = facts.unitPort;
+        login.udpPort = m_session->settings().udpBasePort;
+        login.userName = facts.userName;
+        login.encodedPassword = facts.encodedPassword;
+        return login;
+    };
+    hooks.pictureTime = [this] {
+        return m_session->lifecycle().pictureTime();
+    };
+    hooks.cameraCount = [this] {
+        return m_session->facts().cameraCount;
+    };
+    hooks.sendAbortData = [this](quint32 dataChannelId) {
+        m_session->transport().sendAbortData(dataChannelId);
+    };
+    hooks.pausePictures = [this] {
+        if (m_playbackPanel && m_playbackPanel->mmcmdPause()->isEnabled())
+            m_playbackPanel->mmcmdPause()->click();
+    };
+    m_fileExport = new FileExportUi(*this, m_frmInfo, m_frmLogin, std::move(hooks));
+    ExportWorkflow& workflow = m_fileExport->workflow();
+    ConnectionLifecycle& life = m_session->lifecycle();
+    life.IsFileExportRunning = [&workflow] {
+        return workflow.ExportInProgress();
+    };
+    life.IsFileExportSilent = [&workflow] {
+        return workflow.dataChannelSilent();
+    };
+    life.CancelFileExport = [&workflow] {
+        workflow.CancelFileExport();
+    };
 }
 
 void TfrmController::showUdpPortUnavailable(quint16 port)
