@@ -364,6 +364,14 @@ void VideoSession::handleDataRequest(const Wire::MessageView& message)
     if (!m_data) {
         m_data = new DataStream(*m_link, m_unit, m_channelId, this);
         m_data->accelerated = [this] {
+            switch (m_unit.options->exportPace) {
+            case ExportPace::Recording:
+                return false;
+            case ExportPace::Fast:
+                return true;
+            case ExportPace::Auto:
+                break;
+            }
             return !(viewerWatching && viewerWatching(this));
         };
     }
