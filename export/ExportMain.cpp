@@ -150,7 +150,10 @@ int main(int argc, char** argv)
         address = info.addresses().constFirst();
     }
 
+    // The debug log goes to VIDORA_DEBUG_FILE when that is set; the terminal shows the progress instead.
+    Diagnostics::DebugLog::instance().setStandardErrorEnabled(false);
     TTCPFileClient client;
+    client.control().log = &Diagnostics::DebugLog::instance();
     TerminalView view(options.overwrite);
     ExportWorkflow workflow(client, view);
     QUdpSocket abortSocket;

@@ -21,6 +21,7 @@ FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login
       m_client(std::make_unique<TTCPFileClient>()),
       m_workflow(std::make_unique<ExportWorkflow>(*m_client, static_cast<ExportView&>(*this)))
 {
+    m_client->control().log = &Diagnostics::DebugLog::instance();
     m_workflow->CurrentLogin = m_hooks.login;
     m_workflow->SendAbortData = m_hooks.sendAbortData;
     m_frmFileExport = new TfrmFileExport(*m_workflow, m_info, &m_window);
