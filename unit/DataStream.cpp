@@ -114,6 +114,21 @@ void DataStream::stop()
     m_link.onBytesWritten = nullptr;
 }
 
+void DataStream::connectionClosed()
+{
+    if (!m_running)
+        return;
+    stop();
+    WriteDebugLine(
+        Diagnostics::General,
+        QStringLiteral("vidora-unit %1: export on channel %2 stopped: the connection closed after %3 pictures")
+            .arg(m_unit.addressText)
+            .arg(m_channelId, 8, 16, QChar(u'0'))
+            .arg(m_pictures));
+    m_link.traceNote(QStringLiteral("DataStopped"), QJsonObject{{QStringLiteral("channel_id"), qint64(m_channelId)},
+                                                                {QStringLiteral("messages"), m_pictures}});
+}
+
 void DataStream::end(qint32 status)
 {
     stop();

@@ -31,8 +31,10 @@ public:
     void start(quint32 cameraMask, qint64 fromMs, qint64 toMs);
     // AbortData: nothing more is sent but NoData with the aborted status.
     void abort();
-    // The connection is going: nothing more is sent.
+    // The unit closes the connection: nothing more is sent.
     void stop();
+    // The viewer closed the connection in the middle of the export.
+    void connectionClosed();
     bool running() const { return m_running; }
 
     qint64 picturesSent() const { return m_pictures; }

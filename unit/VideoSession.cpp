@@ -641,7 +641,7 @@ void VideoSession::finish()
         return;
     m_finished = true;
     if (m_data)
-        m_data->stop();
+        m_data->connectionClosed();
     reportDrops();
     m_tickTimer.stop();
     m_nudgeTimer.stop();
