@@ -476,9 +476,11 @@ void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
     if (status == Messages::DataEndStatus::Complete && m_packetCount == 0)
         m_view.showNotice(ExportView::Notice::Warning, tr("Warning"), tr("No images were found"));
     Ending ending = Ending::Failed;
-    if (status == Messages::DataEndStatus::Complete && wasOpen)
+    if (status == Messages::DataEndStatus::Complete && wasOpen) {
         ending = Ending::Complete;
-    else if (status == Messages::DataEndStatus::Aborted)
+        m_progress.covered = 1.0;
+        m_progress.secondsLeft = 0;
+    } else if (status == Messages::DataEndStatus::Aborted)
         ending = Ending::Cancelled;
     finish(ending, text.isEmpty() ? tr("End of data with status %1").arg(status) : text);
 }
@@ -580,6 +582,9 @@ void ExportWorkflow::FiveSecondTimerTimer()
 
 void ExportWorkflow::updateProgress(const Wire::MessageView& message, bool force)
 {
+    if (!force && m_lastProgress.isValid() && m_lastProgress.elapsed() < ProgressPeriodMs)
+        return;
+    m_lastProgress.start();
     if (message.size() > Wire::HeaderSize) {
         // The payload is the unit's; a picture's time in it, when there is one, tells how far the range is.
         const auto info = ImageRecord::ReadInfoBlock(message.bytes().sliced(Wire::HeaderSize));
@@ -588,9 +593,6 @@ void ExportWorkflow::updateProgress(const Wire::MessageView& message, bool force
             m_progress.covered = qBound(0.0, double(info->time.seconds - m_rangeStart + 1) / span, 1.0);
         }
     }
-    if (!force && m_lastProgress.isValid() && m_lastProgress.elapsed() < ProgressPeriodMs)
-        return;
-    m_lastProgress.start();
     const double seconds = m_started.isValid() ? double(qMax<qint64>(1, m_started.elapsed())) / 1000.0 : 1.0;
     m_progress.bytesPerSecond = double(m_progress.bytesWritten) / seconds;
     if (m_progress.covered > 0.0)
