@@ -1,11 +1,11 @@
 // vidora-export: the unattended exporter. Logs in on a unit's data channel, exports a time range of
 // cameras to archive files, and exits 0 only when the unit said the export is complete.
-#include "app/PasswordFile.h"
 #include "diagnostics/DebugLog.h"
 #include "export/ExportCommandLine.h"
 #include "export/ExportWorkflow.h"
 #include "export/ProgressText.h"
 #include "export/TTCPFileClient.h"
+#include "platform/PasswordFile.h"
 #include "protocol/StatusMessages.h"
 
 #include <QCoreApplication>
