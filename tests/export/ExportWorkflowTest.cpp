@@ -309,3 +309,35 @@ TEST(ExportEndings, SilentUnitTripsTheDataWatchdog)
     EXPECT_EQ(log.countContaining(QStringLiteral("Data connection timed out : ")), 1);
     EXPECT_FALSE(w.workflow->archive().isOpen());
 }
+
+TEST_F(ExportWorkflowTest, PacketsAreCountedInTheLogOnceEveryFiveHundred)
+{
+    startUnit({QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--cameras"), QStringLiteral("1"),
+               QStringLiteral("--fps"), QStringLiteral("10"), QStringLiteral("--export-pace"), QStringLiteral("fast")});
+    LogCapture log;
+    WorkflowUnderTest w;
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    // 100 seconds of one camera at ten pictures a second: 1000 Data messages.
+    ASSERT_TRUE(w.workflow->RetrieveFileExportFromUnit(LoginTo(*unit), 0b1, file("p.qxi"), At(from + 99), At(from)));
+    ASSERT_TRUE(w.waitEnded());
+    ASSERT_TRUE(w.endedComplete);
+    EXPECT_EQ(log.countContaining(QStringLiteral(" packets received")), 2);
+    EXPECT_TRUE(
+        log.inOrder({QStringLiteral("500 packets received"), QStringLiteral("End of data packet received - status OK"),
+                     QStringLiteral("1000 packets received")}));
+}
+
+TEST_F(ExportWorkflowTest, ACopyWhileAnExportRunsOffersToCancelIt)
+{
+    startUnit({QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--cameras"), QStringLiteral("1"),
+               QStringLiteral("--export-pace"), QStringLiteral("recording")});
+    WorkflowUnderTest w;
+    EXPECT_TRUE(w.workflow->offerToCancelForCopy());
+    const qint32 from = UnitNowSeconds(*unit) - 3600;
+    ASSERT_TRUE(w.workflow->RetrieveFileExportFromUnit(LoginTo(*unit), 0b1, file("o.qxi"), At(from + 600), At(from)));
+    // The scripted view answers Yes: the running export is cancelled and the copy does not start.
+    EXPECT_FALSE(w.workflow->offerToCancelForCopy());
+    EXPECT_FALSE(w.workflow->ExportInProgress());
+    EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export cancelled"));
+    EXPECT_EQ(w.abortsSent.size(), 1);
+}
