@@ -351,6 +351,7 @@ void TfrmController::wireFileExport()
     };
     m_fileExport = new FileExportUi(*this, m_frmInfo, m_frmLogin, std::move(hooks));
     ExportWorkflow& workflow = m_fileExport->workflow();
+    workflow.ModelName = &UnitIdentity::ModelName;
     ConnectionLifecycle& life = m_session->lifecycle();
     life.IsFileExportRunning = [&workflow] {
         return workflow.ExportInProgress();

@@ -263,11 +263,15 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
         unit = reply.unit;
         identified = reply.hasIdentity();
     }
+    const auto model = [this](quint32 code) {
+        return ModelName ? ModelName(code) : QStringLiteral("code %1").arg(code);
+    };
+    constexpr quint32 GenericIdentity = 2; // what a reply without identity stands for
     if (identified)
-        Log(Diagnostics::General, name + QStringLiteral(" : Unit identified as code %1").arg(unit.identityCode));
+        Log(Diagnostics::General, name + QStringLiteral(" : Unit identified as ") + model(unit.identityCode));
     else
-        Log(Diagnostics::General,
-            QStringLiteral("MyTCPFileConnectReplyHandler : Unit identity not known - assume code 2"));
+        Log(Diagnostics::General, QStringLiteral("MyTCPFileConnectReplyHandler : Unit identity not known - assume ") +
+                                      model(GenericIdentity));
     Log(Diagnostics::General, QStringLiteral("Machine name is ") + QString::fromLatin1(unit.machineName));
 
     Log(Diagnostics::General, "Connecting in DATA mode");

@@ -106,6 +106,8 @@ public:
     std::function<void(quint32 dataChannelId)> SendAbortData;
     // The unit, port and login of the current session (the viewer fills this in; vidora-export sets a fixed one).
     std::function<ExportLogin()> CurrentLogin;
+    // The model name of a unit identity code for the log (the viewer's table); without it the code is logged.
+    std::function<QString(quint32 identityCode)> ModelName;
 
     // The single entry of every export: creates the archive file and opens the data channel.
     bool RetrieveFileExportFromUnit(const ExportLogin& login, quint32 cameraMask, const QString& fileName,
@@ -150,7 +152,8 @@ public:
     int dataIdleSeconds() const { return m_dataIdleSeconds; }
     quint32 dataMaxMsgTimeout() const { return m_dataMaxMsgTimeout; }
     // While an export runs: has the data channel been silent for longer than the unit allows?
-    bool dataChannelSilent() const { return m_dataIdleSeconds >= int(m_dataMaxMsgTimeout); }
+    // Only a logged-in channel can fall silent: before the unit's answer there is no limit to compare with.
+    bool dataChannelSilent() const { return m_dataConnected && m_dataIdleSeconds >= int(m_dataMaxMsgTimeout); }
     QString progressText() const { return m_progressText; }
     ExportProgress progress() const { return m_progress; }
     ArchiveFile& archive() { return m_archive; }
