@@ -187,7 +187,10 @@ TEST_F(ExportWorkflowTest, CancelSendsAbortDataClosesTheFileAndSaysCancelled)
     const qint32 from = UnitNowSeconds(*unit) - 3600;
     ASSERT_TRUE(
         w.workflow->RetrieveFileExportFromUnit(LoginTo(*unit), 0b1111, file("c.qxi"), At(from + 600), At(from)));
+    // Neither while logging in nor while data flows is the channel silent: Disconnect would ask first.
+    EXPECT_FALSE(w.workflow->dataChannelSilent());
     ASSERT_TRUE(WaitFor([&] { return w.workflow->progress().packets > 0; }, 5000));
+    EXPECT_FALSE(w.workflow->dataChannelSilent());
     w.workflow->CancelFileExport();
     EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export cancelled"));
     EXPECT_TRUE(w.endedSignal);
