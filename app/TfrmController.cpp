@@ -346,8 +346,15 @@ void TfrmController::wireFileExport()
         m_session->transport().sendAbortData(dataChannelId);
     };
     hooks.pausePictures = [this] {
-        if (m_playbackPanel && m_playbackPanel->mmcmdPause()->isEnabled())
-            m_playbackPanel->mmcmdPause()->click();
+        // The picture toolbar's Pause, which also leaves live pictures for paused playback.
+        m_selection->PauseClick(true);
+        // Every tile of the layout says why it stands still and how to get the pictures back.
+        static constexpr int TilesOfLayout[Layouts::DisplayModeCount] = {1, 4, 6, 6, 9, 10, 13, 16};
+        const int mode = qBound(0, m_display->displayMode(), Layouts::DisplayModeCount - 1);
+        for (int tile = 1; tile <= TilesOfLayout[mode]; ++tile) {
+            m_display->setTileTitle(tile, tr("Video disabled"));
+            m_display->setTileStatus(tile, tr("Press Live to re-start"));
+        }
     };
     m_fileExport = new FileExportUi(*this, m_frmInfo, m_frmLogin, std::move(hooks));
     ExportWorkflow& workflow = m_fileExport->workflow();

@@ -14,6 +14,7 @@
 #include "session/Session.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
+#include "video/TClientDisplay.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -115,12 +116,20 @@ TEST_F(ExportE2e, TheFileExportWindowExportsTheRangeByteForByte)
         w.cmdExportClick();
     });
     trigger("mnuFileExportCustom");
+    // Accelerated: the pictures pause and every tile of the layout says why.
+    const TClientDisplay& display = *part<TClientDisplay>(viewer());
+    const int tiles = display.displayMode() == 0 ? 1 : 4;
+    for (int tile = 1; tile <= tiles; ++tile) {
+        EXPECT_EQ(display.titleBar(tile)->text(), QStringLiteral("Video disabled")) << tile;
+        EXPECT_EQ(display.statusBar(tile)->text(), QStringLiteral("Press Live to re-start")) << tile;
+    }
     ASSERT_TRUE(waitExportEnded(Messages::DataEndStatus::Complete));
     EXPECT_EQ(workflow().ExportFileName, file("window.qxi"));
     EXPECT_EQ(workflow().ExportCameraMask, 0b1101u);
     EXPECT_EQ(Digest(file("window.qxi")), lastExport().second);
     EXPECT_TRUE(WaitFor([&] { return progressLabel() == QStringLiteral("File export complete"); }));
     EXPECT_TRUE(logged("Accelerated download selected - setting pause mode"));
+
     const QJsonObject request = m_trace.waitForReceived(QStringLiteral("DataRequest"));
     EXPECT_EQ(UnitTrace::Seconds(request.value(QStringLiteral("start"))), from);
     EXPECT_EQ(UnitTrace::Seconds(request.value(QStringLiteral("end"))), from + 2);
