@@ -310,7 +310,6 @@ void ExportWorkflow::MyTCPFileConnectRejectHandler(const Wire::MessageView& mess
         // The password itself is never written to the log.
         Log(Diagnostics::BoundsCheck, QStringLiteral("Data Connection Rejected : Logging on as ") +
                                           QString::fromLatin1(m_client.control().userName));
-        m_client.control().channelId = message.header().channelId;
         m_loginVersion = unitVersion;
         EncryptAndSendDataAuthentificationMessage(m_client.control().userName, m_client.control().password,
                                                   reject.challenge, reject.digestParameter);

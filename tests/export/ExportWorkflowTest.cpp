@@ -344,3 +344,28 @@ TEST_F(ExportWorkflowTest, ACopyWhileAnExportRunsOffersToCancelIt)
     EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export cancelled"));
     EXPECT_EQ(w.abortsSent.size(), 1);
 }
+
+TEST_F(ExportWorkflowTest, RejectReasonsEndTheExportWithTheirNotice)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "|Data Connection rejected : Server Busy"},
+        {"1", "|Maximum login attempts exceeded"},
+        {"4", "Access Denied|Current user not in file export realm"},
+        {"5", ""},
+        {"6", "Fatal Error|Cannot change password via data channel"},
+        {"8", ""},
+    };
+    for (const auto& [reason, notice] : cases) {
+        startUnit({QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--cameras"), QStringLiteral("1"),
+                   QStringLiteral("--reject"), QString::fromUtf8(reason)});
+        WorkflowUnderTest w;
+        const qint32 from = UnitNowSeconds(*unit) - 60;
+        ASSERT_TRUE(w.workflow->RetrieveFileExportFromUnit(LoginTo(*unit), 0b1, file("j.qxi"), At(from), At(from)));
+        ASSERT_TRUE(w.waitEnded()) << reason;
+        EXPECT_EQ(w.workflow->lastEnding(), ExportWorkflow::Ending::Rejected) << reason;
+        EXPECT_EQ(w.view.notices, *notice ? QStringList{QString::fromUtf8(notice)} : QStringList{}) << reason;
+        EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export failed")) << reason;
+        EXPECT_FALSE(w.workflow->ExportInProgress()) << reason;
+        EXPECT_EQ(w.workflow->dataLoginState(), ExportWorkflow::LoggedOut) << reason;
+    }
+}
