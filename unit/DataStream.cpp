@@ -13,7 +13,7 @@
 
 namespace {
 
-// Accelerated, the stream stops queuing at this many bytes and goes on when the connection has taken them.
+// The stream stops queuing at this many bytes and goes on when the connection has taken them.
 constexpr qint64 QueueLimitBytes = 1024 * 1024;
 // At the recording's pace, how often the pictures that are due are sent.
 constexpr int PaceTickMs = 20;
@@ -53,7 +53,7 @@ void DataStream::start(quint32 cameraMask, qint64 fromMs, qint64 toMs)
                                                                 {QStringLiteral("to_ms"), m_toMs},
                                                                 {QStringLiteral("cameras"), qint64(cameraMask)}});
     m_link.onBytesWritten = [this] {
-        if (m_running && accelerated && accelerated())
+        if (m_running)
             pump();
     };
     m_paceTimer.start();
@@ -71,7 +71,8 @@ void DataStream::pump()
             end(Messages::DataEndStatus::Complete);
             return;
         }
-        if (fast ? m_link.bytesToWrite() >= QueueLimitBytes : m_cursorMs > dueMs)
+        // A viewer that does not read holds the export back; nothing of a recording is ever dropped.
+        if (m_link.bytesToWrite() >= QueueLimitBytes || (!fast && m_cursorMs > dueMs))
             return;
         sendNext();
     }

@@ -7,6 +7,7 @@
 #include "tests/support/WaitFor.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
+#include "unit/VideoSession.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -223,4 +224,52 @@ TEST(UnitDataChannel, TraceDecodesEveryDataChannelMessage)
     EXPECT_TRUE(trace.contains(R"("name":"NoData")"));
     EXPECT_TRUE(trace.contains(R"("status":0)"));
     EXPECT_TRUE(trace.contains(R"("name":"DataEnded")"));
+}
+
+TEST(UnitDataChannel, AViewerThatStopsReadingHoldsTheExportBackInsteadOfQueuingWithoutBound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.jsonl"));
+    RunningUnit unit({"--user", "u:p", "--cameras", "16", "--interval", "3", "--export-pace", "recording", "--trace",
+                      path.toUtf8().constData()});
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    DataChannel data;
+    ASSERT_TRUE(data.open(unit));
+    data.client.stopReading();
+    const qint32 from = NowSeconds(unit) - 3600;
+    data.request(0xFFFF, from, from + 600);
+    VideoSession* session = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (VideoSession* s : unit.unit().sessions())
+                if (s->isDataChannel() && s->queuedBytes() >= 1024 * 1024)
+                    session = s;
+            return session != nullptr;
+        },
+        15000));
+    // Messages of that name the unit has sent so far, by its trace.
+    const auto count = [&](const char* name) {
+        QFile file(path);
+        qsizetype n = 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return n;
+        const QByteArray wanted = QByteArray(R"("name":")") + name + '"';
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            if (line.contains(R"("dir":"out")") && line.contains(wanted))
+                ++n;
+        }
+        return n;
+    };
+    // The system's socket buffers take what they can in the first keep-alive periods; from then on, two
+    // keep-alives later (one a second), no more pictures have been queued.
+    const auto afterTwoKeepAlives = [&] {
+        const qsizetype before = count("Nudge");
+        return WaitFor([&] { return count("Nudge") >= before + 2; }, 10000);
+    };
+    ASSERT_TRUE(afterTwoKeepAlives());
+    const qsizetype sentBefore = count("Data");
+    ASSERT_TRUE(afterTwoKeepAlives());
+    EXPECT_EQ(count("Data"), sentBefore);
+    EXPECT_LT(session->queuedBytes(), 1024 * 1024 + 64 * 1024);
 }
