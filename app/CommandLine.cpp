@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 
-#include "app/PasswordFile.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
+#include "platform/PasswordFile.h"
 
 #include <array>
 #include <cstring>

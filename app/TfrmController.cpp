@@ -24,6 +24,8 @@
 #include "diagnostics/TfrmDebug.h"
 #include "discovery/Discovery.h"
 #include "discovery/RecentAddresses.h"
+#include "export/TTCPFileClient.h"
+#include "export/widgets/FileExportUi.h"
 #include "platform/InstanceRegistry.h"
 #include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
@@ -106,6 +108,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireUnitLocator();
     wireCustomButton();
     wireEventSearch();
+    wireFileExport();
     FormCreate();
     wireControlTransports();
 }
@@ -404,6 +407,54 @@ bool TfrmController::telemetryKey(QEvent* event)
     default:
         return false;
     }
+}
+
+void TfrmController::wireFileExport()
+{
+    FileExportUi::Hooks hooks;
+    hooks.login = [this] {
+        const SessionState& facts = m_session->facts();
+        ExportLogin login;
+        login.address = facts.unitAddress;
+        login.port = facts.unitPort;
+        login.udpPort = m_session->settings().udpBasePort;
+        login.userName = facts.userName;
+        login.encodedPassword = facts.encodedPassword;
+        return login;
+    };
+    hooks.pictureTime = [this] {
+        return m_session->lifecycle().pictureTime();
+    };
+    hooks.cameraCount = [this] {
+        return m_session->facts().cameraCount;
+    };
+    hooks.sendAbortData = [this](quint32 dataChannelId) {
+        m_session->transport().sendAbortData(dataChannelId);
+    };
+    hooks.pausePictures = [this] {
+        // The picture toolbar's Pause, which also leaves live pictures for paused playback.
+        m_selection->PauseClick(true);
+        // Every tile of the layout says why it stands still and how to get the pictures back.
+        static constexpr int TilesOfLayout[Layouts::DisplayModeCount] = {1, 4, 6, 6, 9, 10, 13, 16};
+        const int mode = qBound(0, m_display->displayMode(), Layouts::DisplayModeCount - 1);
+        for (int tile = 1; tile <= TilesOfLayout[mode]; ++tile) {
+            m_display->setTileTitle(tile, tr("Video disabled"));
+            m_display->setTileStatus(tile, tr("Press Live to re-start"));
+        }
+    };
+    m_fileExport = new FileExportUi(*this, m_frmInfo, m_frmLogin, std::move(hooks));
+    ExportWorkflow& workflow = m_fileExport->workflow();
+    workflow.ModelName = &UnitIdentity::ModelName;
+    ConnectionLifecycle& life = m_session->lifecycle();
+    life.IsFileExportRunning = [&workflow] {
+        return workflow.ExportInProgress();
+    };
+    life.IsFileExportSilent = [&workflow] {
+        return workflow.dataChannelSilent();
+    };
+    life.CancelFileExport = [&workflow] {
+        workflow.CancelFileExport();
+    };
 }
 
 void TfrmController::showUdpPortUnavailable(quint16 port)

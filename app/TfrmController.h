@@ -31,6 +31,7 @@ class Discovery;
 class UnitLocator;
 class UnitListMenus;
 class CustomButton;
+class FileExportUi;
 class TClientDisplay;
 class TfrmDebug;
 class TfrmInfo;
@@ -81,6 +82,8 @@ public:
     // reached through it. The window's widgets are found by object name, its other parts by type.
     Session& session() const { return *m_session; }
     EventSearch& eventSearch() const { return *m_eventSearch; }
+    // File export: the data channel, the export workflow, the File Export window and menu.
+    FileExportUi& fileExport() const { return *m_fileExport; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
     // stays empty without one (Connect then asks for a unit rather than trying this machine).
@@ -109,6 +112,7 @@ private:
     void createWindows();
     void wireCameraSelection();
     void attachSession();
+    void wireFileExport();
     void showUdpPortUnavailable(quint16 port);
     void wireHiddenKeys();
     void buildControlTestPanel();
@@ -175,6 +179,7 @@ private:
     CustomButton* m_customButton = nullptr;
     QPushButton* m_mmcmdDiscover = nullptr;
     TfrmInfo* m_frmInfo = nullptr;
+    FileExportUi* m_fileExport = nullptr;
     TfrmLongInfo* m_frmLongInfo = nullptr;
     TfrmYesNo* m_frmYesNo = nullptr;
     TfrmLogin* m_frmLogin = nullptr;

@@ -5,9 +5,9 @@ if(NOT SOURCE_DIR)
     get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(widget_free_folders protocol unit session search telemetry)
+set(widget_free_folders protocol unit session search telemetry export)
 # Subfolders of those that hold a folder's widgets (built only with the GUI).
-set(widget_subfolders search/ui telemetry/ui)
+set(widget_subfolders search/ui telemetry/ui export/widgets)
 
 set(forbidden_include
     "#[ \t]*include[ \t]*[<\"](QtWidgets/[^>\"]*|QWidget|QDialog|QMainWindow|QPushButton|QLabel|QMessageBox|QApplication|app/[^>\"]*)[>\"]")

@@ -212,4 +212,10 @@ QByteArray MakeDigestResponse(QByteArrayView user, QByteArrayView password, quin
     return KeyedDigest(challengeText + AsciiUpper(encoded), key);
 }
 
+QByteArray MakeDigestResponseFromEncoded(QByteArrayView encodedPassword, quint32 challenge, QByteArrayView keyText)
+{
+    const QByteArray challengeText = QByteArray::number(challenge, 16).toUpper().rightJustified(8, '0');
+    return KeyedDigest(challengeText + AsciiUpper(encodedPassword), ParseKey(keyText));
+}
+
 } // namespace LoginDigest

@@ -29,6 +29,9 @@ KeyBytes ParseKey(QByteArrayView keyText);
 QByteArray KeyedDigest(QByteArrayView text, QByteArrayView keyText);
 QByteArray KeyedDigest(QByteArrayView text, const KeyBytes& key);
 QByteArray EncodePassword(QByteArrayView user, QByteArrayView password, QByteArrayView keyText, quint32 unitVersion);
+// The same response from the encoded password (EncodePassword with the same key and version): what a
+// second channel of a session answers with, as the session keeps no password as typed.
+QByteArray MakeDigestResponseFromEncoded(QByteArrayView encodedPassword, quint32 challenge, QByteArrayView keyText);
 QByteArray MakeDigestResponse(QByteArrayView user, QByteArrayView password, quint32 challenge, QByteArrayView keyText,
                               quint32 unitVersion);
 

@@ -154,6 +154,18 @@ struct Data
     friend bool operator==(const Data&, const Data&) = default;
 };
 
+// End statuses of NoData: 0 complete, -108 aborted, -100 to -107 failed (the unit names why).
+namespace DataEndStatus {
+inline constexpr qint32 Complete = 0;
+inline constexpr qint32 FirstFailure = -107;
+inline constexpr qint32 BadRequest = -100;    // the request could not be read
+inline constexpr qint32 NoExportRight = -101; // the user lacks the Export right
+inline constexpr qint32 UnknownCamera = -102; // the mask names no camera, or one the unit does not have
+inline constexpr qint32 Busy = -103;          // an export runs on this channel already
+inline constexpr qint32 LastFailure = -100;
+inline constexpr qint32 Aborted = -108;
+} // namespace DataEndStatus
+
 // Type 49.
 struct NoData
 {

@@ -88,6 +88,9 @@ const Layout Layouts[] = {
                         {"state", 40, Kind::U32}, {"source", 44, Kind::U32}, {"time", 48, Kind::Time},
                         {"title", 56, Kind::Text, 64}, {"second_time", 120, Kind::Time}}},
     {39, "PasswordChange", {{"encoded_password", 28, Kind::Text, 36}}},
+    {47, "DataRequest", {{"start", 28, Kind::Time}, {"end", 36, Kind::Time}, {"cameras", 44, Kind::Mask}}},
+    {48, "Data", {}},
+    {49, "NoData", {{"status", 28, Kind::I32}}},
     {50, "AbortData", {}},
     {53, "ControlConnectRequest", {{"user", 28, Kind::Text, 30}}},
     {54, "ControlConnectReject", {{"reason", 28, Kind::U32}}},
@@ -176,9 +179,11 @@ QJsonObject Decode(QByteArrayView wire)
         return out;
 
     QJsonObject fields;
-    if (h.type == 6) {
+    if (h.type == 6 || h.type == 48) {
+        // An export's payload is a recorded picture's image record, read here for the trace only.
         const QByteArrayView record = wire.sliced(Wire::HeaderSize);
-        fields.insert(QStringLiteral("record_size"), qint64(record.size()));
+        fields.insert(h.type == 6 ? QStringLiteral("record_size") : QStringLiteral("payload_size"),
+                      qint64(record.size()));
         if (const auto info = ImageRecord::ReadInfoBlock(record)) {
             fields.insert(QStringLiteral("camera"), int(info->cameraByte));
             fields.insert(QStringLiteral("time"), QJsonObject{{QStringLiteral("seconds"), info->time.seconds},

@@ -77,6 +77,11 @@ bool ConnectionLifecycle::askToCancelExport()
 {
     if (!isExportRunning())
         return true;
+    if (IsFileExportSilent && IsFileExportSilent()) {
+        if (CancelFileExport)
+            CancelFileExport();
+        return true;
+    }
     const QString question =
         tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") + tr("Do you wish to disconnect?");
     if (!m_view.askLosingWork(tr("File export in progress"), question))

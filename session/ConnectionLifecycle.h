@@ -51,6 +51,8 @@ public:
     // A running file export: disconnecting asks first and cancels it (the export workflow fills these in).
     std::function<bool()> IsFileExportRunning;
     std::function<void()> CancelFileExport;
+    // The export's data channel has been silent for longer than the unit allows: it is cancelled unasked.
+    std::function<bool()> IsFileExportSilent;
 
     const SessionState& session() const { return m_session; }
     bool isLoggedIn() const { return m_session.loginState == SessionState::LoggedIn; }

@@ -35,6 +35,11 @@ void UdpControlRequests::sendImageControlRequest(quint32 channelId, const Messag
     send(Messages::BuildImageControlRequest(channelId, request), "ImageControlRequest");
 }
 
+void UdpControlRequests::sendAbortData(quint32 dataChannelId)
+{
+    send(Messages::BuildAbortData(dataChannelId, {}), "AbortData");
+}
+
 void UdpControlRequests::send(const QByteArray& message, const char* name)
 {
     const QHostAddress address(m_address);

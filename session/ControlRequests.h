@@ -39,6 +39,8 @@ public:
     void sendChannelClose(quint32 channelId, bool reopening) override;
     void sendSystemStatusRequest(quint32 channelId) override;
     void sendImageControlRequest(quint32 channelId, const Messages::ImageControlRequest& request) override;
+    // AbortData (type 50) with the data channel's id: the unit stops the running export.
+    void sendAbortData(quint32 dataChannelId);
 
 private:
     void send(const QByteArray& message, const char* name);

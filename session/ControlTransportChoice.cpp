@@ -57,6 +57,15 @@ void ControlTransportChoice::sendChannelClose(quint32 channelId, bool reopening)
     sender().SendChannelClose(m_address, channelId, Messages::ChannelClose{quint8(reopening ? 1 : 0)});
 }
 
+void ControlTransportChoice::sendAbortData(quint32 dataChannelId)
+{
+    if (!canSend("AbortData")) {
+        m_beforeAccept.sendAbortData(dataChannelId);
+        return;
+    }
+    sender().SendAbortData(m_address, dataChannelId);
+}
+
 void ControlTransportChoice::sendSystemStatusRequest(quint32 channelId)
 {
     if (!canSend("SystemStatusRequest")) {

@@ -53,6 +53,8 @@ public:
     // ControlRequests.
     void setUnit(const QString& address, quint16 port) override;
     void sendChannelClose(quint32 channelId, bool reopening) override;
+    // AbortData for the export on the data channel with that id.
+    void sendAbortData(quint32 dataChannelId);
     void sendSystemStatusRequest(quint32 channelId) override;
     void sendImageControlRequest(quint32 channelId, const Messages::ImageControlRequest& request) override;
 

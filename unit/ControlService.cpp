@@ -64,7 +64,16 @@ void ControlService::registerBasics()
                     [this](const ControlRequest& r) { handleHello(r); });
     registerHandler(TypeNumber(T::MCICommand), {152, 1, true, false, MciRight},
                     [this](const ControlRequest& r) { handleMci(r); });
-    registerHandler(TypeNumber(T::AbortData), {28, 1, false, false, -1}, [](const ControlRequest&) {});
+    // The data channel's id, not the session's; from the address the data channel came from.
+    registerHandler(TypeNumber(T::AbortData), {28, 1, false, false, -1}, [this](const ControlRequest& r) {
+        if (VideoSession* data = m_server.sessionByChannel(r.message.header().channelId, r.peer);
+            data && data->isDataChannel())
+            data->abortData();
+        else
+            WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: AbortData for unknown channel %2")
+                                                      .arg(m_unit.addressText)
+                                                      .arg(r.message.header().channelId, 8, 16, QChar(u'0')));
+    });
     registerHandler(TypeNumber(T::ServiceCheck), {28, 1, false, true, -1}, [this](const ControlRequest& r) {
         if (m_unit.options->ignoreServiceCheck) {
             WriteDebugLine(Diagnostics::Messages,

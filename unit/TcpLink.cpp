@@ -57,6 +57,10 @@ TcpLink::TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddr
 
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpLink::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &TcpLink::handleDisconnected);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (const auto handler = onBytesWritten; handler && !m_closed)
+            handler();
+    });
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError)
             WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: connection from %2: %3")

@@ -30,6 +30,8 @@ public:
     MessageHandler onMessage;
     PassedOverHandler onPassedOver;
     std::function<void()> onClosed;
+    // The connection has handed queued bytes to the system (a stream that waits for room goes on).
+    std::function<void()> onBytesWritten;
     // Names the channel from its first message, so that the trace shows it from that message on.
     std::function<QString(quint32 type)> classify;
 

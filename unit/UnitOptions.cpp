@@ -47,6 +47,9 @@ constexpr OptionSpec Specs[] = {
     {"max-failed-logins", "N", "After N failed logins from one address, reject with reason 1 (default: no limit)."},
     {"lockout", "S", "How long a locked-out address stays rejected, seconds (default 300)."},
     {"fps", "F", "Pictures per second per camera (default 10)."},
+    {"export-pace", "PACE",
+     "Pace of an export on the data channel: auto (default: as fast as the connection takes while the viewer's "
+     "pictures are paused or absent, else the recording's own pace), recording, or fast."},
     {"pool-frames", "N", "Pre-encoded pictures per camera and resolution, 1 to 100 (default 16)."},
     {"quality", "Q", "JPEG quality 10 to 100 (default 70)."},
     {"time-offset", "S", "Shift the unit's clock by S seconds."},
@@ -304,6 +307,17 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         o.fps = value("fps").toDouble(&ok);
         if (!ok || o.fps < 0.1 || o.fps > 60)
             return fail(QStringLiteral("--fps: expected 0.1 to 60"));
+    }
+    if (has("export-pace")) {
+        const QString pace = value("export-pace").toLower();
+        if (pace == QStringLiteral("auto"))
+            o.exportPace = ExportPace::Auto;
+        else if (pace == QStringLiteral("recording"))
+            o.exportPace = ExportPace::Recording;
+        else if (pace == QStringLiteral("fast"))
+            o.exportPace = ExportPace::Fast;
+        else
+            return fail(QStringLiteral("--export-pace: expected auto, recording or fast"));
     }
     if (!number("pool-frames", 1, 100, &n))
         return std::nullopt;

@@ -26,6 +26,14 @@ enum class ReplyKind
     Generic, // ConnectReply of version 1: no identity, the viewer takes the unit as generic
 };
 
+// How fast an export streams: accelerated while the viewer shows no pictures (auto), or always one way.
+enum class ExportPace
+{
+    Auto,
+    Recording,
+    Fast,
+};
+
 struct UnitOptions
 {
     // Network.
@@ -61,7 +69,8 @@ struct UnitOptions
     int reopenGraceSeconds = 120;
 
     // Pictures and recordings.
-    double fps = 10.0;   // pictures per second per camera
+    double fps = 10.0; // pictures per second per camera
+    ExportPace exportPace = ExportPace::Auto;
     int poolFrames = 16; // pre-encoded pictures per camera and resolution
     int jpegQuality = 70;
     qint64 timeOffsetSeconds = 0; // shifts the unit's clock

@@ -185,6 +185,11 @@ void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& mes
         const int open = openSessionCount();
         auto* session = new VideoSession(link, m_context, ids, this);
         m_sessions << session;
+        session->viewerWatching = [this](const VideoSession* data) {
+            return std::any_of(m_sessions.begin(), m_sessions.end(), [data](const VideoSession* s) {
+                return s != data && s->sendingPictures() && s->peerAddress().isEqual(data->peerAddress());
+            });
+        };
         session->onFinished = [this](VideoSession* s) {
             m_sessions.removeOne(s);
             s->deleteLater();

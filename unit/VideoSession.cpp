@@ -7,6 +7,7 @@
 #include "protocol/MessageType.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
+#include "unit/DataStream.h"
 #include "unit/LoginLedger.h"
 #include "unit/PictureSource.h"
 #include "unit/TcpLink.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int LiveRight = 0;
 constexpr int PlayRight = 1;
+constexpr int ExportRight = 9;
 // Pictures dropped for a slow viewer are told at most this often per session.
 constexpr qint64 DropReportPeriodMs = 1000;
 
@@ -81,6 +83,9 @@ void VideoSession::handle(quint32 type, const Wire::MessageView& message)
     case MessageType::PlayRequest:
         handlePlayRequest(message);
         return;
+    case MessageType::DataRequest:
+        handleDataRequest(message);
+        return;
     default:
         Log(Diagnostics::Messages, m_unit,
             QStringLiteral("message type %1 from %2 is not a video channel request; dropped")
@@ -105,6 +110,8 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
     const quint32 channelId = message.header().channelId;
     m_udpPort = connect.udpPort > 0 && connect.udpPort <= 65535 ? quint16(connect.udpPort) : 0;
     m_mode = connect.mode;
+    if (isDataChannel())
+        m_link->setChannelName(QStringLiteral("data"));
     const UnitOptions& options = *m_unit.options;
     const QHostAddress peer = m_link->peerAddress();
 
@@ -298,6 +305,95 @@ void VideoSession::handlePlayRequest(const Wire::MessageView& message)
         startPlayback(request.cameraMask, request.playMode, request.speed, request.from.toU64());
 }
 
+bool VideoSession::isDataChannel() const
+{
+    return m_mode == ConnectModes::Data;
+}
+
+bool VideoSession::sendingPictures() const
+{
+    return !isDataChannel() && m_stage == Stage::Streaming && m_cameras != 0 && !(m_playback && m_clock.paused());
+}
+
+bool VideoSession::exporting() const
+{
+    return m_data && m_data->running();
+}
+
+void VideoSession::handleDataRequest(const Wire::MessageView& message)
+{
+    if (!loggedIn() || !isDataChannel() || message.header().channelId != m_channelId) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("DataRequest for channel %1 from %2 dropped: not this data channel's")
+                .arg(message.header().channelId, 8, 16, QChar(u'0'))
+                .arg(m_link->peerText()));
+        return;
+    }
+    m_askedForPictures = true;
+    if (exporting()) {
+        endData(Messages::DataEndStatus::Busy);
+        return;
+    }
+    if (message.header().length < Wire::StandardMessageLength(TypeNumber(MessageType::DataRequest))) {
+        endData(Messages::DataEndStatus::BadRequest);
+        return;
+    }
+    const Messages::DataRequest request = Messages::ReadDataRequest(message);
+    if (!hasRight(ExportRight)) {
+        Log(Diagnostics::General, m_unit, QStringLiteral("user without the Export right asked for an export"));
+        endData(Messages::DataEndStatus::NoExportRight);
+        return;
+    }
+    const quint32 cameras = request.cameraMask;
+    if (cameras == 0 || (cameras & ~m_unit.state->cameraMask()) != 0) {
+        Log(Diagnostics::General, m_unit,
+            QStringLiteral("export of cameras %1 refused: the unit has %2 cameras")
+                .arg(cameras, 8, 16, QChar(u'0'))
+                .arg(m_unit.state->cameraCount()));
+        endData(Messages::DataEndStatus::UnknownCamera);
+        return;
+    }
+    // Whole seconds, the last one included; the recording ends at the unit's present time.
+    const qint64 fromMs = qint64(request.start.seconds) * 1000;
+    const qint64 toMs = qMin(qint64(request.end.seconds) * 1000 + 999, m_unit.state->nowMs());
+    Log(Diagnostics::General, m_unit,
+        QStringLiteral("export of cameras %1 from %2 to %3 for %4")
+            .arg(cameras, 8, 16, QChar(u'0'))
+            .arg(request.start.seconds)
+            .arg(request.end.seconds)
+            .arg(m_link->peerText()));
+    if (!m_data) {
+        m_data = new DataStream(*m_link, m_unit, m_channelId, this);
+        m_data->accelerated = [this] {
+            switch (m_unit.options->exportPace) {
+            case ExportPace::Recording:
+                return false;
+            case ExportPace::Fast:
+                return true;
+            case ExportPace::Auto:
+                break;
+            }
+            return !(viewerWatching && viewerWatching(this));
+        };
+    }
+    m_data->start(cameras, fromMs, toMs);
+}
+
+void VideoSession::endData(qint32 status)
+{
+    m_link->send(Messages::BuildNoData(m_channelId, Messages::NoData{quint32(status)}));
+}
+
+void VideoSession::abortData()
+{
+    Log(Diagnostics::Messages, m_unit,
+        QStringLiteral("AbortData for channel %1%2")
+            .arg(m_channelId, 8, 16, QChar(u'0'))
+            .arg(exporting() ? QString() : QStringLiteral(" (no export running)")));
+    if (exporting())
+        m_data->abort();
+}
+
 void VideoSession::imageControl(quint32 mode, quint32 cameraMask, quint32 resolutionOrPlayMode, qint32 speed,
                                 quint64 from)
 {
@@ -476,6 +572,8 @@ void VideoSession::closeByViewer(bool reopening)
         QStringLiteral("channel %1 closed by the viewer%2")
             .arg(m_channelId, 8, 16, QChar(u'0'))
             .arg(reopening ? QStringLiteral(" (reopening)") : QString()));
+    if (m_data)
+        m_data->stop();
     m_tickTimer.stop();
     m_nudgeTimer.stop();
     m_stage = Stage::Closed;
@@ -484,6 +582,8 @@ void VideoSession::closeByViewer(bool reopening)
 
 void VideoSession::shutdown()
 {
+    if (m_data)
+        m_data->stop();
     m_tickTimer.stop();
     m_nudgeTimer.stop();
     if (m_stage != Stage::Closed)
@@ -545,6 +645,8 @@ void VideoSession::finish()
     if (m_finished)
         return;
     m_finished = true;
+    if (m_data)
+        m_data->connectionClosed();
     reportDrops();
     m_tickTimer.stop();
     m_nudgeTimer.stop();

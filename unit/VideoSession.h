@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class DataStream;
 class TcpLink;
 struct UnitContext;
 
@@ -33,7 +34,8 @@ public:
         Closed
     };
 
-    // channelIds hands out a fresh, unused channel id.
+    // channelIds hands out a fresh, unused channel id. A connect in the data mode makes the channel a data
+    // channel: the same login, then one export per DataRequest.
     VideoSession(TcpLink* link, UnitContext& unit, std::function<quint32()> channelIds, QObject* parent = nullptr);
     ~VideoSession() override;
 
@@ -54,6 +56,16 @@ public:
     bool playback() const { return m_playback; }
     quint32 cameraMask() const { return m_cameras; }
     RecordingClock& clock() { return m_clock; }
+
+    // Whether another channel of the same viewer shows pictures now; a data channel's export then keeps to
+    // the recording's pace, else it takes the whole connection. Set by the server.
+    std::function<bool(const VideoSession*)> viewerWatching;
+    bool isDataChannel() const;
+    // Pictures are flowing to the viewer (live, or recorded and not paused).
+    bool sendingPictures() const;
+    // AbortData from the control transport: the running export stops at once.
+    void abortData();
+    bool exporting() const;
 
     // ImageControlRequest: mode 0 live (resolution), mode 1 recorded (play mode, speed, from).
     void imageControl(quint32 mode, quint32 cameraMask, quint32 resolutionOrPlayMode, qint32 speed, quint64 from);
@@ -80,6 +92,8 @@ private:
     void handlePasswordChange(const Wire::MessageView& message);
     void handleLiveRequest(const Wire::MessageView& message);
     void handlePlayRequest(const Wire::MessageView& message);
+    void handleDataRequest(const Wire::MessageView& message);
+    void endData(qint32 status);
     void reject(quint32 reason);
     void accept(const UserStore::User* user);
     void startLive(quint32 cameraMask, quint32 resolution);
@@ -128,4 +142,5 @@ private:
     qint64 m_picturesDue = 0;
     qint64 m_picturesSent = 0;
     bool m_finished = false;
+    DataStream* m_data = nullptr;
 };

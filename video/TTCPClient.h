@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/SocketErrorKind.h"
 #include "protocol/StreamReassembler.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
@@ -15,17 +16,6 @@
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
-
-// How a socket error came about, the counterpart of the original socket component's error event.
-enum class SocketErrorKind : quint8
-{
-    General = 0,
-    Send = 1,
-    Receive = 2,
-    Connect = 3,
-    Disconnect = 4,
-    Lookup = 5,
-};
 
 // The video channel client: opens the TCP connection to a unit, introduces itself, asks for pictures,
 // cuts the stream into messages with the shared reassembler and hands pictures to its display thread.

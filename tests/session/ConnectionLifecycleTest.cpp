@@ -340,6 +340,29 @@ TEST_F(LifecycleTest, DisconnectWithAnExportRunningAsksFirst)
     }
 }
 
+TEST_F(LifecycleTest, AnExportWhoseDataChannelFellSilentIsCancelledWithoutAsking)
+{
+    bool cancelled = false;
+    life.IsFileExportRunning = [] {
+        return true;
+    };
+    life.IsFileExportSilent = [] {
+        return true;
+    };
+    life.CancelFileExport = [&cancelled] {
+        cancelled = true;
+    };
+    connect();
+    reply();
+    view.questions.clear();
+    life.mmcmdDisconnectClick();
+    EXPECT_TRUE(view.questions.isEmpty());
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(loginState(), SessionState::LoggedOut);
+    life.IsFileExportRunning = nullptr;
+    life.IsFileExportSilent = nullptr;
+}
+
 TEST_F(LifecycleTest, FeatureButtonsFollowVersionAndRights)
 {
     struct Case

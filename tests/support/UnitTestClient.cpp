@@ -169,10 +169,12 @@ std::optional<QList<QByteArray>> UnitTestClient::takeThrough(quint32 sentinelTyp
                        timeoutMs);
 }
 
-std::optional<QByteArray> UnitTestClient::login(const QByteArray& user, const QByteArray& password, quint16 udpPort)
+std::optional<QByteArray> UnitTestClient::login(const QByteArray& user, const QByteArray& password, quint16 udpPort,
+                                                quint32 mode)
 {
     Messages::Connect fresh;
     fresh.udpPort = udpPort;
+    fresh.mode = mode;
     send(Messages::BuildConnect(Messages::FreshConnectChannelId, fresh));
     auto answer = waitForAny({2, 3, 66});
     if (!answer)
@@ -186,6 +188,7 @@ std::optional<QByteArray> UnitTestClient::login(const QByteArray& user, const QB
             return answer;
         Messages::Connect access;
         access.udpPort = udpPort;
+        access.mode = mode;
         access.userName = user;
         access.response = LoginDigest::MakeDigestResponse(user, password, reject.digestParameter, reject.challenge,
                                                           reject.applicationVersion);

@@ -51,7 +51,9 @@ public:
 
     // Fresh connect, then the digest answer to the challenge. Returns the unit's last answer (a reply,
     // feature reply or reject).
-    std::optional<QByteArray> login(const QByteArray& user, const QByteArray& password, quint16 udpPort = 0);
+    // `mode` is the connect mode (ConnectModes): 0 a live video channel, 3 a data channel.
+    std::optional<QByteArray> login(const QByteArray& user, const QByteArray& password, quint16 udpPort = 0,
+                                    quint32 mode = 0);
     // After a reply: the channel id it assigned.
     quint32 channelId() const { return m_channelId; }
     QByteArray lastKey() const { return m_key; }

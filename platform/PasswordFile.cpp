@@ -1,4 +1,4 @@
-#include "app/PasswordFile.h"
+#include "platform/PasswordFile.h"
 
 #include <QByteArray>
 #include <cerrno>

@@ -1,0 +1,183 @@
+#include "export/ExportCommandLine.h"
+
+#include "export/ArchiveFiles.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace {
+
+QList<QCommandLineOption> Options()
+{
+    return {
+        {QStringLiteral("address"), QStringLiteral("The unit's address (required)."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("port"), QStringLiteral("The unit's TCP and UDP port (default 8234)."), QStringLiteral("PORT")},
+        {QStringLiteral("user"), QStringLiteral("User name for the unit's login."), QStringLiteral("NAME")},
+        {QStringLiteral("password-file"),
+         QStringLiteral("Read the password from the first line of FILE. Without it the password comes from the "
+                        "environment variable VIDORA_PASSWORD, else from a prompt. It is never taken from the "
+                        "command line."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("cameras"), QStringLiteral("Cameras to export: \"all\" or numbers and ranges, e.g. 1,3,5-8."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("from"), QStringLiteral("First moment, \"YYYY-MM-DD HH:MM:SS\" on the unit's clock."),
+         QStringLiteral("TIME")},
+        {QStringLiteral("to"), QStringLiteral("Last moment, same form."), QStringLiteral("TIME")},
+        {QStringLiteral("output"),
+         QStringLiteral("Archive file; \".qxi\" is appended to a name without an extension. Split files follow as "
+                        "NAME0001, NAME0002, ..."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("split"),
+         QStringLiteral("Start a new file after MB megabytes (1,000,000 bytes); default never."), QStringLiteral("MB")},
+        {QStringLiteral("overwrite"), QStringLiteral("Replace an existing archive file.")},
+        {QStringLiteral("timeout"), QStringLiteral("Seconds allowed for the data login (default 30)."),
+         QStringLiteral("S")},
+        {QStringLiteral("no-progress"), QStringLiteral("No progress bar on the terminal.")},
+    };
+}
+
+} // namespace
+
+QString ExportOptions::HelpText()
+{
+    return QStringLiteral(
+        "Usage: vidora-export --address ADDRESS --cameras LIST --from TIME --to TIME --output FILE [options]\n"
+        "\n"
+        "Exports recorded pictures of a unit to image archive files (.qxi) over the unit's data channel, as the\n"
+        "viewer's File Export does, without a window.\n"
+        "\n"
+        "Options:\n"
+        "  --address ADDRESS    The unit's address (required).\n"
+        "  --port PORT          The unit's TCP and UDP port (default 8234).\n"
+        "  --user NAME          User name for the unit's login.\n"
+        "  --password-file FILE Password from the first line of FILE; else from VIDORA_PASSWORD, else a prompt.\n"
+        "                       The password is never accepted on the command line.\n"
+        "  --cameras LIST       \"all\" or camera numbers and ranges, e.g. 1,3,5-8.\n"
+        "  --from TIME          First moment, \"YYYY-MM-DD HH:MM:SS\" on the unit's clock (sent as typed).\n"
+        "  --to TIME            Last moment, same form.\n"
+        "  --output FILE        Archive file; \".qxi\" is appended to a name without an extension.\n"
+        "  --split MB           Start a new file after MB megabytes (1,000,000 bytes): FILE0001, FILE0002, ...\n"
+        "  --overwrite          Replace an existing archive file.\n"
+        "  --timeout S          Seconds allowed for the data login (default 30).\n"
+        "  --no-progress        No progress bar on the terminal.\n"
+        "  --help               This text.\n"
+        "\n"
+        "Exit codes: 0 the unit said the export is complete and every picture was written; 1 bad command line;\n"
+        "2 login or export refused; 3 time-out (no login in time, or the unit fell silent); 4 a file could not be\n"
+        "written (full disk, missing folder); 5 the connection broke or could not be opened; 6 cancelled.\n");
+}
+
+std::optional<UnitClock::UnitTime> ExportOptions::ParseTime(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})[ T](\\d{1,2}):(\\d{2}):(\\d{2})\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    UnitClock::Tm tm;
+    tm.year = m.captured(1).toInt() - 1900;
+    tm.mon = m.captured(2).toInt() - 1;
+    tm.mday = m.captured(3).toInt();
+    tm.hour = m.captured(4).toInt();
+    tm.min = m.captured(5).toInt();
+    tm.sec = m.captured(6).toInt();
+    if (tm.year < 70 || tm.year > 199 || tm.mon < 0 || tm.mon > 11 || tm.mday < 1 || tm.mday > 31 || tm.hour > 23 ||
+        tm.min > 59 || tm.sec > 59)
+        return std::nullopt;
+    // As every time an operator types: the day-light saving of the moment is not known.
+    return UnitClock::UnitTime{UnitClock::TmToTimeT(tm), UnitClock::DstUnknownFlag};
+}
+
+std::optional<quint32> ExportOptions::ParseCameras(const QString& text)
+{
+    if (text.trimmed().compare(QStringLiteral("all"), Qt::CaseInsensitive) == 0)
+        return 0xFFFFu;
+    quint32 mask = 0;
+    const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return std::nullopt;
+    for (const QString& part : parts) {
+        const QStringList range = part.trimmed().split(u'-');
+        bool ok1 = false, ok2 = true;
+        const int first = range.value(0).toInt(&ok1);
+        const int last = range.size() == 2 ? range.value(1).toInt(&ok2) : first;
+        if (range.size() > 2 || !ok1 || !ok2 || first < 1 || last > 16 || first > last)
+            return std::nullopt;
+        for (int c = first; c <= last; ++c)
+            mask |= 1u << (c - 1);
+    }
+    return mask;
+}
+
+std::optional<ExportOptions> ExportOptions::Parse(const QStringList& arguments, QString* error, QString* helpText)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(Options());
+    const QCommandLineOption help(QStringLiteral("help"));
+    const QCommandLineOption password(QStringLiteral("password"), QString(), QStringLiteral("PASSWORD"));
+    parser.addOption(help);
+    parser.addOption(password);
+    const auto fail = [error](const QString& text) -> std::optional<ExportOptions> {
+        *error = text;
+        return std::nullopt;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        if (helpText)
+            *helpText = HelpText();
+        return ExportOptions{};
+    }
+    if (parser.isSet(password))
+        return fail(QStringLiteral("--password is not accepted: the command line is visible to every user of the "
+                                   "machine. Use --password-file, VIDORA_PASSWORD or the prompt."));
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
+
+    ExportOptions o;
+    o.address = parser.value(QStringLiteral("address")).trimmed();
+    if (o.address.isEmpty())
+        return fail(QStringLiteral("--address is required"));
+    if (parser.isSet(QStringLiteral("port"))) {
+        bool ok = false;
+        const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            return fail(QStringLiteral("--port: expected 1 to 65535"));
+        o.port = quint16(port);
+    }
+    o.user = parser.value(QStringLiteral("user"));
+    o.passwordFile = parser.value(QStringLiteral("password-file"));
+    const auto cameras = ParseCameras(parser.value(QStringLiteral("cameras")));
+    if (!cameras)
+        return fail(QStringLiteral("--cameras: expected \"all\" or camera numbers 1 to 16, e.g. 1,3,5-8"));
+    o.cameras = *cameras;
+    const auto from = ParseTime(parser.value(QStringLiteral("from")));
+    const auto to = ParseTime(parser.value(QStringLiteral("to")));
+    if (!from || !to)
+        return fail(QStringLiteral("--from and --to: expected \"YYYY-MM-DD HH:MM:SS\""));
+    if (to->seconds < from->seconds)
+        return fail(QStringLiteral("--to lies before --from"));
+    o.from = *from;
+    o.to = *to;
+    o.output = parser.value(QStringLiteral("output"));
+    if (o.output.isEmpty())
+        return fail(QStringLiteral("--output is required"));
+    o.output = ArchiveFiles::WithDefaultExtension(o.output);
+    if (parser.isSet(QStringLiteral("split"))) {
+        bool ok = false;
+        const qulonglong mb = parser.value(QStringLiteral("split")).toULongLong(&ok);
+        if (!ok || mb == 0 || mb > 8000)
+            return fail(QStringLiteral("--split: expected whole megabytes, 1 to 8000"));
+        o.splitBytes = mb * ArchiveFiles::BytesPerMegabyte;
+    }
+    o.overwrite = parser.isSet(QStringLiteral("overwrite"));
+    if (parser.isSet(QStringLiteral("timeout"))) {
+        bool ok = false;
+        o.timeoutSeconds = parser.value(QStringLiteral("timeout")).toInt(&ok);
+        if (!ok || o.timeoutSeconds < 1 || o.timeoutSeconds > 3600)
+            return fail(QStringLiteral("--timeout: expected 1 to 3600 seconds"));
+    }
+    o.progress = !parser.isSet(QStringLiteral("no-progress"));
+    return o;
+}

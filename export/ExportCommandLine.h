@@ -1,0 +1,44 @@
+#pragma once
+
+#include "protocol/UnitClock.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// vidora-export's command line.
+struct ExportOptions
+{
+    QString address;
+    quint16 port = 8234;
+    QString user;
+    QString passwordFile; // empty: VIDORA_PASSWORD, else a prompt
+    quint32 cameras = 0;
+    UnitClock::UnitTime from;
+    UnitClock::UnitTime to;
+    QString output;
+    quint64 splitBytes = 0; // 0: never split
+    bool overwrite = false;
+    int timeoutSeconds = 30; // for the data login
+    bool progress = true;
+
+    // Exit codes.
+    enum Exit : int
+    {
+        Complete = 0,
+        Usage = 1,
+        Refused = 2,  // login or export refused by the unit, or ended by it with a failure status
+        TimedOut = 3, // no login in time, or the unit fell silent
+        WriteFailed = 4,
+        ConnectionLost = 5,
+        Cancelled = 6,
+    };
+
+    // Nothing (and error set) on bad input; helpText is set for --help.
+    static std::optional<ExportOptions> Parse(const QStringList& arguments, QString* error, QString* helpText);
+    static QString HelpText();
+    // "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DDTHH:MM:SS") on the unit's clock, taken as typed.
+    static std::optional<UnitClock::UnitTime> ParseTime(const QString& text);
+    // "all" or a list of camera numbers and ranges: "1,3,5-8".
+    static std::optional<quint32> ParseCameras(const QString& text);
+};

@@ -1,0 +1,205 @@
+// vidora-export: the unattended exporter. Logs in on a unit's data channel, exports a time range of
+// cameras to archive files, and exits 0 only when the unit said the export is complete.
+#include "diagnostics/DebugLog.h"
+#include "export/ExportCommandLine.h"
+#include "export/ExportWorkflow.h"
+#include "export/ProgressText.h"
+#include "export/TTCPFileClient.h"
+#include "platform/PasswordFile.h"
+#include "protocol/StatusMessages.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QTimer>
+#include <QUdpSocket>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+void Print(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// The password from the terminal, without echo.
+std::optional<QByteArray> Prompt()
+{
+    if (!isatty(STDIN_FILENO)) {
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return std::nullopt;
+        return QByteArray::fromStdString(line).trimmed();
+    }
+    Print(QStringLiteral("Password: "));
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= tcflag_t(~ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    Print(QStringLiteral("\n"));
+    if (!read)
+        return std::nullopt;
+    return QByteArray::fromStdString(line);
+}
+
+// Answers the workflow's questions on the terminal: nothing is asked once the export has started.
+class TerminalView : public ExportView
+{
+public:
+    explicit TerminalView(bool overwrite) : m_overwrite(overwrite) {}
+
+    bool askOverwrite(const QString& fileName) override
+    {
+        if (!m_overwrite)
+            Print(QStringLiteral("vidora-export: %1 exists; give --overwrite to replace it\n").arg(fileName));
+        return m_overwrite;
+    }
+    void showNotice(Notice, const QString& caption, const QString& text) override
+    {
+        QString line = text;
+        line.replace(QStringLiteral("\n\n"), QStringLiteral(": "));
+        Print(caption.isEmpty() ? QStringLiteral("vidora-export: %1\n").arg(line)
+                                : QStringLiteral("vidora-export: %1: %2\n").arg(caption, line));
+    }
+    std::optional<std::pair<QByteArray, QByteArray>> askLogin(const QString& title) override
+    {
+        Print(QStringLiteral("vidora-export: the unit refused the login (%1)\n").arg(title));
+        return std::nullopt;
+    }
+    QString askCopyFileName(const QString&) override { return {}; }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+
+private:
+    bool m_overwrite = false;
+};
+
+int ExitCodeOf(ExportWorkflow::Ending ending)
+{
+    switch (ending) {
+    case ExportWorkflow::Ending::Complete:
+        return ExportOptions::Complete;
+    case ExportWorkflow::Ending::Cancelled:
+        return ExportOptions::Cancelled;
+    case ExportWorkflow::Ending::Failed:
+    case ExportWorkflow::Ending::Rejected:
+        return ExportOptions::Refused;
+    case ExportWorkflow::Ending::TimedOut:
+        return ExportOptions::TimedOut;
+    case ExportWorkflow::Ending::WriteFailed:
+        return ExportOptions::WriteFailed;
+    case ExportWorkflow::Ending::ConnectionLost:
+    case ExportWorkflow::Ending::None:
+        break;
+    }
+    return ExportOptions::ConnectionLost;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vidora-export"));
+    QString error, help;
+    const std::optional<ExportOptions> parsed = ExportOptions::Parse(QCoreApplication::arguments(), &error, &help);
+    if (!help.isEmpty()) {
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return ExportOptions::Complete;
+    }
+    if (!parsed) {
+        Print(QStringLiteral("vidora-export: %1\nTry vidora-export --help.\n").arg(error));
+        return ExportOptions::Usage;
+    }
+    const ExportOptions& options = *parsed;
+
+    QByteArray password;
+    if (!options.passwordFile.isEmpty()) {
+        const PasswordFile::Result read = PasswordFile::Read(options.passwordFile);
+        if (!read.password) {
+            Print(QStringLiteral("vidora-export: --password-file: %1\n").arg(read.error));
+            return ExportOptions::Usage;
+        }
+        password = read.password->toUtf8();
+    } else if (qEnvironmentVariableIsSet("VIDORA_PASSWORD")) {
+        password = qgetenv("VIDORA_PASSWORD");
+    } else if (!options.user.isEmpty()) {
+        const auto typed = Prompt();
+        if (!typed) {
+            Print(QStringLiteral("vidora-export: no password given\n"));
+            return ExportOptions::Usage;
+        }
+        password = *typed;
+    }
+
+    QHostAddress address(options.address);
+    if (address.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(options.address);
+        if (info.addresses().isEmpty()) {
+            Print(QStringLiteral("vidora-export: cannot resolve %1\n").arg(options.address));
+            return ExportOptions::ConnectionLost;
+        }
+        address = info.addresses().constFirst();
+    }
+
+    // The debug log goes to VIDORA_DEBUG_FILE when that is set; the terminal shows the progress instead.
+    Diagnostics::DebugLog::instance().setStandardErrorEnabled(false);
+    TTCPFileClient client;
+    client.control().log = &Diagnostics::DebugLog::instance();
+    TerminalView view(options.overwrite);
+    ExportWorkflow workflow(client, view);
+    QUdpSocket abortSocket;
+    workflow.SendAbortData = [&](quint32 channelId) {
+        abortSocket.writeDatagram(Messages::BuildAbortData(channelId, {}), address, options.port);
+    };
+    workflow.MaxFileSize = options.splitBytes ? options.splitBytes : ArchiveFiles::NeverSplitBytes;
+    workflow.AccelerateExport = true;
+
+    const bool terminal = options.progress && isatty(STDERR_FILENO);
+    QObject::connect(&workflow, &ExportWorkflow::progressChanged, &app, [terminal](const ExportProgress& progress) {
+        if (terminal)
+            Print(QStringLiteral("\r%1 %2\x1b[K")
+                      .arg(ProgressText::Bar(progress.covered, 30), ProgressText::Figures(progress)));
+    });
+    int exitCode = ExportOptions::ConnectionLost;
+    bool loginTimedOut = false;
+    QObject::connect(&workflow, &ExportWorkflow::ended, &app, [&](bool, const QString& text) {
+        const ExportProgress progress = workflow.progress();
+        if (terminal)
+            Print(QStringLiteral("\n"));
+        exitCode = loginTimedOut ? int(ExportOptions::TimedOut) : ExitCodeOf(workflow.lastEnding());
+        Print(QStringLiteral("vidora-export: %1: %2 pictures, %3 bytes in %4 file(s)\n")
+                  .arg(text)
+                  .arg(progress.packets)
+                  .arg(progress.bytesWritten)
+                  .arg(progress.files));
+        QTimer::singleShot(0, &app, [exitCode] { QCoreApplication::exit(exitCode); });
+    });
+    QTimer loginLimit;
+    loginLimit.setSingleShot(true);
+    QObject::connect(&loginLimit, &QTimer::timeout, &app, [&] {
+        if (workflow.ExportInProgress() && !workflow.dataConnected()) {
+            Print(QStringLiteral("vidora-export: no data login within %1 s\n").arg(options.timeoutSeconds));
+            loginTimedOut = true;
+            workflow.CancelFileExport();
+        }
+    });
+
+    ExportLogin login;
+    login.address = address.toString();
+    login.port = options.port;
+    login.userName = options.user.toUtf8();
+    login.password = password;
+    if (!workflow.RetrieveFileExportFromUnit(login, options.cameras, options.output, options.to, options.from))
+        return ExportOptions::WriteFailed;
+    loginLimit.start(options.timeoutSeconds * 1000);
+    return app.exec();
+}

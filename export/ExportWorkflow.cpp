@@ -1,0 +1,604 @@
+#include "export/ExportWorkflow.h"
+
+#include "diagnostics/DebugLog.h"
+#include "export/TTCPFileClient.h"
+#include "protocol/ConnectModes.h"
+#include "protocol/ImageRecord.h"
+#include "protocol/LoginDigest.h"
+#include "protocol/RejectReasons.h"
+#include "protocol/SessionMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qsizetype StatusOffset = 28;
+constexpr qsizetype MaxMsgTimeoutOffset = 44;
+// The progress figures are sent on at most this often while data flows.
+constexpr qint64 ProgressPeriodMs = 200;
+constexpr qint64 PacketsPerLogLine = 500;
+
+void Log(int level, const QString& text)
+{
+    WriteDebugLine(level, text);
+}
+
+void Log(int level, const char* text)
+{
+    WriteDebugLine(level, QString::fromUtf8(text));
+}
+
+} // namespace
+
+ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject* parent)
+    : QObject(parent), lastExportFolder(QDir::homePath()), m_client(client), m_view(view)
+{
+    m_client.OnTCPFileConnectReply = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
+        MyTCPFileConnectReplyHandler(m, false);
+    };
+    m_client.OnTCPFileFeatureConnectReply = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
+        MyTCPFileConnectReplyHandler(m, true);
+    };
+    m_client.OnTCPFileConnectReject = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
+        MyTCPFileConnectRejectHandler(m);
+    };
+    m_client.OnTCPFileDisconnect = [this](TTCPFileClient&, const QString&, const Wire::MessageView&) {
+        MyTCPFileDisconnectHandler();
+    };
+    m_client.OnTCPFileDisconnecting = [this](TTCPFileClient&, const QString&) {
+        Log(Diagnostics::FunctionTrace, "MyTCPFileDisconnectingHandler()");
+        // The unit went away with the export unfinished: it can only have failed.
+        if (!m_closingChannel && m_exportInProgress && !m_ended && m_dataLoginState != InProgress) {
+            Log(Diagnostics::General, "MyTCPFileDisconnectingHandler : data channel closed before the end of data");
+            DataDisconnect();
+            closeArchive("MyTCPFileDisconnectingHandler : Data File open - closing...");
+            m_clearProgress = true;
+            setProgressText(tr("File export failed"));
+            finish(Ending::ConnectionLost, tr("The unit closed the data channel"));
+        }
+    };
+    m_client.OnTCPFileNudge = [this](TTCPFileClient&, const QString&, const Wire::MessageView&) {
+        m_dataIdleSeconds = 0;
+    };
+    m_client.OnTCPFileData = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
+        MyTCPFileDataHandler(m);
+    };
+    m_client.OnTCPFileNoData = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
+        MyTCPFileNoDataHandler(m);
+    };
+    m_client.OnTCPFileError = [this](TTCPFileClient&, const QString&, int, SocketErrorKind) {
+        MyTCPFileErrorHandler();
+    };
+
+    m_fiveSecond.setInterval(TickSeconds * 1000);
+    connect(&m_fiveSecond, &QTimer::timeout, this, &ExportWorkflow::FiveSecondTimerTimer);
+    m_fiveSecond.start();
+}
+
+ExportWorkflow::~ExportWorkflow()
+{
+    m_client.OnTCPFileConnectReply = nullptr;
+    m_client.OnTCPFileFeatureConnectReply = nullptr;
+    m_client.OnTCPFileConnectReject = nullptr;
+    m_client.OnTCPFileDisconnect = nullptr;
+    m_client.OnTCPFileDisconnecting = nullptr;
+    m_client.OnTCPFileNudge = nullptr;
+    m_client.OnTCPFileData = nullptr;
+    m_client.OnTCPFileNoData = nullptr;
+    m_client.OnTCPFileError = nullptr;
+}
+
+void ExportWorkflow::setProgressText(const QString& text)
+{
+    m_progressText = text;
+    Q_EMIT progressTextChanged(text);
+}
+
+void ExportWorkflow::setInProgress(bool on)
+{
+    if (m_exportInProgress == on)
+        return;
+    m_exportInProgress = on;
+    Q_EMIT runningChanged(on);
+}
+
+void ExportWorkflow::setDataLoginState(int state)
+{
+    m_dataLoginState = state;
+    const char* name = state == InProgress ? "IN PROGRESS" : (state == LoggedIn ? "LOGGED IN" : "LOGGED OUT");
+    Log(Diagnostics::General, QStringLiteral("Data Login State set : ") + QLatin1String(name));
+}
+
+void ExportWorkflow::closeArchive(const char* line)
+{
+    if (!m_archive.isOpen())
+        return;
+    Log(Diagnostics::General, line);
+    m_archive.close();
+}
+
+void ExportWorkflow::finish(Ending ending, const QString& text)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_lastEnding = ending;
+    updateProgress({}, true);
+    Q_EMIT ended(ending == Ending::Complete, text);
+}
+
+// ---- Starting -------------------------------------------------------------------------------------
+
+bool ExportWorkflow::RetrieveFileExportFromUnit(const ExportLogin& login, quint32 cameraMask, const QString& fileName,
+                                                UnitClock::UnitTime end, UnitClock::UnitTime start)
+{
+    Log(Diagnostics::FunctionTrace, "RetrieveFileExportFromUnit()");
+    if (QFileInfo::exists(fileName)) {
+        if (!m_view.askOverwrite(fileName))
+            return false;
+        QFile::remove(fileName);
+    }
+    if (!m_archive.create(fileName)) {
+        Log(Diagnostics::General, "File creation failed");
+        m_view.showNotice(ExportView::Notice::Error, tr("File Error"), tr("Failed to create file!"));
+        return false;
+    }
+    Log(Diagnostics::General, "File created");
+    m_firstFileName = fileName;
+    m_login = login;
+    TCPFILE_CONTROL& control = m_client.control();
+    control.address = login.address;
+    control.requestStart = start;
+    control.requestEnd = end;
+    control.cameraMask = cameraMask;
+    control.userName = login.userName;
+    control.password = login.password;
+
+    m_rangeStart = start.seconds;
+    m_rangeEnd = end.seconds;
+    m_progress = ExportProgress{};
+    m_progress.files = 1;
+    m_started.start();
+    m_lastProgress.start();
+    m_ended = false;
+    m_clearProgress = false;
+    setProgressText(tr("File export in progress"));
+    setInProgress(true);
+    DataConnect();
+
+    if (AccelerateExport) {
+        Log(Diagnostics::General, "Accelerated download selected - setting pause mode");
+        m_view.pausePictures();
+    }
+    return true;
+}
+
+void ExportWorkflow::DataConnect()
+{
+    Log(Diagnostics::FunctionTrace, "DataConnect()");
+    TCPFILE_CONTROL& control = m_client.control();
+    control.port = m_login.port;
+    control.udpPort = m_login.udpPort;
+    control.mode = ConnectModes::Data;
+    m_client.FreshConnection = 0;
+    setDataLoginState(InProgress);
+    Log(Diagnostics::General, "DataConnect : Opening Socket");
+    m_client.OpenConnection();
+}
+
+void ExportWorkflow::startWindowExport()
+{
+    RetrieveFileExportFromUnit(CurrentLogin ? CurrentLogin() : m_login, ExportCameraMask, ExportFileName, ExportEnd,
+                               ExportStart);
+}
+
+void ExportWorkflow::startCopy(quint32 cameraMask, UnitClock::UnitTime from, UnitClock::UnitTime to)
+{
+    MaxFileSize = ArchiveFiles::NeverSplitBytes;
+    const QString fileName = m_view.askCopyFileName(lastExportFolder);
+    if (fileName.isEmpty())
+        return;
+    lastExportFolder = QFileInfo(fileName).absolutePath();
+    Log(Diagnostics::General, QStringLiteral("Archiving between %1 and %2").arg(from.toU64()).arg(to.toU64()));
+    RetrieveFileExportFromUnit(CurrentLogin ? CurrentLogin() : m_login, cameraMask, fileName, to, from);
+}
+
+bool ExportWorkflow::offerToCancelForCopy()
+{
+    if (!m_exportInProgress)
+        return true;
+    if (m_view.askYesNo(tr("File Export"),
+                        tr("File export in progress") + QStringLiteral("\n\n") + tr("Do you want to cancel it?")))
+        CancelFileExport();
+    return false;
+}
+
+// ---- Markers --------------------------------------------------------------------------------------
+
+bool ExportWorkflow::markStart(quint64 pictureTime)
+{
+    ExportStart = UnitClock::UnitTime::fromU64(pictureTime);
+    StartMarkerSet = true;
+    if (!EndMarkerSet)
+        return false;
+    if (ExportEnd.toU64() < ExportStart.toU64())
+        std::swap(ExportStart, ExportEnd);
+    return true;
+}
+
+bool ExportWorkflow::markEnd(quint64 pictureTime)
+{
+    ExportEnd = UnitClock::UnitTime::fromU64(pictureTime);
+    EndMarkerSet = true;
+    if (!StartMarkerSet)
+        return false;
+    if (ExportEnd.toU64() < ExportStart.toU64())
+        std::swap(ExportStart, ExportEnd);
+    return true;
+}
+
+void ExportWorkflow::clearMarkers()
+{
+    StartMarkerSet = false;
+    EndMarkerSet = false;
+}
+
+// ---- Login ----------------------------------------------------------------------------------------
+
+void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& message, bool feature)
+{
+    const QString name = feature ? QStringLiteral("MyTCPFileFeatureConnectReplyHandler")
+                                 : QStringLiteral("MyTCPFileConnectReplyHandler");
+    Log(Diagnostics::FunctionTrace, name + QStringLiteral("()"));
+    m_dataChannelId = message.header().channelId;
+    m_dataMaxMsgTimeout = message.u32(MaxMsgTimeoutOffset);
+    Messages::UnitDescription unit;
+    bool identified = true;
+    if (feature) {
+        unit = Messages::ReadFeatureConnectReply(message).unit;
+    } else {
+        const Messages::ConnectReply reply = Messages::ReadConnectReply(message);
+        unit = reply.unit;
+        identified = reply.hasIdentity();
+    }
+    const auto model = [this](quint32 code) {
+        return ModelName ? ModelName(code) : QStringLiteral("code %1").arg(code);
+    };
+    constexpr quint32 GenericIdentity = 2; // what a reply without identity stands for
+    if (identified)
+        Log(Diagnostics::General, name + QStringLiteral(" : Unit identified as ") + model(unit.identityCode));
+    else
+        Log(Diagnostics::General, QStringLiteral("MyTCPFileConnectReplyHandler : Unit identity not known - assume ") +
+                                      model(GenericIdentity));
+    Log(Diagnostics::General, QStringLiteral("Machine name is ") + QString::fromLatin1(unit.machineName));
+
+    Log(Diagnostics::General, "Connecting in DATA mode");
+    m_client.RequestData();
+    setDataLoginState(LoggedIn);
+    m_dataConnected = true;
+    Log(Diagnostics::General, "Data connected = TRUE");
+    m_dataIdleSeconds = 0;
+    Log(Diagnostics::General, "Ready for data");
+    m_packetCount = 0;
+    m_fileByteCount = 0;
+    m_splitSequence = 0;
+}
+
+void ExportWorkflow::MyTCPFileConnectRejectHandler(const Wire::MessageView& message)
+{
+    Log(Diagnostics::FunctionTrace, "MyTCPFileConnectRejectHandler()");
+    const Messages::ConnectReject reject = Messages::ReadConnectReject(message);
+    const quint32 unitVersion = reject.hasVersionWords() ? reject.applicationVersion : 0;
+    QString endedWith;
+    switch (reject.reason) {
+    case RejectReasons::ServerBusy:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Server Busy");
+        m_view.showNotice(ExportView::Notice::Information, {}, tr("Data Connection rejected : Server Busy"));
+        endedWith = tr("Data Connection rejected : Server Busy");
+        DataDisconnect();
+        break;
+    case RejectReasons::LoginAttemptsExceeded:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Login attempts exceeded");
+        m_view.showNotice(ExportView::Notice::Information, {}, tr("Maximum login attempts exceeded"));
+        endedWith = tr("Maximum login attempts exceeded");
+        DataDisconnect();
+        break;
+    case RejectReasons::AuthenticationRequired: {
+        Log(Diagnostics::Messages, "Data Connection Rejected : Authentification required");
+        // The password itself is never written to the log.
+        Log(Diagnostics::BoundsCheck, QStringLiteral("Data Connection Rejected : Logging on as ") +
+                                          QString::fromLatin1(m_client.control().userName));
+        m_loginVersion = unitVersion;
+        EncryptAndSendDataAuthentificationMessage(m_client.control().userName, m_client.control().password,
+                                                  reject.challenge, reject.digestParameter);
+        break;
+    }
+    case RejectReasons::AuthenticationInvalid: {
+        Log(Diagnostics::Messages, "Data Connection Rejected : Authentification invalid");
+        m_loginVersion = unitVersion;
+        const auto answer = m_view.askLogin(tr("Incorrect - Please login..."));
+        if (answer) {
+            m_client.control().userName = answer->first;
+            m_client.control().password = answer->second;
+            m_login.encodedPassword.clear(); // what the operator typed now is the password
+            EncryptAndSendDataAuthentificationMessage(answer->first, answer->second, reject.challenge,
+                                                      reject.digestParameter);
+        } else {
+            Log(Diagnostics::General, "Data Connection terminated by user");
+            endedWith = tr("Data Connection terminated by user");
+            DataDisconnect();
+        }
+        break;
+    }
+    case RejectReasons::RealmNotFound:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Realm not found");
+        m_view.showNotice(ExportView::Notice::Warning, tr("Access Denied"),
+                          tr("Current user not in file export realm"));
+        endedWith = tr("Current user not in file export realm");
+        DataDisconnect();
+        break;
+    case RejectReasons::ReasonUnknown:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Reason Unknown");
+        endedWith = tr("Data Connection Rejected : Reason Unknown");
+        DataDisconnect();
+        break;
+    case RejectReasons::PasswordChangeRequired:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Reason Password change required");
+        m_view.showNotice(ExportView::Notice::Error, tr("Fatal Error"), tr("Cannot change password via data channel"));
+        endedWith = tr("Cannot change password via data channel");
+        DataDisconnect();
+        break;
+    case 7:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Unit out of memory error");
+        endedWith = tr("Data Connection Rejected : Unit out of memory error");
+        DataDisconnect();
+        break;
+    case 8:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Corrupt users file");
+        endedWith = tr("Data Connection Rejected : Corrupt users file");
+        DataDisconnect();
+        break;
+    default:
+        Log(Diagnostics::Messages, "Data Connection Rejected : Unrecognized case");
+        endedWith = tr("Data Connection Rejected : Unrecognized case");
+        DataDisconnect();
+        break;
+    }
+    m_dataConnected = false;
+    Log(Diagnostics::General, "MyTCPFileConnectRejectHandler : Data connected = FALSE");
+    if (!endedWith.isEmpty()) {
+        // A refused export has no data at all: the empty file is closed at once and the export counts as failed.
+        closeArchive("MyTCPFileConnectRejectHandler : Data File open - closing...");
+        m_clearProgress = true;
+        setProgressText(tr("File export failed"));
+        finish(Ending::Rejected, endedWith);
+    }
+}
+
+void ExportWorkflow::EncryptAndSendDataAuthentificationMessage(const QByteArray& userName, const QByteArray& password,
+                                                               const QByteArray& challenge, quint32 digestParameter)
+{
+    Log(Diagnostics::FunctionTrace, "EncryptAndSendDataAuthentificationMessage()");
+    QByteArray response;
+    if (password.isEmpty() && !m_login.encodedPassword.isEmpty())
+        response = LoginDigest::MakeDigestResponseFromEncoded(m_login.encodedPassword, digestParameter, challenge);
+    else
+        response = LoginDigest::MakeDigestResponse(userName, password, digestParameter, challenge, m_loginVersion);
+    m_client.AccessConnection(userName, response);
+}
+
+// ---- Data -----------------------------------------------------------------------------------------
+
+void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
+{
+    Log(Diagnostics::FunctionTrace, "MyTCPFileDataHandler()");
+    m_dataIdleSeconds = 0;
+    if (!m_archive.isOpen())
+        return;
+    const QByteArrayView payload = message.bytes().sliced(qMin<qsizetype>(Wire::HeaderSize, message.size()));
+    if (!m_archive.write(payload)) {
+        writeFailed();
+        return;
+    }
+    if (m_packetCount > 0 && m_packetCount % PacketsPerLogLine == 0)
+        Log(Diagnostics::General, QStringLiteral("%1 packets received").arg(m_packetCount));
+    ++m_packetCount;
+    m_fileByteCount += quint64(message.header().totalSize());
+    m_progress.bytesWritten += payload.size();
+    m_progress.packets = m_packetCount;
+    updateProgress(message, false);
+
+    if (m_fileByteCount > MaxFileSize) {
+        Log(Diagnostics::General,
+            "MyTCPFileNoDataHandler : Max file size reached - closing file and starting a new one");
+        m_archive.close();
+        ++m_splitSequence;
+        const QString name = ArchiveFiles::SplitName(m_firstFileName, m_splitSequence);
+        QFile::remove(name);
+        const qint64 failAfter = m_archive.failAfterBytes;
+        if (m_archive.create(name)) {
+            Log(Diagnostics::General, QStringLiteral("New data file created : ") + name);
+            m_progress.files = m_splitSequence + 1;
+        } else {
+            Log(Diagnostics::General, "Failed to create new file");
+            m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),
+                              tr("Unable to open file for writing") + QStringLiteral("\n\n") + tr("Export Cancelled"));
+            DataDisconnect();
+            m_clearProgress = true;
+            setProgressText(tr("File export failed"));
+            finish(Ending::WriteFailed, tr("Unable to open file for writing: %1").arg(m_archive.errorString()));
+        }
+        m_archive.failAfterBytes = failAfter;
+        m_fileByteCount = 0;
+    }
+}
+
+void ExportWorkflow::writeFailed()
+{
+    // A payload that did not reach the file makes the archive incomplete: the export stops here and is
+    // reported failed, the file keeps what was written.
+    Log(Diagnostics::General, "Write to file failed");
+    const QString error = m_archive.errorString();
+    Log(Diagnostics::General, QStringLiteral("Sending Abort Data message"));
+    if (SendAbortData)
+        SendAbortData(m_dataChannelId);
+    DataDisconnect();
+    closeArchive("Data file is open - closing...");
+    m_clearProgress = true;
+    setProgressText(tr("File export failed"));
+    m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),
+                      tr("Write to file failed") + QStringLiteral("\n\n") + error);
+    finish(Ending::WriteFailed, tr("Write to file failed: %1").arg(error));
+}
+
+void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
+{
+    Log(Diagnostics::FunctionTrace, "MyTCPFileNoDataHandler()");
+    const qint32 status = message.i32(StatusOffset);
+    QString text;
+    if (status == Messages::DataEndStatus::Complete) {
+        Log(Diagnostics::General, "End of data packet received - status OK");
+        Log(Diagnostics::General, QStringLiteral("%1 packets received").arg(m_packetCount));
+        text = tr("File export complete");
+    } else if (status == Messages::DataEndStatus::Aborted) {
+        Log(Diagnostics::General, "End of data packet received - status ABORTED");
+        text = tr("File export cancelled");
+    } else if (status >= Messages::DataEndStatus::FirstFailure && status <= Messages::DataEndStatus::LastFailure) {
+        Log(Diagnostics::General, QStringLiteral("End of data packet received - error status = %1").arg(status));
+        text = tr("File export failed");
+    }
+    if (!text.isEmpty())
+        setProgressText(text);
+    m_clearProgress = true;
+    const bool wasOpen = m_archive.isOpen();
+    DataDisconnect();
+    closeArchive("MyTCPFileNoDataHandler : Data File open - closing...");
+    m_dataIdleSeconds = 0;
+    if (status == Messages::DataEndStatus::Complete && m_packetCount == 0)
+        m_view.showNotice(ExportView::Notice::Warning, tr("Warning"), tr("No images were found"));
+    Ending ending = Ending::Failed;
+    if (status == Messages::DataEndStatus::Complete && wasOpen) {
+        ending = Ending::Complete;
+        m_progress.covered = 1.0;
+        m_progress.secondsLeft = 0;
+    } else if (status == Messages::DataEndStatus::Aborted)
+        ending = Ending::Cancelled;
+    finish(ending, text.isEmpty() ? tr("End of data with status %1").arg(status) : text);
+}
+
+void ExportWorkflow::MyTCPFileDisconnectHandler()
+{
+    Log(Diagnostics::FunctionTrace, "MyTCPFileDisconnectHandler()");
+    Log(Diagnostics::Messages, "MyTCPFileDisconnectHandler : Connection Closed by Host");
+    if (m_dataLoginState == InProgress) {
+        Log(Diagnostics::General, "MyTCPFileDisconnectHandler : login IN_PROGRESS - cancelling login screen");
+        return;
+    }
+    DataDisconnect();
+    closeArchive("MyTCPFileDisconnectHandler : Data File open - closing...");
+    if (!m_ended) {
+        m_clearProgress = true;
+        setProgressText(tr("File export failed"));
+        finish(Ending::ConnectionLost, tr("Data connection closed by the unit"));
+    }
+}
+
+void ExportWorkflow::MyTCPFileErrorHandler()
+{
+    Log(Diagnostics::FunctionTrace, "MyTCPFileErrorHandler()");
+    Log(Diagnostics::Messages, "MyTCPFileErrorHandler : Connection Closed by Host");
+    // A data channel that never came up (refused, unreachable) cannot deliver anything: the export fails
+    // now instead of waiting to be cancelled.
+    if (!m_closingChannel && m_exportInProgress && !m_ended && m_dataLoginState == InProgress &&
+        m_client.control().socketState != TCPFILE_CONTROL::Connected) {
+        DataDisconnect();
+        closeArchive("MyTCPFileErrorHandler : Data File open - closing...");
+        m_clearProgress = true;
+        setProgressText(tr("File export failed"));
+        finish(Ending::ConnectionLost, tr("Could not open the data channel"));
+    }
+}
+
+// ---- Ending ---------------------------------------------------------------------------------------
+
+void ExportWorkflow::DataDisconnect()
+{
+    Log(Diagnostics::General, "DataDisconnect : Data connected = FALSE");
+    Log(Diagnostics::General, "DataDisconnect : Closing Socket");
+    // Closing raises the client's disconnecting event; that is this close, not the unit going away.
+    m_closingChannel = true;
+    m_client.CloseSocket();
+    m_closingChannel = false;
+    setDataLoginState(LoggedOut);
+    setInProgress(false);
+    StartMarkerSet = false;
+    EndMarkerSet = false;
+    m_dataConnected = false;
+}
+
+void ExportWorkflow::CancelFileExport()
+{
+    const bool running = m_exportInProgress;
+    setInProgress(false);
+    setProgressText(tr("File export cancelled"));
+    StartMarkerSet = false;
+    EndMarkerSet = false;
+    m_clearProgress = true;
+    Log(Diagnostics::Messages, "Sending Abort Data message");
+    if (SendAbortData)
+        SendAbortData(m_dataChannelId);
+    Log(Diagnostics::General, "Closing data channel");
+    DataDisconnect();
+    closeArchive("Data file is open - closing...");
+    if (running)
+        finish(Ending::Cancelled, tr("File export cancelled"));
+}
+
+void ExportWorkflow::FiveSecondTimerTimer()
+{
+    if (m_clearProgress) {
+        m_clearProgress = false;
+        setProgressText({});
+    }
+    if (!m_dataConnected)
+        return;
+    const QString line = QStringLiteral("DataMaxMsgTimeout = %1/%2").arg(m_dataIdleSeconds).arg(m_dataMaxMsgTimeout);
+    if (m_dataIdleSeconds > int(m_dataMaxMsgTimeout)) {
+        Log(Diagnostics::Messages, line);
+        Log(Diagnostics::Messages,
+            QStringLiteral("Data connection timed out : %1 packets written to file").arg(m_packetCount));
+        m_clearProgress = true;
+        DataDisconnect();
+        closeArchive("Data file is open - closing...");
+        // A silent unit never said the export was complete.
+        setProgressText(tr("File export failed"));
+        finish(Ending::TimedOut, tr("Data connection timed out"));
+        return;
+    }
+    Log(m_dataIdleSeconds < TickSeconds ? Diagnostics::Timer : Diagnostics::BoundsCheck, line);
+    m_dataIdleSeconds += TickSeconds;
+}
+
+// ---- Progress -------------------------------------------------------------------------------------
+
+void ExportWorkflow::updateProgress(const Wire::MessageView& message, bool force)
+{
+    if (!force && m_lastProgress.isValid() && m_lastProgress.elapsed() < ProgressPeriodMs)
+        return;
+    m_lastProgress.start();
+    if (message.size() > Wire::HeaderSize) {
+        // The payload is the unit's; a picture's time in it, when there is one, tells how far the range is.
+        const auto info = ImageRecord::ReadInfoBlock(message.bytes().sliced(Wire::HeaderSize));
+        if (info && m_rangeEnd >= m_rangeStart) {
+            const double span = double(m_rangeEnd - m_rangeStart + 1);
+            m_progress.covered = qBound(0.0, double(info->time.seconds - m_rangeStart + 1) / span, 1.0);
+        }
+    }
+    const double seconds = m_started.isValid() ? double(qMax<qint64>(1, m_started.elapsed())) / 1000.0 : 1.0;
+    m_progress.bytesPerSecond = double(m_progress.bytesWritten) / seconds;
+    if (m_progress.covered > 0.0)
+        m_progress.secondsLeft = qint64(seconds * (1.0 - m_progress.covered) / m_progress.covered + 0.5);
+    Q_EMIT progressChanged(m_progress);
+}

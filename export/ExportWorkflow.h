@@ -1,0 +1,210 @@
+#pragma once
+
+#include "export/ArchiveFiles.h"
+#include "protocol/UnitClock.h"
+#include "protocol/Wire.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class TTCPFileClient;
+
+// Where and as whom an export logs in: the session's unit and login. The session keeps the password only
+// in its encoded form; either form answers the data channel's challenge.
+struct ExportLogin
+{
+    QString address;
+    quint16 port = 0;
+    quint32 udpPort = 0;
+    QByteArray userName;
+    QByteArray password;        // as typed (vidora-export)
+    QByteArray encodedPassword; // the session's encoded password (the viewer)
+};
+
+// The figures of a running export for a progress bar.
+struct ExportProgress
+{
+    qint64 bytesWritten = 0; // payload bytes in the archive files
+    qint64 packets = 0;
+    int files = 0;
+    double bytesPerSecond = 0;
+    double covered = 0;                // share of the time range received, 0 to 1
+    std::optional<qint64> secondsLeft; // once a share is covered
+};
+
+// What the workflow asks of the program around it: questions, notices, the login dialog. The viewer
+// answers with its dialogs, vidora-export on the terminal, tests by script.
+class ExportView
+{
+public:
+    enum class Notice
+    {
+        Information, // the one-line information dialog
+        Warning,     // message box, warning icon
+        Error,       // message box, error icon
+    };
+    virtual ~ExportView() = default;
+    // "File already exists - Do you want to overwrite?"
+    virtual bool askOverwrite(const QString& fileName) = 0;
+    virtual void showNotice(Notice kind, const QString& caption, const QString& text) = 0;
+    // The login dialog with this title; nothing when cancelled.
+    virtual std::optional<std::pair<QByteArray, QByteArray>> askLogin(const QString& title) = 0;
+    // The file of a copy (event or POS line); empty when cancelled. The folder proposed is lastFolder.
+    virtual QString askCopyFileName(const QString& lastFolder) = 0;
+    // "Accelerate file export": the picture stream pauses while the export runs.
+    virtual void pausePictures() {}
+    // A Yes/No question with No as the default.
+    virtual bool askYesNo(const QString& caption, const QString& text) = 0;
+};
+
+// The export workflow: one export at a time from the data channel into archive files, with the export
+// state, the data channel's handlers, splitting, cancellation, the data watchdog and the progress texts.
+// Widget-free, so the viewer and vidora-export run the same rules.
+class ExportWorkflow : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void progressTextChanged(const QString& text);
+    void progressChanged(const ExportProgress& progress);
+    void runningChanged(bool running);
+    // How the export ended, once per export; `complete` only when the unit said so and every payload was
+    // written. `text` is the progress text it ended with (or why it ended when there is none).
+    void ended(bool complete, const QString& text);
+
+public:
+    // How an export ended.
+    enum class Ending
+    {
+        None,           // none has ended yet
+        Complete,       // NoData with the complete status, every payload written
+        Cancelled,      // by the operator, or NoData with the aborted status
+        Failed,         // NoData with a failure status (or one outside the known ones)
+        Rejected,       // the data login was refused
+        TimedOut,       // the data watchdog
+        ConnectionLost, // the channel closed or could not be opened
+        WriteFailed,    // a payload or a split file could not be written
+    };
+
+    // Log texts of the data login state.
+    enum DataLoginState : int
+    {
+        LoggedOut = 0,
+        InProgress = 1,
+        LoggedIn = 3,
+    };
+
+    ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject* parent = nullptr);
+    ~ExportWorkflow() override;
+
+    // AbortData with the data channel's id over the current control transport.
+    std::function<void(quint32 dataChannelId)> SendAbortData;
+    // The unit, port and login of the current session (the viewer fills this in; vidora-export sets a fixed one).
+    std::function<ExportLogin()> CurrentLogin;
+    // The model name of a unit identity code for the log (the viewer's table); without it the code is logged.
+    std::function<QString(quint32 identityCode)> ModelName;
+
+    // The single entry of every export: creates the archive file and opens the data channel.
+    bool RetrieveFileExportFromUnit(const ExportLogin& login, quint32 cameraMask, const QString& fileName,
+                                    UnitClock::UnitTime end, UnitClock::UnitTime start);
+    void CancelFileExport();
+    void DataConnect();
+    void DataDisconnect();
+    void EncryptAndSendDataAuthentificationMessage(const QByteArray& userName, const QByteArray& password,
+                                                   const QByteArray& challenge, quint32 digestParameter);
+
+    // The event list's Copy (after the unit's EventDataReply) and the POS window's: asks for the file and
+    // exports the range, never split.
+    void startCopy(quint32 cameraMask, UnitClock::UnitTime from, UnitClock::UnitTime to);
+    // The File Export window's OK (and the markers' and "Custom"): the export of ExportStart..ExportEnd.
+    void startWindowExport();
+
+    // The five-second tick: data watchdog and clearing the progress text.
+    void FiveSecondTimerTimer();
+    // The event list's and POS window's Copy while an export runs: asks whether to cancel it (and does on
+    // Yes). True when no export runs and the copy may go on.
+    bool offerToCancelForCopy();
+
+    // Markers of the File Export menu. Each returns true when both are set (the window is to be shown).
+    bool markStart(quint64 pictureTime);
+    bool markEnd(quint64 pictureTime);
+    void clearMarkers();
+
+    // Export settings of the File Export window; kept for the whole run.
+    QString ExportFileName;
+    quint64 MaxFileSize = ArchiveFiles::NeverSplitBytes;
+    bool AccelerateExport = false;
+    quint32 ExportCameraMask = 0xFFFF;
+    UnitClock::UnitTime ExportStart;
+    UnitClock::UnitTime ExportEnd;
+    bool StartMarkerSet = false;
+    bool EndMarkerSet = false;
+    QString lastExportFolder;
+
+    bool ExportInProgress() const { return m_exportInProgress; }
+    bool dataConnected() const { return m_dataConnected; }
+    int dataLoginState() const { return m_dataLoginState; }
+    int dataIdleSeconds() const { return m_dataIdleSeconds; }
+    quint32 dataMaxMsgTimeout() const { return m_dataMaxMsgTimeout; }
+    // While an export runs: has the data channel been silent for longer than the unit allows?
+    // Only a logged-in channel can fall silent: before the unit's answer there is no limit to compare with.
+    bool dataChannelSilent() const { return m_dataConnected && m_dataIdleSeconds >= int(m_dataMaxMsgTimeout); }
+    QString progressText() const { return m_progressText; }
+    ExportProgress progress() const { return m_progress; }
+    ArchiveFile& archive() { return m_archive; }
+    TTCPFileClient& client() { return m_client; }
+    QTimer& fiveSecondTimer() { return m_fiveSecond; }
+    Ending lastEnding() const { return m_lastEnding; }
+
+    static constexpr int TickSeconds = 5;
+
+private:
+    void MyTCPFileConnectReplyHandler(const Wire::MessageView& message, bool feature);
+    void MyTCPFileConnectRejectHandler(const Wire::MessageView& message);
+    void MyTCPFileDataHandler(const Wire::MessageView& message);
+    void MyTCPFileNoDataHandler(const Wire::MessageView& message);
+    void MyTCPFileDisconnectHandler();
+    void MyTCPFileErrorHandler();
+
+    void setProgressText(const QString& text);
+    void setInProgress(bool on);
+    void setDataLoginState(int state);
+    void closeArchive(const char* line);
+    void finish(Ending ending, const QString& text);
+    void updateProgress(const Wire::MessageView& message, bool force);
+    void writeFailed();
+
+    TTCPFileClient& m_client;
+    ExportView& m_view;
+    ArchiveFile m_archive;
+    QTimer m_fiveSecond;
+
+    bool m_exportInProgress = false;
+    bool m_ended = true;
+    Ending m_lastEnding = Ending::None;
+    int m_dataLoginState = LoggedOut;
+    bool m_dataConnected = false;
+    quint32 m_dataChannelId = 0;
+    quint32 m_dataMaxMsgTimeout = 0;
+    int m_dataIdleSeconds = 0;
+    bool m_clearProgress = false;
+    int m_splitSequence = 0;
+    quint64 m_fileByteCount = 0;
+    qint64 m_packetCount = 0;
+    QString m_progressText;
+    ExportLogin m_login;
+    QString m_firstFileName;
+
+    ExportProgress m_progress;
+    QElapsedTimer m_started;
+    QElapsedTimer m_lastProgress;
+    qint64 m_rangeStart = 0; // seconds, for the share covered
+    qint64 m_rangeEnd = 0;
+    bool m_closingChannel = false;
+    quint32 m_loginVersion = 0; // the unit version of the data channel's challenge
+};

@@ -1,0 +1,164 @@
+#include "export/widgets/FileExportUi.h"
+
+#include "app/MessageBox.h"
+#include "app/TfrmInfo.h"
+#include "app/TfrmLogin.h"
+#include "diagnostics/DebugLog.h"
+#include "export/ProgressText.h"
+#include "export/TTCPFileClient.h"
+#include "export/widgets/TfrmFileExport.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+
+FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, Hooks hooks)
+    : QObject(&window), m_window(window), m_info(info), m_login(login), m_hooks(std::move(hooks)),
+      m_client(std::make_unique<TTCPFileClient>()),
+      m_workflow(std::make_unique<ExportWorkflow>(*m_client, static_cast<ExportView&>(*this)))
+{
+    m_client->control().log = &Diagnostics::DebugLog::instance();
+    m_workflow->CurrentLogin = m_hooks.login;
+    m_workflow->SendAbortData = m_hooks.sendAbortData;
+    m_frmFileExport = new TfrmFileExport(*m_workflow, m_info, &m_window);
+
+    m_menu = m_window.menuBar()->addMenu(tr("File Export"));
+    m_menu->setObjectName(QStringLiteral("mnuFileExport"));
+    const auto item = [this](const QString& caption, const char* name, void (FileExportUi::*handler)()) {
+        QAction* action = m_menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    item(tr("Mark Start"), "mnuFileExportStartMarker", &FileExportUi::mnuFileExportStartMarkerClick);
+    item(tr("Mark End"), "mnuFileExportEndMarker", &FileExportUi::mnuFileExportEndMarkerClick);
+    item(tr("Clear Markers"), "mnuFileExportClearMarkers", &FileExportUi::mnuFileExportClearMarkersClick);
+    m_menu->addSeparator();
+    item(tr("Custom"), "mnuFileExportCustom", &FileExportUi::mnuFileExportCustomClick);
+    item(tr("Cancel Export"), "mnuFileExportCancel", &FileExportUi::mnuFileExportCancelClick);
+
+    m_lblFileExportProgress = new QLabel(&m_window);
+    m_lblFileExportProgress->setObjectName(QStringLiteral("lblFileExportProgress"));
+    m_prgFileExport = new QProgressBar(&m_window);
+    m_prgFileExport->setObjectName(QStringLiteral("prgFileExport"));
+    m_prgFileExport->setRange(0, 100);
+    m_prgFileExport->setMaximumWidth(160);
+    m_prgFileExport->hide();
+    m_window.statusBar()->addPermanentWidget(m_lblFileExportProgress);
+    m_window.statusBar()->addPermanentWidget(m_prgFileExport);
+
+    connect(m_workflow.get(), &ExportWorkflow::progressTextChanged, m_lblFileExportProgress, &QLabel::setText);
+    connect(m_workflow.get(), &ExportWorkflow::runningChanged, m_prgFileExport, &QWidget::setVisible);
+    connect(m_workflow.get(), &ExportWorkflow::progressChanged, m_prgFileExport, [this](const ExportProgress& p) {
+        m_prgFileExport->setValue(ProgressText::Percent(p));
+        m_prgFileExport->setToolTip(ProgressText::Figures(p));
+        m_prgFileExport->setFormat(QStringLiteral("%p% ") + QString::number(p.bytesPerSecond / 1e6, 'f', 1) +
+                                   QStringLiteral(" MB/s"));
+    });
+}
+
+FileExportUi::~FileExportUi()
+{
+    // The workflow's handlers leave the client before either goes.
+    m_workflow.reset();
+    m_client.reset();
+}
+
+void FileExportUi::showWindowThenExport(bool fillRange)
+{
+    if (fillRange)
+        m_frmFileExport->fillRange();
+    const int cameras = m_hooks.cameraCount ? m_hooks.cameraCount() : 16;
+    if (m_frmFileExport->Execute(cameras))
+        m_workflow->startWindowExport();
+}
+
+void FileExportUi::mnuFileExportStartMarkerClick()
+{
+    WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("mnuFileExportStartMarkerClick()"));
+    if (m_workflow->markStart(m_hooks.pictureTime ? m_hooks.pictureTime() : 0))
+        showWindowThenExport(true);
+}
+
+void FileExportUi::mnuFileExportEndMarkerClick()
+{
+    WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("mnuFileExportEndMarkerClick()"));
+    if (m_workflow->markEnd(m_hooks.pictureTime ? m_hooks.pictureTime() : 0))
+        showWindowThenExport(true);
+}
+
+void FileExportUi::mnuFileExportClearMarkersClick()
+{
+    WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("mnuFileExportClearMarkersClick()"));
+    m_workflow->clearMarkers();
+}
+
+void FileExportUi::mnuFileExportCustomClick()
+{
+    WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("mnuFileExportCustomClick()"));
+    showWindowThenExport(false);
+}
+
+void FileExportUi::mnuFileExportCancelClick()
+{
+    WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("mnuFileExportCancelClick()"));
+    m_workflow->CancelFileExport();
+}
+
+bool FileExportUi::askOverwrite(const QString&)
+{
+    return MessageBox::show(&m_window, tr("File Error"), tr("File already exists - Do you want to overwrite?"),
+                            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No) == QMessageBox::Yes;
+}
+
+void FileExportUi::showNotice(Notice kind, const QString& caption, const QString& text)
+{
+    switch (kind) {
+    case Notice::Information:
+        if (m_info)
+            m_info->ShowMessage(text);
+        return;
+    case Notice::Warning:
+        MessageBox::show(&m_window, caption, text, QMessageBox::Warning);
+        return;
+    case Notice::Error:
+        MessageBox::show(&m_window, caption, text, QMessageBox::Critical);
+        return;
+    }
+}
+
+std::optional<std::pair<QByteArray, QByteArray>> FileExportUi::askLogin(const QString& title)
+{
+    if (!m_login || !m_login->Execute(title))
+        return std::nullopt;
+    return std::make_pair(m_login->userName().toUtf8(), m_login->password().toUtf8());
+}
+
+QString FileExportUi::askCopyFileName(const QString& lastFolder)
+{
+    if (copyFileNameForTests)
+        return copyFileNameForTests(lastFolder);
+    QFileDialog dialog(&m_window, tr("Select location for copy data"), lastFolder,
+                       tr("Image files (*.qxi)") + QStringLiteral(";;") + tr("All files (*)"));
+    dialog.setObjectName(QStringLiteral("dlgEnterFilename"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("qxi"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void FileExportUi::pausePictures()
+{
+    if (m_hooks.pausePictures)
+        m_hooks.pausePictures();
+}
+
+bool FileExportUi::askYesNo(const QString& caption, const QString& text)
+{
+    return MessageBox::askLosingWork(&m_window, caption, text);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "export/ExportWorkflow.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QProgressBar;
+class TfrmFileExport;
+class TfrmInfo;
+class TfrmLogin;
+class TTCPFileClient;
+
+// File export in the main window: the data channel client and the export workflow it owns, the File
+// Export window, the "File Export" menu with the markers, and the progress label and bar of the status
+// area. The main window fills in where the session's unit, login and picture time come from.
+class FileExportUi : public QObject, private ExportView
+{
+    Q_OBJECT
+
+public:
+    struct Hooks
+    {
+        std::function<ExportLogin()> login;         // the current session's unit and login
+        std::function<quint64()> pictureTime;       // the unit time of the picture on screen
+        std::function<int()> cameraCount;           // the unit's cameras
+        std::function<void(quint32)> sendAbortData; // over the session's control transport
+        std::function<void()> pausePictures;        // the Pause control
+    };
+
+    FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, Hooks hooks);
+    ~FileExportUi() override;
+
+    ExportWorkflow& workflow() { return *m_workflow; }
+    TTCPFileClient& client() { return *m_client; }
+    TfrmFileExport& window() { return *m_frmFileExport; }
+    QMenu* menu() const { return m_menu; }
+
+    // Menu handlers.
+    void mnuFileExportStartMarkerClick();
+    void mnuFileExportEndMarkerClick();
+    void mnuFileExportClearMarkersClick();
+    void mnuFileExportCustomClick();
+    void mnuFileExportCancelClick();
+
+    // Test seam: answers the copy's save dialog instead of a person (empty: cancelled).
+    std::function<QString(const QString& lastFolder)> copyFileNameForTests;
+
+private:
+    void showWindowThenExport(bool fillRange);
+
+    // ExportView.
+    bool askOverwrite(const QString& fileName) override;
+    void showNotice(Notice kind, const QString& caption, const QString& text) override;
+    std::optional<std::pair<QByteArray, QByteArray>> askLogin(const QString& title) override;
+    QString askCopyFileName(const QString& lastFolder) override;
+    void pausePictures() override;
+    bool askYesNo(const QString& caption, const QString& text) override;
+
+    QMainWindow& m_window;
+    TfrmInfo* m_info = nullptr;
+    TfrmLogin* m_login = nullptr;
+    Hooks m_hooks;
+    std::unique_ptr<TTCPFileClient> m_client;
+    std::unique_ptr<ExportWorkflow> m_workflow;
+    TfrmFileExport* m_frmFileExport = nullptr;
+    QMenu* m_menu = nullptr;
+    QLabel* m_lblFileExportProgress = nullptr;
+    QProgressBar* m_prgFileExport = nullptr;
+};

@@ -1,0 +1,144 @@
+#include "../app/WindowParts.h"
+#include "app/TfrmInfo.h"
+#include "export/ExportWorkflow.h"
+#include "export/TTCPFileClient.h"
+#include "export/widgets/TfrmFileExport.h"
+#include "tests/support/LogCapture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoQuestions : public ExportView
+{
+public:
+    bool askOverwrite(const QString&) override { return false; }
+    void showNotice(Notice, const QString&, const QString&) override {}
+    std::optional<std::pair<QByteArray, QByteArray>> askLogin(const QString&) override { return std::nullopt; }
+    QString askCopyFileName(const QString&) override { return {}; }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+};
+
+class FileExportWindow : public ::testing::Test
+{
+protected:
+    FileExportWindow()
+    {
+        qputenv("VIDORA_DIALOG_ANSWER", "ok");
+        window.setDateOrder(ExportTimes::DateOrder::DMY);
+    }
+    // Shows the window for a unit with that many cameras, runs the script in it and says how it closed.
+    bool run(int cameras, const std::function<void(TfrmFileExport&)>& script)
+    {
+        window.setScript([&](TfrmFileExport& w) {
+            script(w);
+            if (w.isVisible())
+                w.reject();
+        });
+        return window.Execute(cameras);
+    }
+    void fill(TfrmFileExport& w, const char* name, const char* start, const char* end)
+    {
+        part<QLineEdit>(w, "txtLocalFilename")->setText(QString::fromUtf8(name));
+        part<QLineEdit>(w, "txtStartTime")->setText(QStringLiteral("10:00:00"));
+        part<QLineEdit>(w, "txtStartDate")->setText(QString::fromUtf8(start));
+        part<QLineEdit>(w, "txtEndTime")->setText(QStringLiteral("10:10:00"));
+        part<QLineEdit>(w, "txtEndDate")->setText(QString::fromUtf8(end));
+    }
+
+    LogCapture log;
+    TTCPFileClient client;
+    NoQuestions view;
+    ExportWorkflow workflow{client, view};
+    TfrmInfo info;
+    TfrmFileExport window{workflow, &info};
+};
+
+} // namespace
+
+TEST_F(FileExportWindow, ExportStoresTheEntriesInTheWorkflow)
+{
+    const bool ok = run(16, [&](TfrmFileExport& w) {
+        fill(w, "/tmp/site", "04/03/26", "04/03/26");
+        part<QComboBox>(w, "cboFileSizeSelection")->setCurrentIndex(1); // "CDR        640 MB"
+        part<QCheckBox>(w, "chkCamera3")->setChecked(false);
+        part<QCheckBox>(w, "chkCamera9Sixteen")->setChecked(false);
+        part<QCheckBox>(w, "chkAccelerateDownload")->setChecked(true);
+        w.cmdExportClick();
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(workflow.ExportFileName, QStringLiteral("/tmp/site.qxi"));
+    EXPECT_EQ(part<QLineEdit>(window, "txtLocalFilename")->text(), QStringLiteral("/tmp/site.qxi"));
+    EXPECT_EQ(workflow.MaxFileSize, 640000000ull);
+    EXPECT_TRUE(workflow.AccelerateExport);
+    EXPECT_EQ(workflow.ExportCameraMask, 0xFFFFu & ~0b100u & ~0x100u);
+    EXPECT_EQ(workflow.ExportStart, (UnitClock::UnitTime{1772618400, 0x80}));
+    EXPECT_EQ(workflow.ExportEnd, (UnitClock::UnitTime{1772619000, 0x80}));
+    EXPECT_TRUE(log.contains(QStringLiteral("Date Format = DMY")));
+}
+
+TEST_F(FileExportWindow, WrongEntriesKeepTheWindowOpenWithTheirNotice)
+{
+    struct Case
+    {
+        const char* name;
+        const char* start;
+        bool noCameras;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"", "04/03/26", false, "No filename specified"},
+        {"x", "31/02/26", false, "Specified time / date is invalid"},
+        {"x", "04/03/26", true, "No cameras specified"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        bool stayedOpen = false;
+        const bool ok = run(4, [&](TfrmFileExport& w) {
+            fill(w, c.name, c.start, "04/03/26");
+            if (c.noCameras)
+                part<QPushButton>(w, "lnkNone")->click();
+            w.cmdExportClick();
+            stayedOpen = w.isVisible();
+        });
+        EXPECT_FALSE(ok) << c.notice;
+        EXPECT_TRUE(stayedOpen) << c.notice;
+        EXPECT_TRUE(log.dialogShown(QString::fromUtf8(c.notice))) << c.notice;
+    }
+}
+
+TEST_F(FileExportWindow, CameraBoxesFollowTheUnitsCameraCountAndTheSizeItemItsField)
+{
+    const struct
+    {
+        int cameras;
+        int lastShown;
+        bool sixteenNine;
+    } cases[] = {{4, 4, false}, {5, 6, false}, {8, 9, false}, {16, 16, true}};
+    for (const auto& c : cases) {
+        run(c.cameras, [&](TfrmFileExport& w) {
+            for (int camera = 1; camera <= 16; ++camera) {
+                const bool shown = camera <= c.lastShown && !(camera == 9 && c.sixteenNine);
+                EXPECT_EQ(
+                    part<QCheckBox>(w, QStringLiteral("chkCamera%1").arg(camera).toUtf8().constData())->isVisible(),
+                    shown)
+                    << c.cameras << " cameras, camera " << camera;
+            }
+            EXPECT_EQ(part<QCheckBox>(w, "chkCamera9Sixteen")->isVisible(), c.sixteenNine);
+        });
+    }
+    run(16, [&](TfrmFileExport& w) {
+        auto* sizes = part<QComboBox>(w, "cboFileSizeSelection");
+        auto* megabytes = part<QLineEdit>(w, "txtFileSizeInMB");
+        EXPECT_FALSE(megabytes->isVisible());
+        sizes->setCurrentIndex(5); // "ZIP100      85 MB"
+        EXPECT_EQ(megabytes->text(), QStringLiteral("85"));
+        sizes->setCurrentIndex(sizes->count() - 1); // "CUSTOM"
+        EXPECT_TRUE(megabytes->isVisible());
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCryptographicHash>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class TcpLink;
+struct UnitContext;
+
+// One export on a unit's data channel: the recorded pictures of a time range and a set of cameras, each
+// in its own Data message, in time order (cameras in ascending order at each moment), then NoData. The
+// recording holds one picture per camera per frame period, and the picture of a camera at a moment is the
+// same image record that recorded playback sends for that moment, so an export is the same bytes whenever
+// it is taken. Accelerated, it sends as fast as the connection takes the bytes; otherwise at the
+// recording's own pace (one second of recording per second).
+class DataStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    DataStream(TcpLink& link, UnitContext& unit, quint32 channelId, QObject* parent = nullptr);
+
+    // Asked before every batch: the viewer's pictures are paused (or there are none), so the export may
+    // take the whole connection.
+    std::function<bool()> accelerated;
+    // Raised once when the stream has sent its NoData (or was stopped).
+    std::function<void()> onEnded;
+
+    // The first and last moment, in milliseconds on the unit's clock, both included.
+    void start(quint32 cameraMask, qint64 fromMs, qint64 toMs);
+    // AbortData: nothing more is sent but NoData with the aborted status.
+    void abort();
+    // The unit closes the connection: nothing more is sent.
+    void stop();
+    // The viewer closed the connection in the middle of the export.
+    void connectionClosed();
+    bool running() const { return m_running; }
+
+    qint64 picturesSent() const { return m_pictures; }
+
+private:
+    void pump();
+    void sendNext();
+    void end(qint32 status);
+    qint64 framePeriodMs() const;
+
+    TcpLink& m_link;
+    UnitContext& m_unit;
+    quint32 m_channelId = 0;
+    QList<int> m_cameras;
+    qint64 m_fromMs = 0;
+    qint64 m_toMs = 0;
+    qint64 m_cursorMs = 0; // moment of the next picture
+    int m_cameraIndex = 0; // next camera at that moment
+    bool m_running = false;
+    QTimer m_paceTimer;
+    qint64 m_startedMs = 0; // on the unit's monotonic clock
+    QCryptographicHash m_digest{QCryptographicHash::Sha256};
+    qint64 m_pictures = 0;
+    qint64 m_payloadBytes = 0;
+};
