@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
     python3
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,153 @@
+#include "fuzz/FuzzSupport.h"
+
+#include "protocol/AdminMessages.h"
+#include "protocol/ImageRecordReader.h"
+#include "protocol/SearchMessages.h"
+#include "protocol/SessionMessages.h"
+#include "protocol/StatusMessages.h"
+#include "protocol/StreamReassembler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtGlobal>
+#include <algorithm>
+#include <unistd.h>
+
+namespace Fuzz {
+
+void ReadAsEveryReply(const Wire::MessageView& v)
+{
+    using namespace Messages;
+    Keep(ReadConnectReject(v));
+    Keep(ReadConnectReply(v));
+    Keep(ReadFeatureConnectReply(v));
+    Keep(ReadImage(v));
+    Keep(ReadNudge(v));
+    Keep(ReadDisconnect(v));
+    Keep(ReadData(v));
+    Keep(ReadNoData(v));
+    Keep(ReadControlConnectReject(v));
+    Keep(ReadControlConnectReply(v));
+    Keep(ReadImageControlReply(v));
+    Keep(ReadSystemStatus(v));
+    Keep(ReadTelemetryStatus(v));
+    Keep(ReadHello(v));
+    Keep(ReadMCIReply(v));
+    Keep(ReadMsgFail(v));
+    Keep(ReadServiceCheckReply(v));
+    Keep(ReadRelayReply(v));
+    Keep(ReadAbortData(v));
+    Keep(ReadIgnoredNotice(v));
+    Keep(ReadEventFilterReply(v));
+    Keep(ReadEventReply(v));
+    Keep(ReadEventDataReply(v));
+    Keep(ReadPosTick(v));
+    Keep(ReadPosFilterReply(v));
+    Keep(ReadPosLinesReply(v));
+    Keep(ReadPosDataReply(v));
+    Keep(ReadAdminReply(v));
+    Keep(ReadUserInfoReply(v));
+    Keep(ReadAddUserReply(v));
+    Keep(ReadDeleteUserReply(v));
+    Keep(ReadChangePasswordReply(v));
+    Keep(ReadUpdateAccessRightsReply(v));
+    Keep(ReadChangeOwnPasswordReply(v));
+    Keep(ReadEmailReply(v));
+    Keep(ReadChangeEmailReply(v));
+    Keep(ReadChangeSessionRequest(v));
+    Keep(ReadConfigReject(v));
+    Keep(ReadConfigDataReply(v));
+}
+
+void ReadAsEveryRequest(const Wire::MessageView& v)
+{
+    using namespace Messages;
+    Keep(ReadConnect(v));
+    Keep(ReadLiveRequest(v));
+    Keep(ReadPlayRequest(v));
+    Keep(ReadPasswordChange(v));
+    Keep(ReadDataRequest(v));
+    Keep(ReadControlConnectRequest(v));
+    Keep(ReadImageControlRequest(v));
+    Keep(ReadSystemStatusRequest(v));
+    Keep(ReadTelemetryCommand(v));
+    Keep(ReadTelemetryStatusRequest(v));
+    Keep(ReadChannelClose(v));
+    Keep(ReadHelloRequest(v));
+    Keep(ReadMCICommand(v));
+    Keep(ReadServiceCheck(v));
+    Keep(ReadRelayRequest(v));
+    Keep(ReadEventFilterRequest(v));
+    Keep(ReadEventsRequest(v));
+    Keep(ReadEventDataRequest(v));
+    Keep(ReadPosFilterRequest(v));
+    Keep(ReadPosLinesRequest(v));
+    Keep(ReadPosDataRequest(v));
+    Keep(ReadAdminRequest(v));
+    Keep(ReadUserInfoRequest(v));
+    Keep(ReadAddUserRequest(v));
+    Keep(ReadDeleteUserRequest(v));
+    Keep(ReadChangePasswordRequest(v));
+    Keep(ReadUpdateAccessRightsRequest(v));
+    Keep(ReadChangeOwnPasswordRequest(v));
+    Keep(ReadEmailRequest(v));
+    Keep(ReadChangeEmailRequest(v));
+}
+
+void SearchImageRecord(QByteArrayView record)
+{
+    Keep(ImageRecordReader::ReadFixedFields(record));
+    ImageRecordReader::ForEachInfoBlock(record, [](const ImageRecordReader::InfoBlock& block) { Keep(block); });
+    if (const auto info = ImageRecordReader::FindInfoBlock(record)) {
+        const UnitClock::Tm cal = UnitClock::UnitTimeToTm(info->time);
+        Keep(ImageRecordReader::FormatTm(cal, QByteArrayLiteral("%d/%m/%Y %H:%M:%S")));
+    }
+    if (const auto audio = ImageRecordReader::FindAudioBlock(record)) {
+        // The samples are a view into the record: touching each one proves it lies inside.
+        int sum = 0;
+        for (const char c : audio->samples)
+            sum += c;
+        Keep(sum);
+    }
+    Keep(ImageRecordReader::FindPosTextBlock(record));
+}
+
+void FeedInPieces(StreamReassembler& reassembler, QByteArrayView input)
+{
+    if (input.isEmpty())
+        return;
+    const quint8 control = quint8(input[0]);
+    const QByteArrayView stream = input.sliced(1);
+    if (stream.isEmpty())
+        return;
+    // Piece sizes 1 to 63, or the whole stream at once for 0; bit 6 takes the zero-copy path the sockets use.
+    const qsizetype piece = (control & 0x3F) == 0 ? stream.size() : qsizetype(control & 0x3F);
+    for (qsizetype at = 0; at < stream.size();) {
+        const qsizetype n = std::min(piece, stream.size() - at);
+        if ((control & 0x40) != 0) {
+            const std::span<char> space = reassembler.writeSpace();
+            const qsizetype take = std::min(n, qsizetype(space.size()));
+            std::copy_n(stream.data() + at, take, space.data());
+            reassembler.commit(take);
+            at += take;
+        } else {
+            at += std::max<qsizetype>(reassembler.feed(stream.sliced(at, n)), n);
+        }
+    }
+}
+
+QString WriteScratchFile(const char* name, QByteArrayView contents)
+{
+    static const QString folder = [] {
+        const QString path = QDir::tempPath() + QStringLiteral("/vidora-fuzz-%1").arg(::getpid());
+        QDir().mkpath(path);
+        return path;
+    }();
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(contents.data(), contents.size());
+    return path;
+}
+
+} // namespace Fuzz
