@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # CI: sets up, checks formatting, builds and runs every test sanitized (AddressSanitizer and
 # UndefinedBehaviorSanitizer), the video and end-to-end tests under ThreadSanitizer, and the headless
-# configuration (no Qt Widgets) with its tests. Prints each stage's time. Exits non-zero on any failure.
+# configuration (no Qt Widgets) with its tests, and every fuzz target briefly (clang, scripts/fuzz.sh).
+# Prints each stage's time. Exits non-zero on any failure.
 #
 # VIDORA_TEST_BUILD_DIR  the sanitized build (default build/test); the others are build/tsan, build/headless
-# VIDORA_TEST_STAGES     the stages to run, space-separated (default: all of format sanitized tsan headless)
+# VIDORA_TEST_STAGES     the stages to run, space-separated (default: all of format sanitized tsan headless fuzz)
+# VIDORA_FUZZ_SECONDS    how long each fuzz target runs in the fuzz stage (default 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-stages=${VIDORA_TEST_STAGES:-format sanitized tsan headless}
+stages=${VIDORA_TEST_STAGES:-format sanitized tsan headless fuzz}
 
 # Stage timing: every stage prints its time when it ends, and the summary comes out even after a failure.
 stage_report=()
@@ -128,6 +130,12 @@ headless_tests() {
     asan_ctest "$headless_dir"
 }
 
+# ---- every parser of outside input under libFuzzer for a few seconds each, from the seed corpus in
+# fuzz/corpus/ (build/fuzz; only the parsers' sources are compiled). The long campaigns are scripts/fuzz.sh's.
+fuzz_briefly() {
+    scripts/fuzz.sh "${VIDORA_FUZZ_SECONDS:-8}"
+}
+
 if wanted format; then stage format check_format; fi
 if wanted sanitized; then
     stage sanitized-build sanitized_build
@@ -141,3 +149,4 @@ if wanted headless; then
     stage headless-build headless_build
     stage headless-tests headless_tests
 fi
+if wanted fuzz; then stage fuzz fuzz_briefly; fi
