@@ -2,6 +2,7 @@
 
 #include "protocol/AdminMessages.h"
 #include "protocol/ImageRecordReader.h"
+#include "protocol/MessageType.h"
 #include "protocol/SearchMessages.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
@@ -92,6 +93,222 @@ void ReadAsEveryRequest(const Wire::MessageView& v)
     Keep(ReadChangeOwnPasswordRequest(v));
     Keep(ReadEmailRequest(v));
     Keep(ReadChangeEmailRequest(v));
+}
+
+void ReadAsItsType(const Wire::MessageView& v)
+{
+    using namespace Messages;
+    switch (MessageType(v.type())) {
+    case MessageType::AdminRequest:
+        Keep(ReadAdminRequest(v));
+        break;
+    case MessageType::AdminReply:
+        Keep(ReadAdminReply(v));
+        break;
+    case MessageType::UserInfoRequest:
+        Keep(ReadUserInfoRequest(v));
+        break;
+    case MessageType::UserInfoReply:
+        Keep(ReadUserInfoReply(v));
+        break;
+    case MessageType::AddUserRequest:
+        Keep(ReadAddUserRequest(v));
+        break;
+    case MessageType::AddUserReply:
+        Keep(ReadAddUserReply(v));
+        break;
+    case MessageType::DeleteUserRequest:
+        Keep(ReadDeleteUserRequest(v));
+        break;
+    case MessageType::DeleteUserReply:
+        Keep(ReadDeleteUserReply(v));
+        break;
+    case MessageType::ChangePasswordRequest:
+        Keep(ReadChangePasswordRequest(v));
+        break;
+    case MessageType::ChangePasswordReply:
+        Keep(ReadChangePasswordReply(v));
+        break;
+    case MessageType::UpdateAccessRightsRequest:
+        Keep(ReadUpdateAccessRightsRequest(v));
+        break;
+    case MessageType::UpdateAccessRightsReply:
+        Keep(ReadUpdateAccessRightsReply(v));
+        break;
+    case MessageType::ChangeOwnPasswordRequest:
+        Keep(ReadChangeOwnPasswordRequest(v));
+        break;
+    case MessageType::ChangeOwnPasswordReply:
+        Keep(ReadChangeOwnPasswordReply(v));
+        break;
+    case MessageType::EmailRequest:
+        Keep(ReadEmailRequest(v));
+        break;
+    case MessageType::EmailReply:
+        Keep(ReadEmailReply(v));
+        break;
+    case MessageType::ChangeEmailRequest:
+        Keep(ReadChangeEmailRequest(v));
+        break;
+    case MessageType::ChangeEmailReply:
+        Keep(ReadChangeEmailReply(v));
+        break;
+    case MessageType::ChangeSessionRequest:
+        Keep(ReadChangeSessionRequest(v));
+        break;
+    case MessageType::ConfigReject:
+        Keep(ReadConfigReject(v));
+        break;
+    case MessageType::ConfigDataReply:
+        Keep(ReadConfigDataReply(v));
+        break;
+    case MessageType::EventFilterRequest:
+        Keep(ReadEventFilterRequest(v));
+        break;
+    case MessageType::EventFilterReply:
+        Keep(ReadEventFilterReply(v));
+        break;
+    case MessageType::EventsRequest:
+        Keep(ReadEventsRequest(v));
+        break;
+    case MessageType::EventReply:
+        Keep(ReadEventReply(v));
+        break;
+    case MessageType::EventDataRequest:
+        Keep(ReadEventDataRequest(v));
+        break;
+    case MessageType::EventDataReply:
+        Keep(ReadEventDataReply(v));
+        break;
+    case MessageType::PosFilterRequest:
+        Keep(ReadPosFilterRequest(v));
+        break;
+    case MessageType::PosTick:
+        Keep(ReadPosTick(v));
+        break;
+    case MessageType::PosFilterReply:
+        Keep(ReadPosFilterReply(v));
+        break;
+    case MessageType::PosLinesRequest:
+        Keep(ReadPosLinesRequest(v));
+        break;
+    case MessageType::PosLinesReply:
+        Keep(ReadPosLinesReply(v));
+        break;
+    case MessageType::PosDataRequest:
+        Keep(ReadPosDataRequest(v));
+        break;
+    case MessageType::PosDataReply:
+        Keep(ReadPosDataReply(v));
+        break;
+    case MessageType::Connect:
+        Keep(ReadConnect(v));
+        break;
+    case MessageType::ConnectReject:
+        Keep(ReadConnectReject(v));
+        break;
+    case MessageType::ConnectReply:
+        Keep(ReadConnectReply(v));
+        break;
+    case MessageType::FeatureConnectReply:
+        Keep(ReadFeatureConnectReply(v));
+        break;
+    case MessageType::LiveRequest:
+        Keep(ReadLiveRequest(v));
+        break;
+    case MessageType::PlayRequest:
+        Keep(ReadPlayRequest(v));
+        break;
+    case MessageType::Image:
+        Keep(ReadImage(v));
+        break;
+    case MessageType::Nudge:
+        Keep(ReadNudge(v));
+        break;
+    case MessageType::Disconnect:
+        Keep(ReadDisconnect(v));
+        break;
+    case MessageType::PasswordChange:
+        Keep(ReadPasswordChange(v));
+        break;
+    case MessageType::DataRequest:
+        Keep(ReadDataRequest(v));
+        break;
+    case MessageType::Data:
+        Keep(ReadData(v));
+        break;
+    case MessageType::NoData:
+        Keep(ReadNoData(v));
+        break;
+    case MessageType::ControlConnectRequest:
+        Keep(ReadControlConnectRequest(v));
+        break;
+    case MessageType::ControlConnectReject:
+        Keep(ReadControlConnectReject(v));
+        break;
+    case MessageType::ControlConnectReply:
+        Keep(ReadControlConnectReply(v));
+        break;
+    case MessageType::ImageControlRequest:
+        Keep(ReadImageControlRequest(v));
+        break;
+    case MessageType::ImageControlReply:
+        Keep(ReadImageControlReply(v));
+        break;
+    case MessageType::SystemStatusRequest:
+        Keep(ReadSystemStatusRequest(v));
+        break;
+    case MessageType::SystemStatus:
+        Keep(ReadSystemStatus(v));
+        break;
+    case MessageType::TelemetryCommand:
+        Keep(ReadTelemetryCommand(v));
+        break;
+    case MessageType::TelemetryStatusRequest:
+        Keep(ReadTelemetryStatusRequest(v));
+        break;
+    case MessageType::TelemetryStatus:
+        Keep(ReadTelemetryStatus(v));
+        break;
+    case MessageType::ChannelClose:
+        Keep(ReadChannelClose(v));
+        break;
+    case MessageType::HelloRequest:
+        Keep(ReadHelloRequest(v));
+        break;
+    case MessageType::Hello:
+        Keep(ReadHello(v));
+        break;
+    case MessageType::MCICommand:
+        Keep(ReadMCICommand(v));
+        break;
+    case MessageType::MCIReply:
+        Keep(ReadMCIReply(v));
+        break;
+    case MessageType::MsgFail:
+        Keep(ReadMsgFail(v));
+        break;
+    case MessageType::ServiceCheck:
+        Keep(ReadServiceCheck(v));
+        break;
+    case MessageType::ServiceCheckReply:
+        Keep(ReadServiceCheckReply(v));
+        break;
+    case MessageType::RelayRequest:
+        Keep(ReadRelayRequest(v));
+        break;
+    case MessageType::RelayReply:
+        Keep(ReadRelayReply(v));
+        break;
+    case MessageType::AbortData:
+        Keep(ReadAbortData(v));
+        break;
+    case MessageType::IgnoredNotice:
+        Keep(ReadIgnoredNotice(v));
+        break;
+    default:
+        break;
+    }
 }
 
 void SearchImageRecord(QByteArrayView record)

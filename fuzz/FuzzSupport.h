@@ -30,6 +30,8 @@ inline QByteArrayView Bytes(const uint8_t* data, size_t size)
 void ReadAsEveryReply(const Wire::MessageView& view);
 // Every reader of a request that a unit receives.
 void ReadAsEveryRequest(const Wire::MessageView& view);
+// The reader of the message's own type, as a channel reads what it takes from its stream.
+void ReadAsItsType(const Wire::MessageView& view);
 
 // Searches an image record as the video channel client and the display thread do: the fixed fields, every
 // information block, and the first information, audio and POS text blocks.

@@ -1,6 +1,6 @@
 // The viewer's TCP control channel: the stream cut into messages by the channel's reassembler with its
-// types and conversion, each message checked as the channel checks it and, when well formed, read by
-// every reply reader.
+// types and conversion, each message checked as the channel checks it and, when well formed, read by the
+// reader of its type (every reader on any bytes is the reply_readers target's).
 #include "fuzz/FuzzSupport.h"
 #include "protocol/ChannelTypes.h"
 #include "protocol/ControlMessageChecks.h"
@@ -15,7 +15,7 @@ void Handle(quint32, const Wire::MessageView& message)
 {
     if (!ControlMessageChecks::FindMalformation(message).isEmpty())
         return;
-    Fuzz::ReadAsEveryReply(message);
+    Fuzz::ReadAsItsType(message);
 }
 
 StreamReassembler& Reassembler()

@@ -1,5 +1,5 @@
 // A unit's TCP connections (video channel and control channel): the stream cut into messages in wire
-// order, each read by every request reader and decoded for the trace; an MCI command is carried out on a
+// order, each read by the reader of its type and decoded for the trace; an MCI command is carried out on a
 // unit's state.
 #include "fuzz/FuzzSupport.h"
 #include "protocol/ChannelTypes.h"
@@ -23,7 +23,7 @@ UnitState& State()
 
 void Handle(quint32 type, const Wire::MessageView& message)
 {
-    Fuzz::ReadAsEveryRequest(message);
+    Fuzz::ReadAsItsType(message);
     Fuzz::Keep(TraceDecoder::Decode(message.bytes()));
     if (type == TypeNumber(MessageType::MCICommand))
         Fuzz::Keep(MciCommands::Execute(State(), Messages::ReadMCICommand(message).commandLine));

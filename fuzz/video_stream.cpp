@@ -17,7 +17,7 @@ void Handle(quint32 type, const Wire::MessageView& message)
         Fuzz::SearchImageRecord(message.bytes().sliced(std::min<qsizetype>(Wire::HeaderSize, message.size())));
         return;
     }
-    Fuzz::ReadAsEveryReply(message);
+    Fuzz::ReadAsItsType(message);
 }
 
 StreamReassembler& Reassembler()
