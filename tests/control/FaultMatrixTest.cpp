@@ -5,15 +5,19 @@
 #include "../app/WindowParts.h"
 #include "ControlFixture.h"
 #include "app/TfrmController.h"
+#include "app/TfrmLogin.h"
 #include "app/TfrmPWOnceChangePassword.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
 #include "session/SessionTimers.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/UnitChildProcess.h"
+#include "tests/support/VideoTestSession.h"
+#include "unit/UnitServer.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <csignal>
 #include <functional>
 
@@ -33,7 +37,15 @@ enum class Drive
     ServiceCheckTicks,
     // The unit's clock moved past --silent-after once logged in, then the no-picture watchdog ticked fast.
     SilenceThenWatchdog,
+    // The login dialog left open while the unit's clock passes --login-timeout 30 and it checks its limits.
+    LoginLeftOpen,
 };
+
+// Only these put the unit on the test's clock: a unit on it sends pictures only as the test moves it.
+bool OnTestClock(Drive drive)
+{
+    return drive == Drive::SilenceThenWatchdog || drive == Drive::LoginLeftOpen;
+}
 
 struct Fault
 {
@@ -63,7 +75,14 @@ void PrintTo(const Fault& fault, std::ostream* out)
 class FaultMatrix : public ControlFixture, public ::testing::WithParamInterface<Fault>
 {
 public:
+    // The unit reads the clock below: it goes first.
+    ~FaultMatrix() override { m_unit.reset(); }
     TfrmController& window() { return viewer(); }
+    RunningUnit& runningUnit() { return unit(); }
+    // Another viewer's session, held for the length of the test.
+    std::unique_ptr<VideoTestSession> other;
+    TestClock clock; // the unit's, for the rows that move it
+    QObject context;
 };
 
 const Fault Faults[] = {
@@ -130,6 +149,33 @@ const Fault Faults[] = {
                  dialog.pressChange();
              });
      }},
+    {"max_sessions",
+     {"--max-sessions", "1", "--user", "u:p"}, // u:p for the other viewer
+     {Right},
+     Drive::Nothing,
+     {"Connection Rejected : Server Busy"},
+     "Connection rejected : Server Busy",
+     false,
+     [](FaultMatrix& test) {
+         test.other = std::make_unique<VideoTestSession>();
+         ASSERT_TRUE(test.other->open(test.runningUnit()));
+     }},
+    {"login_timeout",
+     {"--login-timeout", "30"},
+     {},
+     Drive::LoginLeftOpen,
+     {"MyTCPDisconnectHandler : login IN_PROGRESS - cancelling login screen", "Connection terminated by user"},
+     nullptr,
+     false,
+     [](FaultMatrix& test) {
+         // The operator never answers: while the dialog waits, the unit's clock passes the limit.
+         part<TfrmLogin>(test.window(), "frmLogin")->setScript([&test](TfrmLogin&) {
+             QTimer::singleShot(0, &test.context, [&test] {
+                 test.clock.advance(30001);
+                 test.runningUnit().unit().enforceIdleLimits();
+             });
+         });
+     }},
     {"failed_cameras",
      {"--cameras", "2", "--failed", "0x1"},
      {Right},
@@ -150,22 +196,22 @@ const Fault Faults[] = {
 TEST_P(FaultMatrix, ViewerAnswers)
 {
     const Fault& fault = GetParam();
-    // Only the silence is on the test's clock: a unit on it sends pictures only as the test moves it.
-    TestClock clock;
     const QStringList options = List(fault.options);
     ASSERT_NO_FATAL_FAILURE(
         startStandardUnit(QStringList{QStringLiteral("--user"), QStringLiteral("viewer:secret")} + options,
-                          fault.drive == Drive::SilenceThenWatchdog ? &clock : nullptr));
+                          OnTestClock(fault.drive) ? &clock : nullptr));
     Session& session = viewer().session();
     if (fault.drive == Drive::ServiceCheckTicks)
         session.timers().timerGeneralMessageTimout().stop();
     QTimer& watchdog = session.lifecycle().fiveSecondTimer();
     if (fault.drive == Drive::SilenceThenWatchdog)
         watchdog.stop(); // no tick before the unit is silent
-    if (fault.prepare)
-        fault.prepare(*this);
+    if (fault.prepare) {
+        ASSERT_NO_FATAL_FAILURE(fault.prepare(*this));
+    }
 
-    answerLogins(fault.logins);
+    if (!fault.logins.isEmpty())
+        answerLogins(fault.logins);
     connectByAddress();
     switch (fault.drive) {
     case Drive::Nothing:
@@ -182,6 +228,8 @@ TEST_P(FaultMatrix, ViewerAnswers)
         watchdog.setInterval(50);
         watchdog.start();
         break;
+    case Drive::LoginLeftOpen:
+        break; // the login dialog's script moves the clock while the dialog waits
     }
 
     const QStringList lines = List(fault.lines);
