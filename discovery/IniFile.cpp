@@ -26,7 +26,8 @@ bool IniFile::load(const QString& path)
         return true;
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray contents = file.read(MaximumSize);
+    // Only what the file holds is asked for: a read of the whole limit would reserve it at every load.
+    const QByteArray contents = file.read(qMin(file.size(), MaximumSize));
     if (!file.atEnd())
         return false;
     m_lines = QString::fromUtf8(contents).split(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #include "protocol/TTCPControlClient.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/ChannelTypes.h"
 #include "protocol/ControlMessageChecks.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
@@ -18,13 +19,6 @@ void Log(int level, const QString& text)
     WriteDebugLine(level, text);
 }
 
-// The types the control channel takes from its stream: those with a slot, and ServiceCheckReply.
-std::vector<quint32> AcceptedTypes()
-{
-    return {54, 55, 10, 12, 16, 19, 21, 22, 24, 26, 28, 30, 32, 34, 36,
-            38, 41, 43, 45, 52, 73, 75, 77, 79, 81, 82, 84, 86, 57};
-}
-
 } // namespace
 
 TTCPControlClient::TTCPControlClient(QObject* owner, ControlTransport::MessageBoxHook messageBox)
@@ -36,7 +30,7 @@ TTCPControlClient::TTCPControlClient(QObject* owner, ControlTransport::MessageBo
     StreamReassembler::Config config;
     config.logPrefix = QStringLiteral("TTCPControlClient");
     config.overrunLine = QStringLiteral("TCPControlClient: Overrun");
-    config.acceptedTypes = AcceptedTypes();
+    config.acceptedTypes = ChannelTypes::Control();
     config.converter = [](std::span<char> message) {
         Wire::ConvertMessageToIntelByteFormat(message, Wire::Transport::Tcp);
     };

@@ -13,6 +13,8 @@ packages=(
     at-spi2-core dbus-daemon python3-pyatspi
     # packages and their checks
     dpkg-dev desktop-file-utils appstream shared-mime-info man-db
+    # libFuzzer
+    clang libclang-rt-14-dev
 )
 
 missing=()

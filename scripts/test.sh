@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # CI: sets up, checks formatting, builds and runs every test sanitized (AddressSanitizer and
 # UndefinedBehaviorSanitizer), the video and end-to-end tests under ThreadSanitizer, and the headless
-# configuration (no Qt Widgets) with its tests, and builds the Debian packages and checks them installed.
-# Prints each stage's time. Exits non-zero on any failure.
+# configuration (no Qt Widgets) with its tests, every fuzz target briefly (clang, scripts/fuzz.sh), and
+# builds the Debian packages and checks them installed. Prints each stage's time. Exits non-zero on any
+# failure.
 #
-# VIDORA_TEST_BUILD_DIR  the sanitized build (default build/test); the others are build/tsan, build/headless
-#                        and build/release (the packages, shared with the demo)
+# VIDORA_TEST_BUILD_DIR  the sanitized build (default build/test); the others are build/tsan, build/headless,
+#                        build/fuzz and build/release (the packages, shared with the demo)
 # VIDORA_TEST_STAGES     the stages to run, space-separated (default: all of format sanitized tsan headless
-#                        package)
+#                        fuzz package)
+# VIDORA_FUZZ_SECONDS    how long each fuzz target runs in the fuzz stage (default 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-stages=${VIDORA_TEST_STAGES:-format sanitized tsan headless package}
+stages=${VIDORA_TEST_STAGES:-format sanitized tsan headless fuzz package}
 
 # Stage timing: every stage prints its time when it ends, and the summary comes out even after a failure.
 stage_report=()
@@ -131,6 +133,12 @@ headless_tests() {
     asan_ctest "$headless_dir"
 }
 
+# ---- every parser of outside input under libFuzzer for a few seconds each, from the seed corpus in
+# fuzz/corpus/ (build/fuzz; only the parsers' sources are compiled). The long campaigns are scripts/fuzz.sh's.
+fuzz_briefly() {
+    scripts/fuzz.sh "${VIDORA_FUZZ_SECONDS:-8}"
+}
+
 # ---- the Debian packages, built from a release build (the demo's) and checked as installed.
 package_dir=build/release
 package_build() {
@@ -156,6 +164,7 @@ if wanted headless; then
     stage headless-build headless_build
     stage headless-tests headless_tests
 fi
+if wanted fuzz; then stage fuzz fuzz_briefly; fi
 if wanted package; then
     stage package-build package_build
     stage package-check package_check

@@ -1,6 +1,7 @@
 #include "unit/TcpLink.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/ChannelTypes.h"
 #include "unit/TraceWriter.h"
 
 #include <QTimer>
@@ -10,16 +11,6 @@ namespace {
 
 // How long a closing connection may take to hand its last bytes to a peer before it is cut off.
 constexpr int CloseGraceMs = 10000;
-
-// Every type the catalogue knows reaches the owner, so that it can answer what it does not serve; only
-// bytes that are no message at all are passed over by the reassembler.
-std::vector<quint32> AllTypes()
-{
-    std::vector<quint32> types;
-    for (quint32 t = Wire::FirstMessageType; t <= Wire::LastMessageType; ++t)
-        types.push_back(t);
-    return types;
-}
 
 } // namespace
 
@@ -34,7 +25,7 @@ TcpLink::TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddr
     StreamReassembler::Config config;
     config.logPrefix = QStringLiteral("vidora-unit %1").arg(unitAddress);
     config.overrunLine = QStringLiteral("vidora-unit %1: Overrun from %2").arg(unitAddress, peerText());
-    config.acceptedTypes = AllTypes();
+    config.acceptedTypes = ChannelTypes::Unit();
     config.handler = [this](quint32 type, const Wire::MessageView& message) {
         if (m_closed)
             return;

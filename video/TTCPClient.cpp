@@ -1,6 +1,7 @@
 #include "video/TTCPClient.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/ChannelTypes.h"
 #include "protocol/ImageRecordReader.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
@@ -47,9 +48,7 @@ TTCPClient::TTCPClient(QObject* parent, PictureStats& stats)
     StreamReassembler::Config config;
     config.logPrefix = QStringLiteral("TCPClient");
     config.overrunLine = QStringLiteral("TCPClient: Overrun");
-    config.acceptedTypes = {TypeNumber(MessageType::ConnectReject), TypeNumber(MessageType::ConnectReply),
-                            TypeNumber(MessageType::Image),         TypeNumber(MessageType::Nudge),
-                            TypeNumber(MessageType::Disconnect),    TypeNumber(MessageType::FeatureConnectReply)};
+    config.acceptedTypes = ChannelTypes::Video();
     config.converter = [](std::span<char> message) {
         Wire::ConvertVideoMessageToHost(message);
     };

@@ -16,7 +16,7 @@ ControlFixture::ControlFixture()
     m_basePort = ReserveInstanceNumber(QString::fromLocal8Bit(qgetenv("VIDORA_RUNTIME_DIR")));
 }
 
-void ControlFixture::startStandardUnit(const QStringList& options)
+void ControlFixture::startStandardUnit(const QStringList& options, const Clock* clock)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int host = 3 + QRandomGenerator::global()->bounded(250);
@@ -24,7 +24,8 @@ void ControlFixture::startStandardUnit(const QStringList& options)
         m_unit = std::make_unique<RunningUnit>(
             options + QStringList{QStringLiteral("--port"), QString::number(Ports::DefaultUnitPort),
                                   QStringLiteral("--address"), QStringLiteral("127.0.0.%1").arg(host),
-                                  QStringLiteral("--quiet")});
+                                  QStringLiteral("--quiet")},
+            clock);
         if (m_unit->ok())
             break;
     }

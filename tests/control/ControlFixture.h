@@ -14,10 +14,11 @@ protected:
     ControlFixture();
 
     // The unit on a random 127.0.0.x at port 8234 with these options (the viewer is created if needed).
-    void startStandardUnit(const QStringList& options);
-    void startStandardUnit(std::initializer_list<const char*> options)
+    // With a clock the unit reads its time from it (the clock must outlive the unit).
+    void startStandardUnit(const QStringList& options, const Clock* clock = nullptr);
+    void startStandardUnit(std::initializer_list<const char*> options, const Clock* clock = nullptr)
     {
-        startStandardUnit(RunningUnit::ToList(options));
+        startStandardUnit(RunningUnit::ToList(options), clock);
     }
     // Types the unit's address alone (no port: UDP control stays possible) and presses Connect.
     void connectByAddress();
