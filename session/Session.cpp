@@ -236,5 +236,4 @@ void Session::SendTelemetryStatusRequest()
     if (!isLoggedIn() || !m_transport->canSend("TelemetryStatusRequest"))
         return;
     m_transport->sender().SendTelemetryStatusRequest(m_transport->unitAddress(), facts().channelId);
-
 }
