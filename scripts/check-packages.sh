@@ -34,10 +34,14 @@ else
 fi
 prefix=$root/usr
 
-# The programs start: the unit prints its help, the viewer shows its usage box offscreen and ends.
+# The programs start: the unit and the exporter print their help, the viewer shows its usage box offscreen
+# and ends.
 unit_help=$("$prefix/bin/vidora-unit" --help)
 [[ "$unit_help" == *"simulated video recorder"* ]] ||
     { echo "packages: the installed vidora-unit --help did not run" >&2; exit 1; }
+export_help=$("$prefix/bin/vidora-export" --help)
+[[ "$export_help" == *"Usage: vidora-export"* ]] ||
+    { echo "packages: the installed vidora-export --help did not run" >&2; exit 1; }
 QT_QPA_PLATFORM=offscreen VIDORA_DIALOG_ANSWER=ok VIDORA_CONFIG_DIR="$scratch/config" \
     VIDORA_RUNTIME_DIR="$scratch/runtime" VIDORA_DEBUG_FILE="$scratch/debug.log" \
     timeout 60 "$prefix/bin/vidora" HELP
@@ -56,7 +60,7 @@ grep -q '^50:application/x-vidora-connection:\*\.qxv$' "$scratch/mime/globs2" ||
     { echo "packages: no icon" >&2; exit 1; }
 
 # Manual pages render without a warning.
-for page in vidora vidora-unit; do
+for page in vidora vidora-unit vidora-export; do
     file=$prefix/share/man/man1/$page.1
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null || true)
     [ -z "$warnings" ] || { echo "packages: $page.1: $warnings" >&2; exit 1; }
