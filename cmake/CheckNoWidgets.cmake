@@ -5,9 +5,9 @@ if(NOT SOURCE_DIR)
     get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(widget_free_folders protocol unit session search)
+set(widget_free_folders protocol unit session search admin)
 # Subfolders of those that hold a folder's widgets (built only with the GUI).
-set(widget_subfolders search/ui)
+set(widget_subfolders search/ui admin/ui)
 set(forbidden_include
     "#[ \t]*include[ \t]*[<\"](QtWidgets/[^>\"]*|QWidget|QDialog|QMainWindow|QPushButton|QLabel|QMessageBox|QApplication|app/[^>\"]*)[>\"]")
 

@@ -81,6 +81,7 @@ constexpr OptionSpec Specs[] = {
     {"event-filter-delay", "MS", "Fault: answer every event filter MS milliseconds late."},
     {"drop-event-replies", nullptr, "Fault: never answer a request for events (the filter is still answered)."},
     {"trace", "FILE", "Write every message received and sent, decoded field by field, as JSON lines."},
+    {"state", "FILE", "Keep what must survive a restart (telemetry presets) in FILE, read back at start."},
     {"quiet", nullptr, "No debug lines on standard error."},
 };
 
@@ -380,6 +381,7 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         o.eventFilterDelayMs = int(n);
     o.dropEventReplies = has("drop-event-replies");
     o.tracePath = value("trace");
+    o.statePath = value("state");
     o.quiet = has("quiet");
 
     // No built-in account: a unit that asks for logins must be given its users.

@@ -90,6 +90,7 @@ struct UnitOptions
     bool dropEventReplies = false;
 
     QString tracePath;
+    QString statePath; // what a restarted unit keeps (telemetry presets); empty: nothing is kept
     bool quiet = false;
 
     // Parses arguments (argv[0] included), reading the configuration file first when --config names one;
