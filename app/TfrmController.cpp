@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "admin/AdminSession.h"
 #include "app/AccessibleButtons.h"
 #include "app/CameraButtonPanel.h"
 #include "app/CameraPopupMenu.h"
@@ -103,6 +104,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireUnitLocator();
     wireCustomButton();
     wireEventSearch();
+    wireAdmin();
     FormCreate();
     wireControlTransports();
 }

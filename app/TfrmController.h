@@ -42,6 +42,8 @@ struct SessionRequest;
 class CameraButtonPanel;
 class EventPanel;
 class EventSearch;
+class AdminSession;
+class TfrmAdmin;
 class CameraPopupMenu;
 class CameraSelection;
 class PlaybackPanel;
@@ -79,6 +81,8 @@ public:
     // reached through it. The window's widgets are found by object name, its other parts by type.
     Session& session() const { return *m_session; }
     EventSearch& eventSearch() const { return *m_eventSearch; }
+    AdminSession& admin() const { return *m_admin; }
+    TfrmAdmin& frmAdmin() const { return *m_frmAdmin; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
     // stays empty without one (Connect then asks for a unit rather than trying this machine).
@@ -121,6 +125,7 @@ private:
     void wireUnitLocator();
     void wireCustomButton();
     void wireEventSearch();
+    void wireAdmin();
     // The session of the command line or a connection file: handed to a running viewer (this one then
     // ends) or started here.
     void startRequested(const SessionRequest& request);
@@ -197,6 +202,8 @@ private:
     EventPanel* m_pnlEvents = nullptr;
     // Before the session, so that it goes after it: it registered its replies and countdowns there.
     std::unique_ptr<EventSearch> m_eventSearch;
+    std::unique_ptr<AdminSession> m_admin;
+    TfrmAdmin* m_frmAdmin = nullptr;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };
