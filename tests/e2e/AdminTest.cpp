@@ -10,6 +10,7 @@
 #include "diagnostics/DebugLog.h"
 #include "protocol/LoginDigest.h"
 #include "session/Session.h"
+#include "unit/StateFile.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 #include "unit/UserStore.h"
@@ -228,4 +229,178 @@ TEST_F(AdminE2e, UsersRightsAndPasswordsEndToEnd)
             EXPECT_FALSE(debugText.contains(encoded)) << user << " " << secret.toStdString();
         }
     }
+}
+
+TEST_F(AdminE2e, EmailRecordRoundTripsThroughTheUnit)
+{
+    // The unit starts with e-mail on, the night and weekend schedules in use and a sender.
+    Messages::EmailSettings seeded;
+    seeded.flags = Messages::EmailEnabled | Messages::EmailNightSchedule | Messages::EmailWeekendSchedule;
+    seeded.recipients = "a@x";
+    seeded.senderAddress = "old@x";
+    seeded.pollingInterval = 10;
+    seeded.embargoInterval = 60;
+    QString error;
+    ASSERT_TRUE(StateFile::WriteSection(
+        m_state, 0, QStringLiteral("admin"),
+        {{QStringLiteral("email"), QString::fromLatin1(Messages::BuildChangeEmailRequest(0, {seeded}).toBase64())}},
+        &error));
+    start();
+    login(QStringLiteral("admin"), AdminPassword);
+    openSetup();
+    QTabWidget* pages = window().pageControl();
+    EXPECT_TRUE(pages->isTabVisible(1));
+    EXPECT_TRUE(pages->isTabVisible(2)); // identity 8: Dial-Up
+    const auto replies = [&] {
+        return log().countContaining(QStringLiteral("Received EmailReply"));
+    };
+    qsizetype before = replies();
+    pages->setCurrentIndex(1);
+    ASSERT_TRUE(WaitFor([&] { return replies() > before; }));
+    auto* sender = part<QLineEdit>(window(), "txtSenderAddress");
+    ASSERT_EQ(sender->text(), QStringLiteral("old@x"));
+    auto* inner = part<QTabWidget>(window(), "PageControl2");
+    EXPECT_TRUE(inner->isTabVisible(1) && inner->isTabVisible(2) && inner->isTabVisible(3));
+
+    // Every field of the e-mail page.
+    const auto type = [&](const char* name, const QString& text) {
+        auto* field = part<QLineEdit>(window(), name);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    };
+    type("txtDNS", QStringLiteral("192.168.1.20"));
+    part<QRadioButton>(window(), "rdoUseSMTPServer")->click();
+    part<QCheckBox>(window(), "chkSendImage")->click();
+    type("txtSenderAddress", QStringLiteral("unit@depot"));
+    type("txtPollingInterval", QStringLiteral("15"));
+    type("txtEmbargoInterval", QStringLiteral("90"));
+    window().recipientDialog().setScript([](AdminDialog& d) {
+        static_cast<TfrmAddEditMailRecipient&>(d).enter(QStringLiteral("b@y"));
+        d.acceptButton()->click();
+    });
+    part<QPushButton>(window(), "mmcmdAdd")->click();
+    part<QCheckBox>(window(), "chkDayAlm2")->click();
+    part<QCheckBox>(window(), "chkNightAct3")->click();
+    part<QCheckBox>(window(), "chkWeekendCamFail4")->click();
+    part<QCheckBox>(window(), "chkWeekendKeyword1")->click();
+    part<QCheckBox>(window(), "chkNightEvent2")->click();
+    part<QPushButton>(window(), "lblDayActAll")->click();
+    ASSERT_TRUE(window().emailChanged());
+    const auto saved = [&] {
+        return log().count(QStringLiteral("ChangeEmailReply received - Data Saved"));
+    };
+    qsizetype savedBefore = saved();
+    before = replies();
+    part<QPushButton>(window(), "cmdEmailSave")->click();
+    ASSERT_TRUE(WaitFor([&] { return saved() > savedBefore && replies() > before; }));
+    EXPECT_FALSE(window().emailChanged());
+
+    // The Dial-Up page's fields.
+    pages->setCurrentIndex(2);
+    part<QCheckBox>(window(), "chkDialUpEnabled")->click(); // saves at once
+    ASSERT_TRUE(WaitFor([&] { return saved() > savedBefore + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return part<QLineEdit>(window(), "txtISPNumber")->isEnabled(); }));
+    type("txtISPNumber", QStringLiteral("0800123"));
+    type("txtLocalNumber", QStringLiteral("555"));
+    type("txtModemInitString", QStringLiteral("ATZ"));
+    type("txtISPLogon", QStringLiteral("depot"));
+    type("txtISPPassword", IspPassword);
+    EXPECT_EQ(part<QLineEdit>(window(), "txtISPPassword")->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(window().dialUpChanged());
+    before = replies();
+    part<QPushButton>(window(), "cmdDialUpSave")->click();
+    ASSERT_TRUE(WaitFor([&] { return saved() > savedBefore + 2 && replies() > before; }));
+
+    // A fresh EmailRequest: what the window shows is what was entered, every field.
+    pages->setCurrentIndex(0);
+    before = replies();
+    pages->setCurrentIndex(1);
+    ASSERT_TRUE(WaitFor([&] { return replies() > before; }));
+    const std::optional<Messages::EmailSettings> shown = window().emailRecord(true);
+    ASSERT_TRUE(shown);
+    Messages::EmailSettings expected;
+    expected.flags = Messages::EmailEnabled | Messages::EmailNightSchedule | Messages::EmailWeekendSchedule |
+                     Messages::EmailChangeMarker | Messages::EmailServerIsSmtp | Messages::EmailAttachImages |
+                     Messages::EmailDialUpEnabled;
+    expected.serverAddress = {192, 168, 1, 20};
+    expected.alarmMasks = {0, 0x2, 0, 0};
+    expected.activityMasks = {0, 0xFFFF, 0x4, 0};
+    expected.cameraFailMasks = {0, 0, 0, 0x8};
+    expected.keywordMasks = {0, 0, 0, 0x1};
+    expected.systemEventFlags = {0, 0, 0x4, 0}; // Night: Panic Alarm
+    expected.recipients = "a@x;b@y";
+    expected.pollingInterval = 15;
+    expected.embargoInterval = 90;
+    expected.ispNumber = "0800123";
+    expected.localNumber = "555";
+    expected.modemInit = "ATZ";
+    expected.ispLogon = "depot";
+    expected.ispPassword = IspPassword.toLatin1();
+    expected.senderAddress = "unit@depot";
+    EXPECT_EQ(shown->flags, expected.flags);
+    EXPECT_EQ(shown->serverAddress, expected.serverAddress);
+    EXPECT_EQ(shown->alarmMasks, expected.alarmMasks);
+    EXPECT_EQ(shown->activityMasks, expected.activityMasks);
+    EXPECT_EQ(shown->cameraFailMasks, expected.cameraFailMasks);
+    EXPECT_EQ(shown->keywordMasks, expected.keywordMasks);
+    EXPECT_EQ(shown->systemEventFlags, expected.systemEventFlags);
+    EXPECT_EQ(shown->recipients.toStdString(), expected.recipients.toStdString());
+    EXPECT_EQ(shown->pollingInterval, expected.pollingInterval);
+    EXPECT_EQ(shown->embargoInterval, expected.embargoInterval);
+    EXPECT_EQ(shown->ispNumber.toStdString(), expected.ispNumber.toStdString());
+    EXPECT_EQ(shown->localNumber.toStdString(), expected.localNumber.toStdString());
+    EXPECT_EQ(shown->modemInit.toStdString(), expected.modemInit.toStdString());
+    EXPECT_EQ(shown->ispLogon.toStdString(), expected.ispLogon.toStdString());
+    EXPECT_TRUE(shown->ispPassword == expected.ispPassword); // never printed
+    EXPECT_EQ(shown->senderAddress.toStdString(), expected.senderAddress.toStdString());
+    EXPECT_EQ(*shown, expected);
+    EXPECT_EQ(part<QListWidget>(window(), "lstEmailAddresses")->count(), 2);
+
+    // The Dial-Up page follows the reply's flag.
+    Messages::EmailReply without;
+    without.settings = expected;
+    window().applyEmailReply(without);
+    EXPECT_FALSE(pages->isTabVisible(2));
+    before = replies();
+    part<QPushButton>(window(), "cmdEmailAbandon")->click();
+    ASSERT_TRUE(WaitFor([&] { return replies() > before; }));
+    EXPECT_TRUE(pages->isTabVisible(2));
+    // The dial-up account's password is in no log line either.
+    Diagnostics::DebugLog::instance().setFilePath(QString());
+    QFile debug(m_debugFile);
+    ASSERT_TRUE(debug.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(debug.readAll().contains(IspPassword.toLatin1()));
+    EXPECT_FALSE(anywhereInLog(IspPassword));
+}
+
+TEST_F(AdminE2e, CameraTitlesFromTheCamerasPageShowAfterTheNextConnect)
+{
+    start();
+    login(QStringLiteral("admin"), AdminPassword);
+    openSetup();
+    QTabWidget* pages = window().pageControl();
+    pages->setCurrentIndex(4);
+    EXPECT_TRUE(part<QLineEdit>(window(), "txtCamTitle4")->isVisibleTo(&window()));
+    EXPECT_FALSE(part<QLineEdit>(window(), "txtCamTitle5")->isVisibleTo(&window()));
+    EXPECT_EQ(window().changedTitles(), 0);
+    auto* title = part<QLineEdit>(window(), "txtCamTitle2");
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Delete);
+    QTest::keyClicks(title, QStringLiteral("Yard"));
+    window().cmdCameraSetClick();
+    ASSERT_TRUE(log().waitForDialog(QStringLiteral("Request sent")));
+    ASSERT_TRUE(WaitFor([&] { return unit().unit().state().title(2) == QByteArray("Yard"); }));
+    part<QPushButton>(window(), "cmdCameraClose")->click();
+    EXPECT_FALSE(window().isVisible());
+
+    login(QStringLiteral("admin"), AdminPassword);
+    EXPECT_EQ(viewer().session().facts().titles[1], QStringLiteral("Yard"));
+    // And the System page's command lines reach the unit too.
+    openSetup();
+    pages->setCurrentIndex(3);
+    auto* name = part<QLineEdit>(window(), "txtSystemName");
+    name->setText(QStringLiteral("Depot"));
+    part<QPushButton>(window(), "mmcmdSendSystemName")->click();
+    ASSERT_TRUE(WaitFor([&] { return unit().unit().state().name() == QByteArray("Depot"); }));
 }
