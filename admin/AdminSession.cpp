@@ -118,21 +118,24 @@ AdminSession::AdminSession(Session& session, QObject* parent)
 void AdminSession::registerWaits()
 {
     RequestCountdowns& c = m_countdowns;
-    m_userInfoWait = c.add({UserInfoSeconds, QStringLiteral("User Info Timeout = "), QString(), [this] {
-                                if (m_countdowns.mayRetry(m_userInfoWait)) {
-                                    m_countdowns.addRetry(m_userInfoWait);
-                                    WriteDebugLine(General, QStringLiteral("Re-sending (%1) UserInfoRequest %2")
-                                                                .arg(m_countdowns.retryCount(m_userInfoWait))
-                                                                .arg(m_nextUser));
-                                    askUser(m_nextUser);
-                                    return;
-                                }
-                                m_countdowns.disarm(m_userInfoWait);
-                                m_countdowns.resetRetries(m_userInfoWait);
-                                setBusy(false);
-                                Q_EMIT info(tr("Timed out building user list"));
-                            }});
-    m_rightsWait = c.add({RightsSeconds, QStringLiteral("Access Rights Timeout = "), QString(), [this] {
+    m_userInfoWait = c.add(
+        {UserInfoSeconds, QStringLiteral("User Info reply Timeout = "), QString(), [this] {
+             WriteDebugLine(BoundsCheck, QStringLiteral("Timed out waiting for User Info Reply %1").arg(m_nextUser));
+             if (m_countdowns.mayRetry(m_userInfoWait)) {
+                 m_countdowns.addRetry(m_userInfoWait);
+                 WriteDebugLine(General, QStringLiteral("Re-sending (%1) UserInfoRequest %2")
+                                             .arg(m_countdowns.retryCount(m_userInfoWait))
+                                             .arg(m_nextUser));
+                 askUser(m_nextUser);
+                 return;
+             }
+             m_countdowns.disarm(m_userInfoWait);
+             m_countdowns.resetRetries(m_userInfoWait);
+             setBusy(false);
+             Q_EMIT info(tr("Timed out building user list"));
+         }});
+    m_rightsWait = c.add({RightsSeconds, QStringLiteral("Update access rights reply Timeout = "),
+                          QStringLiteral("Timed out waiting for Access Rights Reply"), [this] {
                               if (m_countdowns.mayRetry(m_rightsWait) && m_updating >= 0) {
                                   m_countdowns.addRetry(m_rightsWait);
                                   WriteDebugLine(General, QStringLiteral("Re-sending (%1) AccessRightsUpdate %2")
@@ -157,11 +160,14 @@ void AdminSession::registerWaits()
             refresh();
         };
     };
-    m_addWait = c.add({ChangeSeconds, QStringLiteral("Add User Timeout = "), QString(),
+    m_addWait = c.add({ChangeSeconds, QStringLiteral("Add New User Timeout = "),
+                       QStringLiteral("Timed out waiting for add user reply"),
                        change(&AdminSession::m_addPending, tr("Timed out waiting new user to be added"))});
-    m_deleteWait = c.add({ChangeSeconds, QStringLiteral("Delete User Timeout = "), QString(),
+    m_deleteWait = c.add({ChangeSeconds, QStringLiteral("Delete User Timeout = "),
+                          QStringLiteral("Timed out waiting for delete user reply"),
                           change(&AdminSession::m_deletePending, tr("Timed out waiting for user to be deleted"))});
-    m_passwordWait = c.add({ChangeSeconds, QStringLiteral("Password Change Timeout = "), QString(),
+    m_passwordWait = c.add({ChangeSeconds, QStringLiteral("Password change Timeout = "),
+                            QStringLiteral("Timed out waiting for password change reply"),
                             change(&AdminSession::m_passwordPending, tr("Timed out waiting for password change"))});
 }
 

@@ -1,12 +1,12 @@
 #include "admin/AdminSession.h"
 
-#include "protocol/ControlRequestSender.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/MessageType.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
+#include "tests/admin/RecordingSender.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +17,6 @@ namespace {
 constexpr auto Unit = "127.0.0.2";
 constexpr auto Key = "0A1B2C3D4E5F";
 constexpr quint32 Version = 0x202002;
-
-// Keeps what would have been sent, in wire order.
-class RecordingSender : public ControlRequestSender
-{
-public:
-    QList<QByteArray> sent;
-    QList<QByteArray> takeOfType(MessageType type)
-    {
-        QList<QByteArray> out;
-        for (qsizetype i = 0; i < sent.size();) {
-            if (Wire::MessageView(sent[i], Wire::ByteOrder::Wire).type() == TypeNumber(type))
-                out << sent.takeAt(i);
-            else
-                ++i;
-        }
-        return out;
-    }
-
-protected:
-    void SendControlMessage(const QString&, const QByteArray& message) override { sent << message; }
-    void TraceEventFilterRequest() override {}
-};
 
 Wire::MessageView View(const QByteArray& bytes)
 {
