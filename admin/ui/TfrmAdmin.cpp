@@ -70,6 +70,10 @@ TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdmin
     m_frmInfo = new TfrmInfo(this);
     m_frmLongInfo = new TfrmLongInfo(this);
     m_frmYesNo = new TfrmYesNo(this);
+    // Names of their own: the main window has dialogs of the same kinds.
+    m_frmInfo->setObjectName(QStringLiteral("frmAdminInfo"));
+    m_frmLongInfo->setObjectName(QStringLiteral("frmAdminLongInfo"));
+    m_frmYesNo->setObjectName(QStringLiteral("frmAdminYesNo"));
 
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
