@@ -404,3 +404,35 @@ TEST_F(AdminE2e, CameraTitlesFromTheCamerasPageShowAfterTheNextConnect)
     part<QPushButton>(window(), "mmcmdSendSystemName")->click();
     ASSERT_TRUE(WaitFor([&] { return unit().unit().state().name() == QByteArray("Depot"); }));
 }
+
+TEST_F(AdminE2e, AUserWithOnlyThePasswordRightChangesTheOwnPassword)
+{
+    startUnit(QStringList{QStringLiteral("--user"),
+                          QStringLiteral("pat:") + BobPassword + QStringLiteral(":110001000000"),
+                          QStringLiteral("--state"), m_state});
+    login(QStringLiteral("pat"), BobPassword);
+    QPushButton* setup = part<QPushButton>(viewer(), "mmcmdSetup");
+    ASSERT_TRUE(setup->isEnabled());
+    EXPECT_EQ(setup->text(), QStringLiteral("Password"));
+    QStringList titles;
+    window().changePasswordDialog().setScript([&](AdminDialog& d) {
+        auto& dialog = static_cast<TfrmChangePassword&>(d);
+        dialog.enter(QStringLiteral("wrong"), BobOwn, BobOwn);
+        dialog.acceptButton()->click();
+        titles << dialog.title()->text();
+        dialog.enter(BobPassword, BobOwn, QStringLiteral("other"));
+        dialog.acceptButton()->click();
+        titles << dialog.title()->text();
+        dialog.enter(BobPassword, BobOwn, BobOwn);
+        dialog.acceptButton()->click();
+    });
+    setup->click(); // "Change your Password?" is answered yes
+    ASSERT_TRUE(log().waitForDialog(QStringLiteral("Password updated")));
+    EXPECT_TRUE(dialogShown("Change your Password?"));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Old password incorrect"), QStringLiteral("Password do not match")}));
+    EXPECT_FALSE(window().isVisible());
+    // The unit took it: the next session opens with the new password.
+    login(QStringLiteral("pat"), BobOwn);
+    for (const QString& secret : {BobPassword, BobOwn})
+        EXPECT_FALSE(anywhereInLog(secret)) << secret.toStdString();
+}
