@@ -124,8 +124,8 @@ private:
     void wireStartModes();
     void wireUnitLocator();
     void wireCustomButton();
-    void wireEventSearch();
     void wireAdmin();
+    void wireEventSearch();
     // The session of the command line or a connection file: handed to a running viewer (this one then
     // ends) or started here.
     void startRequested(const SessionRequest& request);
@@ -200,10 +200,11 @@ private:
     CameraPopupMenu* m_popupCameras = nullptr;
     std::unique_ptr<SessionWindowView> m_sessionView;
     EventPanel* m_pnlEvents = nullptr;
-    // Before the session, so that it goes after it: it registered its replies and countdowns there.
-    std::unique_ptr<EventSearch> m_eventSearch;
+    // Before the session too: it registered its replies and countdowns there.
     std::unique_ptr<AdminSession> m_admin;
     TfrmAdmin* m_frmAdmin = nullptr;
+    // Before the session, so that it goes after it: it registered its replies and countdowns there.
+    std::unique_ptr<EventSearch> m_eventSearch;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

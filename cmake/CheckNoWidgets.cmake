@@ -5,11 +5,15 @@ if(NOT SOURCE_DIR)
     get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(widget_free_folders protocol unit session search admin)
+set(widget_free_folders protocol unit session search)
 # Subfolders of those that hold a folder's widgets (built only with the GUI).
-set(widget_subfolders search/ui admin/ui)
+set(widget_subfolders search/ui)
 set(forbidden_include
     "#[ \t]*include[ \t]*[<\"](QtWidgets/[^>\"]*|QWidget|QDialog|QMainWindow|QPushButton|QLabel|QMessageBox|QApplication|app/[^>\"]*)[>\"]")
+
+# Administration: its rules without widgets, its window in admin/ui/.
+list(APPEND widget_free_folders admin)
+list(APPEND widget_subfolders admin/ui)
 
 set(offences "")
 foreach(folder IN LISTS widget_free_folders)
