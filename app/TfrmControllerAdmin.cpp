@@ -29,6 +29,9 @@ void TfrmController::wireAdmin()
     link.relayCaption = [this] {
         return m_unitStatus->relayCaption().toLatin1();
     };
+    link.mainOnTop = [this] {
+        return m_popupCameras->mnuAlwaysOnTop()->isChecked();
+    };
     link.restoreMainOnTop = [this] {
         if (m_popupCameras->mnuAlwaysOnTop()->isChecked())
             m_screenView->mnuAlwaysOnTopClick(true);

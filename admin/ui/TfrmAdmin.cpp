@@ -97,6 +97,14 @@ TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdmin
         m_frmLongInfo->ShowMessage(lines.value(0), lines.value(1), lines.value(2), lines.value(3));
     });
     connect(&m_admin, &AdminSession::showWindow, this, [this] {
+        // Topmost like the main window when that is "Always On Top".
+        const bool onTop = m_link.mainOnTop && m_link.mainOnTop();
+        if (onTop != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
+            const bool shown = isVisible();
+            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            if (shown)
+                show();
+        }
         if (!isVisible())
             showForSession();
         raise();

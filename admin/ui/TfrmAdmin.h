@@ -39,6 +39,7 @@ public:
         std::function<QString()> addressText;     // the main window's address box
         std::function<QByteArray()> relayCaption; // last reported by the unit
         std::function<void()> restoreMainOnTop;   // when the main window is "Always On Top"
+        std::function<bool()> mainOnTop;          // the main window's "Always On Top" is checked
     };
 
     // networkAdminProgram: the separate network administration program (a setting); empty when none.
