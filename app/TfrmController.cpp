@@ -103,8 +103,8 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireStartModes();
     wireUnitLocator();
     wireCustomButton();
-    wireEventSearch();
     wireAdmin();
+    wireEventSearch();
     FormCreate();
     wireControlTransports();
 }

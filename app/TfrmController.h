@@ -80,9 +80,9 @@ public:
     // The session core: the lifecycle, the transports, the timers, the start modes and the hand-over are
     // reached through it. The window's widgets are found by object name, its other parts by type.
     Session& session() const { return *m_session; }
-    EventSearch& eventSearch() const { return *m_eventSearch; }
     AdminSession& admin() const { return *m_admin; }
     TfrmAdmin& frmAdmin() const { return *m_frmAdmin; }
+    EventSearch& eventSearch() const { return *m_eventSearch; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
     // stays empty without one (Connect then asks for a unit rather than trying this machine).
