@@ -1,5 +1,6 @@
 #include "app/TfrmController.h"
 
+#include "admin/AdminSession.h"
 #include "app/AccessibleButtons.h"
 #include "app/CameraButtonPanel.h"
 #include "app/CameraPopupMenu.h"
@@ -107,6 +108,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireStartModes();
     wireUnitLocator();
     wireCustomButton();
+    wireAdmin();
     wireEventSearch();
     wireFileExport();
     FormCreate();

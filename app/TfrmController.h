@@ -43,6 +43,8 @@ struct SessionRequest;
 class CameraButtonPanel;
 class EventPanel;
 class EventSearch;
+class AdminSession;
+class TfrmAdmin;
 class CameraPopupMenu;
 class CameraSelection;
 class PlaybackPanel;
@@ -81,6 +83,8 @@ public:
     // The session core: the lifecycle, the transports, the timers, the start modes and the hand-over are
     // reached through it. The window's widgets are found by object name, its other parts by type.
     Session& session() const { return *m_session; }
+    AdminSession& admin() const { return *m_admin; }
+    TfrmAdmin& frmAdmin() const { return *m_frmAdmin; }
     EventSearch& eventSearch() const { return *m_eventSearch; }
     // File export: the data channel, the export workflow, the File Export window and menu.
     FileExportUi& fileExport() const { return *m_fileExport; }
@@ -126,6 +130,7 @@ private:
     void wireStartModes();
     void wireUnitLocator();
     void wireCustomButton();
+    void wireAdmin();
     void wireEventSearch();
     void wireTelemetry();
     // The full-screen view's telemetry keys; true when the key was taken.
@@ -205,6 +210,9 @@ private:
     CameraPopupMenu* m_popupCameras = nullptr;
     std::unique_ptr<SessionWindowView> m_sessionView;
     EventPanel* m_pnlEvents = nullptr;
+    // Before the session too: it registered its replies and countdowns there.
+    std::unique_ptr<AdminSession> m_admin;
+    TfrmAdmin* m_frmAdmin = nullptr;
     // Before the session, so that it goes after it: it registered its replies and countdowns there.
     std::unique_ptr<EventSearch> m_eventSearch;
     TelemetryPanel* m_pnlTelemetry = nullptr;

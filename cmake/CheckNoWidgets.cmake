@@ -12,6 +12,10 @@ set(widget_subfolders search/ui telemetry/ui export/widgets)
 set(forbidden_include
     "#[ \t]*include[ \t]*[<\"](QtWidgets/[^>\"]*|QWidget|QDialog|QMainWindow|QPushButton|QLabel|QMessageBox|QApplication|app/[^>\"]*)[>\"]")
 
+# Administration: its rules without widgets, its window in admin/ui/.
+list(APPEND widget_free_folders admin)
+list(APPEND widget_subfolders admin/ui)
+
 set(offences "")
 foreach(folder IN LISTS widget_free_folders)
     if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")

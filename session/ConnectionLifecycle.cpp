@@ -355,6 +355,7 @@ void ConnectionLifecycle::EncryptAndSendAuthentificationMessage(const QByteArray
     const QByteArray response =
         LoginDigest::MakeDigestResponse(userName, password, challengeNumber, keyText, m_session.unitVersion);
     m_session.encodedPassword = LoginDigest::EncodePassword(userName, password, keyText, m_session.unitVersion);
+    m_session.keyText = keyText;
     m_session.userName = userName;
     m_client.AccessConnection(userName, response);
 }

@@ -85,6 +85,7 @@ struct SessionState
     // The current login. The password as typed is never kept: only what the unit's own checks need.
     QByteArray userName;
     QByteArray encodedPassword;
+    QByteArray keyText; // the unit's key of the login, which encodes every password sent to it
 
     Request sessionRequest = LiveRequest;
 

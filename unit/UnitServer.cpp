@@ -4,6 +4,7 @@
 #include "diagnostics/Printable.h"
 #include "protocol/MessageType.h"
 #include "protocol/SharedUdpPort.h"
+#include "unit/AdminService.h"
 #include "unit/ControlChannel.h"
 #include "unit/ControlService.h"
 #include "unit/EventService.h"
@@ -69,6 +70,8 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     connect(m_tcp, &QTcpServer::newConnection, this, &UnitServer::acceptConnections);
     connect(m_udp, &QUdpSocket::readyRead, this, [this] { readDatagrams(m_udp, false); });
     connect(m_discovery, &QUdpSocket::readyRead, this, [this] { readDatagrams(m_discovery, true); });
+    // Users, e-mail settings and the state file; owned as a child like the other services.
+    new AdminService(m_context, *m_control, this);
 }
 
 UnitServer::~UnitServer()

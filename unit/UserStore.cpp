@@ -5,6 +5,10 @@
 
 namespace {
 
+constexpr size_t PwdWord = 5;
+constexpr size_t PwOnceWord = 6;
+constexpr qsizetype MaxNameLength = 31; // the 32-byte name field keeps its NUL
+
 // Compares two digest texts in time independent of where they differ.
 bool SameDigest(QByteArrayView a, QByteArrayView b)
 {
@@ -68,7 +72,85 @@ bool UserStore::setEncodedPassword(QByteArrayView name, QByteArrayView encoded)
         return false;
     user->encodedPassword = encoded.toByteArray().toLower();
     user->mustChangePassword = false;
+    user->rights[PwOnceWord] = 0;
+    notify();
     return true;
+}
+
+bool UserStore::IsBuiltIn(QByteArrayView name)
+{
+    return name.compare("USER", Qt::CaseInsensitive) == 0 || name.compare("ADMIN", Qt::CaseInsensitive) == 0;
+}
+
+UserStore::Result UserStore::addEncoded(QByteArrayView name, QByteArrayView encoded,
+                                        const std::array<quint32, 12>& rights)
+{
+    if (name.isEmpty() || name.size() > MaxNameLength || !IsDigestText(encoded))
+        return Result::BadInput;
+    if (find(name))
+        return Result::AlreadyExists;
+    User u;
+    u.name = name.toByteArray();
+    u.encodedPassword = encoded.toByteArray().toLower();
+    for (size_t i = 0; i < rights.size(); ++i)
+        u.rights[i] = rights[i] & 1u;
+    u.mustChangePassword = u.rights[PwOnceWord] == 1;
+    m_users << u;
+    notify();
+    return Result::Done;
+}
+
+UserStore::Result UserStore::remove(QByteArrayView name)
+{
+    if (IsBuiltIn(name))
+        return Result::BuiltIn;
+    for (qsizetype i = 0; i < m_users.size(); ++i) {
+        if (m_users[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_users.removeAt(i);
+            notify();
+            return Result::Done;
+        }
+    }
+    return Result::NoSuchUser;
+}
+
+UserStore::Result UserStore::setRights(QByteArrayView name, const std::array<quint32, 12>& rights)
+{
+    User* user = findMutable(name);
+    if (!user)
+        return Result::NoSuchUser;
+    for (size_t i = 0; i < rights.size(); ++i)
+        user->rights[i] = rights[i] & 1u;
+    user->mustChangePassword = user->rights[PwOnceWord] == 1;
+    notify();
+    return Result::Done;
+}
+
+UserStore::Result UserStore::setPassword(QByteArrayView name, QByteArrayView encoded, bool forceChange)
+{
+    User* user = findMutable(name);
+    if (!user)
+        return Result::NoSuchUser;
+    if (!IsDigestText(encoded))
+        return Result::BadInput;
+    user->encodedPassword = encoded.toByteArray().toLower();
+    user->mustChangePassword = forceChange;
+    user->rights[PwOnceWord] = forceChange ? 1 : 0;
+    if (forceChange)
+        user->rights[PwdWord] = 1;
+    notify();
+    return Result::Done;
+}
+
+void UserStore::replaceAll(const QList<User>& users)
+{
+    m_users = users;
+}
+
+void UserStore::notify() const
+{
+    if (m_changed)
+        m_changed();
 }
 
 bool UserStore::IsDigestText(QByteArrayView text)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <array>
+#include <functional>
 
 struct UnitUser;
 
@@ -29,13 +30,37 @@ public:
     // Takes a new encoded password (32 hexadecimal digits) and clears the must-change mark.
     bool setEncodedPassword(QByteArrayView name, QByteArrayView encoded);
     int size() const { return int(m_users.size()); }
+    const QList<User>& users() const { return m_users; }
+
+    // Administration over the wire. The must-change mark follows the PW Once word (index 6).
+    enum class Result : quint32
+    {
+        Done = 0,
+        Refused = 1,
+        NoSuchUser = 2,
+        AlreadyExists = 3,
+        BadInput = 4,
+        BuiltIn = 5,
+    };
+    Result addEncoded(QByteArrayView name, QByteArrayView encoded, const std::array<quint32, 12>& rights);
+    Result remove(QByteArrayView name);
+    Result setRights(QByteArrayView name, const std::array<quint32, 12>& rights);
+    Result setPassword(QByteArrayView name, QByteArrayView encoded, bool forceChange);
+    // "USER" and "ADMIN" in any case.
+    static bool IsBuiltIn(QByteArrayView name);
+    // Replaces every user (a state file read back at start).
+    void replaceAll(const QList<User>& users);
+    // Called after every change, to keep the state file current.
+    void setChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
 
     static bool IsDigestText(QByteArrayView text);
 
 private:
     User* findMutable(QByteArrayView name);
+    void notify() const;
 
     QByteArray m_key;
     quint32 m_version = 0;
     QList<User> m_users;
+    std::function<void()> m_changed;
 };

@@ -1,0 +1,1011 @@
+#include "admin/ui/TfrmAdmin.h"
+
+#include "admin/AdminRules.h"
+#include "admin/AdminSession.h"
+#include "admin/ui/AdminDialogs.h"
+#include "app/TfrmInfo.h"
+#include "app/TfrmLongInfo.h"
+#include "app/TfrmYesNo.h"
+#include "diagnostics/DebugLog.h"
+#include "session/SessionState.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+using Diagnostics::FunctionTrace;
+using Diagnostics::General;
+
+namespace {
+
+void Trace(const char* name)
+{
+    WriteDebugLine(FunctionTrace, QLatin1String(name) + QStringLiteral("()"));
+}
+
+QPushButton* Button(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit* Field(const QString& name, int maxLength, QWidget* parent)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    if (maxLength > 0)
+        f->setMaxLength(maxLength);
+    return f;
+}
+
+const char* const PeriodNames[] = {"Day", "Night", "Weekend"};
+const char* const RowNames[] = {"Alm", "Act", "CamFail", "Keyword"};
+
+} // namespace
+
+TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdminProgram, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_admin(admin), m_link(std::move(link)), m_networkAdminProgram(networkAdminProgram)
+{
+    setObjectName(QStringLiteral("frmAdmin"));
+    setWindowTitle(tr("System Setup"));
+    m_frmNewUser = new TfrmNewUser(this);
+    m_frmAddPassword = new TfrmAddPassword(this);
+    m_frmChangePassword = new TfrmChangePassword(this);
+    m_frmRecipient = new TfrmAddEditMailRecipient(this);
+    m_frmInfo = new TfrmInfo(this);
+    m_frmLongInfo = new TfrmLongInfo(this);
+    m_frmYesNo = new TfrmYesNo(this);
+    // Names of their own: the main window has dialogs of the same kinds.
+    m_frmInfo->setObjectName(QStringLiteral("frmAdminInfo"));
+    m_frmLongInfo->setObjectName(QStringLiteral("frmAdminLongInfo"));
+    m_frmYesNo->setObjectName(QStringLiteral("frmAdminYesNo"));
+
+    m_pageControl = new QTabWidget(this);
+    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    m_tabPassword = buildPasswordPage();
+    m_tabEmail = buildEmailPage();
+    m_tabDialUp = buildDialUpPage();
+    m_tabSysOp1 = buildSystemPage();
+    m_tabCameraSetup = buildCamerasPage();
+    m_pageControl->addTab(m_tabPassword, tr("Password"));
+    m_pageControl->addTab(m_tabEmail, tr("e-mail"));
+    m_pageControl->addTab(m_tabDialUp, tr("Dial-Up"));
+    m_pageControl->addTab(m_tabSysOp1, tr("System"));
+    m_pageControl->addTab(m_tabCameraSetup, tr("Cameras"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pageControl);
+    // A page change the operator refuses returns to the page left.
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &TfrmAdmin::PageControl1Changing);
+
+    connect(&m_admin, &AdminSession::info, m_frmInfo, &TfrmInfo::ShowMessage);
+    connect(&m_admin, &AdminSession::longInfo, this, [this](const QStringList& lines) {
+        m_frmLongInfo->ShowMessage(lines.value(0), lines.value(1), lines.value(2), lines.value(3));
+    });
+    connect(&m_admin, &AdminSession::showWindow, this, [this] {
+        // Topmost like the main window when that is "Always On Top".
+        const bool onTop = m_link.mainOnTop && m_link.mainOnTop();
+        if (onTop != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
+            const bool shown = isVisible();
+            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            if (shown)
+                show();
+        }
+        if (!isVisible())
+            showForSession();
+        raise();
+        activateWindow();
+    });
+    connect(&m_admin, &AdminSession::ownPasswordOffered, this, &TfrmAdmin::ownPasswordOffered);
+    connect(&m_admin, &AdminSession::busyChanged, this, &TfrmAdmin::setBusy);
+    connect(&m_admin, &AdminSession::usersChanged, this, &TfrmAdmin::rebuildList);
+    connect(&m_admin, &AdminSession::emailReceived, this,
+            [this](int, const Messages::EmailReply& reply) { applyEmailReply(reply); });
+    connect(&m_admin, &AdminSession::emailChangeReplied, this,
+            [this](int, quint32 result) { emailChangeReplied(result); });
+    resize(860, 520);
+}
+
+TfrmAdmin::~TfrmAdmin() = default;
+
+// ---- Password --------------------------------------------------------------------------------------
+
+QWidget* TfrmAdmin::buildPasswordPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tabPassword"));
+    m_listView = new QTableWidget(0, 1 + AdminRules::RealmCount, page);
+    m_listView->setObjectName(QStringLiteral("ListView1"));
+    m_listView->setHorizontalHeaderLabels(QStringList{tr("User")} + AdminRules::RealmCaptions());
+    m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView->verticalHeader()->hide();
+    for (int c = 0; c <= AdminRules::RealmCount; ++c)
+        m_listView->setColumnWidth(c, AdminRules::ColumnWidth);
+    connect(m_listView, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column >= 1)
+            m_admin.toggle(row, column - 1);
+    });
+    m_lblPleaseWait = new QLabel(page);
+    m_lblPleaseWait->setObjectName(QStringLiteral("lblPleaseWait"));
+    m_lblPleaseWait->hide();
+
+    auto* buttons = new QHBoxLayout;
+    const auto add = [&](const QString& text, const char* name, auto handler) {
+        QPushButton* b = Button(text, QLatin1String(name), page);
+        connect(b, &QPushButton::clicked, this, handler);
+        buttons->addWidget(b);
+        m_passwordButtons << b;
+        return b;
+    };
+    add(tr("Add User"), "cmdAddUser", &TfrmAdmin::cmdAddUserClick);
+    add(tr("Delete User"), "cmdDeleteUser", &TfrmAdmin::cmdDeleteUserClick);
+    add(tr("Change Password"), "cmdChangePassword", &TfrmAdmin::cmdChangePasswordClick);
+    add(tr("Remove Password"), "cmdClearPassword", &TfrmAdmin::cmdClearPasswordClick);
+    buttons->addStretch();
+    add(tr("Save"), "cmdSaveChanges", [this] { m_admin.saveChanges(); });
+    add(tr("Abandon"), "cmdAbandonChanges", [this] { m_admin.refresh(); });
+    add(tr("Close"), "cmdClose", &TfrmAdmin::cmdCloseClick);
+    QPushButton* refresh = add(tr("Refresh List"), "cmdRefreshList", [this] { m_admin.refresh(); });
+    refresh->hide();
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_listView);
+    layout->addWidget(m_lblPleaseWait);
+    layout->addLayout(buttons);
+    return page;
+}
+
+void TfrmAdmin::rebuildList()
+{
+    const SessionState& facts = m_link.facts();
+    const auto& users = m_admin.users();
+    const int keep = selectedRow();
+    m_listView->setRowCount(int(users.size()));
+    const std::array<bool, 12> available = m_admin.availableRealms();
+    for (int row = 0; row < users.size(); ++row) {
+        auto* name = new QTableWidgetItem(users[row].name);
+        name->setToolTip(users[row].name);
+        m_listView->setItem(row, 0, name);
+        for (int r = 0; r < AdminRules::RealmCount; ++r) {
+            const bool shown = available[size_t(r)];
+            auto* cell = new QTableWidgetItem(
+                shown ? (users[row].words[size_t(r)] == 1 ? QStringLiteral("\u2714") : QStringLiteral("\u2716"))
+                      : QString());
+            cell->setTextAlignment(Qt::AlignCenter);
+            cell->setData(Qt::UserRole, users[row].words[size_t(r)]);
+            m_listView->setItem(row, r + 1, cell);
+        }
+    }
+    for (int r = 0; r < AdminRules::RealmCount; ++r) {
+        const bool hidden = r >= m_admin.realmCount() || (r == AdminRules::Text && !facts.posTextAvailable);
+        m_listView->setColumnHidden(r + 1, hidden);
+    }
+    if (keep >= 0 && keep < users.size())
+        m_listView->selectRow(keep);
+}
+
+void TfrmAdmin::setBusy(bool busy, const QString& waitText)
+{
+    for (QPushButton* b : std::as_const(m_passwordButtons))
+        b->setEnabled(!busy);
+    m_lblPleaseWait->setText(waitText);
+    m_lblPleaseWait->setVisible(busy && !waitText.isEmpty());
+}
+
+int TfrmAdmin::selectedRow() const
+{
+    const QList<QTableWidgetItem*> items = m_listView->selectedItems();
+    return items.isEmpty() ? -1 : items.front()->row();
+}
+
+void TfrmAdmin::cmdAddUserClick()
+{
+    QStringList names;
+    for (const AdminSession::User& u : m_admin.users())
+        names << u.name;
+    if (!m_frmNewUser->Execute(names))
+        return;
+    m_admin.addUser(m_frmNewUser->userName(), m_frmNewUser->password(), m_frmNewUser->administrator());
+    m_frmNewUser->enter({}, {}, {}, false); // the password in clear does not stay behind
+}
+
+void TfrmAdmin::cmdDeleteUserClick()
+{
+    Trace("cmdDeleteUserClick");
+    const int row = selectedRow();
+    const QStringList refusal = m_admin.deleteRefusal(row);
+    if (refusal.size() == 1) {
+        m_frmInfo->ShowMessage(refusal.front());
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        m_frmLongInfo->ShowMessage(refusal.value(0), refusal.value(1), refusal.value(2), refusal.value(3));
+        return;
+    }
+    if (m_frmYesNo->Ask(tr("Remove user : ") + m_admin.users()[row].name))
+        m_admin.deleteUser(row);
+}
+
+void TfrmAdmin::cmdChangePasswordClick()
+{
+    Trace("cmdChangePasswordClick");
+    const int row = selectedRow();
+    if (row < 0) {
+        m_frmInfo->ShowMessage(tr("You must select a user"));
+        return;
+    }
+    const AdminSession::User& user = m_admin.users()[row];
+    if (!m_frmAddPassword->Execute(user.name, user.words[AdminRules::PwOnce] == 1, user.words[AdminRules::Pwd] == 1))
+        return;
+    const bool force = m_frmAddPassword->chkForceChange()->isChecked();
+    const QString password = m_frmAddPassword->password();
+    m_frmAddPassword->enter({}, {});
+    m_admin.changePassword(row, password, force);
+}
+
+void TfrmAdmin::cmdClearPasswordClick()
+{
+    Trace("cmdClearPasswordClick");
+    const int row = selectedRow();
+    if (row < 0) {
+        m_frmInfo->ShowMessage(tr("You must select a user"));
+        return;
+    }
+    if (m_frmYesNo->Ask(tr("Remove password for user : ") + m_admin.users()[row].name))
+        m_admin.changePassword(row, QString(), false);
+}
+
+void TfrmAdmin::ownPasswordOffered()
+{
+    if (!m_frmYesNo->Ask(tr("Change your Password?"), tr("Setup"))) {
+        WriteDebugLine(General, QStringLiteral("own password change abandoned"));
+        return;
+    }
+    if (!m_frmChangePassword->Execute([this](const QString& old) { return m_admin.isOwnPassword(old); })) {
+        WriteDebugLine(General, QStringLiteral("own password change abandoned ... changes ignored"));
+        return;
+    }
+    const QString password = m_frmChangePassword->newPassword();
+    m_frmChangePassword->enter({}, {}, {});
+    m_admin.changeOwnPassword(password);
+}
+
+bool TfrmAdmin::mayLeavePasswordPage()
+{
+    if (!m_admin.anyPending())
+        return true;
+    if (!m_frmYesNo->Ask(tr("Abandon password changes?")))
+        return false;
+    m_admin.refresh();
+    return true;
+}
+
+void TfrmAdmin::cmdCloseClick()
+{
+    if (m_admin.anyPending() && !m_frmYesNo->Ask(tr("Abandon password changes?")))
+        return;
+    m_admin.cancelWaits();
+    hideWindow();
+}
+
+void TfrmAdmin::closeEvent(QCloseEvent* event)
+{
+    if (m_admin.anyPending() && !m_frmYesNo->Ask(tr("Abandon changes?"))) {
+        event->ignore();
+        return;
+    }
+    if (m_emailChanged && !m_frmYesNo->Ask(tr("Abandon e-mail changes?"))) {
+        event->ignore();
+        return;
+    }
+    m_admin.cancelWaits();
+    if (m_link.restoreMainOnTop)
+        m_link.restoreMainOnTop();
+    event->accept();
+}
+
+void TfrmAdmin::hideWindow()
+{
+    if (m_link.restoreMainOnTop)
+        m_link.restoreMainOnTop();
+    hide();
+}
+
+// ---- Showing and changing pages ---------------------------------------------------------------------
+
+void TfrmAdmin::showForSession()
+{
+    const SessionState& facts = m_link.facts();
+    const AdminRules::Pages pages = AdminRules::PagesFor(facts.identityCode, facts.hasRight(SessionState::MCI));
+    m_pageControl->blockSignals(true);
+    m_pageControl->setCurrentIndex(0);
+    m_currentPage = 0;
+    m_pageControl->blockSignals(false);
+    m_pageControl->setTabVisible(1, pages.email);
+    m_pageControl->setTabVisible(2, pages.dialUp);
+    m_pageControl->setTabVisible(3, pages.system);
+    m_pageControl->setTabVisible(4, true);
+    m_emailLoading = true;
+    if (pages.email)
+        m_admin.sendEmailRequest();
+    m_txtRemoteRelayCaption->setText(QString::fromLatin1(m_link.relayCaption()));
+    for (QWidget* w : std::as_const(m_relayControls))
+        w->setVisible(facts.relayAvailable);
+    m_txtRemotePortNumber->setText(QString::number(facts.unitPort));
+    if (pages.system)
+        m_txtSystemName->setText(facts.machineName);
+    setPeriodGrids(facts.cameraCount, facts.posTextAvailable && facts.hasRight(SessionState::Text));
+    show();
+}
+
+void TfrmAdmin::PageControl1Changing(int index)
+{
+    const int left = m_currentPage;
+    if (index == left)
+        return;
+    bool allowed = true;
+    if (left == 0)
+        allowed = mayLeavePasswordPage();
+    else if (left == 1 && m_emailChanged) {
+        allowed = m_frmYesNo->Ask(tr("Abandon e-mail changes?"));
+        if (allowed) {
+            WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
+            m_emailChanged = false;
+        }
+    } else if (left == 2 && m_dialUpChanged) {
+        allowed = m_frmYesNo->Ask(tr("Abandon dial-up changes?"));
+        if (allowed) {
+            WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
+            m_dialUpChanged = false;
+        }
+    }
+    if (!allowed) {
+        m_pageControl->blockSignals(true);
+        m_pageControl->setCurrentIndex(left);
+        m_pageControl->blockSignals(false);
+        return;
+    }
+    m_currentPage = index;
+    m_emailLoading = true;
+    if (index == 1) {
+        m_emailPages->setCurrentIndex(0);
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending Email Request "));
+        m_admin.sendEmailRequest();
+    }
+    const SessionState& facts = m_link.facts();
+    bool networkSupport = false;
+    if (facts.identityCode >= 10 && index == 3 && !m_networkAdminProgram.isEmpty()) {
+        const QFileInfo program(m_networkAdminProgram);
+        networkSupport = program.isFile() && program.isExecutable();
+    }
+    m_lblRemoteNetworkSupport->setVisible(networkSupport);
+    m_cmdRemoteNetworkSupport->setVisible(networkSupport);
+    if (index == 4)
+        tabCameraSetupShow();
+}
+
+// ---- e-mail ----------------------------------------------------------------------------------------
+
+QWidget* TfrmAdmin::buildEmailPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tabEmail"));
+    m_emailPages = new QTabWidget(page);
+    m_emailPages->setObjectName(QStringLiteral("PageControl2"));
+
+    auto* setup = new QWidget(m_emailPages);
+    setup->setObjectName(QStringLiteral("tabEmailSetup"));
+    m_chkEmailEnabled = new QCheckBox(tr("e-mail enabled"), setup);
+    m_chkEmailEnabled->setObjectName(QStringLiteral("chkEmailEnabled"));
+    m_rdoUseDNS = new QRadioButton(tr("DNS"), setup);
+    m_rdoUseDNS->setObjectName(QStringLiteral("rdoUseDNS"));
+    m_rdoUseSMTPServer = new QRadioButton(tr("Forwarding SMTP"), setup);
+    m_rdoUseSMTPServer->setObjectName(QStringLiteral("rdoUseSMTPServer"));
+    m_txtDNS = Field(QStringLiteral("txtDNS"), 0, setup);
+    m_chkSendImage = new QCheckBox(tr("Send Image"), setup);
+    m_chkSendImage->setObjectName(QStringLiteral("chkSendImage"));
+    m_lstEmailAddresses = new QListWidget(setup);
+    m_lstEmailAddresses->setObjectName(QStringLiteral("lstEmailAddresses"));
+    m_txtSenderAddress = Field(QStringLiteral("txtSenderAddress"), 79, setup);
+    m_lblSenderAddress = new QLabel(tr("Sender (e-mail address)"), setup);
+    m_txtPollingInterval = Field(QStringLiteral("txtPollingInterval"), 0, setup);
+    m_txtPollingInterval->setText(QStringLiteral("10"));
+    m_txtEmbargoInterval = Field(QStringLiteral("txtEmbargoInterval"), 0, setup);
+    m_txtEmbargoInterval->setText(QStringLiteral("60"));
+    auto* lblPolling = new QLabel(tr("Polling Frequency"), setup);
+    auto* lblEmbargo = new QLabel(tr("Backoff period"), setup);
+    const QList<QWidget*> intervals{lblPolling, m_txtPollingInterval, lblEmbargo, m_txtEmbargoInterval};
+    for (QWidget* w : intervals)
+        w->hide();
+
+    QPushButton* add = Button(tr("Add"), QStringLiteral("mmcmdAdd"), setup);
+    QPushButton* edit = Button(tr("Edit"), QStringLiteral("mmcmdEdit"), setup);
+    QPushButton* del = Button(tr("Delete"), QStringLiteral("mmcmdDelete"), setup);
+    QPushButton* clear = Button(tr("Clear"), QStringLiteral("mmcmdClear"), setup);
+    m_emailSetupControls = {m_rdoUseDNS,
+                            m_rdoUseSMTPServer,
+                            m_txtDNS,
+                            m_lstEmailAddresses,
+                            add,
+                            edit,
+                            del,
+                            clear,
+                            m_chkSendImage,
+                            m_txtSenderAddress,
+                            m_txtPollingInterval,
+                            m_txtEmbargoInterval};
+
+    auto* grid = new QGridLayout(setup);
+    grid->addWidget(m_chkEmailEnabled, 0, 0, 1, 2);
+    grid->addWidget(m_rdoUseDNS, 1, 0);
+    grid->addWidget(m_rdoUseSMTPServer, 1, 1);
+    grid->addWidget(new QLabel(tr("Delivery Address"), setup), 2, 0);
+    grid->addWidget(m_txtDNS, 2, 1);
+    grid->addWidget(new QLabel(tr("Recipients"), setup), 3, 0);
+    grid->addWidget(m_lstEmailAddresses, 3, 1, 4, 1);
+    grid->addWidget(add, 3, 2);
+    grid->addWidget(edit, 4, 2);
+    grid->addWidget(del, 5, 2);
+    grid->addWidget(clear, 6, 2);
+    grid->addWidget(m_chkSendImage, 7, 0);
+    grid->addWidget(m_lblSenderAddress, 8, 0);
+    grid->addWidget(m_txtSenderAddress, 8, 1);
+    grid->addWidget(lblPolling, 9, 0);
+    grid->addWidget(m_txtPollingInterval, 9, 1);
+    grid->addWidget(lblEmbargo, 10, 0);
+    grid->addWidget(m_txtEmbargoInterval, 10, 1);
+
+    m_emailSubPages[0] = setup;
+    m_emailPages->addTab(setup, tr("Setup"));
+    for (int p = 0; p < PeriodCount; ++p) {
+        m_emailSubPages[size_t(p + 1)] = buildPeriodPage(p);
+        m_emailPages->addTab(m_emailSubPages[size_t(p + 1)], QString::fromLatin1(PeriodNames[p]));
+    }
+
+    QPushButton* save = Button(tr("Save"), QStringLiteral("cmdEmailSave"), page);
+    QPushButton* abandon = Button(tr("Abandon"), QStringLiteral("cmdEmailAbandon"), page);
+    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdEmailClose"), page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(abandon);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_emailPages);
+    layout->addLayout(buttons);
+
+    // Every edit marks the page; the enabled box saves at once.
+    for (QLineEdit* f : {m_txtDNS, m_txtSenderAddress, m_txtPollingInterval, m_txtEmbargoInterval})
+        connect(f, &QLineEdit::textEdited, this, &TfrmAdmin::SetEMailDirty);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_rdoUseDNS, m_rdoUseSMTPServer, m_chkSendImage})
+        connect(b, &QAbstractButton::clicked, this, &TfrmAdmin::SetEMailDirty);
+    connect(m_chkEmailEnabled, &QCheckBox::pressed, this, [this, intervals] {
+        // Ctrl held shows the hidden interval fields while the box is about to become ticked.
+        const bool show = (QApplication::keyboardModifiers() & Qt::ControlModifier) && !m_chkEmailEnabled->isChecked();
+        for (QWidget* w : intervals)
+            w->setVisible(show);
+    });
+    connect(m_chkEmailEnabled, &QCheckBox::clicked, this, [this] {
+        SetEMailDirty();
+        cmdEmailSaveClick();
+    });
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (!m_frmRecipient->Execute(tr("Add new address"), QString()))
+            return;
+        if (m_lstEmailAddresses->count() >= AdminRules::MaxRecipients) {
+            m_frmInfo->ShowMessage(tr("Maximum of ") + QString::number(AdminRules::MaxRecipients) +
+                                   tr(" e-mail recipients"));
+            return;
+        }
+        SetEMailDirty();
+        m_lstEmailAddresses->addItem(m_frmRecipient->text());
+    });
+    connect(edit, &QPushButton::clicked, this, [this] {
+        QListWidgetItem* item = m_lstEmailAddresses->currentItem();
+        if (!item) {
+            m_frmInfo->ShowMessage(tr("You must select an address to edit"));
+            return;
+        }
+        if (!m_frmRecipient->Execute(tr("Edit e-mail address"), item->text()))
+            return;
+        SetEMailDirty();
+        item->setText(m_frmRecipient->text());
+    });
+    connect(del, &QPushButton::clicked, this, [this] {
+        SetEMailDirty();
+        delete m_lstEmailAddresses->takeItem(m_lstEmailAddresses->currentRow());
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        SetEMailDirty();
+        m_lstEmailAddresses->clear();
+    });
+    connect(save, &QPushButton::clicked, this, &TfrmAdmin::cmdEmailSaveClick);
+    connect(abandon, &QPushButton::clicked, this, [this] {
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
+        m_admin.sendEmailRequest();
+    });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_emailChanged && !m_frmYesNo->Ask(tr("Abandon e-mail changes?")))
+            return;
+        hideWindow();
+    });
+    return page;
+}
+
+QWidget* TfrmAdmin::buildPeriodPage(int period)
+{
+    auto* page = new QWidget(m_emailPages);
+    const QString periodName = QString::fromLatin1(PeriodNames[period]);
+    page->setObjectName(QStringLiteral("tab") + periodName);
+    auto* grid = new QGridLayout(page);
+    const QStringList captions{tr("Alarm"), tr("Activity"), tr("Camera Fail"), tr("Keyword")};
+    for (int n = 0; n < 16; ++n) {
+        auto* number = new QLabel(QString::number(n + 1), page);
+        number->setAlignment(Qt::AlignCenter);
+        grid->addWidget(number, 0, n + 1);
+    }
+    for (int row = 0; row < RowCount; ++row) {
+        auto* caption = new QLabel(captions[row], page);
+        m_rowLabels[size_t(period)][size_t(row)] = caption;
+        grid->addWidget(caption, row + 1, 0);
+        for (int n = 0; n < 16; ++n) {
+            auto* box = new QCheckBox(page);
+            box->setObjectName(QStringLiteral("chk%1%2%3").arg(periodName, QLatin1String(RowNames[row])).arg(n + 1));
+            m_cameraBoxes[size_t(period)][size_t(row)][size_t(n)] = box;
+            connect(box, &QCheckBox::clicked, this, &TfrmAdmin::SetEMailDirty);
+            grid->addWidget(box, row + 1, n + 1);
+        }
+        for (int which = 0; which < 2; ++which) {
+            QPushButton* link = Button(which == 0 ? tr("All") : tr("None"),
+                                       QStringLiteral("lbl%1%2%3")
+                                           .arg(periodName, QLatin1String(RowNames[row]),
+                                                which == 0 ? QStringLiteral("All") : QStringLiteral("None")),
+                                       page);
+            link->setFlat(true);
+            m_allNone[size_t(period)][size_t(row)][size_t(which)] = link;
+            connect(link, &QPushButton::clicked, this, [this, period, row, which] {
+                SetEMailDirty();
+                for (QCheckBox* box : m_cameraBoxes[size_t(period)][size_t(row)])
+                    box->setChecked(which == 0);
+            });
+            grid->addWidget(link, row + 1, 17 + which);
+        }
+    }
+    auto* events = new QHBoxLayout;
+    events->addWidget(new QLabel(tr("System Events"), page));
+    const QStringList eventNames{tr("Power Up"), tr("Global Alarm"), tr("Panic Alarm"), tr("Date Change")};
+    for (int e = 0; e < 4; ++e) {
+        auto* box = new QCheckBox(eventNames[e], page);
+        box->setObjectName(QStringLiteral("chk%1Event%2").arg(periodName).arg(e));
+        m_systemEvents[size_t(period)][size_t(e)] = box;
+        connect(box, &QCheckBox::clicked, this, &TfrmAdmin::SetEMailDirty);
+        events->addWidget(box);
+    }
+    grid->addLayout(events, RowCount + 1, 0, 1, 19);
+    return page;
+}
+
+void TfrmAdmin::setPeriodGrids(int cameraCount, bool keywordEvents)
+{
+    for (int p = 0; p < PeriodCount; ++p) {
+        for (int row = 0; row < RowCount; ++row) {
+            const bool rowShown = row != KeywordRow || keywordEvents;
+            m_rowLabels[size_t(p)][size_t(row)]->setVisible(rowShown);
+            for (int n = 0; n < 16; ++n)
+                m_cameraBoxes[size_t(p)][size_t(row)][size_t(n)]->setVisible(rowShown && n < cameraCount);
+            for (QPushButton* link : m_allNone[size_t(p)][size_t(row)])
+                link->setVisible(rowShown);
+        }
+    }
+}
+
+void TfrmAdmin::SetEMailDirty()
+{
+    Trace("SetEMailDirty");
+    if (!m_emailLoading)
+        m_emailChanged = true;
+}
+
+void TfrmAdmin::SetDialUpDirty()
+{
+    Trace("SetDialUpDirty");
+    if (!m_dialUpLoading)
+        m_dialUpChanged = true;
+}
+
+void TfrmAdmin::applyEmailReply(const Messages::EmailReply& reply)
+{
+    const Messages::EmailSettings& s = reply.settings;
+    m_emailLoading = true;
+    m_dialUpLoading = true;
+    m_emailChanged = false;
+    m_dialUpChanged = false;
+    for (int p = 1; p <= PeriodCount; ++p)
+        m_emailPages->setTabVisible(p, false);
+
+    const QString address = AdminRules::ServerAddressText(s.serverAddress);
+    m_txtDNS->setText(address);
+    if (s.flags & Messages::EmailServerIsSmtp) {
+        m_rdoUseSMTPServer->setChecked(true);
+        WriteDebugLine(General, QStringLiteral("Using SMTP Server : ") + address);
+    } else {
+        m_rdoUseDNS->setChecked(true);
+        WriteDebugLine(General, QStringLiteral("Using DNS Mail Server : ") + address);
+    }
+    const bool sender = reply.version >= 3;
+    m_txtSenderAddress->setText(sender ? QString::fromLatin1(s.senderAddress) : QString());
+    if (sender) {
+        WriteDebugLine(General, QStringLiteral("Mail from address = ") + m_txtSenderAddress->text());
+        WriteDebugLine(General, QStringLiteral("e-mail msg version > 2, from field enabled"));
+    }
+    m_txtSenderAddress->setVisible(sender);
+    m_lblSenderAddress->setVisible(sender);
+    m_lstEmailAddresses->clear();
+    m_lstEmailAddresses->addItems(AdminRules::SplitRecipients(s.recipients));
+    m_chkSendImage->setChecked(s.flags & Messages::EmailAttachImages);
+    WriteDebugLine(General, (s.flags & Messages::EmailAttachImages) ? QStringLiteral("e-mail : Sending images")
+                                                                    : QStringLiteral("e-mail : Not sending images"));
+    for (int p = 0; p < PeriodCount; ++p) {
+        const size_t i = size_t(p + 1);
+        const std::array<quint32, RowCount> masks{s.alarmMasks[i], s.activityMasks[i], s.cameraFailMasks[i],
+                                                  s.keywordMasks[i]};
+        for (int row = 0; row < RowCount; ++row) {
+            for (int n = 0; n < 16; ++n)
+                m_cameraBoxes[size_t(p)][size_t(row)][size_t(n)]->setChecked(masks[size_t(row)] & (1u << n));
+        }
+        for (int e = 0; e < 4; ++e)
+            m_systemEvents[size_t(p)][size_t(e)]->setChecked(s.systemEventFlags[i] & (1u << e));
+        WriteDebugLine(General, QStringLiteral("ALM      :%1").arg(masks[0]));
+        WriteDebugLine(General, QStringLiteral("ACT      :%1").arg(masks[1]));
+        WriteDebugLine(General, QStringLiteral("CAMFAIL  :%1").arg(masks[2]));
+        WriteDebugLine(General, QStringLiteral("KEYWORD  :%1").arg(masks[3]));
+    }
+    m_txtPollingInterval->setText(QString::number(s.pollingInterval));
+    m_txtEmbargoInterval->setText(QString::number(s.embargoInterval));
+    const bool enabled = s.flags & Messages::EmailEnabled;
+    WriteDebugLine(General,
+                   enabled ? QStringLiteral("Email Settings - Enabled") : QStringLiteral("Email Settings - Disabled"));
+    m_chkEmailEnabled->setChecked(enabled);
+    for (QWidget* w : std::as_const(m_emailSetupControls))
+        w->setEnabled(enabled);
+    if (enabled) {
+        m_emailPages->setTabVisible(1, true);
+        m_emailPages->setTabVisible(2, s.flags & Messages::EmailNightSchedule);
+        m_emailPages->setTabVisible(3, s.flags & Messages::EmailWeekendSchedule);
+    }
+    if (s.flags & Messages::EmailDialUpSupported) {
+        WriteDebugLine(General, QStringLiteral("Remote unit supports dial-up"));
+        m_pageControl->setTabVisible(2, true);
+        m_txtISPNumber->setText(QString::fromLatin1(s.ispNumber));
+        m_txtLocalNumber->setText(QString::fromLatin1(s.localNumber));
+        m_txtISPLogon->setText(QString::fromLatin1(s.ispLogon));
+        m_txtISPPassword->setText(QString::fromLatin1(s.ispPassword));
+        m_txtModemInitString->setText(QString::fromLatin1(s.modemInit));
+        const bool dialUp = s.flags & Messages::EmailDialUpEnabled;
+        WriteDebugLine(General, dialUp ? QStringLiteral("Dial-up Settings - Enabled")
+                                       : QStringLiteral("Dial-up Settings - Disabled"));
+        m_chkDialUpEnabled->setChecked(dialUp);
+        for (QWidget* w : std::as_const(m_dialUpControls))
+            w->setEnabled(dialUp);
+    } else {
+        WriteDebugLine(General, QStringLiteral("Remote unit has no dial-up support"));
+        m_pageControl->setTabVisible(2, false);
+    }
+    m_emailLoading = false;
+    m_dialUpLoading = false;
+}
+
+std::optional<Messages::EmailSettings> TfrmAdmin::emailRecord(bool fromEmailPage) const
+{
+    Messages::EmailSettings s;
+    const auto flag = [&s](bool on, quint32 bit, const char* line) {
+        if (!on)
+            return;
+        s.flags |= bit;
+        WriteDebugLine(General, QStringLiteral("cmdEmailSaveClick : Saving - ") + QLatin1String(line));
+    };
+    flag(m_chkEmailEnabled->isChecked(), Messages::EmailEnabled, "EMAIL_ENABLED");
+    flag(m_rdoUseSMTPServer->isChecked(), Messages::EmailServerIsSmtp, "USING MAIL SERVER");
+    flag(m_emailPages->isTabVisible(2), Messages::EmailNightSchedule, "SETTING NIGHT FLAG");
+    flag(m_emailPages->isTabVisible(3), Messages::EmailWeekendSchedule, "SETTING WEEKEND FLAG");
+    s.flags |= Messages::EmailChangeMarker;
+    WriteDebugLine(General, QStringLiteral("cmdEmailSaveClick : Saving - IP ADDR = ") + m_txtDNS->text());
+    const std::optional<std::array<quint8, 4>> address = AdminRules::ParseServerAddress(m_txtDNS->text());
+    if (!address)
+        return std::nullopt;
+    s.serverAddress = *address;
+    const QString sender = m_txtSenderAddress->text();
+    s.senderAddress = AdminRules::FieldText(fromEmailPage ? sender.left(39) : sender, 80);
+    flag(m_chkSendImage->isChecked(), Messages::EmailAttachImages, "SETTING SEND IMAGE FLAG");
+    for (int p = 0; p < PeriodCount; ++p) {
+        const size_t i = size_t(p + 1);
+        std::array<quint32, RowCount> masks{};
+        for (int row = 0; row < RowCount; ++row) {
+            for (int n = 0; n < 16; ++n) {
+                if (m_cameraBoxes[size_t(p)][size_t(row)][size_t(n)]->isChecked())
+                    masks[size_t(row)] |= 1u << n;
+            }
+        }
+        s.alarmMasks[i] = masks[0];
+        s.activityMasks[i] = masks[1];
+        s.cameraFailMasks[i] = masks[2];
+        s.keywordMasks[i] = masks[3];
+        for (int e = 0; e < 4; ++e) {
+            if (m_systemEvents[size_t(p)][size_t(e)]->isChecked())
+                s.systemEventFlags[i] |= 1u << e;
+        }
+    }
+    QStringList recipients;
+    for (int r = 0; r < m_lstEmailAddresses->count(); ++r)
+        recipients << m_lstEmailAddresses->item(r)->text();
+    s.recipients = AdminRules::JoinRecipients(recipients);
+    bool okPolling = false;
+    bool okEmbargo = false;
+    s.pollingInterval = m_txtPollingInterval->text().toUInt(&okPolling);
+    s.embargoInterval = m_txtEmbargoInterval->text().toUInt(&okEmbargo);
+    if (!okPolling || !okEmbargo)
+        return std::nullopt;
+    flag(m_chkDialUpEnabled->isChecked(), Messages::EmailDialUpEnabled, "DIAL_UP_ENABLED");
+    s.ispNumber = AdminRules::FieldText(m_txtISPNumber->text(), 40);
+    s.localNumber = AdminRules::FieldText(m_txtLocalNumber->text(), 40);
+    s.modemInit = AdminRules::FieldText(m_txtModemInitString->text(), 40);
+    s.ispLogon = AdminRules::FieldText(m_txtISPLogon->text(), 80);
+    s.ispPassword = AdminRules::FieldText(m_txtISPPassword->text(), 40);
+    return s;
+}
+
+void TfrmAdmin::saveEmail(bool fromEmailPage)
+{
+    const std::optional<Messages::EmailSettings> record = emailRecord(fromEmailPage);
+    if (!record) {
+        m_frmInfo->ShowMessage(tr("Not a whole number: the settings were not saved"));
+        return;
+    }
+    if (fromEmailPage)
+        m_emailLoading = true;
+    m_admin.sendChangeEmail(*record);
+}
+
+void TfrmAdmin::cmdEmailSaveClick()
+{
+    if (m_emailChanged)
+        saveEmail(true);
+}
+
+void TfrmAdmin::cmdDialUpSaveClick()
+{
+    if (m_dialUpChanged)
+        saveEmail(false);
+}
+
+void TfrmAdmin::emailChangeReplied(quint32 result)
+{
+    Trace("ChangeEmailReplyHandler");
+    if (result != 0) {
+        WriteDebugLine(General, QStringLiteral("ChangeEmailReply received - Data NOT Saved"));
+        return;
+    }
+    WriteDebugLine(General, QStringLiteral("ChangeEmailReply received - Data Saved"));
+    m_emailChanged = false;
+    m_emailLoading = false;
+    m_dialUpChanged = false;
+    WriteDebugLine(Diagnostics::Messages, QStringLiteral("Refreshing Email Data "));
+    m_admin.sendEmailRequest();
+}
+
+// ---- Dial-Up ---------------------------------------------------------------------------------------
+
+QWidget* TfrmAdmin::buildDialUpPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tabDialUp"));
+    m_chkDialUpEnabled = new QCheckBox(tr("Dial up enabled"), page);
+    m_chkDialUpEnabled->setObjectName(QStringLiteral("chkDialUpEnabled"));
+    m_txtLocalNumber = Field(QStringLiteral("txtLocalNumber"), 39, page);
+    m_txtModemInitString = Field(QStringLiteral("txtModemInitString"), 39, page);
+    m_txtISPNumber = Field(QStringLiteral("txtISPNumber"), 39, page);
+    m_txtISPLogon = Field(QStringLiteral("txtISPLogon"), 79, page);
+    m_txtISPPassword = Field(QStringLiteral("txtISPPassword"), 39, page);
+    m_txtISPPassword->setEchoMode(QLineEdit::Password);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(tr("Local Settings"), page), 0, 0);
+    grid->addWidget(new QLabel(tr("Telephone"), page), 1, 0);
+    grid->addWidget(m_txtLocalNumber, 1, 1);
+    grid->addWidget(new QLabel(tr("Modem Initialisation String"), page), 2, 0);
+    grid->addWidget(m_txtModemInitString, 2, 1);
+    grid->addWidget(new QLabel(tr("ISP Settings"), page), 3, 0);
+    grid->addWidget(new QLabel(tr("Telephone"), page), 4, 0);
+    grid->addWidget(m_txtISPNumber, 4, 1);
+    grid->addWidget(new QLabel(tr("Account Logon"), page), 5, 0);
+    grid->addWidget(m_txtISPLogon, 5, 1);
+    grid->addWidget(new QLabel(tr("Account Password"), page), 6, 0);
+    grid->addWidget(m_txtISPPassword, 6, 1);
+    m_dialUpControls = {m_txtLocalNumber, m_txtModemInitString, m_txtISPNumber, m_txtISPLogon, m_txtISPPassword};
+    for (QLineEdit* f : {m_txtLocalNumber, m_txtModemInitString, m_txtISPNumber, m_txtISPLogon, m_txtISPPassword})
+        connect(f, &QLineEdit::textEdited, this, &TfrmAdmin::SetDialUpDirty);
+    connect(m_chkDialUpEnabled, &QCheckBox::clicked, this, [this] {
+        SetDialUpDirty();
+        cmdDialUpSaveClick();
+    });
+    QPushButton* save = Button(tr("Save"), QStringLiteral("cmdDialUpSave"), page);
+    QPushButton* abandon = Button(tr("Abandon"), QStringLiteral("cmdDialUpAbandon"), page);
+    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdDialUpClose"), page);
+    connect(save, &QPushButton::clicked, this, &TfrmAdmin::cmdDialUpSaveClick);
+    connect(abandon, &QPushButton::clicked, this, [this] {
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
+        m_admin.sendEmailRequest();
+    });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_dialUpChanged && !m_frmYesNo->Ask(tr("Abandon Dial-up changes?")))
+            return;
+        hideWindow();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(abandon);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_chkDialUpEnabled);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return page;
+}
+
+// ---- System ----------------------------------------------------------------------------------------
+
+QWidget* TfrmAdmin::buildSystemPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tabSysOp1"));
+    m_txtSystemName = Field(QStringLiteral("txtSystemName"), 30, page);
+    m_txtRemotePortNumber = Field(QStringLiteral("txtRemotePortNumber"), 0, page);
+    m_txtRemoteRelayCaption = Field(QStringLiteral("txtRemoteRelayCaption"), 16, page);
+    QPushButton* setName = Button(tr("Set"), QStringLiteral("mmcmdSendSystemName"), page);
+    QPushButton* setPort = Button(tr("Set"), QStringLiteral("cmdSendRemotePortNumber"), page);
+    QPushButton* setRelay = Button(tr("Set"), QStringLiteral("cmdSendRemoteRelayCaption"), page);
+    m_lblRemoteNetworkSupport = new QLabel(tr("Remote Network Support"), page);
+    m_lblRemoteNetworkSupport->setObjectName(QStringLiteral("lblRemoteNetworkSupport"));
+    m_cmdRemoteNetworkSupport = Button(tr("Setup"), QStringLiteral("cmdRemoteNetworkSupport"), page);
+    m_lblRemoteNetworkSupport->hide();
+    m_cmdRemoteNetworkSupport->hide();
+    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdSystemClose"), page);
+    auto* relayLabel = new QLabel(tr("Remote Relay Caption"), page);
+    m_relayControls = {relayLabel, m_txtRemoteRelayCaption, setRelay};
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(tr("Remote Machine Name"), page), 0, 0);
+    grid->addWidget(m_txtSystemName, 0, 1);
+    grid->addWidget(setName, 0, 2);
+    grid->addWidget(new QLabel(tr("Remote Machine Port"), page), 1, 0);
+    grid->addWidget(m_txtRemotePortNumber, 1, 1);
+    grid->addWidget(setPort, 1, 2);
+    grid->addWidget(new QLabel(tr("Note: Changes to this settings will not"), page), 2, 1);
+    grid->addWidget(new QLabel(tr("take effect until the unit it restarted"), page), 3, 1);
+    grid->addWidget(relayLabel, 4, 0);
+    grid->addWidget(m_txtRemoteRelayCaption, 4, 1);
+    grid->addWidget(setRelay, 4, 2);
+    grid->addWidget(m_lblRemoteNetworkSupport, 5, 0);
+    grid->addWidget(m_cmdRemoteNetworkSupport, 5, 2);
+
+    connect(setName, &QPushButton::clicked, this,
+            [this] { sendSystemSetting(AdminRules::SystemNameCommand(m_txtSystemName->text())); });
+    connect(setPort, &QPushButton::clicked, this,
+            [this] { sendSystemSetting(AdminRules::PortCommand(m_txtRemotePortNumber->text())); });
+    connect(setRelay, &QPushButton::clicked, this,
+            [this] { sendSystemSetting(AdminRules::RelayCaptionCommand(m_txtRemoteRelayCaption->text())); });
+    connect(m_cmdRemoteNetworkSupport, &QPushButton::clicked, this, &TfrmAdmin::cmdRemoteNetworkSupportClick);
+    connect(close, &QPushButton::clicked, this, &TfrmAdmin::hideWindow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return page;
+}
+
+void TfrmAdmin::sendSystemSetting(const QString& line)
+{
+    if (!m_link.facts().hasRight(SessionState::MCI)) {
+        m_frmInfo->ShowMessage(tr("You must have MCI access"));
+        return;
+    }
+    m_admin.sendMci(line);
+    m_frmInfo->ShowMessage(tr("Request sent"));
+}
+
+void TfrmAdmin::cmdRemoteNetworkSupportClick()
+{
+    // A program and an argument list: never through a shell, not waited for.
+    if (m_networkAdminProgram.isEmpty())
+        return;
+    QProcess::startDetached(m_networkAdminProgram, {m_link.addressText()});
+}
+
+// ---- Cameras ---------------------------------------------------------------------------------------
+
+QWidget* TfrmAdmin::buildCamerasPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tabCameraSetup"));
+    auto* grid = new QGridLayout;
+    for (int n = 0; n < 16; ++n) {
+        m_camLabels[size_t(n)] = new QLabel(QStringLiteral("%1.").arg(n + 1), page);
+        m_camTitles[size_t(n)] = Field(QStringLiteral("txtCamTitle%1").arg(n + 1), 12, page);
+        m_camTitles[size_t(n)]->setProperty("tag", n + 1);
+        connect(m_camTitles[size_t(n)], &QLineEdit::textChanged, this,
+                [this, n] { m_changedTitles |= quint16(1u << n); });
+        grid->addWidget(m_camLabels[size_t(n)], n % 8, (n / 8) * 2);
+        grid->addWidget(m_camTitles[size_t(n)], n % 8, (n / 8) * 2 + 1);
+    }
+    QPushButton* set = Button(tr("Set"), QStringLiteral("cmdCameraSet"), page);
+    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdCameraClose"), page);
+    connect(set, &QPushButton::clicked, this, &TfrmAdmin::cmdCameraSetClick);
+    connect(close, &QPushButton::clicked, this, &TfrmAdmin::cmdCameraCloseClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(set);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return page;
+}
+
+void TfrmAdmin::tabCameraSetupShow()
+{
+    const SessionState& facts = m_link.facts();
+    for (int n = 0; n < 16; ++n) {
+        const bool shown = n < facts.cameraCount;
+        if (shown)
+            m_camTitles[size_t(n)]->setText(facts.titles[size_t(n)]);
+        m_camTitles[size_t(n)]->setVisible(shown);
+        m_camLabels[size_t(n)]->setVisible(shown);
+    }
+    m_changedTitles = 0;
+}
+
+void TfrmAdmin::cmdCameraSetClick()
+{
+    if (!m_link.facts().hasRight(SessionState::MCI)) {
+        m_frmInfo->ShowMessage(tr("You must have MCI access"));
+        return;
+    }
+    for (int n = 0; n < 16; ++n) {
+        if (!(m_changedTitles & (1u << n)))
+            continue;
+        m_admin.sendMci(AdminRules::CameraTitleCommand(n + 1, m_camTitles[size_t(n)]->text()));
+        // The unit takes the lines one after another.
+        QThread::msleep(10);
+    }
+    m_frmInfo->ShowMessage(tr("Request sent"));
+    m_changedTitles = 0;
+}
+
+void TfrmAdmin::cmdCameraCloseClick()
+{
+    if (m_changedTitles != 0 && !m_frmYesNo->Ask(tr("Abandon camera title changes?")))
+        return;
+    m_changedTitles = 0;
+    hideWindow();
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "protocol/AdminMessages.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+class AdminSession;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTabWidget;
+class TfrmAddEditMailRecipient;
+class TfrmAddPassword;
+class TfrmChangePassword;
+class TfrmInfo;
+class TfrmLongInfo;
+class TfrmNewUser;
+class TfrmYesNo;
+struct SessionState;
+
+// The Setup window ("System Setup"): the pages "Password" (users and their rights), "e-mail" with its
+// Setup, Day, Night and Weekend sub-pages, "Dial-Up", "System" and "Cameras". It lives for the whole run
+// and is shown and hidden; the work behind it is the AdminSession's.
+class TfrmAdmin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Link
+    {
+        std::function<const SessionState&()> facts;
+        std::function<QString()> addressText;     // the main window's address box
+        std::function<QByteArray()> relayCaption; // last reported by the unit
+        std::function<void()> restoreMainOnTop;   // when the main window is "Always On Top"
+        std::function<bool()> mainOnTop;          // the main window's "Always On Top" is checked
+    };
+
+    // networkAdminProgram: the separate network administration program (a setting); empty when none.
+    TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdminProgram, QWidget* parent = nullptr);
+    ~TfrmAdmin() override;
+
+    // FormShow: the pages for this session, the e-mail request, the System fields.
+    void showForSession();
+
+    static constexpr int PeriodCount = 3; // Day, Night, Weekend
+    enum Row
+    {
+        AlarmRow,
+        ActivityRow,
+        CameraFailRow,
+        KeywordRow,
+        RowCount
+    };
+
+    // The e-mail record the pages show (for the save), and filling them from a reply.
+    std::optional<Messages::EmailSettings> emailRecord(bool fromEmailPage) const;
+    void applyEmailReply(const Messages::EmailReply& reply);
+    bool emailChanged() const { return m_emailChanged; }
+    bool dialUpChanged() const { return m_dialUpChanged; }
+    quint16 changedTitles() const { return m_changedTitles; }
+    // Period grids: the cameras shown, and the keyword row.
+    void setPeriodGrids(int cameraCount, bool keywordEvents);
+
+    TfrmNewUser& newUserDialog() const { return *m_frmNewUser; }
+    TfrmAddPassword& addPasswordDialog() const { return *m_frmAddPassword; }
+    TfrmChangePassword& changePasswordDialog() const { return *m_frmChangePassword; }
+    TfrmAddEditMailRecipient& recipientDialog() const { return *m_frmRecipient; }
+    QTabWidget* pageControl() const { return m_pageControl; }
+    QTableWidget* userList() const { return m_listView; }
+
+    // The buttons' handlers, public for the window's tests.
+    void cmdAddUserClick();
+    void cmdDeleteUserClick();
+    void cmdChangePasswordClick();
+    void cmdClearPasswordClick();
+    void cmdCloseClick();
+    void cmdEmailSaveClick();
+    void cmdDialUpSaveClick();
+    void cmdCameraSetClick();
+    void cmdCameraCloseClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildPasswordPage();
+    QWidget* buildEmailPage();
+    QWidget* buildPeriodPage(int period);
+    QWidget* buildDialUpPage();
+    QWidget* buildSystemPage();
+    QWidget* buildCamerasPage();
+    void rebuildList();
+    void setBusy(bool busy, const QString& waitText);
+    int selectedRow() const;
+    void ownPasswordOffered();
+    void SetEMailDirty();
+    void SetDialUpDirty();
+    void saveEmail(bool fromEmailPage);
+    void emailChangeReplied(quint32 result);
+    void PageControl1Changing(int index);
+    void sendSystemSetting(const QString& line);
+    void tabCameraSetupShow();
+    void cmdRemoteNetworkSupportClick();
+    void hideWindow();
+    bool mayLeavePasswordPage();
+
+    AdminSession& m_admin;
+    Link m_link;
+    QString m_networkAdminProgram;
+    int m_currentPage = 0;
+    bool m_emailChanged = false;
+    bool m_emailLoading = false;
+    bool m_dialUpChanged = false;
+    bool m_dialUpLoading = false;
+    quint16 m_changedTitles = 0;
+
+    TfrmNewUser* m_frmNewUser = nullptr;
+    TfrmAddPassword* m_frmAddPassword = nullptr;
+    TfrmChangePassword* m_frmChangePassword = nullptr;
+    TfrmAddEditMailRecipient* m_frmRecipient = nullptr;
+    TfrmInfo* m_frmInfo = nullptr;
+    TfrmLongInfo* m_frmLongInfo = nullptr;
+    TfrmYesNo* m_frmYesNo = nullptr;
+
+    QTabWidget* m_pageControl = nullptr;
+    QWidget* m_tabPassword = nullptr;
+    QWidget* m_tabEmail = nullptr;
+    QWidget* m_tabDialUp = nullptr;
+    QWidget* m_tabSysOp1 = nullptr;
+    QWidget* m_tabCameraSetup = nullptr;
+
+    // Password.
+    QTableWidget* m_listView = nullptr;
+    QLabel* m_lblPleaseWait = nullptr;
+    QList<QPushButton*> m_passwordButtons;
+
+    // e-mail.
+    QTabWidget* m_emailPages = nullptr;
+    std::array<QWidget*, 1 + PeriodCount> m_emailSubPages{};
+    QCheckBox* m_chkEmailEnabled = nullptr;
+    QRadioButton* m_rdoUseDNS = nullptr;
+    QRadioButton* m_rdoUseSMTPServer = nullptr;
+    QLineEdit* m_txtDNS = nullptr;
+    QCheckBox* m_chkSendImage = nullptr;
+    QListWidget* m_lstEmailAddresses = nullptr;
+    QLineEdit* m_txtSenderAddress = nullptr;
+    QLabel* m_lblSenderAddress = nullptr;
+    QLineEdit* m_txtPollingInterval = nullptr;
+    QLineEdit* m_txtEmbargoInterval = nullptr;
+    QList<QWidget*> m_emailSetupControls;
+    std::array<std::array<std::array<QCheckBox*, 16>, RowCount>, PeriodCount> m_cameraBoxes{};
+    std::array<std::array<QWidget*, RowCount>, PeriodCount> m_rowLabels{};
+    std::array<std::array<std::array<QPushButton*, 2>, RowCount>, PeriodCount> m_allNone{};
+    std::array<std::array<QCheckBox*, 4>, PeriodCount> m_systemEvents{};
+
+    // Dial-Up.
+    QCheckBox* m_chkDialUpEnabled = nullptr;
+    QLineEdit* m_txtLocalNumber = nullptr;
+    QLineEdit* m_txtModemInitString = nullptr;
+    QLineEdit* m_txtISPNumber = nullptr;
+    QLineEdit* m_txtISPLogon = nullptr;
+    QLineEdit* m_txtISPPassword = nullptr;
+    QList<QWidget*> m_dialUpControls;
+
+    // System.
+    QLineEdit* m_txtSystemName = nullptr;
+    QLineEdit* m_txtRemotePortNumber = nullptr;
+    QLineEdit* m_txtRemoteRelayCaption = nullptr;
+    QList<QWidget*> m_relayControls;
+    QLabel* m_lblRemoteNetworkSupport = nullptr;
+    QPushButton* m_cmdRemoteNetworkSupport = nullptr;
+
+    // Cameras.
+    std::array<QLabel*, 16> m_camLabels{};
+    std::array<QLineEdit*, 16> m_camTitles{};
+};
