@@ -1,8 +1,8 @@
 // The viewer's command line: the arguments are the input split at NULs (the program's name first), parsed
 // and then asked for everything the start-up asks for; the input is also read as a password file.
 #include "app/CommandLine.h"
-#include "app/PasswordFile.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/PasswordFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
