@@ -32,6 +32,7 @@
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "protocol/Versions.h"
+#include "search/EventCopy.h"
 #include "search/EventSearch.h"
 #include "search/ui/EventPanel.h"
 #include "session/ConnectionFile.h"
@@ -457,6 +458,10 @@ void TfrmController::wireFileExport()
     life.CancelFileExport = [&workflow] {
         workflow.CancelFileExport();
     };
+    // The event list's Copy asks the unit for the event's footage and exports it.
+    auto* copy = new EventCopy(*m_session, workflow, this);
+    connect(m_eventSearch.get(), &EventSearch::copyRequested, copy, &EventCopy::cmdEventCopyClick);
+    connect(copy, &EventCopy::notice, m_frmInfo, &TfrmInfo::ShowMessage);
 }
 
 void TfrmController::showUdpPortUnavailable(quint16 port)

@@ -1,6 +1,7 @@
 #include "export/TTCPFileClient.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/ChannelTypes.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
 #include "protocol/SessionMessages.h"
@@ -41,13 +42,7 @@ TTCPFileClient::TTCPFileClient(QObject* parent) : QObject(parent)
     StreamReassembler::Config config;
     config.logPrefix = QStringLiteral("TCPFileClient");
     config.overrunLine = Line("Overrun");
-    config.acceptedTypes = {TypeNumber(MessageType::ConnectReject),
-                            TypeNumber(MessageType::ConnectReply),
-                            TypeNumber(MessageType::Nudge),
-                            TypeNumber(MessageType::Disconnect),
-                            TypeNumber(MessageType::Data),
-                            TypeNumber(MessageType::NoData),
-                            TypeNumber(MessageType::FeatureConnectReply)};
+    config.acceptedTypes = ChannelTypes::Data();
     config.dataLengthRule = true;
     config.converter = [](std::span<char> message) {
         Wire::ConvertDataMessageToHost(message);

@@ -164,6 +164,19 @@ def main():
     for i, m in enumerate(video):
         write('video_stream', 'reply_%d' % i, bytes([0]) + m)
 
+    # The data channel: the connect answer, pictures as Data messages, a nudge, then the ending NoData.
+    def data(record):
+        return message(48, [(28, record)], length=28 + len(record) - 4)
+    data_stream = (connect_reply(3) + data(image_record(camera=1)) + message(7, [(28, 0x3), (32, 1)]) +
+                   data(image_record(camera=2, audio=True)) + b'junk\xFA\xCE' + data(image_record(pos=True)) +
+                   message(49, [(28, 0)]))
+    for control in (0x00, 0x01, 0x07, 0x45):
+        write('data_stream', 'export_%02x' % control, bytes([control]) + data_stream)
+    for status in (1, 2, 3, 4, 0xFFFFFFFF):
+        write('data_stream', 'no_data_%x' % status, bytes([0]) + connect_reply(66) + message(49, [(28, status)]))
+    write('data_stream', 'reject', bytes([0]) + message(2, [(28, 1)]))
+    write('data_stream', 'disconnect', bytes([0]) + connect_reply(3) + data(b'') + message(8))
+
     control_stream = b''.join(REPLIES[k] for k in ('control_connect_reply', 'system_status', 'mci_reply',
                                                      'user_info_reply', 'pos_lines_reply'))
     for control in (0x00, 0x03, 0x41):

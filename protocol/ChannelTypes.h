@@ -17,6 +17,18 @@ inline std::vector<quint32> Video()
             TypeNumber(MessageType::Disconnect),    TypeNumber(MessageType::FeatureConnectReply)};
 }
 
+// The viewer's data channel (an export).
+inline std::vector<quint32> Data()
+{
+    return {TypeNumber(MessageType::ConnectReject),
+            TypeNumber(MessageType::ConnectReply),
+            TypeNumber(MessageType::Nudge),
+            TypeNumber(MessageType::Disconnect),
+            TypeNumber(MessageType::Data),
+            TypeNumber(MessageType::NoData),
+            TypeNumber(MessageType::FeatureConnectReply)};
+}
+
 // The viewer's TCP control channel: the types with a reply slot, and ServiceCheckReply.
 inline std::vector<quint32> Control()
 {

@@ -224,6 +224,13 @@ void Session::SendEventsRequest(const Messages::EventsRequest& body)
     m_transport->sender().SendEventsRequest(m_transport->unitAddress(), facts().channelId, body);
 }
 
+void Session::SendEventDataRequest(const Messages::EventDataRequest& body)
+{
+    if (!m_transport->canSend("EventDataRequest"))
+        return;
+    m_transport->sender().SendEventDataRequest(m_transport->unitAddress(), facts().channelId, body);
+}
+
 void Session::SendTelemetryCommand(const Messages::TelemetryCommand& command)
 {
     if (!isLoggedIn() || !m_transport->canSend("TelemetryCommand"))

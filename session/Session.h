@@ -76,6 +76,7 @@ public:
     void SendRelayRequest(quint32 relay, quint32 action);
     void SendEventFilterRequest(const Messages::EventFilterRequest& body);
     void SendEventsRequest(const Messages::EventsRequest& body);
+    void SendEventDataRequest(const Messages::EventDataRequest& body);
     void SendTelemetryCommand(const Messages::TelemetryCommand& command);
     void SendTelemetryStatusRequest();
 

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int EventRight = 3;
+constexpr int ExportRight = 9;
 
 void Log(const UnitContext& unit, const QString& text)
 {
@@ -35,6 +36,8 @@ EventService::EventService(UnitContext& unit, ControlService& control, QObject* 
                               [this](const ControlRequest& r) { handleFilter(r); });
     m_control.registerHandler(TypeNumber(MessageType::EventsRequest), {32, 1, true, false, -1},
                               [this](const ControlRequest& r) { handleEvents(r); });
+    m_control.registerHandler(TypeNumber(MessageType::EventDataRequest), {28, 1, true, false, -1},
+                              [this](const ControlRequest& r) { handleEventData(r); });
 }
 
 void EventService::buildLog(qint32 startSeconds)
@@ -163,4 +166,53 @@ void EventService::handleEvents(const ControlRequest& request)
         }
         m_control.reply(request, Messages::BuildEventReply(channelId, reply));
     }
+}
+
+void EventService::handleEventData(const ControlRequest& request)
+{
+    const quint32 channelId = request.message.header().channelId;
+    const quint32 number = Messages::ReadEventDataRequest(request.message).eventNumber;
+    Messages::EventDataReply reply;
+    reply.result = footageOf(request, number, reply);
+    if (reply.result == FootageAvailable)
+        Log(m_unit, QStringLiteral("event %1: footage of cameras 0x%2 from %3 to %4")
+                        .arg(number)
+                        .arg(reply.selector, 0, 16)
+                        .arg(reply.from.seconds)
+                        .arg(reply.to.seconds));
+    m_control.reply(request, Messages::BuildEventDataReply(channelId, reply));
+}
+
+quint32 EventService::footageOf(const ControlRequest& request, quint32 eventNumber, Messages::EventDataReply& reply)
+{
+    if (!request.session)
+        return UnknownEvent;
+    if (!request.session->hasRight(ExportRight)) {
+        Log(m_unit, QStringLiteral("user \"%1\" lacks the Export right: event data refused")
+                        .arg(Diagnostics::Printable(request.session->userName())));
+        return NoExportRight;
+    }
+    // Event numbers are those of the channel's current search, as the viewer's list shows them.
+    const Search* search = searchOf(request.session);
+    if (!search || eventNumber < 1 || eventNumber > quint64(search->found.size())) {
+        Log(m_unit, QStringLiteral("event data for event %1 refused: not in the current search").arg(eventNumber));
+        return UnknownEvent;
+    }
+    const EventLog::Event& event = m_log.events().at(search->found.at(qsizetype(eventNumber - 1)));
+    // Only alarm, activity and keyword events are recorded with a camera's pictures.
+    const Messages::EventSource source = Messages::DecodeEventSource(event.source);
+    const bool recorded = source.kind == Messages::AlarmInputSource || source.kind == Messages::ActivitySource ||
+                          source.kind == Messages::KeywordSource;
+    const quint32 camera = recorded && source.index >= 1 && source.index <= 16 ? 1u << (source.index - 1) : 0u;
+    const qint64 nowSeconds = m_unit.state->nowMs() / 1000;
+    const qint64 from = qMax<qint64>(0, qint64(event.time) - FootageBeforeSeconds);
+    const qint64 to = qMin<qint64>(nowSeconds, qint64(event.time) + FootageAfterSeconds);
+    if (camera == 0 || (camera & m_unit.state->cameraMask()) == 0 || from > to) {
+        Log(m_unit, QStringLiteral("event data for event %1 refused: no footage").arg(eventNumber));
+        return NoFootage;
+    }
+    reply.selector = camera;
+    reply.from = UnitClock::TimeTToUnitTime(qint32(from));
+    reply.to = UnitClock::TimeTToUnitTime(qint32(to));
+    return FootageAvailable;
 }

@@ -1,16 +1,20 @@
 // The event panel of the real viewer against vidora-unit's event log: pages, paging, replay, a late filter
-// answer and a unit that never sends the events.
+// answer, a unit that never sends the events, and Copy of an event into an archive file.
 #include "search/EventSearch.h"
 
 #include "../app/WindowParts.h"
 #include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
+#include "export/ExportWorkflow.h"
+#include "export/widgets/FileExportUi.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
 #include "session/SessionTimers.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -219,3 +223,67 @@ TEST_F(EventSearchE2e, AUnitThatDropsThePagesIsAskedFourTimesThenTheSearchTimesO
 }
 
 } // namespace
+
+TEST_F(EventSearchE2e, CopyOfAKeywordEventExportsItsFootageByteForByte)
+{
+    // One more alarm, of an input that has no camera on this four-camera unit: it has no footage.
+    openPanel({QStringLiteral("--export-pace"), QStringLiteral("fast"), QStringLiteral("--event"),
+               QStringLiteral("alarm:9:on:-50")});
+    const QString fileName = m_dir.filePath(QStringLiteral("keyword.qxi"));
+    viewer().fileExport().copyFileNameForTests = [&](const QString&) {
+        return fileName;
+    };
+    ExportWorkflow& workflow = viewer().fileExport().workflow();
+    button("cmdEventList")->click();
+    ASSERT_TRUE(pageShown(1, 12));
+    button("cmdEventNext")->click();
+    ASSERT_TRUE(pageShown(13, 12));
+    button("cmdEventNext")->click();
+    ASSERT_TRUE(pageShown(25, 7));
+    QPushButton* copy = button("cmdEventCopy");
+    ASSERT_TRUE(copy->isVisible());
+
+    // Nothing selected: the operator is told, and the unit is not asked.
+    list()->clearSelection();
+    copy->click();
+    EXPECT_TRUE(dialogShown("You must select an event"));
+
+    // The alarm without a camera: the unit refuses and the viewer says so.
+    list()->setCurrentItem(list()->topLevelItem(31 - 25));
+    copy->click();
+    ASSERT_TRUE(WaitFor([&] { return dialogShown("Failed to obtain event details"); }, 10000));
+    EXPECT_TRUE(logged("Event data reply status error = 3"));
+    ASSERT_EQ(m_trace.received(QStringLiteral("EventDataRequest")).size(), 1);
+    EXPECT_EQ(m_trace.received(QStringLiteral("EventDataRequest")).first().value(QStringLiteral("event_number")), 31);
+    EXPECT_FALSE(workflow.ExportInProgress());
+
+    // The keyword event: the unit names camera 3 and the seconds around the event, and the export of that
+    // range is the archive file.
+    const int row = KeywordEvent - 25;
+    const qint64 eventTime = search().rows().at(row).when.seconds;
+    list()->setCurrentItem(list()->topLevelItem(row));
+    copy->click();
+    ASSERT_TRUE(WaitFor([&] { return m_trace.sent(QStringLiteral("EventDataReply")).size() == 2; }, 10000));
+    const QJsonObject reply = m_trace.sent(QStringLiteral("EventDataReply")).constLast();
+    EXPECT_EQ(reply.value(QStringLiteral("result")).toInteger(), 0);
+    EXPECT_EQ(reply.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000004"));
+    const QJsonObject request = m_trace.waitForReceived(QStringLiteral("DataRequest"));
+    ASSERT_FALSE(request.isEmpty());
+    EXPECT_EQ(UnitTrace::Seconds(request.value(QStringLiteral("start"))), eventTime - 10);
+    EXPECT_EQ(UnitTrace::Seconds(request.value(QStringLiteral("end"))), eventTime + 20);
+    EXPECT_EQ(request.value(QStringLiteral("cameras")).toString(), QStringLiteral("0x00000004"));
+    ASSERT_TRUE(
+        WaitFor([&] { return !m_trace.fields(QStringLiteral("unit"), QStringLiteral("DataEnded")).isEmpty(); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return !workflow.ExportInProgress(); }, 15000));
+    const QJsonObject ended = m_trace.fields(QStringLiteral("unit"), QStringLiteral("DataEnded")).constLast();
+    EXPECT_EQ(ended.value(QStringLiteral("status")).toInteger(), Messages::DataEndStatus::Complete);
+    QFile archive(fileName);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+              ended.value(QStringLiteral("payload_sha256")).toString().toLatin1());
+    EXPECT_EQ(workflow.MaxFileSize, 8000000000ull);
+    EXPECT_EQ(workflow.lastEnding(), ExportWorkflow::Ending::Complete);
+    EXPECT_EQ(log().countContaining(QStringLiteral("Archiving between ")), 1);
+}

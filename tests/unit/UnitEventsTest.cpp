@@ -19,6 +19,7 @@ namespace {
 
 constexpr quint32 FilterReplyType = 24;
 constexpr quint32 EventReplyType = 26;
+constexpr quint32 EventDataReplyType = 52;
 constexpr qint32 Start = 1700000000; // 2023-11-14 22:13:20
 
 Wire::MessageView View(const QByteArray& bytes)
@@ -181,6 +182,14 @@ struct Viewer
         }
         return replies;
     }
+    std::optional<Messages::EventDataReply> eventData(RunningUnit& unit, quint32 number)
+    {
+        udp.send(Messages::BuildEventDataRequest(video.channelId(), {number}), unit.address(), unit.port());
+        const auto reply = udp.waitFor(EventDataReplyType);
+        if (!reply)
+            return std::nullopt;
+        return Messages::ReadEventDataReply(View(*reply));
+    }
 };
 
 QStringList UnitWithThirtyEvents()
@@ -275,6 +284,68 @@ TEST(UnitEvents, ScriptedEventsComeFromTheIniFileAndBadOnesStopTheUnit)
     EXPECT_TRUE(error.contains(QStringLiteral("alarm:99:on:-1")));
 }
 
+TEST(UnitEvents, AnEventWithPicturesNamesItsCameraAndTheRangeAroundIt)
+{
+    RunningUnit unit({QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--user"),
+                      QStringLiteral("noexport:p:111111111011"), QStringLiteral("--events"), QStringLiteral("0"),
+                      QStringLiteral("--event"), QStringLiteral("alarm:2:on:-100"), QStringLiteral("--event"),
+                      QStringLiteral("camfail:3:on:-90"), QStringLiteral("--event"), QStringLiteral("keyword:4:on:-80"),
+                      QStringLiteral("--event"), QStringLiteral("activity:1:on:-5")});
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    const QList<EventLog::Event>& log = unit.unit().events().log().events();
+    ASSERT_EQ(log.size(), 4);
+    const qint32 alarmTime = log[0].time;
+    const qint32 keywordTime = log[2].time;
+
+    Viewer viewer;
+    ASSERT_TRUE(viewer.login(unit, "u"));
+    // Before any search no event number means anything.
+    const auto early = viewer.eventData(unit, 1);
+    ASSERT_TRUE(early.has_value());
+    EXPECT_EQ(early->result, EventService::UnknownEvent);
+    ASSERT_TRUE(viewer.filter(unit, 3, 0xF).has_value());
+
+    const struct
+    {
+        quint32 number;
+        quint32 result;
+        quint32 cameras;
+        qint32 from;
+        qint32 to;
+    } cases[] = {
+        {1, EventService::FootageAvailable, 0x2, alarmTime - 10, alarmTime + 20},
+        {2, EventService::NoFootage, 0, 0, 0},
+        {3, EventService::FootageAvailable, 0x8, keywordTime - 10, keywordTime + 20},
+        {5, EventService::UnknownEvent, 0, 0, 0},
+        {0, EventService::UnknownEvent, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto reply = viewer.eventData(unit, c.number);
+        ASSERT_TRUE(reply.has_value()) << c.number;
+        EXPECT_EQ(reply->result, c.result) << c.number;
+        EXPECT_EQ(reply->selector, c.cameras) << c.number;
+        EXPECT_EQ(reply->from.seconds, c.result == 0 ? c.from : 0) << c.number;
+        EXPECT_EQ(reply->to.seconds, c.result == 0 ? c.to : 0) << c.number;
+    }
+    // An event of the last seconds: its range ends at the unit's present, where the recording does.
+    const auto recent = viewer.eventData(unit, 4);
+    ASSERT_TRUE(recent.has_value());
+    EXPECT_EQ(recent->result, EventService::FootageAvailable);
+    EXPECT_EQ(recent->selector, 0x1u);
+    EXPECT_EQ(recent->from.seconds, log[3].time - 10);
+    EXPECT_GE(recent->to.seconds, log[3].time + 4);
+    EXPECT_LT(recent->to.seconds, log[3].time + 20);
+
+    // The same search, but the user may not export.
+    Viewer noExport;
+    ASSERT_TRUE(noExport.login(unit, "noexport"));
+    ASSERT_TRUE(noExport.filter(unit, 4, 0xF).has_value());
+    const auto refused = noExport.eventData(unit, 1);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result, EventService::NoExportRight);
+    EXPECT_EQ(refused->selector, 0u);
+}
+
 TEST(UnitEvents, TheTraceDecodesEveryEventMessage)
 {
     Messages::EventReply reply;
@@ -302,6 +373,8 @@ TEST(UnitEvents, TheTraceDecodesEveryEventMessage)
         {Messages::BuildEventFilterRequest(1, {7, 6, 2, {}, {}, 0xF, 3}), "EventFilterRequest", "event_types"},
         {Messages::BuildEventFilterReply(1, {7, 0, 30, 40}), "EventFilterReply", "second_value"},
         {Messages::BuildEventsRequest(1, {13, 12}), "EventsRequest", "first_event"},
+        {Messages::BuildEventDataRequest(1, {13}), "EventDataRequest", "event_number"},
+        {Messages::BuildEventDataReply(1, {0, 3, 0x4, {}, {}}), "EventDataReply", "to"},
     };
     for (const auto& c : cases) {
         const QJsonObject d = TraceDecoder::Decode(c.message);
