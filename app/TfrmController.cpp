@@ -462,6 +462,11 @@ void TfrmController::wireFileExport()
     auto* copy = new EventCopy(*m_session, workflow, this);
     connect(m_eventSearch.get(), &EventSearch::copyRequested, copy, &EventCopy::cmdEventCopyClick);
     connect(copy, &EventCopy::notice, m_frmInfo, &TfrmInfo::ShowMessage);
+    // The File Export submenu heads the picture menu.
+    m_popupCameras->insertMenu(m_popupCameras->actions().value(0), m_fileExport->menu());
+    // The user's own Export word follows the Setup window's changes at once; a new login brings the unit's.
+    connect(m_admin.get(), &AdminSession::ownExportChanged, this, [this](bool granted) { m_ownExportWord = granted; });
+    connect(m_session.get(), &Session::loginStateChanged, this, [this] { m_ownExportWord.reset(); });
 }
 
 void TfrmController::showUdpPortUnavailable(quint16 port)
@@ -866,6 +871,9 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
         state.titles << title;
     m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
     m_popupCameras->Prepare(state);
+    const bool unitExports =
+        session.unitVersion >= Versions::FirstFileExportVersion && session.interval < Versions::NoFileExportInterval;
+    m_fileExport->PrepareMenu(unitExports, m_ownExportWord.value_or(session.hasRight(SessionState::Export)));
     m_popupCameras->popup(globalPosition);
 }
 

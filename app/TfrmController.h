@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QActionGroup;
 class QHBoxLayout;
@@ -212,6 +213,8 @@ private:
     EventPanel* m_pnlEvents = nullptr;
     // Before the session too: it registered its replies and countdowns there.
     std::unique_ptr<AdminSession> m_admin;
+    // The user's own Export word when the Setup window changed it during this login.
+    std::optional<bool> m_ownExportWord;
     TfrmAdmin* m_frmAdmin = nullptr;
     // Before the session, so that it goes after it: it registered its replies and countdowns there.
     std::unique_ptr<EventSearch> m_eventSearch;

@@ -15,6 +15,10 @@ inline constexpr quint32 ViewerVersion = ReleaseVersion;
 // check the Play right and have the Event and Setup features.
 inline constexpr quint32 FirstReportedVersion = 0x104001;
 inline constexpr quint32 LastUnreportedVersion = FirstReportedVersion - 1;
+// Units from this version on export recordings over the data channel.
+inline constexpr quint32 FirstFileExportVersion = 0x200009;
+// A unit reporting an interval this long (seconds) or longer does not export.
+inline constexpr quint32 NoFileExportInterval = 60;
 
 // Units above this version offer the TCP control channel.
 inline constexpr quint32 LastUdpOnlyControlVersion = 0x200013;

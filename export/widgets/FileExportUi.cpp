@@ -26,7 +26,8 @@ FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login
     m_workflow->SendAbortData = m_hooks.sendAbortData;
     m_frmFileExport = new TfrmFileExport(*m_workflow, m_info, &m_window);
 
-    m_menu = m_window.menuBar()->addMenu(tr("File Export"));
+    // A submenu of the picture menu, which the window places.
+    m_menu = new QMenu(tr("File Export"), &m_window);
     m_menu->setObjectName(QStringLiteral("mnuFileExport"));
     const auto item = [this](const QString& caption, const char* name, void (FileExportUi::*handler)()) {
         QAction* action = m_menu->addAction(caption);
@@ -74,6 +75,24 @@ void FileExportUi::showWindowThenExport(bool fillRange)
     const int cameras = m_hooks.cameraCount ? m_hooks.cameraCount() : 16;
     if (m_frmFileExport->Execute(cameras))
         m_workflow->startWindowExport();
+}
+
+void FileExportUi::PrepareMenu(bool unitExports, bool exportAllowed)
+{
+    WriteDebugLine(Diagnostics::General, unitExports ? QStringLiteral("Unit supports File Export")
+                                                     : QStringLiteral("Unit does not support File Export"));
+    m_menu->menuAction()->setVisible(unitExports && exportAllowed);
+    const ExportWorkflow& w = *m_workflow;
+    const bool running = w.ExportInProgress();
+    const auto enable = [this](const char* name, bool enabled) {
+        if (auto* action = m_menu->findChild<QAction*>(QLatin1String(name)))
+            action->setEnabled(enabled);
+    };
+    enable("mnuFileExportCancel", running);
+    enable("mnuFileExportStartMarker", !running && !w.StartMarkerSet);
+    enable("mnuFileExportEndMarker", !running && !w.EndMarkerSet);
+    enable("mnuFileExportClearMarkers", !running);
+    enable("mnuFileExportCustom", !running);
 }
 
 void FileExportUi::mnuFileExportStartMarkerClick()

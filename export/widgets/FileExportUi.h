@@ -40,6 +40,9 @@ public:
     TTCPFileClient& client() { return *m_client; }
     TfrmFileExport& window() { return *m_frmFileExport; }
     QMenu* menu() const { return m_menu; }
+    // Before the picture menu opens: the File Export submenu shown only when the unit exports and the
+    // user may, Cancel only during an export, each marker only while it is not set.
+    void PrepareMenu(bool unitExports, bool exportAllowed);
 
     // Menu handlers.
     void mnuFileExportStartMarkerClick();

@@ -1,7 +1,9 @@
 #include "../app/WindowParts.h"
 #include "app/TfrmInfo.h"
+#include "diagnostics/DebugLog.h"
 #include "export/ExportWorkflow.h"
 #include "export/TTCPFileClient.h"
+#include "export/widgets/FileExportUi.h"
 #include "export/widgets/TfrmFileExport.h"
 #include "tests/support/LogCapture.h"
 
@@ -9,6 +11,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -142,3 +146,44 @@ TEST_F(FileExportWindow, CameraBoxesFollowTheUnitsCameraCountAndTheSizeItemItsFi
         EXPECT_TRUE(megabytes->isVisible());
     });
 }
+
+namespace {
+
+// The File Export submenu of the picture menu: shown only for a unit that exports and a user who may,
+// Cancel only while an export runs, each marker only while it is not set.
+TEST(FileExportMenu, ShownByUnitAndRightWithItemsByState)
+{
+    qputenv("VIDORA_DIALOG_ANSWER", "ok");
+    LogCapture log;
+    QMainWindow window;
+    FileExportUi ui(window, nullptr, nullptr, {});
+    QMenu* menu = ui.menu();
+    const auto enabled = [menu](const char* name) {
+        return part<QAction>(*menu, name)->isEnabled();
+    };
+
+    struct Case
+    {
+        bool unitExports;
+        bool allowed;
+        bool shown;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{false, true, false, "Unit does not support File Export"},
+          Case{true, false, false, "Unit supports File Export"}, Case{true, true, true, "Unit supports File Export"}}) {
+        ui.PrepareMenu(c.unitExports, c.allowed);
+        EXPECT_EQ(menu->menuAction()->isVisible(), c.shown) << c.unitExports << c.allowed;
+        EXPECT_TRUE(log.contains(Diagnostics::General, QString::fromLatin1(c.line)));
+    }
+    EXPECT_FALSE(enabled("mnuFileExportCancel")) << "no export runs";
+    EXPECT_TRUE(enabled("mnuFileExportStartMarker"));
+    EXPECT_TRUE(enabled("mnuFileExportEndMarker"));
+
+    ui.workflow().StartMarkerSet = true;
+    ui.PrepareMenu(true, true);
+    EXPECT_FALSE(enabled("mnuFileExportStartMarker"));
+    EXPECT_TRUE(enabled("mnuFileExportEndMarker"));
+}
+
+} // namespace
