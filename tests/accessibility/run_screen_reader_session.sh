@@ -5,7 +5,6 @@
 set -euo pipefail
 viewer=$1 unit=$2 work=$3
 
-# The ThreadSanitizer build makes only the executables it checks.
 if [ ! -x "$viewer" ] || [ ! -x "$unit" ]; then
     echo "screen reader session skipped: the viewer or vidora-unit is not built in this configuration"
     exit 77

@@ -74,12 +74,19 @@ protected:
         m_lastJpeg = jpeg;
         return QImage::fromData(jpeg, "JPG").convertToFormat(QImage::Format_Grayscale8);
     }
-    // A picture sent after everything done so far: pictures already on their way are let through first.
+    // A picture sent after everything done so far: the pictures already on their way (a slow run may have
+    // many) are let through until two in a row show the same view. Bounded: a camera that never stops
+    // returns its last picture, and the caller's next comparison fails.
     QImage settledPicture()
     {
-        for (int i = 0; i < 3; ++i)
-            nextPicture();
-        return nextPicture();
+        QImage previous = nextPicture();
+        for (int i = 0; i < 60; ++i) {
+            QImage current = nextPicture();
+            if (SceneShift(previous, current) == 0)
+                return current;
+            previous = std::move(current);
+        }
+        return previous;
     }
 
     // How far the scene moved left from a to b, in pixels: the shift that lines up the rows of the upper
@@ -223,7 +230,9 @@ TEST_F(Telemetry, APresetBringsTheSavedViewBack)
     QTest::mousePress(panel().mmcmdGotoPreset(), Qt::LeftButton);
     QTest::mouseRelease(panel().mmcmdGotoPreset(), Qt::LeftButton);
     ASSERT_TRUE(log().waitForLine(unitLine(1, 1, 5)));
-    EXPECT_LT(SceneDifference(saved, settledPicture()), 1.0) << "back where it was saved";
+    // Pictures from before the recall may still be on their way: wait for the view itself.
+    EXPECT_TRUE(WaitFor([&] { return SceneDifference(saved, nextPicture()) < 1.0; }, 20000))
+        << "back where it was saved";
 }
 
 TEST_F(Telemetry, TogglesFollowTheUnitsStatus)
@@ -235,7 +244,7 @@ TEST_F(Telemetry, TogglesFollowTheUnitsStatus)
     ASSERT_TRUE(WaitFor([&] { return button(C::Lamp)->isChecked(); }));
     EXPECT_TRUE(logged("TCP : Telem message received for camera 1 : 00000004") ||
                 logged("UDP : Telem message received for camera 1 : 00000004"));
-    EXPECT_GT(Brightness(settledPicture()), dark + 20) << "the lamp lights the picture";
+    EXPECT_TRUE(WaitFor([&] { return Brightness(nextPicture()) > dark + 20; }, 20000)) << "the lamp lights the picture";
     button(C::AutoPan)->click();
     ASSERT_TRUE(WaitFor([&] { return button(C::AutoPan)->isChecked(); }));
     EXPECT_TRUE(button(C::Lamp)->isChecked());
