@@ -84,7 +84,9 @@ constexpr OptionSpec Specs[] = {
     {"event-filter-delay", "MS", "Fault: answer every event filter MS milliseconds late."},
     {"drop-event-replies", nullptr, "Fault: never answer a request for events (the filter is still answered)."},
     {"trace", "FILE", "Write every message received and sent, decoded field by field, as JSON lines."},
-    {"state", "FILE", "Keep what must survive a restart (telemetry presets) in FILE, read back at start."},
+    {"state", "FILE",
+     "Keep what must survive a restart (users and their encoded passwords and rights, the e-mail record, machine "
+     "name, relay caption, camera titles, telemetry presets) in FILE (mode 0600), read back at start."},
     {"quiet", nullptr, "No debug lines on standard error."},
 };
 
