@@ -9,6 +9,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
             maxFileSize = bytes;
         };
         link.sendEventDataRequest = [this](quint32 number) {
-            requests << number;
+            requests.push_back(number);
         };
         link.startCopy = [this](quint32 mask, UnitClock::UnitTime from, UnitClock::UnitTime to) {
             copies << QStringLiteral("%1 %2 %3").arg(mask, 0, 16).arg(from.toU64()).arg(to.toU64());
@@ -56,7 +57,7 @@ protected:
     bool exportRunning = false;
     int offers = 0;
     quint64 maxFileSize = 0;
-    QList<quint32> requests;
+    std::vector<quint32> requests; // not QList: its == on an empty list hands memcmp a null pointer
     QStringList copies;
     QStringList notices;
     std::unique_ptr<EventCopy> copy;
@@ -81,7 +82,7 @@ TEST_F(EventCopyTest, OnlyEventsWithPicturesAreAskedFor)
         requests.clear();
         notices.clear();
         copy->cmdEventCopyClick(7, c.source, 0, {});
-        EXPECT_EQ(requests, c.asked ? QList<quint32>{7} : QList<quint32>{}) << c.source;
+        EXPECT_EQ(requests, c.asked ? std::vector<quint32>{7} : std::vector<quint32>{}) << c.source;
         EXPECT_EQ(notices, c.asked ? QStringList{} : QStringList{QStringLiteral("There no images available")})
             << c.source;
     }
@@ -94,7 +95,7 @@ TEST_F(EventCopyTest, WithoutASelectedEventNothingIsSent)
 {
     copy->cmdEventCopyClick(0, 20, 0, {});
     EXPECT_EQ(notices, QStringList{QStringLiteral("You must select an event")});
-    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_TRUE(requests.empty());
     EXPECT_EQ(maxFileSize, 0u);
     EXPECT_FALSE(copy->replyPending());
 }
@@ -108,7 +109,7 @@ TEST_F(EventCopyTest, ARunningExportIsOnlyOfferedForCancelling)
     EXPECT_EQ(offers, 2);
     // Neither the selection nor the event is looked at, and nothing goes to the unit.
     EXPECT_TRUE(notices.isEmpty());
-    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_TRUE(requests.empty());
     EXPECT_EQ(maxFileSize, 0u);
 }
 
