@@ -103,7 +103,8 @@ sanitized_tests() {
 tsan_dir=build/tsan
 tsan_e2e_targets=(unit_tests protocol_unit_tests video_unit_tests control_tests e2e_tests e2e_telemetry_tests e2e_process_tests
     app_process_tests layout_tests)
-tsan_e2e_targets+=(admin_e2e_tests)
+# Not admin_e2e_tests: the Setup window has Qt's GUI library work on its own thread pool (image work that
+# Qt splits across threads), whose hand-overs ThreadSanitizer cannot see in an uninstrumented Qt.
 tsan_build() {
     configure "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVIDORA_TSAN=ON \
         -DVIDORA_BUILD_BENCH=OFF

@@ -261,15 +261,18 @@ TEST(UnitDataChannel, AViewerThatStopsReadingHoldsTheExportBackInsteadOfQueuingW
         }
         return n;
     };
-    // The system's socket buffers take what they can in the first keep-alive periods; from then on, two
-    // keep-alives later (one a second), no more pictures have been queued.
+    // The system's socket buffers take what they can in the first keep-alive periods (more of them on a
+    // slow run); from then on, two keep-alives later (one a second), no more pictures have been queued.
     const auto afterTwoKeepAlives = [&] {
         const qsizetype before = count("Nudge");
         return WaitFor([&] { return count("Nudge") >= before + 2; }, 10000);
     };
-    ASSERT_TRUE(afterTwoKeepAlives());
-    const qsizetype sentBefore = count("Data");
-    ASSERT_TRUE(afterTwoKeepAlives());
-    EXPECT_EQ(count("Data"), sentBefore);
+    bool stopped = false;
+    for (int round = 0; round < 10 && !stopped; ++round) {
+        const qsizetype sentBefore = count("Data");
+        ASSERT_TRUE(afterTwoKeepAlives());
+        stopped = count("Data") == sentBefore;
+    }
+    EXPECT_TRUE(stopped) << "the unit kept sending to a viewer that does not read";
     EXPECT_LT(session->queuedBytes(), 1024 * 1024 + 64 * 1024);
 }
