@@ -6,8 +6,8 @@
 #include "app/CameraSelection.h"
 #include "app/ScreenView.h"
 #include "app/TfrmController.h"
-#include "app/TfrmInfo.h"
 #include "app/UnitStatus.h"
+#include "dialogs/TfrmInfo.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
 

@@ -1,6 +1,6 @@
 #include "app/TfrmFavoriteAdd.h"
 
-#include "app/MessageBox.h"
+#include "dialogs/MessageBox.h"
 #include "discovery/Favourites.h"
 
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "app/UnitLocator.h"
 
-#include "app/MessageBox.h"
 #include "app/TfrmFavoriteAdd.h"
 #include "diagnostics/DebugLog.h"
+#include "dialogs/MessageBox.h"
 #include "discovery/Discovery.h"
 #include "discovery/UnitList.h"
 

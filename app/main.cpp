@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
-#include "app/MessageBox.h"
 #include "app/StatsFileWriter.h"
 #include "app/TfrmController.h"
+#include "dialogs/MessageBox.h"
 #include "platform/SignalBridge.h"
 
 #include <QApplication>

@@ -22,7 +22,7 @@ bool Bind(QUdpSocket& socket, const QHostAddress& address, quint16 port, QString
     if (!ipv4)
         return fail(QStringLiteral("not an IPv4 address: %1").arg(address.toString()));
 
-    // Qt's own bind can only add SO_REUSEADDR to SO_REUSEPORT; the option has to be on the socket before
+    // Qt's own bind cannot share a port with the same user alone; the option has to be on the socket before
     // bind(), so the socket is made here and handed to Qt already bound.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)

@@ -3,10 +3,10 @@
 #include "admin/AdminRules.h"
 #include "admin/AdminSession.h"
 #include "admin/ui/AdminDialogs.h"
-#include "app/TfrmInfo.h"
-#include "app/TfrmLongInfo.h"
-#include "app/TfrmYesNo.h"
 #include "diagnostics/DebugLog.h"
+#include "dialogs/TfrmInfo.h"
+#include "dialogs/TfrmLongInfo.h"
+#include "dialogs/TfrmYesNo.h"
 #include "session/SessionState.h"
 
 #include <QApplication>

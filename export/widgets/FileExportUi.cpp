@@ -1,9 +1,9 @@
 #include "export/widgets/FileExportUi.h"
 
-#include "app/MessageBox.h"
-#include "app/TfrmInfo.h"
-#include "app/TfrmLogin.h"
 #include "diagnostics/DebugLog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/TfrmInfo.h"
+#include "dialogs/TfrmLogin.h"
 #include "export/ProgressText.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/TfrmFileExport.h"

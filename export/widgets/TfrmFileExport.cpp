@@ -1,7 +1,7 @@
 #include "export/widgets/TfrmFileExport.h"
 
-#include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
+#include "dialogs/TfrmInfo.h"
 #include "export/ArchiveFiles.h"
 #include "export/ExportWorkflow.h"
 #include "export/ProgressText.h"

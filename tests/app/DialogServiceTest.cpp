@@ -1,10 +1,10 @@
-#include "app/DialogService.h"
+#include "dialogs/DialogService.h"
 
-#include "app/MessageBox.h"
-#include "app/TfrmInfo.h"
-#include "app/TfrmLongInfo.h"
-#include "app/TfrmYesNo.h"
 #include "diagnostics/DebugLog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/TfrmInfo.h"
+#include "dialogs/TfrmLongInfo.h"
+#include "dialogs/TfrmYesNo.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "WindowParts.h"
 #include "app/CameraSelection.h"
-#include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TfrmDebug.h"
+#include "dialogs/TfrmInfo.h"
 #include "platform/InstanceRegistry.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"

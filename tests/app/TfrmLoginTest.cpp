@@ -1,7 +1,7 @@
-#include "app/TfrmLogin.h"
+#include "dialogs/TfrmLogin.h"
 
-#include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
+#include "dialogs/TfrmInfo.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/TfrmPWOnceChangePassword.h"
+#include "dialogs/TfrmPWOnceChangePassword.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "app/CameraSelection.h"
 #include "app/LocalControl.h"
 #include "app/TfrmController.h"
-#include "app/TfrmLogin.h"
+#include "dialogs/TfrmLogin.h"
 #include "protocol/StatusMessages.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"

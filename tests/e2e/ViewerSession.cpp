@@ -2,7 +2,7 @@
 
 #include "../app/WindowParts.h"
 #include "app/TfrmController.h"
-#include "app/TfrmLogin.h"
+#include "dialogs/TfrmLogin.h"
 #include "protocol/ImageRecordReader.h"
 #include "session/Session.h"
 #include "video/TClientDisplay.h"

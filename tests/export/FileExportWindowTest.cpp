@@ -1,6 +1,6 @@
 #include "../app/WindowParts.h"
-#include "app/TfrmInfo.h"
 #include "diagnostics/DebugLog.h"
+#include "dialogs/TfrmInfo.h"
 #include "export/ExportWorkflow.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"

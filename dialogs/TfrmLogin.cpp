@@ -1,6 +1,6 @@
-#include "app/TfrmLogin.h"
+#include "dialogs/TfrmLogin.h"
 
-#include "app/TfrmInfo.h"
+#include "dialogs/TfrmInfo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

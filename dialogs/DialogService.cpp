@@ -1,4 +1,4 @@
-#include "app/DialogService.h"
+#include "dialogs/DialogService.h"
 
 #include "diagnostics/DebugLog.h"
 

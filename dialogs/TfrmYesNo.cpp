@@ -1,6 +1,6 @@
-#include "app/TfrmYesNo.h"
+#include "dialogs/TfrmYesNo.h"
 
-#include "app/DialogService.h"
+#include "dialogs/DialogService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "app/TfrmLongInfo.h"
+#include "dialogs/TfrmLongInfo.h"
 
-#include "app/DialogService.h"
+#include "dialogs/DialogService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

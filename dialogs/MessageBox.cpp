@@ -1,6 +1,6 @@
-#include "app/MessageBox.h"
+#include "dialogs/MessageBox.h"
 
-#include "app/DialogService.h"
+#include "dialogs/DialogService.h"
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, const QString& caption, const QString& text,
                                              QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,

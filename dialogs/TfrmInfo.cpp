@@ -1,6 +1,6 @@
-#include "app/TfrmInfo.h"
+#include "dialogs/TfrmInfo.h"
 
-#include "app/DialogService.h"
+#include "dialogs/DialogService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
