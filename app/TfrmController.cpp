@@ -464,9 +464,9 @@ void TfrmController::wireFileExport()
     connect(copy, &EventCopy::notice, m_frmInfo, &TfrmInfo::ShowMessage);
     // The File Export submenu heads the picture menu.
     m_popupCameras->insertMenu(m_popupCameras->actions().value(0), m_fileExport->menu());
-    // The user's own Export word follows the Setup window's changes at once; a new login brings the unit's.
-    connect(m_admin.get(), &AdminSession::ownExportChanged, this, [this](bool granted) { m_ownExportWord = granted; });
-    connect(m_session.get(), &Session::loginStateChanged, this, [this] { m_ownExportWord.reset(); });
+    // The user's own Export word (File Export and Copy) follows the Setup window's changes at once.
+    connect(m_admin.get(), &AdminSession::ownExportChanged, this,
+            [this](bool granted) { m_session->setOwnRight(SessionState::Export, granted); });
 }
 
 void TfrmController::showUdpPortUnavailable(quint16 port)
@@ -873,7 +873,7 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
     m_popupCameras->Prepare(state);
     const bool unitExports =
         session.unitVersion >= Versions::FirstFileExportVersion && session.interval < Versions::NoFileExportInterval;
-    m_fileExport->PrepareMenu(unitExports, m_ownExportWord.value_or(session.hasRight(SessionState::Export)));
+    m_fileExport->PrepareMenu(unitExports, session.hasRight(SessionState::Export));
     m_popupCameras->popup(globalPosition);
 }
 

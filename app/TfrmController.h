@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QActionGroup;
 class QHBoxLayout;
@@ -213,8 +212,6 @@ private:
     EventPanel* m_pnlEvents = nullptr;
     // Before the session too: it registered its replies and countdowns there.
     std::unique_ptr<AdminSession> m_admin;
-    // The user's own Export word when the Setup window changed it during this login.
-    std::optional<bool> m_ownExportWord;
     TfrmAdmin* m_frmAdmin = nullptr;
     // Before the session, so that it goes after it: it registered its replies and countdowns there.
     std::unique_ptr<EventSearch> m_eventSearch;

@@ -56,6 +56,11 @@ public:
 
     const SessionState& session() const { return m_session; }
     bool isLoggedIn() const { return m_session.loginState == SessionState::LoggedIn; }
+    // The Setup window changed the logged-in user's own access word: it counts at once, until the next login.
+    void setOwnRight(SessionState::Right right, bool granted)
+    {
+        m_session.accessRights[size_t(right)] = granted ? 1 : 0;
+    }
 
     ControlRequests& controlRequests() { return m_control; }
 

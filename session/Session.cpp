@@ -56,6 +56,12 @@ bool Session::isLoggedIn() const
     return m_lifecycle && m_lifecycle->isLoggedIn();
 }
 
+void Session::setOwnRight(SessionState::Right right, bool granted)
+{
+    if (m_lifecycle)
+        m_lifecycle->setOwnRight(right, granted);
+}
+
 RequestCountdowns& Session::countdowns() const
 {
     return m_timers->countdowns();

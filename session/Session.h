@@ -58,6 +58,8 @@ public:
     const ViewerSettings& settings() const { return m_settings; }
     const SessionState& facts() const;
     bool isLoggedIn() const;
+    // The logged-in user's own access word as the Setup window changed it (the unit's again at the next login).
+    void setOwnRight(SessionState::Right right, bool granted);
 
     TTCPClient& videoClient() const { return *m_videoClient; }
     TUDPMessageServer& udp() const { return *m_udp; }

@@ -2,6 +2,7 @@
 // camera titles, a restarted unit, and a debug file that never holds a password.
 #include "../app/WindowParts.h"
 #include "ViewerSession.h"
+#include "admin/AdminRules.h"
 #include "admin/AdminSession.h"
 #include "admin/ui/AdminDialogs.h"
 #include "admin/ui/TfrmAdmin.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -435,4 +437,36 @@ TEST_F(AdminE2e, AUserWithOnlyThePasswordRightChangesTheOwnPassword)
     login(QStringLiteral("pat"), BobOwn);
     for (const QString& secret : {BobPassword, BobOwn})
         EXPECT_FALSE(anywhereInLog(secret)) << secret.toStdString();
+}
+
+TEST_F(AdminE2e, TheOwnExportWordShapesTheFileExportMenuAtOnce)
+{
+    // A unit of an identity that offers the Export realm.
+    startUnit(QStringList{QStringLiteral("--user"), QStringLiteral("admin:") + AdminPassword,
+                          QStringLiteral("--cameras"), QStringLiteral("4"), QStringLiteral("--state"), m_state});
+    login(QStringLiteral("admin"), AdminPassword);
+    QAction* fileExport = part<QMenu>(viewer(), "mnuFileExport")->menuAction();
+    const auto shownInPictureMenu = [&] {
+        part<QAction>(viewer(), "actPictureMenu")->trigger();
+        auto* menu = part<QMenu>(viewer(), "popupCameras");
+        const bool shown = fileExport->isVisible();
+        menu->hide();
+        return shown;
+    };
+    ASSERT_TRUE(shownInPictureMenu());
+
+    openSetup();
+    clickRealm(QStringLiteral("admin"), AdminRules::Export);
+    EXPECT_FALSE(shownInPictureMenu()) << "the change counts before it is saved";
+    EXPECT_FALSE(viewer().session().facts().hasRight(SessionState::Export)) << "Copy asks the same word";
+    clickRealm(QStringLiteral("admin"), AdminRules::Export);
+    EXPECT_TRUE(shownInPictureMenu());
+
+    // Unsaved and left: the next login brings the unit's word again.
+    clickRealm(QStringLiteral("admin"), AdminRules::Export);
+    ASSERT_FALSE(shownInPictureMenu());
+    part<QPushButton>(window(), "cmdAbandonChanges")->click();
+    ASSERT_TRUE(WaitFor([&] { return !admin().busy(); }));
+    login(QStringLiteral("admin"), AdminPassword);
+    EXPECT_TRUE(shownInPictureMenu());
 }
