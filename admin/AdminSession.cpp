@@ -150,8 +150,10 @@ void AdminSession::registerWaits()
                               setBusy(false);
                               Q_EMIT info(tr("Timed out updating access rights"));
                           }});
-    const auto change = [this](bool AdminSession::*pending, const QString& text) {
-        return [this, pending, text] {
+    const auto change = [this](RequestCountdowns::KindId AdminSession::*wait, bool AdminSession::*pending,
+                               const QString& text) {
+        return [this, wait, pending, text] {
+            m_countdowns.disarm(this->*wait);
             this->*pending = false;
             if (pending == &AdminSession::m_passwordPending)
                 m_ownPasswordPending = false;
@@ -160,15 +162,18 @@ void AdminSession::registerWaits()
             refresh();
         };
     };
-    m_addWait = c.add({ChangeSeconds, QStringLiteral("Add New User Timeout = "),
-                       QStringLiteral("Timed out waiting for add user reply"),
-                       change(&AdminSession::m_addPending, tr("Timed out waiting new user to be added"))});
+    m_addWait = c.add(
+        {ChangeSeconds, QStringLiteral("Add New User Timeout = "),
+         QStringLiteral("Timed out waiting for add user reply"),
+         change(&AdminSession::m_addWait, &AdminSession::m_addPending, tr("Timed out waiting new user to be added"))});
     m_deleteWait = c.add({ChangeSeconds, QStringLiteral("Delete User Timeout = "),
                           QStringLiteral("Timed out waiting for delete user reply"),
-                          change(&AdminSession::m_deletePending, tr("Timed out waiting for user to be deleted"))});
+                          change(&AdminSession::m_deleteWait, &AdminSession::m_deletePending,
+                                 tr("Timed out waiting for user to be deleted"))});
     m_passwordWait = c.add({ChangeSeconds, QStringLiteral("Password change Timeout = "),
                             QStringLiteral("Timed out waiting for password change reply"),
-                            change(&AdminSession::m_passwordPending, tr("Timed out waiting for password change"))});
+                            change(&AdminSession::m_passwordWait, &AdminSession::m_passwordPending,
+                                   tr("Timed out waiting for password change"))});
 }
 
 ControlRequestSender* AdminSession::sender(const char* name) const

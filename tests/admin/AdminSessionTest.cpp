@@ -9,6 +9,7 @@
 #include "tests/admin/RecordingSender.h"
 #include "tests/support/LogCapture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -231,5 +232,53 @@ TEST_F(AdminSessionTest, AddDeleteAndPasswordsTravelEncodedAndNeverReachTheLog)
             EXPECT_EQ(log.countContaining(QString::fromLatin1(LoginDigest::EncodePassword(user, secret, Key, Version))),
                       0)
                 << user << secret;
+    }
+}
+
+TEST_F(AdminSessionTest, AnUnansweredAddDeleteOrPasswordChangeTimesOutAndStopsWaiting)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AdminSession&)> send;
+        MessageType request;
+        const char* logLine;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"add", [](AdminSession& a) { a.addUser(QStringLiteral("carl"), QStringLiteral("c4rl-pw"), false); },
+         MessageType::AddUserRequest, "Timed out waiting for add user reply", "Timed out waiting new user to be added"},
+        {"delete", [](AdminSession& a) { a.deleteUser(2); }, MessageType::DeleteUserRequest,
+         "Timed out waiting for delete user reply", "Timed out waiting for user to be deleted"},
+        {"password", [](AdminSession& a) { a.changePassword(2, QStringLiteral("n3w-pw"), false); },
+         MessageType::ChangePasswordRequest, "Timed out waiting for password change reply",
+         "Timed out waiting for password change"},
+        {"own password", [](AdminSession& a) { a.changeOwnPassword(QStringLiteral("n3w-boss")); },
+         MessageType::ChangeOwnPasswordRequest, "Timed out waiting for password change reply",
+         "Timed out waiting for password change"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadList();
+        infos.clear();
+        const qsizetype before = log.countContaining(QLatin1String(c.logLine));
+        c.send(*admin);
+        ASSERT_EQ(sender.takeOfType(c.request).size(), 1);
+        // The countdown starts at 21: twenty ticks are still waiting.
+        for (int i = 0; i < 20; ++i)
+            countdowns.tick();
+        EXPECT_TRUE(infos.isEmpty());
+        EXPECT_EQ(log.countContaining(QLatin1String(c.logLine)), before);
+        countdowns.tick();
+        EXPECT_EQ(log.countContaining(QLatin1String(c.logLine)), before + 1);
+        EXPECT_EQ(infos.join(u'|').toStdString(), c.notice);
+        // It stops waiting for the reply and fetches the list again, so a late reply finds nobody.
+        EXPECT_EQ(sender.takeOfType(MessageType::AdminRequest).size(), 1);
+        sender.sent.clear();
+        // Disarmed: later seconds say nothing more.
+        for (int i = 0; i < 30; ++i)
+            countdowns.tick();
+        EXPECT_EQ(infos.size(), 1);
+        sender.sent.clear();
     }
 }

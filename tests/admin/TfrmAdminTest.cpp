@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,4 +276,31 @@ TEST_F(TfrmAdminTest, TheNetworkAdministrationProgramIsStartedWithTheAddressWhen
     ASSERT_TRUE(setup->isVisibleTo(window.get()));
     setup->click();
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(address); }));
+}
+
+TEST_F(TfrmAdminTest, CtrlOnEmailEnabledShowsTheHiddenIntervalFieldsOnlyWhenTicking)
+{
+    makeWindow();
+    reply(0x00); // e-mail disabled: the box is about to become ticked
+    auto* box = w<QCheckBox>("chkEmailEnabled");
+    auto* polling = w<QLineEdit>("txtPollingInterval");
+    auto* embargo = w<QLineEdit>("txtEmbargoInterval");
+    ASSERT_TRUE(polling->isHidden());
+    struct Case
+    {
+        bool ctrl;
+        bool ticked;
+        bool shown;
+    };
+    for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false},
+                         Case{true, false, true}, Case{false, true, false}}) {
+        box->setChecked(c.ticked);
+        const Qt::KeyboardModifiers modifiers = c.ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        QTest::keyPress(box, Qt::Key_Control, modifiers);
+        QTest::mousePress(box, Qt::LeftButton, modifiers);
+        QTest::mouseRelease(box, Qt::LeftButton, modifiers);
+        QTest::keyRelease(box, Qt::Key_Control);
+        EXPECT_EQ(!polling->isHidden(), c.shown) << c.ctrl << c.ticked;
+        EXPECT_EQ(!embargo->isHidden(), c.shown) << c.ctrl << c.ticked;
+    }
 }
