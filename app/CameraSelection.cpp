@@ -423,6 +423,11 @@ void CameraSelection::CamButtonClick(int camera)
 void CameraSelection::TileClick(int tile)
 {
     Trace("MyImageClickHandler");
+    SelectTile(tile);
+}
+
+void CameraSelection::SelectTile(int tile)
+{
     m_layout.SetLoggedIn(loggedIn());
     Apply(m_layout.SelectTile(tile));
 }

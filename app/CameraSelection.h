@@ -79,6 +79,8 @@ public:
     // Operator actions (also reachable from the panels' and the display's signals).
     void CamButtonClick(int camera);
     void TileClick(int tile);
+    // The test panel's Active Quad buttons: the tile becomes the selected one, as a click makes it.
+    void SelectTile(int tile);
     void TileDoubleClick(int tile);
     void FullClick(bool onlyWhenNotFull);
     void MultiClick();

@@ -16,6 +16,7 @@
 #include "app/UnitLocator.h"
 #include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/TestPanel.h"
 #include "diagnostics/TfrmDebug.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmInfo.h"
@@ -207,12 +208,10 @@ void TfrmController::buildForm()
     m_videoStack->addWidget(m_pnlIdle);
     m_videoStack->addWidget(m_panel1);
 
-    auto* testing = new QGroupBox(tr("Testing"), central);
-    testing->setObjectName(QStringLiteral("pnlTesting"));
-    testing->setMinimumWidth(160);
-    testing->hide();
-    m_pnlTesting = testing;
-    buildControlTestPanel();
+    m_pnlTesting = new TestPanel(central);
+    m_pnlTesting->setMinimumWidth(180);
+    m_pnlTesting->hide();
+    buildRelayButton();
 
     auto* middle = new QHBoxLayout;
     m_middleRow = middle;

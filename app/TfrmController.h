@@ -23,6 +23,7 @@ class LocalControl;
 class Session;
 class SessionWindowView;
 class QCheckBox;
+class TestPanel;
 class QLineEdit;
 class QRadioButton;
 class UnitStatus;
@@ -119,7 +120,8 @@ private:
     void wireFileExport();
     void showUdpPortUnavailable(quint16 port);
     void wireHiddenKeys();
-    void buildControlTestPanel();
+    void buildRelayButton();
+    void wireTestPanel();
     void wireControlTransports();
     void wireControlHandlers();
     void wireScreenView();
@@ -164,7 +166,7 @@ private:
     QWidget* m_panel1 = nullptr;
     QHBoxLayout* m_middleRow = nullptr;
     QLabel* m_imgIdle = nullptr;
-    QWidget* m_pnlTesting = nullptr;
+    TestPanel* m_pnlTesting = nullptr;
     QLabel* m_lblStatus = nullptr;
     QMenu* m_languageMenu = nullptr;
     QMenu* m_layoutMenu = nullptr;
@@ -196,16 +198,7 @@ private:
     std::unique_ptr<LocalControl> m_localControl;
     // The "Unknown control message received" box while it is open: one at a time.
     QPointer<QMessageBox> m_localControlBox;
-    QCheckBox* m_chkForceTCP = nullptr;
-    QCheckBox* m_chkIgnoreUDPCheckReply = nullptr;
-    QPushButton* m_cmdUDPCheck = nullptr;
-    QPushButton* m_cmdSystemStatus = nullptr;
     QPushButton* m_mmcmdRelay4 = nullptr;
-    QLabel* m_lblUDPStatus = nullptr;
-    QRadioButton* m_optIgnoreImageTimeout = nullptr;
-    QRadioButton* m_optDefaultImageTimeout = nullptr;
-    QRadioButton* m_optCustomImageTimeout = nullptr;
-    QLineEdit* m_txtCustomImageTimeout = nullptr;
     ScreenView* m_screenView = nullptr;
     CameraPopupMenu* m_popupCameras = nullptr;
     std::unique_ptr<SessionWindowView> m_sessionView;

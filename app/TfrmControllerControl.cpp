@@ -6,14 +6,19 @@
 #include "app/TfrmController.h"
 #include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/TestPanel.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmLogin.h"
 #include "discovery/Discovery.h"
+#include "platform/InstanceRegistry.h"
 #include "protocol/TUDPMessageServer.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/ControlTransportChoice.h"
 #include "session/ReplyTable.h"
 #include "session/Session.h"
+#include "session/SessionHandOver.h"
+#include "session/UnitIdentity.h"
+#include "video/TTCPClient.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,41 +33,8 @@
 
 using Diagnostics::FunctionTrace;
 
-void TfrmController::buildControlTestPanel()
+void TfrmController::buildRelayButton()
 {
-    auto* panel = new QVBoxLayout(m_pnlTesting);
-    m_chkForceTCP = new QCheckBox(tr("Force TCP"), m_pnlTesting);
-    m_chkForceTCP->setObjectName(QStringLiteral("chkForceTCP"));
-    m_chkIgnoreUDPCheckReply = new QCheckBox(tr("Ignore UDP Check Reply"), m_pnlTesting);
-    m_chkIgnoreUDPCheckReply->setObjectName(QStringLiteral("chkIgnoreUDPCheckReply"));
-    m_cmdUDPCheck = new QPushButton(tr("UDP Check"), m_pnlTesting);
-    m_cmdUDPCheck->setObjectName(QStringLiteral("cmdUDPCheck"));
-    m_cmdSystemStatus = new QPushButton(tr("System Status"), m_pnlTesting);
-    m_cmdSystemStatus->setObjectName(QStringLiteral("cmdSystemStatus"));
-    m_lblUDPStatus = new QLabel(m_pnlTesting);
-    m_lblUDPStatus->setObjectName(QStringLiteral("lblUDPStatus"));
-
-    auto* timeout = new QGroupBox(tr("Image Timeout"), m_pnlTesting);
-    auto* timeoutLayout = new QVBoxLayout(timeout);
-    m_optIgnoreImageTimeout = new QRadioButton(tr("Ignore Image Timeout"), timeout);
-    m_optDefaultImageTimeout = new QRadioButton(tr("Use Default Timeout"), timeout);
-    m_optCustomImageTimeout = new QRadioButton(tr("Use Custom Timeout"), timeout);
-    m_txtCustomImageTimeout = new QLineEdit(QStringLiteral("40"), timeout);
-    m_optIgnoreImageTimeout->setObjectName(QStringLiteral("optIgnoreImageTimeout"));
-    m_optDefaultImageTimeout->setObjectName(QStringLiteral("optDefaultImageTimeout"));
-    m_optCustomImageTimeout->setObjectName(QStringLiteral("optCustomImageTimeout"));
-    m_txtCustomImageTimeout->setObjectName(QStringLiteral("txtCustomImageTimeout"));
-    m_optDefaultImageTimeout->setChecked(true);
-    for (QWidget* w : {static_cast<QWidget*>(m_optIgnoreImageTimeout), static_cast<QWidget*>(m_optDefaultImageTimeout),
-                       static_cast<QWidget*>(m_optCustomImageTimeout), static_cast<QWidget*>(m_txtCustomImageTimeout)})
-        timeoutLayout->addWidget(w);
-
-    for (QWidget* w : {static_cast<QWidget*>(m_chkForceTCP), static_cast<QWidget*>(m_chkIgnoreUDPCheckReply),
-                       static_cast<QWidget*>(m_cmdUDPCheck), static_cast<QWidget*>(m_cmdSystemStatus),
-                       static_cast<QWidget*>(m_lblUDPStatus), static_cast<QWidget*>(timeout)})
-        panel->addWidget(w);
-    panel->addStretch();
-
     // The relay button sits with the session's controls; the unit's status shows or hides it.
     m_mmcmdRelay4 = new QPushButton(tr("Relay"), m_pnlControlButtons);
     m_mmcmdRelay4->setObjectName(QStringLiteral("mmcmdRelay4"));
@@ -75,31 +47,60 @@ void TfrmController::wireControlTransports()
     m_unitStatus = std::make_unique<UnitStatus>(*m_mmcmdRelay4);
     m_localControl = std::make_unique<LocalControl>();
 
-    ControlTransportChoice& t = m_session->transport();
-    m_chkForceTCP->setChecked(forceTcp());
-    connect(m_chkForceTCP, &QCheckBox::toggled, this, [this](bool on) { setForceTcp(on); });
-    connect(m_chkIgnoreUDPCheckReply, &QCheckBox::toggled, this, [&t](bool on) { t.setIgnoreServiceCheckReply(on); });
-    connect(m_cmdUDPCheck, &QPushButton::clicked, this, [&t] { t.cmdUDPCheckClick(); });
-    connect(m_session.get(), &Session::udpStatusChanged, m_lblUDPStatus, &QLabel::setText);
-    connect(m_cmdSystemStatus, &QPushButton::clicked, this, &TfrmController::cmdSystemStatusClick);
     connect(m_mmcmdRelay4, &QPushButton::clicked, this, &TfrmController::mmcmdRelay4Click);
+    wireTestPanel();
+    wireControlHandlers();
+}
+
+void TfrmController::wireTestPanel()
+{
+    TestPanel& panel = *m_pnlTesting;
+    ControlTransportChoice& t = m_session->transport();
+    panel.chkForceTCP()->setChecked(forceTcp());
+    connect(panel.chkForceTCP(), &QCheckBox::toggled, this, [this](bool on) { setForceTcp(on); });
+    connect(panel.chkIgnoreUDPCheckReply(), &QCheckBox::toggled, this,
+            [&t](bool on) { t.setIgnoreServiceCheckReply(on); });
+    connect(panel.cmdUDPCheck(), &QPushButton::clicked, this, [&t] { t.cmdUDPCheckClick(); });
+    connect(m_session.get(), &Session::udpStatusChanged, panel.lblUDPStatus(), &QLabel::setText);
+    connect(panel.cmdSystemStatus(), &QPushButton::clicked, this, &TfrmController::cmdSystemStatusClick);
 
     ImageTimeoutOption& option = m_session->lifecycle().imageTimeoutOption();
-    option.setCustomText([this] { return m_txtCustomImageTimeout->text(); });
-    connect(m_optIgnoreImageTimeout, &QRadioButton::toggled, this, [&option](bool on) {
-        if (on)
-            option.setMode(ImageTimeoutOption::Ignore);
-    });
-    connect(m_optDefaultImageTimeout, &QRadioButton::toggled, this, [&option](bool on) {
-        if (on)
-            option.setMode(ImageTimeoutOption::UseDefault);
-    });
-    connect(m_optCustomImageTimeout, &QRadioButton::toggled, this, [&option](bool on) {
-        if (on)
-            option.setMode(ImageTimeoutOption::UseCustom);
-    });
+    option.setCustomText([&panel] { return panel.txtCustomImageTimeout()->text(); });
+    const auto choose = [this, &option](QRadioButton* button, ImageTimeoutOption::Mode mode) {
+        connect(button, &QRadioButton::toggled, this, [&option, mode](bool on) {
+            if (on)
+                option.setMode(mode);
+        });
+    };
+    choose(panel.optIgnoreImageTimeout(), ImageTimeoutOption::Ignore);
+    choose(panel.optDefaultImageTimeout(), ImageTimeoutOption::UseDefault);
+    choose(panel.optCustomImageTimeout(), ImageTimeoutOption::UseCustom);
 
-    wireControlHandlers();
+    panel.chkAudioEnabled()->setChecked(m_session->settings().audioEnabled);
+    TestPanel::Hooks hooks;
+    hooks.udpBasePort = [this] {
+        return m_session->settings().udpBasePort;
+    };
+    hooks.selectTile = [this](int tile) {
+        m_selection->SelectTile(tile);
+    };
+    hooks.unitId = [this] {
+        return QString::fromLatin1(m_session->facts().keyText);
+    };
+    hooks.instances = [this] {
+        return SessionHandOver::CreateInstanceList(m_registry->titles(), UnitIdentity::ProgramTitle());
+    };
+    hooks.stopSocketRead = [this] {
+        m_session->videoClient().setStopReading(true);
+    };
+    hooks.audioEnabled = [this](bool on) {
+        m_session->settings().audioEnabled = on;
+        m_session->videoClient().setAudioEnabled(on);
+    };
+    hooks.oemStorePath = [this] {
+        return m_paths.recentStorePath();
+    };
+    panel.setHooks(std::move(hooks));
 }
 
 void TfrmController::wireControlHandlers()

@@ -3,6 +3,7 @@
 #include "WindowParts.h"
 #include "app/CameraSelection.h"
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/TestPanel.h"
 #include "diagnostics/TfrmDebug.h"
 #include "dialogs/TfrmInfo.h"
 #include "platform/InstanceRegistry.h"
@@ -12,19 +13,24 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"
+#include "video/TTCPClient.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -186,6 +192,41 @@ TEST_F(ControllerTest, HiddenKeysOpenTheDebugWindowAndTestPanel)
 
 // The debug window's "Send MCI" and "System Name" reach the controller's SendMCICommand. (The transport is
 // TCP and never connected here, so nothing leaves the process.)
+TEST_F(ControllerTest, TheTestPanelReachesTheWindowsSessionAndStore)
+{
+    auto c = makeController({QStringLiteral("vidora"), QStringLiteral("AUDIO")});
+    c->show();
+    typeHidden(part<QPushButton>(*c, "mmcmdDisconnect"), "ZOMAF");
+    auto* panel = part<QWidget>(*c, "pnlTesting");
+    ASSERT_TRUE(panel->isVisible());
+
+    part<QPushButton>(*panel, "cmdUDPPort")->click();
+    EXPECT_TRUE(m_log.contains(Diagnostics::General, QStringLiteral("UDP Base Port = 8234")));
+    part<QPushButton>(*panel, "cmdCreateInstanceList")->click();
+    EXPECT_EQ(part<QListWidget>(*panel, "lstPreviousInstances")->item(0)->text(), QStringLiteral("01"));
+
+    // The AUDIO switch shows in the box; unticking it switches the sound off.
+    auto* audio = part<QCheckBox>(*panel, "chkAudioEnabled");
+    EXPECT_TRUE(audio->isChecked());
+    audio->click();
+    EXPECT_FALSE(c->session().settings().audioEnabled);
+
+    part<QPushButton>(*panel, "cmdStopSocketRead")->click();
+    EXPECT_TRUE(c->session().videoClient().stopReading());
+
+    // The store made at start-up holds no OEM value: nothing is written.
+    part<QSpinBox>(*panel, "txtOEM")->setValue(2);
+    EXPECT_TRUE(m_log.contains(Diagnostics::General, QStringLiteral("SetOEMVersion : ValueExists(OEM) failed")));
+
+    part<QPushButton>(*panel, "cmdGetBitmapPositions")->click();
+    const QStringList positions = part<QPlainTextEdit>(*panel, "memoBMPPos")->toPlainText().split(u'\n');
+    EXPECT_TRUE(positions.contains(TestPanel::BitmapPositionLine(
+        QStringLiteral("pnlTesting"), QRect(panel->mapTo(c.get(), QPoint(0, 0)), panel->size()))));
+
+    part<QPushButton>(*panel, "Button1")->click();
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST_F(ControllerTest, DebugWindowCommandsGoThroughSendMCICommand)
 {
     auto c = makeController({QStringLiteral("vidora"), QStringLiteral("TCP_ONLY")});

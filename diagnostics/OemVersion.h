@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The OEM number that service staff set from the test panel. It lives in the recent-address store
+// (QX/VQRC) and is only ever changed there, never created: a store without an "OEM" value is left alone.
+namespace OemVersion {
+
+inline constexpr int Minimum = 0;
+inline constexpr int Maximum = 5;
+
+// Writes the number into the store's "OEM" value when the store exists, opens and already holds the
+// value; logs which of those failed otherwise. Returns whether it was written.
+bool SetOEMVersion(const QString& storePath, int number);
+
+} // namespace OemVersion
