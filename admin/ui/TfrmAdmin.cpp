@@ -296,6 +296,18 @@ bool TfrmAdmin::mayLeavePasswordPage()
     return true;
 }
 
+bool TfrmAdmin::mayAbandon(bool& changed, const QString& question)
+{
+    if (!changed)
+        return true;
+    if (!m_frmYesNo->Ask(question))
+        return false;
+    // The page's record is asked for again when it is next shown.
+    WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
+    changed = false;
+    return true;
+}
+
 void TfrmAdmin::cmdCloseClick()
 {
     if (m_admin.anyPending() && !m_frmYesNo->Ask(tr("Abandon password changes?")))
@@ -362,19 +374,10 @@ void TfrmAdmin::PageControl1Changing(int index)
     bool allowed = true;
     if (left == 0)
         allowed = mayLeavePasswordPage();
-    else if (left == 1 && m_emailChanged) {
-        allowed = m_frmYesNo->Ask(tr("Abandon e-mail changes?"));
-        if (allowed) {
-            WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
-            m_emailChanged = false;
-        }
-    } else if (left == 2 && m_dialUpChanged) {
-        allowed = m_frmYesNo->Ask(tr("Abandon dial-up changes?"));
-        if (allowed) {
-            WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
-            m_dialUpChanged = false;
-        }
-    }
+    else if (left == 1)
+        allowed = mayAbandon(m_emailChanged, tr("Abandon e-mail changes?"));
+    else if (left == 2)
+        allowed = mayAbandon(m_dialUpChanged, tr("Abandon dial-up changes?"));
     if (!allowed) {
         m_pageControl->blockSignals(true);
         m_pageControl->setCurrentIndex(left);

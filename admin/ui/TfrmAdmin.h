@@ -109,6 +109,8 @@ private:
     void tabCameraSetupShow();
     void cmdRemoteNetworkSupportClick();
     void hideWindow();
+    // A changed e-mail or dial-up page: asks the question; yes forgets the changes.
+    bool mayAbandon(bool& changed, const QString& question);
     bool mayLeavePasswordPage();
 
     AdminSession& m_admin;
