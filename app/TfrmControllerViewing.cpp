@@ -23,7 +23,8 @@
 
 void TfrmController::wireViewing()
 {
-    m_viewing = std::make_unique<TileViewing>(*m_display, m_session->videoClient());
+    // A child too, so that it is found like the window's other parts; the pointer makes it go before the display.
+    m_viewing = std::make_unique<TileViewing>(*m_display, m_session->videoClient(), this);
     // The picture menu offers both, and their keys work anywhere in the window.
     m_popupCameras->addSeparator();
     m_popupCameras->addAction(m_viewing->resetZoomAction());

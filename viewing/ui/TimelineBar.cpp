@@ -194,7 +194,7 @@ bool TimelineBar::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
-        m_dragX = qBound(0, mouse->position().toPoint().x(), m_strip->width() - 1);
+        m_dragX = qBound(0, mouse->position().toPoint().x(), std::max(0, m_strip->width() - 1));
         m_strip->update();
         return true;
     }
@@ -202,7 +202,7 @@ bool TimelineBar::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_dragX || !(mouse->buttons() & Qt::LeftButton))
             return false;
-        m_dragX = qBound(0, mouse->position().toPoint().x(), m_strip->width() - 1);
+        m_dragX = qBound(0, mouse->position().toPoint().x(), std::max(0, m_strip->width() - 1));
         m_strip->update();
         return true;
     }
@@ -210,7 +210,7 @@ bool TimelineBar::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !m_dragX)
             return false;
-        const int x = qBound(0, mouse->position().toPoint().x(), m_strip->width() - 1);
+        const int x = qBound(0, mouse->position().toPoint().x(), std::max(0, m_strip->width() - 1));
         m_dragX.reset();
         m_strip->update();
         const double width = double(std::max(1, m_strip->width() - 1));
