@@ -4,6 +4,7 @@
 #include "app/CameraPopupMenu.h"
 #include "app/CameraSelection.h"
 #include "app/PlaybackPanel.h"
+#include "app/ScreenView.h"
 #include "app/TfrmController.h"
 #include "search/EventSearch.h"
 #include "session/ConnectionLifecycle.h"
@@ -50,6 +51,9 @@ void TfrmController::wireViewing()
     m_pictureColumn->addWidget(m_timeline);
     m_timeline->Active = [this] {
         return isLoggedIn() && m_selection->play().Playback();
+    };
+    m_timeline->Hidden = [this] {
+        return m_screenView->FullScreen();
     };
     m_timeline->PictureTime = [this]() -> std::optional<qint64> {
         const quint64 time = m_session->lifecycle().pictureTime();

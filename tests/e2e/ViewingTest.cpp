@@ -294,6 +294,14 @@ TEST_F(ViewingE2e, DoubleClickOnAZoomedTileStillSwitchesToFullAndBack)
                      Qt::NoModifier);
     QApplication::sendEvent(full, &back);
     EXPECT_EQ(display().displayMode(), int(TClientDisplay::Quad));
+
+    // A new session starts with whole pictures.
+    EXPECT_TRUE(part<TileViewing>(viewer())->zoom(3).zoomed());
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
+    connectToUnit();
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+    EXPECT_FALSE(part<TileViewing>(viewer())->zoom(3).zoomed());
+    EXPECT_EQ(display().tilePicture(3)->view(), QRectF(0, 0, 1, 1));
 }
 
 TEST_F(ViewingE2e, LayoutResolutionReplaySpeedAndWindowSurviveARestart)

@@ -113,8 +113,9 @@ void TimelineBar::updateSpanLabel()
 void TimelineBar::poll()
 {
     const bool active = Active && Active();
-    if (active != isVisible())
-        setVisible(active);
+    const bool shown = active && !(Hidden && Hidden());
+    if (shown != isVisible())
+        setVisible(shown);
     if (!active)
         return;
     if (PictureTime)
@@ -126,7 +127,8 @@ void TimelineBar::poll()
 
 void TimelineBar::jump(qint64 seconds)
 {
-    if (!isVisible())
+    // The keys jump in the full-screen view too, where the bar itself is hidden.
+    if (!Active || !Active())
         return;
     if (const std::optional<qint64> target = m_timeline.jumpTarget(seconds))
         Q_EMIT gotoRequested(*target);

@@ -15,7 +15,9 @@ class QPushButton;
 // a marker at that time, the events of the last event search as marks, buttons for jumps of 10 seconds
 // and a minute back and forward, and buttons that widen and narrow the span. A click or a drag on the strip
 // asks for a go-to of the time under the pointer (on release); a click on a mark asks for that event.
-// Shown only while `Active` says so (a logged-in playback session); it polls the session's picture time.
+// Works while `Active` says so (a logged-in playback session) and is shown then unless `Hidden` says
+// otherwise (the full-screen view, where the pictures have the window to themselves); it polls the
+// session's picture time.
 class TimelineBar : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ public:
     static constexpr int MarkReach = 5;
 
     std::function<bool()> Active;
+    std::function<bool()> Hidden;
     std::function<std::optional<qint64>()> PictureTime; // unit seconds of the latest picture
 
     explicit TimelineBar(QWidget* parent = nullptr);
