@@ -294,9 +294,12 @@ TEST_F(ViewingE2e, DoubleClickOnAZoomedTileStillSwitchesToFullAndBack)
                      Qt::NoModifier);
     QApplication::sendEvent(full, &back);
     EXPECT_EQ(display().displayMode(), int(TClientDisplay::Quad));
+    // Each layout change shows whole pictures.
+    EXPECT_FALSE(part<TileViewing>(viewer())->zoom(3).zoomed());
 
-    // A new session starts with whole pictures.
-    EXPECT_TRUE(part<TileViewing>(viewer())->zoom(3).zoomed());
+    // So does a new session.
+    QApplication::sendEvent(picture, &wheel);
+    ASSERT_TRUE(part<TileViewing>(viewer())->zoom(3).zoomed());
     part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
     connectToUnit();
     ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));

@@ -119,6 +119,29 @@ TEST_F(TileViewingTest, DragPansTheZoomedViewAndClicksStillReachTheTile)
     EXPECT_EQ(doubleClicks.count(), 1);
 }
 
+TEST_F(TileViewingTest, ZoomFollowsTheTileSizeAndEndsWithItsCameraOrLayout)
+{
+    wheel({100, 65}, 2);
+    ASSERT_TRUE(m_viewing->zoom(1).zoomed());
+    // A larger panel: the same view, decoded for the larger tile.
+    m_host.resize(400, 340);
+    ASSERT_TRUE(WaitFor([&] { return tile().width() == 400; }));
+    EXPECT_TRUE(m_viewing->zoom(1).zoomed());
+    EXPECT_EQ(m_display->zoomedSize(1), m_viewing->zoom(1).decodeSize(tile().size()));
+
+    // Another camera in the tile: the whole picture.
+    m_display->tileCameras().setCamera(TClientDisplay::Full, 1, 2);
+    m_display->publishTileCameras();
+    EXPECT_FALSE(m_viewing->zoom(1).zoomed());
+    EXPECT_TRUE(m_display->zoomedSize(1).isEmpty());
+
+    // Another layout: the same.
+    wheel({100, 65}, 2);
+    ASSERT_TRUE(m_viewing->zoom(1).zoomed());
+    m_display->SetDisplayMode(TClientDisplay::Quad);
+    EXPECT_FALSE(m_viewing->zoom(1).zoomed());
+}
+
 TEST_F(TileViewingTest, StatisticsOverTheTileFromTheMenuAction)
 {
     for (int i = 0; i < 3; ++i)

@@ -35,6 +35,9 @@ TileViewing::TileViewing(TClientDisplay& display, TTCPClient& client, QObject* p
     connect(&m_display, &TClientDisplay::picturePainted, this,
             [this](int tile, int camera, QSize size) { m_stats.picturePainted(tile, camera, size, now()); });
 
+    connect(&m_display, &TClientDisplay::layoutChanged, this, &TileViewing::followLayout);
+    followLayout();
+
     m_resetZoom = new QAction(tr("Reset Zoom"), this);
     m_resetZoom->setObjectName(QStringLiteral("mnuResetZoom"));
     m_resetZoom->setShortcut(QKeySequence(tr("Ctrl+0")));
@@ -81,6 +84,19 @@ int TileViewing::tileOf(QObject* watched) const
 int TileViewing::cameraOf(int tile) const
 {
     return m_display.tileCameras().camera(m_display.displayMode(), tile);
+}
+
+void TileViewing::followLayout()
+{
+    const int mode = m_display.displayMode();
+    for (int tile = 1; tile <= Tiles; ++tile) {
+        const std::pair<int, int> shows{mode, cameraOf(tile)};
+        if (m_shows[size_t(tile - 1)] == shows)
+            continue;
+        m_shows[size_t(tile - 1)] = shows;
+        if (m_zoom[size_t(tile - 1)].zoomed())
+            resetZoom(tile);
+    }
 }
 
 void TileViewing::apply(int tile)

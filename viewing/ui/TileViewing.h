@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <array>
 #include <optional>
+#include <utility>
 
 class QAction;
 class TClientDisplay;
@@ -19,8 +20,9 @@ class TileOverlay;
 // Digital zoom and statistics on the client display's tiles. The wheel over a tile zooms about the pointer,
 // a left drag pans a zoomed tile, and the display then has the tile's pictures decoded at the scale the
 // zoomed view needs. Clicks and double-clicks pass through untouched: selecting a tile and switching to and
-// from Full work as ever. "Reset Zoom" (Ctrl+0) and "Tile Statistics" (Ctrl+I) act on the selected tile and
-// on every tile; the owner puts the two actions in the picture menu and on the window for their keys.
+// from Full work as ever. A tile keeps its zoom while it shows the same camera in the same layout. "Reset Zoom"
+// (Ctrl+0) and "Tile Statistics" (Ctrl+I) act on the selected tile and on every tile; the owner puts the two actions in
+// the picture menu and on the window for their keys.
 class TileViewing : public QObject
 {
     Q_OBJECT
@@ -54,12 +56,15 @@ private:
     void apply(int tile);
     int tileOf(QObject* watched) const;
     int cameraOf(int tile) const;
+    // A tile that now shows another camera, or belongs to another layout, starts with the whole picture.
+    void followLayout();
     qint64 now() const { return m_clock.elapsed(); }
 
     TClientDisplay& m_display;
     std::array<ZoomState, 16> m_zoom{};
     std::array<QPointer<TileOverlay>, 16> m_overlays{};
     std::array<std::optional<QPointF>, 16> m_dragFrom{};
+    std::array<std::pair<int, int>, 16> m_shows{}; // (layout, camera) each tile showed when last looked at
     int m_selected = 1;
     TileStats m_stats;
     bool m_statsShown = false;
