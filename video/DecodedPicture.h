@@ -28,6 +28,5 @@ struct DecodedPicture
     QByteArray jpeg;              // the whole record as received
     QSize sourceSize;             // the picture's own size, before any reduction
     int scaleDenominator = 1;     // the decoding reduction: 1, 2, 4 or 8
-    quint64 pictureTime = 0;      // the information block's unit time, as on the wire
     ImageDetails details;
 };

@@ -258,7 +258,6 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
     picture->details.dateText = ImageRecordReader::FormatTm(cal, formats.date);
     picture->details.timeText = ImageRecordReader::FormatTm(cal, formats.time);
 
-    picture->pictureTime = info->time.toU64();
     const QSize zoomed = ZoomedSize(layout, picture->tiles);
     picture->image = zoomed.isEmpty() ? m_decoder.decode(m_working, ShownSize(layout, picture->tiles))
                                       : m_decoder.decodeKeepingScale(m_working, zoomed);
