@@ -118,6 +118,13 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
         resolutionRow->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, r] { Q_EMIT resolutionClicked(r); });
     }
+    // Beside them, the choice that follows the layout.
+    m_autoResolution =
+        MakeButton(m_resolutionPanel, QStringLiteral("mmcmdAutoResolution"), tr("Auto"), true, WordButtonWidth);
+    m_autoResolution->setAccessibleDescription(tr("Resolution to suit the tiles"));
+    resolutionGroup->addButton(m_autoResolution);
+    resolutionRow->addWidget(m_autoResolution);
+    connect(m_autoResolution, &QPushButton::clicked, this, &CameraButtonPanel::autoResolutionClicked);
     m_resolution[2]->setChecked(true);
     m_resolution[0]->setAccessibleDescription(tr("Low resolution"));
     m_resolution[1]->setAccessibleDescription(tr("Medium resolution"));
@@ -136,9 +143,9 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     chain(m_cam9b);
     for (int camera = 10; camera <= 16; ++camera)
         chain(m_cameras[size_t(camera - 1)]);
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_full), static_cast<QWidget*>(m_multi), static_cast<QWidget*>(m_resolution[0]),
-          static_cast<QWidget*>(m_resolution[1]), static_cast<QWidget*>(m_resolution[2])})
+    for (QWidget* w : {static_cast<QWidget*>(m_full), static_cast<QWidget*>(m_multi),
+                       static_cast<QWidget*>(m_resolution[0]), static_cast<QWidget*>(m_resolution[1]),
+                       static_cast<QWidget*>(m_resolution[2]), static_cast<QWidget*>(m_autoResolution)})
         chain(w);
 
     DisplayCameraControls(false, 16);
@@ -242,6 +249,11 @@ void CameraButtonPanel::PressFull()
 void CameraButtonPanel::PressMulti()
 {
     m_multi->setChecked(true);
+}
+
+void CameraButtonPanel::PressAutoResolution()
+{
+    m_autoResolution->setChecked(true);
 }
 
 void CameraButtonPanel::PressResolution(int resolution)

@@ -20,6 +20,8 @@ Q_SIGNALS:
     // Right button pressed on Multi: where, and whether Ctrl was held.
     void multiRightPressed(const QPoint& globalPosition, bool ctrlHeld);
     void resolutionClicked(int resolution);
+    // "Auto": the resolution follows the layout's tiles.
+    void autoResolutionClicked();
     // An item of the layout menu that Multi's right button opens.
     void layoutMenuItemClicked(int mode);
 
@@ -34,6 +36,8 @@ public:
     QPushButton* mmcmdQuad() const { return m_multi; }
     QPushButton* resolutionButton(int resolution) const;
     QWidget* pnlResolution() const { return m_resolutionPanel; }
+    QPushButton* autoResolutionButton() const { return m_autoResolution; }
+    void PressAutoResolution();
     QMenu* popupDisplayMode() const { return m_layoutMenu; }
     // Opens the layout menu with the items this unit's camera count fills (every item with Ctrl held).
     void ShowLayoutMenu(const QPoint& globalPosition, bool ctrlHeld);
@@ -63,6 +67,7 @@ private:
     QPushButton* m_multi = nullptr;
     QWidget* m_resolutionPanel = nullptr;
     std::array<QPushButton*, 3> m_resolution{};
+    QPushButton* m_autoResolution = nullptr;
     QMenu* m_layoutMenu = nullptr;
     std::array<QAction*, 8> m_layoutItems{}; // by mode; Full has none
     int m_cameraCount = 16;

@@ -575,7 +575,12 @@ void CameraSelection::GotoClick()
     case GotoTime::Failure::None:
         break;
     }
-    PlayState::TransportAction action = m_play.Goto(m_layout.CurrentMask(), GotoTime::GotoStartTime(result.timeT));
+    GotoTimeT(result.timeT);
+}
+
+void CameraSelection::GotoTimeT(qint32 timeT)
+{
+    PlayState::TransportAction action = m_play.Goto(m_layout.CurrentMask(), GotoTime::GotoStartTime(timeT));
     const PlayState::Buttons buttons = action.buttons;
     action.buttons = PlayState::Buttons::Unchanged;
     Apply(action);

@@ -99,6 +99,8 @@ public:
     void ToolbarSpeedChangeREW(int speed);
     void TrackBar1Change(int position);
     void GotoClick();
+    // The go-to of a time (unit seconds) once it is known: the typed go-to and the timeline both end here.
+    void GotoTimeT(qint32 timeT);
     void TimeNowClick();
     void DateNowClick();
 

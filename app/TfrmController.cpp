@@ -48,6 +48,7 @@
 #include "telemetry/TelemetryControl.h"
 #include "telemetry/ui/TelemetryPanel.h"
 #include "video/TClientDisplay.h"
+#include "viewing/ui/TileViewing.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -113,6 +114,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireAdmin();
     wireEventSearch();
     wireFileExport();
+    wireViewing();
     FormCreate();
     wireControlTransports();
 }
@@ -215,7 +217,9 @@ void TfrmController::buildForm()
 
     auto* middle = new QHBoxLayout;
     m_middleRow = middle;
-    middle->addWidget(videoHost, 1);
+    m_pictureColumn = new QVBoxLayout;
+    m_pictureColumn->addWidget(videoHost, 1);
+    middle->addLayout(m_pictureColumn, 1);
     middle->addWidget(m_pnlControlButtons);
     middle->addWidget(m_pnlTesting);
     auto* layout = new QVBoxLayout(central);
@@ -707,6 +711,7 @@ void TfrmController::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
+    saveRememberedChoices();
     FormClose();
     event->accept();
     m_frmDebug->hide();

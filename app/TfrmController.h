@@ -52,6 +52,9 @@ class PlaybackPanel;
 class ScreenView;
 class TelemetryControl;
 class TelemetryPanel;
+class TileViewing;
+class TimelineBar;
+class QVBoxLayout;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -135,6 +138,12 @@ private:
     void wireAdmin();
     void wireEventSearch();
     void wireTelemetry();
+    // Zoom and statistics on the tiles, the playback timeline, the "Auto" resolution and what is
+    // remembered between runs (TfrmControllerViewing.cpp).
+    void wireViewing();
+    void applyAutoResolution();
+    void applyRememberedChoices();
+    void saveRememberedChoices();
     // The full-screen view's telemetry keys; true when the key was taken.
     bool telemetryKey(QEvent* event);
     // The session of the command line or a connection file: handed to a running viewer (this one then
@@ -165,6 +174,7 @@ private:
     QWidget* m_pnlIdle = nullptr;
     QWidget* m_panel1 = nullptr;
     QHBoxLayout* m_middleRow = nullptr;
+    QVBoxLayout* m_pictureColumn = nullptr; // the pictures, and the timeline under them
     QLabel* m_imgIdle = nullptr;
     TestPanel* m_pnlTesting = nullptr;
     QLabel* m_lblStatus = nullptr;
@@ -178,6 +188,11 @@ private:
     // children as well, so that they are found like its other parts; each leaves the window as it goes.
     std::unique_ptr<TClientDisplay> m_display;
     std::unique_ptr<CameraSelection> m_selection;
+    // After the display, so that it goes before it: it watches the display's tiles.
+    std::unique_ptr<TileViewing> m_viewing;
+    TimelineBar* m_timeline = nullptr;
+    bool m_autoResolution = false;           // "Auto" is the resolution choice
+    bool m_rememberedChoicesPending = false; // applied at the next login
     CameraButtonPanel* m_cameraButtons = nullptr;
     PlaybackPanel* m_playbackPanel = nullptr;
     std::unique_ptr<Discovery> m_discovery;

@@ -15,6 +15,9 @@ set(forbidden_include
 # Administration: its rules without widgets, its window in admin/ui/.
 list(APPEND widget_free_folders admin)
 list(APPEND widget_subfolders admin/ui)
+# Viewing aids: zoom, timeline, statistics and remembered settings as rules; their painted parts in viewing/ui/.
+list(APPEND widget_free_folders viewing)
+list(APPEND widget_subfolders viewing/ui)
 
 set(offences "")
 foreach(folder IN LISTS widget_free_folders)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -25,5 +26,7 @@ struct DecodedPicture
     std::array<bool, 16> tiles{}; // the tiles (index 0 = tile 1) of the current layout that show it
     QImage image;                 // decoded pixels (possibly at 1/2, 1/4 or 1/8 scale)
     QByteArray jpeg;              // the whole record as received
+    QSize sourceSize;             // the picture's own size, before any reduction
+    int scaleDenominator = 1;     // the decoding reduction: 1, 2, 4 or 8
     ImageDetails details;
 };

@@ -268,6 +268,11 @@ QImage JpegDecoder::decode(QByteArrayView jpeg, QSize shownSize)
     return run(jpeg, shownSize, 0);
 }
 
+QImage JpegDecoder::decodeKeepingScale(QByteArrayView jpeg, QSize viewSize)
+{
+    return run(jpeg, viewSize, 0, true);
+}
+
 QImage JpegDecoder::decodeAtScale(QByteArrayView jpeg, int denominator)
 {
     if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8)
@@ -275,7 +280,7 @@ QImage JpegDecoder::decodeAtScale(QByteArrayView jpeg, int denominator)
     return run(jpeg, {}, denominator);
 }
 
-QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator)
+QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, bool keepScale)
 {
     State& s = *m_state;
     if (!s.created)
@@ -288,10 +293,12 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator)
     }
     const int width = int(s.cinfo.output_width);
     const int height = int(s.cinfo.output_height);
+    m_lastSourceSize = QSize(int(s.cinfo.image_width), int(s.cinfo.image_height));
+    m_lastDenominator = int(s.cinfo.scale_denom);
     // The image has the shown size: the decoded rows and columns a tile of that size shows, nearest
     // pixel as the tile's own scaling would pick them, so that the tile paints it with a plain blit and
     // the decoded rows no tile row shows are never stored. An unknown shown size gets the whole picture.
-    const bool toShownSize = shownSize.isValid() && !shownSize.isEmpty();
+    const bool toShownSize = !keepScale && shownSize.isValid() && !shownSize.isEmpty();
     const QSize imageSize =
         toShownSize ? QSize(std::min(shownSize.width(), MaxDimension), std::min(shownSize.height(), MaxDimension))
                     : QSize(width, height);

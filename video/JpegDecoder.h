@@ -29,6 +29,9 @@ public:
     // as it is. An invalid or empty shownSize asks for the full picture at its own size. A null image
     // when the data cannot be decoded.
     QImage decode(QByteArrayView jpeg, QSize shownSize = {});
+    // Decodes at the scale decode() would choose for `viewSize`, but keeps the decoded picture at that
+    // scale instead of fitting it to a size: a zoomed tile shows a part of it.
+    QImage decodeKeepingScale(QByteArrayView jpeg, QSize viewSize);
     // Decodes at 1/denominator (1, 2, 4 or 8).
     QImage decodeAtScale(QByteArrayView jpeg, int denominator);
 
@@ -42,13 +45,18 @@ public:
     // Why the last decode failed (libjpeg's message), empty after a success.
     const QString& lastError() const { return m_lastError; }
     const std::shared_ptr<PixelBufferPool>& pool() const { return m_pool; }
+    // The last decoded picture's own size and the reduction it was decoded at.
+    QSize lastSourceSize() const { return m_lastSourceSize; }
+    int lastDenominator() const { return m_lastDenominator; }
 
 private:
     struct State;
 
-    QImage run(QByteArrayView jpeg, QSize shownSize, int denominator);
+    QImage run(QByteArrayView jpeg, QSize shownSize, int denominator, bool keepScale = false);
 
     std::unique_ptr<State> m_state;
     std::shared_ptr<PixelBufferPool> m_pool;
     QString m_lastError;
+    QSize m_lastSourceSize;
+    int m_lastDenominator = 1;
 };

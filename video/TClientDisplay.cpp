@@ -333,7 +333,21 @@ TileLayoutSnapshot TClientDisplay::layoutSnapshot() const
     s.tileCameras = m_tileCameras.cameras(m_mode);
     for (const auto& p : m_placements)
         s.tileSizes[size_t(p.tile - 1)] = QSize(p.width, p.pictureHeight);
+    s.zoomedSizes = m_zoomedSizes;
     return s;
+}
+
+void TClientDisplay::setZoomedSize(int tile, QSize size)
+{
+    if (tile < 1 || tile > TileCount || m_zoomedSizes[size_t(tile - 1)] == size)
+        return;
+    m_zoomedSizes[size_t(tile - 1)] = size;
+    Q_EMIT layoutChanged();
+}
+
+QSize TClientDisplay::zoomedSize(int tile) const
+{
+    return (tile >= 1 && tile <= TileCount) ? m_zoomedSizes[size_t(tile - 1)] : QSize();
 }
 
 void TClientDisplay::showPicture(const DecodedPicture& picture)
@@ -357,6 +371,7 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
         m_pictures[size_t(i)]->setImage(picture.image);
         m_lastJpeg[size_t(i)] = picture.jpeg;
         painted = true;
+        Q_EMIT picturePainted(tile, picture.camera, picture.sourceSize);
     }
     if (painted)
         m_stats.painted.fetch_add(1, std::memory_order_relaxed);

@@ -37,6 +37,8 @@ Q_SIGNALS:
     void tileClicked(int tile);
     void tileDoubleClicked(int tile);
     void tileRightPressed(int tile);
+    // A picture of `camera` was painted into a tile; sourceSize is the picture's own size.
+    void picturePainted(int tile, int camera, QSize sourceSize);
 
 public:
     using DisplayMode = Layouts::DisplayMode;
@@ -109,6 +111,11 @@ public:
     const TileCameras& tileCameras() const { return m_tileCameras; }
     void publishTileCameras() { Q_EMIT layoutChanged(); }
 
+    // A digitally zoomed tile's decode size (empty: not zoomed); the display thread decodes its pictures
+    // at the scale that size needs.
+    void setZoomedSize(int tile, QSize size);
+    QSize zoomedSize(int tile) const;
+
     // What the display thread needs to place pictures; taken on the GUI thread.
     TileLayoutSnapshot layoutSnapshot() const;
 
@@ -159,6 +166,7 @@ private:
     std::array<QPointer<TilePicture>, TileCount> m_pictures{};
     std::array<QPointer<QLabel>, TileCount> m_statusBars{};
     std::array<QByteArray, TileCount> m_lastJpeg{};
+    std::array<QSize, TileCount> m_zoomedSizes{};
     std::vector<TileGeometry::TilePlacement> m_placements;
     TileCameras m_tileCameras;
 

@@ -48,6 +48,17 @@ QSize ShownSize(const TileLayoutSnapshot& layout, const std::array<bool, TileLay
     return any ? largest : QSize(1, 1);
 }
 
+// The decode size of the zoomed tiles among those that show the picture (the largest), empty when none
+// of them is zoomed.
+QSize ZoomedSize(const TileLayoutSnapshot& layout, const std::array<bool, TileLayoutSnapshot::MaxTiles>& tiles)
+{
+    QSize largest;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (tiles[i] && !layout.zoomedSizes[i].isEmpty())
+            largest = largest.isEmpty() ? layout.zoomedSizes[i] : largest.expandedTo(layout.zoomedSizes[i]);
+    return largest;
+}
+
 double ThreadCpuSeconds()
 {
     timespec now{};
@@ -247,7 +258,11 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
     picture->details.dateText = ImageRecordReader::FormatTm(cal, formats.date);
     picture->details.timeText = ImageRecordReader::FormatTm(cal, formats.time);
 
-    picture->image = m_decoder.decode(m_working, ShownSize(layout, picture->tiles));
+    const QSize zoomed = ZoomedSize(layout, picture->tiles);
+    picture->image = zoomed.isEmpty() ? m_decoder.decode(m_working, ShownSize(layout, picture->tiles))
+                                      : m_decoder.decodeKeepingScale(m_working, zoomed);
+    picture->sourceSize = m_decoder.lastSourceSize();
+    picture->scaleDenominator = m_decoder.lastDenominator();
     if (picture->image.isNull()) {
         m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
         WriteDebugLine(Diagnostics::BoundsCheck,

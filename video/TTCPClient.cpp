@@ -350,6 +350,8 @@ void TTCPClient::handleImage(const Wire::MessageView& message)
 {
     const QByteArrayView body = message.bytes().sliced(std::min(BodyOffset, message.size()));
     m_stats.received.fetch_add(1, std::memory_order_relaxed);
+    if (body.size() > 0)
+        Q_EMIT pictureReceived(ImageRecordReader::ReadFixedFields(body).cameraByte, body.size());
     m_displayThread->servePendingCall();
     if (m_displayThread->handOver(body))
         m_stats.handedOver.fetch_add(1, std::memory_order_relaxed);

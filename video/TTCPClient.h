@@ -24,6 +24,10 @@ class TTCPClient : public QObject, public VideoChannel
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // An Image message came off the channel: its record's camera byte and length (statistics).
+    void pictureReceived(int camera, qsizetype bytes);
+
 public:
     using MessageEvent = std::function<void(TTCPClient& sender, const QString& peer, const Wire::MessageView& message)>;
     using PeerEvent = std::function<void(TTCPClient& sender, const QString& peer)>;

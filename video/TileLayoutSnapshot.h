@@ -13,4 +13,8 @@ struct TileLayoutSnapshot
     int tileCount = 1;
     std::array<int, MaxTiles> tileCameras{}; // camera 1..16 shown in each tile, 0 = none
     std::array<QSize, MaxTiles> tileSizes{}; // on-screen size of each tile's picture area
+    // A digitally zoomed tile's decode size (its on-screen size enlarged by the zoom), empty when not
+    // zoomed: its pictures are decoded at the scale that size needs and kept at that scale, for the tile
+    // to show the zoomed part sharp.
+    std::array<QSize, MaxTiles> zoomedSizes{};
 };

@@ -17,6 +17,14 @@ void TilePicture::setImage(const QImage& image)
     update();
 }
 
+void TilePicture::setView(const QRectF& view)
+{
+    if (m_view == view)
+        return;
+    m_view = view;
+    update();
+}
+
 void TilePicture::clear()
 {
     m_image = QImage();
@@ -95,6 +103,15 @@ void TilePicture::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (m_image.isNull()) {
         painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    if (m_view != QRectF(0.0, 0.0, 1.0, 1.0)) {
+        // Zoomed: the part in view, from a picture decoded at the scale the zoom needs, smoothed because
+        // it is shown larger than decoded whenever the zoom outgrows the picture.
+        const QRectF source(m_view.x() * m_image.width(), m_view.y() * m_image.height(),
+                            m_view.width() * m_image.width(), m_view.height() * m_image.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(rect()), m_image, source);
         return;
     }
     PaintPicture(painter, rect(), m_image, m_scratch);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QWidget>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     void clear();
     const QImage& image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }
+    // The part of the picture the tile shows, in picture fractions (the whole picture unless zoomed).
+    void setView(const QRectF& view);
+    const QRectF& view() const { return m_view; }
 
     // The tile's paint: `image` stretched over `target`, nearest pixel (a picture is shown near its own
     // size, where smoothing buys nothing visible), as one scaling pass into the scratch image and one
@@ -52,4 +56,5 @@ private:
     int m_tile;
     QImage m_image;
     PaintScratch m_scratch;
+    QRectF m_view{0.0, 0.0, 1.0, 1.0};
 };

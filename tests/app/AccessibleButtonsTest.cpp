@@ -105,7 +105,7 @@ TEST(CameraButtonsOrder, TabFollowsTheRowsAndEveryButtonHasAName)
                                QStringLiteral("Camera 12"), QStringLiteral("Camera 13"), QStringLiteral("Camera 14"),
                                QStringLiteral("Camera 15"), QStringLiteral("Camera 16"), QStringLiteral("Full"),
                                QStringLiteral("Multi"),     QStringLiteral("Lo"),        QStringLiteral("Med"),
-                               QStringLiteral("Hi")};
+                               QStringLiteral("Hi"),        QStringLiteral("Auto")};
     EXPECT_EQ(order, expected);
 }
 

@@ -92,6 +92,28 @@ TEST(JpegDecoder, ScaleFollowsTheLargestShownSize)
     EXPECT_EQ(decoder.decode(Picture704x576(), {200, 144}).size(), QSize(200, 144)); // see below
 }
 
+TEST(JpegDecoder, AZoomedViewKeepsThePictureAtTheScaleItsSizeNeeds)
+{
+    const struct
+    {
+        QSize view;
+        QSize image;
+        int denominator;
+    } cases[] = {{{176, 144}, {176, 144}, 4},
+                 {{250, 163}, {352, 288}, 2},
+                 {{488, 318}, {704, 576}, 1},
+                 {{1408, 1152}, {704, 576}, 1}};
+    JpegDecoder decoder;
+    for (const auto& c : cases) {
+        const QImage image = decoder.decodeKeepingScale(Picture704x576(), c.view);
+        EXPECT_EQ(image.size(), c.image) << c.view.width();
+        EXPECT_EQ(decoder.lastDenominator(), c.denominator) << c.view.width();
+        EXPECT_EQ(decoder.lastSourceSize(), QSize(704, 576));
+    }
+    // The same picture is the same pixels whichever way it was asked for.
+    EXPECT_EQ(decoder.decodeKeepingScale(Picture704x576(), {250, 163}), decoder.decodeAtScale(Picture704x576(), 2));
+}
+
 TEST(JpegDecoder, TheImageHasTheShownSizeWithTheNearestPixels)
 {
     struct Case

@@ -16,6 +16,9 @@ class QtEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // A widget test's main has made its QApplication already.
+        if (QCoreApplication::instance())
+            return;
         static int argc = 1;
         static char name[] = "video_tests";
         static char* argv[] = {name, nullptr};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "viewing/Timeline.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+// The playback timeline under the pictures: the span of recorded time around the current picture time,
+// a marker at that time, the events of the last event search as marks, buttons for jumps of 10 seconds
+// and a minute back and forward, and buttons that widen and narrow the span. A click or a drag on the strip
+// asks for a go-to of the time under the pointer (on release); a click on a mark asks for that event.
+// Works while `Active` says so (a logged-in playback session) and is shown then unless `Hidden` says
+// otherwise (the full-screen view, where the pictures have the window to themselves); it polls the
+// session's picture time.
+class TimelineBar : public QWidget
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void gotoRequested(qint64 seconds);
+    void markClicked(int row);
+
+public:
+    static constexpr int PollMs = 250;
+    // A click this close to a mark (pixels) takes the mark.
+    static constexpr int MarkReach = 5;
+
+    std::function<bool()> Active;
+    std::function<bool()> Hidden;
+    std::function<std::optional<qint64>()> PictureTime; // unit seconds of the latest picture
+
+    explicit TimelineBar(QWidget* parent = nullptr);
+
+    Timeline& timeline() { return m_timeline; }
+    QWidget* strip() const { return m_strip; }
+    // The jumps; the owner adds them to the window for their keys (Ctrl+[ and Ctrl+], with Alt a minute).
+    const std::array<QAction*, 4>& jumpActions() const { return m_jumps; }
+    QPushButton* jumpButton(int index) const { return m_jumpButtons[size_t(index)]; }
+    QPushButton* widenButton() const { return m_widen; }
+    QPushButton* narrowButton() const { return m_narrow; }
+    // A go-to of the current time moved by `seconds`; nothing while no picture time is known.
+    void jump(qint64 seconds);
+    // Polls Active and PictureTime now.
+    void poll();
+    // The place (x in the strip) of a time, and the time at a place.
+    int xOf(qint64 seconds) const;
+    qint64 timeAtX(int x) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void paintStrip();
+    void updateSpanLabel();
+
+    Timeline m_timeline;
+    QWidget* m_strip = nullptr;
+    QLabel* m_spanLabel = nullptr;
+    QPushButton* m_widen = nullptr;
+    QPushButton* m_narrow = nullptr;
+    std::array<QAction*, 4> m_jumps{};
+    std::array<QPushButton*, 4> m_jumpButtons{};
+    std::optional<int> m_dragX;
+    QTimer m_poll;
+};
