@@ -56,11 +56,6 @@ quint32 PosSearch::SourceMask(const std::array<bool, BoxCount>& checked, int cam
     return mask;
 }
 
-bool PosSearch::KeywordMatches(const QString& line, const QString& keyword)
-{
-    return !keyword.isEmpty() && line.toUpper().contains(keyword.toUpper());
-}
-
 PosSearch::PosSearch(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent)
     : QObject(parent), m_countdowns(countdowns), m_link(std::move(link))
 {

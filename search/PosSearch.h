@@ -117,9 +117,6 @@ public:
     // The search's source mask from the seventeen boxes: bit n-1 for each checked box n, the second row's
     // "9" counting when the unit has more than nine cameras and the first row's otherwise.
     static quint32 SourceMask(const std::array<bool, BoxCount>& checked, int cameraCount);
-    // The keyword match of the display thread: the line contains the keyword in any letter case; an empty
-    // keyword never matches.
-    static bool KeywordMatches(const QString& line, const QString& keyword);
 
     // What the search needs of the session.
     struct Link

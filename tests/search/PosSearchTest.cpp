@@ -414,25 +414,4 @@ TEST(PosSearchRules, CameraBoxesFollowTheCameraCountAndEveryCheckedBoxCounts)
         EXPECT_EQ(PosSearch::SourceMask(c.boxes, c.cameras), c.mask) << c.cameras;
 }
 
-TEST(PosSearchRules, TheKeywordMatchesInAnyCaseAndAnEmptyOneNever)
-{
-    const struct
-    {
-        const char* line;
-        const char* keyword;
-        bool matches;
-    } cases[] = {
-        {"2 x ZEBRA CAKE @1.99", "2 x zebra cake @1.99", true},
-        {"2 x zebra cake @1.99", "ZEBRA", true},
-        {"TOTAL 12.00", "total 12.00", true},
-        {"TOTAL", "TOTAL 12.00", false},
-        {"SUBTOTAL", "", false},
-        {"", "", false},
-        {"", "A", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PosSearch::KeywordMatches(QLatin1String(c.line), QLatin1String(c.keyword)), c.matches)
-            << c.line << " / " << c.keyword;
-}
-
 } // namespace
