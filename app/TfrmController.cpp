@@ -693,8 +693,8 @@ void TfrmController::wirePosSearch()
     thread.OnPosText = [window = m_frmPOS](const QStringList& lines) {
         window->ShowText(lines);
     };
-    thread.OnPauseOnKeyword = [&search](UnitClock::UnitTime) {
-        search.PauseOnKeyword();
+    thread.OnPauseOnKeyword = [&search](UnitClock::UnitTime pictureTime) {
+        search.PauseOnKeyword(pictureTime);
     };
     connect(&search, &PosSearch::keywordArmed, this, [&thread](const QString& keyword) {
         if (keyword.isEmpty())

@@ -4,6 +4,7 @@
 #include "export/ExportWorkflow.h"
 #include "protocol/MessageType.h"
 #include "session/ConnectionLifecycle.h"
+#include "session/ControlTransportChoice.h"
 #include "session/GotoTime.h"
 #include "session/ReplyTable.h"
 #include "session/Session.h"
@@ -92,6 +93,10 @@ PosSearch::Link SessionLink(Session& session, ExportWorkflow& workflow)
     link.isPlayback = [&session] {
         return session.facts().sessionRequest == SessionState::PlaybackRequest;
     };
+    link.controlReady = [&session] {
+        const ControlTransportChoice& transport = session.transport();
+        return transport.kind() == ControlTransportChoice::Kind::Udp || transport.tcpConnected();
+    };
     link.sendFilter = [&session](const Messages::PosFilterRequest& body) {
         session.SendPosFilterRequest(body);
     };
@@ -121,6 +126,7 @@ PosSearch::PosSearch(Session& session, ExportWorkflow& workflow, QObject* parent
             Connected(session.facts().posTextAvailable, session.facts().cameraCount);
     });
     connect(&session.lifecycle(), &ConnectionLifecycle::sessionEnded, this, &PosSearch::SessionEnded);
+    connect(&session, &Session::controlChannelAccepted, this, &PosSearch::ControlChannelReady);
 }
 
 void PosSearch::registerWaits()
@@ -342,15 +348,30 @@ void PosSearch::Connected(bool posAvailable, int cameraCount)
     if (m_searchPending) {
         m_searchPending = false;
         WriteDebugLine(BoundsCheck, QStringLiteral("FeatureConnectReply: calling StartPosSearch"));
+        // Sent on a control channel that is not yet open again, the request would be lost.
+        if (m_link.controlReady && !m_link.controlReady()) {
+            WriteDebugLine(BoundsCheck, QStringLiteral("StartPOSSearch waits for the control channel"));
+            m_startOnControl = true;
+            return;
+        }
         StartPOSSearch();
         return;
     }
     PreparePosWindow();
 }
 
+void PosSearch::ControlChannelReady()
+{
+    if (!m_startOnControl)
+        return;
+    m_startOnControl = false;
+    StartPOSSearch();
+}
+
 void PosSearch::SessionEnded()
 {
     m_searchPending = false;
+    m_startOnControl = false;
     m_dataPending = false;
     m_fetching = false;
     m_view.searchRunning = false;
@@ -604,9 +625,11 @@ void PosSearch::lstPosResultsClick(int row)
     Q_EMIT replayRequested(line.camera, line.time, false);
 }
 
-void PosSearch::PauseOnKeyword()
+void PosSearch::PauseOnKeyword(UnitClock::UnitTime pictureTime)
 {
     Trace("PauseOnKeyword");
+    WriteDebugLine(General, QStringLiteral("PauseOnKeyword : keyword seen in the picture of ") +
+                                QString::number(pictureTime.seconds));
     Q_EMIT pauseRequested();
 }
 

@@ -124,6 +124,8 @@ public:
         std::function<const SessionState&()> facts;
         std::function<bool()> isLoggedIn;
         std::function<bool()> isPlayback;
+        // Control requests can go out (a TCP control channel is reopened after the video channel).
+        std::function<bool()> controlReady;
         std::function<void(const Messages::PosFilterRequest&)> sendFilter;
         std::function<void(const Messages::PosLinesRequest&)> sendLines;
         std::function<void(const Messages::PosDataRequest&)> sendData;
@@ -175,8 +177,8 @@ public:
     void PreparePosWindow();
     void ResetPosWindow(bool show);
     void ShowPosResults(bool show);
-    // The display thread saw the armed keyword.
-    void PauseOnKeyword();
+    // The display thread saw the armed keyword in the text of the picture of that time.
+    void PauseOnKeyword(UnitClock::UnitTime pictureTime);
     // Reply handlers.
     void MyPosFilterReplyHandler(int transport, const Wire::MessageView& reply);
     void MyPosLinesReplyHandler(int transport, const Wire::MessageView& reply);
@@ -186,6 +188,8 @@ public:
     // A connection's feature reply (or connect reply) is in; the session ended.
     void Connected(bool posAvailable, int cameraCount);
     void SessionEnded();
+    // The TCP control channel was accepted: a search that waited for it goes out.
+    void ControlChannelReady();
 
 private:
     void registerWaits();
@@ -204,9 +208,10 @@ private:
     Messages::PosFilterRequest m_stored;
     qint32 m_filterNumber = 0;
     qint32 m_firstLine = 1;
-    bool m_searchPending = false; // PosSearchPending
-    bool m_dataPending = false;   // POSDataRequestPending
-    bool m_fetching = false;      // a page has been asked for and is not complete
+    bool m_searchPending = false;  // PosSearchPending
+    bool m_dataPending = false;    // POSDataRequestPending
+    bool m_fetching = false;       // a page has been asked for and is not complete
+    bool m_startOnControl = false; // the search waits for the control channel
     int m_replayCamera = 0;
     std::array<Slot, PageSize> m_page{};
     QList<Row> m_rows;
