@@ -486,11 +486,16 @@ void PosSearch::MyPosTickHandler(int, const Wire::MessageView& message)
             m_countdowns.arm(m_linesWait);
         }
     }
+    // The progress text goes by its length: "Searching" with no to three dots, round again.
     switch (m_view.searchingText.size()) {
     case 9:
+        m_view.searchingText = QStringLiteral("Searching.");
+        break;
     case 10:
+        m_view.searchingText = QStringLiteral("Searching..");
+        break;
     case 11:
-        m_view.searchingText += u'.';
+        m_view.searchingText = QStringLiteral("Searching...");
         break;
     case 12:
         m_view.searchingText = SearchingText;
