@@ -35,7 +35,10 @@
 #include "protocol/Versions.h"
 #include "search/EventCopy.h"
 #include "search/EventSearch.h"
+#include "search/PosCopy.h"
+#include "search/PosSearch.h"
 #include "search/ui/EventPanel.h"
+#include "search/ui/TfrmPOS.h"
 #include "session/ConnectionFile.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/ControlTransportChoice.h"
@@ -48,6 +51,8 @@
 #include "telemetry/TelemetryControl.h"
 #include "telemetry/ui/TelemetryPanel.h"
 #include "video/TClientDisplay.h"
+#include "video/TDisplayThread.h"
+#include "video/TTCPClient.h"
 #include "viewing/ui/TileViewing.h"
 
 #include <QActionGroup>
@@ -115,6 +120,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireEventSearch();
     wireFileExport();
     wireViewing();
+    wirePosSearch();
     FormCreate();
     wireControlTransports();
 }
@@ -307,8 +313,9 @@ void TfrmController::wireCameraSelection()
     s.ClearFreshConnection = [this] {
         m_session->videoClient().FreshConnection = 0;
     };
-    // The POS text window and snapshots arrive with their own areas.
-    s.ClearPosText = [] {
+    s.ClearPosText = [this] {
+        if (m_frmPOS)
+            m_frmPOS->ClearText();
     };
     s.DisplayTelemetryControls = [this](bool show) {
         if (!m_telemetry)
@@ -662,6 +669,54 @@ void TfrmController::wireEventSearch()
     connect(&search, &EventSearch::replayRequested, m_selection.get(), &CameraSelection::ReplayEvent);
     connect(&search, &EventSearch::closeRequested, m_selection.get(), &CameraSelection::CloseEvents);
     connect(&search, &EventSearch::notice, m_frmInfo, &TfrmInfo::ShowMessage);
+}
+
+void TfrmController::wirePosSearch()
+{
+    ExportWorkflow& workflow = m_fileExport->workflow();
+    m_posSearch = std::make_unique<PosSearch>(*m_session, workflow);
+    PosSearch& search = *m_posSearch;
+    // A window of its own, created once and shown and hidden.
+    m_frmPOS = new TfrmPOS(search, this);
+    connect(&search, &PosSearch::notice, m_frmInfo, &TfrmInfo::ShowMessage);
+    // The search pauses the full layout (entering playback from live) and gives the play controls back.
+    connect(&search, &PosSearch::openRequested, m_selection.get(), &CameraSelection::OpenForEvents);
+    connect(&search, &PosSearch::openRequested, m_selection.get(), &CameraSelection::CloseEvents);
+    connect(&search, &PosSearch::replayRequested, m_selection.get(), &CameraSelection::ReplayEvent);
+    connect(&search, &PosSearch::pauseRequested, m_selection.get(),
+            [selection = m_selection.get()] { selection->PauseClick(false); });
+    auto* copy = new PosCopy(*m_session, search, workflow, this);
+    Q_UNUSED(copy);
+
+    // The picture stream's text goes to the upper pane; the armed keyword pauses the replay.
+    TDisplayThread& thread = m_session->videoClient().displayThread();
+    thread.OnPosTextClear = [window = m_frmPOS] {
+        window->ClearText();
+    };
+    thread.OnPosText = [window = m_frmPOS](const QStringList& lines) {
+        window->ShowText(lines);
+    };
+    thread.OnPauseOnKeyword = [&search](UnitClock::UnitTime pictureTime) {
+        search.PauseOnKeyword(pictureTime);
+    };
+    connect(&search, &PosSearch::keywordArmed, this, [&thread](const QString& keyword) {
+        if (keyword.isEmpty())
+            thread.posKeyword().disarm();
+        else
+            thread.posKeyword().arm(keyword);
+    });
+
+    // "Text" in the picture menu, while the unit offers POS text to this user.
+    m_mnuPOS = new QAction(tr("Text"), m_popupCameras);
+    m_mnuPOS->setObjectName(QStringLiteral("mnuPOS"));
+    m_mnuPOS->setVisible(false);
+    m_popupCameras->insertAction(m_popupCameras->actions().value(1), m_mnuPOS);
+    connect(m_mnuPOS, &QAction::triggered, this, [this] { m_frmPOS->OpenBeside(this); });
+    connect(&search, &PosSearch::availabilityChanged, this, [this](bool available) {
+        m_mnuPOS->setVisible(available);
+        if (!available)
+            m_frmPOS->hide();
+    });
 }
 
 void TfrmController::startRequested(const SessionRequest& request)

@@ -44,6 +44,8 @@ struct SessionRequest;
 class CameraButtonPanel;
 class EventPanel;
 class EventSearch;
+class PosSearch;
+class TfrmPOS;
 class AdminSession;
 class TfrmAdmin;
 class CameraPopupMenu;
@@ -90,6 +92,9 @@ public:
     AdminSession& admin() const { return *m_admin; }
     TfrmAdmin& frmAdmin() const { return *m_frmAdmin; }
     EventSearch& eventSearch() const { return *m_eventSearch; }
+    // The POS text search and its "Text" window.
+    PosSearch& posSearch() const { return *m_posSearch; }
+    TfrmPOS& frmPOS() const { return *m_frmPOS; }
     // File export: the data channel, the export workflow, the File Export window and menu.
     FileExportUi& fileExport() const { return *m_fileExport; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
@@ -137,6 +142,7 @@ private:
     void wireCustomButton();
     void wireAdmin();
     void wireEventSearch();
+    void wirePosSearch();
     void wireTelemetry();
     // Zoom and statistics on the tiles, the playback timeline, the "Auto" resolution and what is
     // remembered between runs (TfrmControllerViewing.cpp).
@@ -223,6 +229,10 @@ private:
     TfrmAdmin* m_frmAdmin = nullptr;
     // Before the session, so that it goes after it: it registered its replies and countdowns there.
     std::unique_ptr<EventSearch> m_eventSearch;
+    // The same: it registered its replies and countdowns there.
+    std::unique_ptr<PosSearch> m_posSearch;
+    TfrmPOS* m_frmPOS = nullptr;
+    QAction* m_mnuPOS = nullptr;
     TelemetryPanel* m_pnlTelemetry = nullptr;
     std::unique_ptr<TelemetryControl> m_telemetry;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.

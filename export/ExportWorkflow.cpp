@@ -207,10 +207,14 @@ void ExportWorkflow::startCopy(quint32 cameraMask, UnitClock::UnitTime from, Uni
 
 bool ExportWorkflow::offerToCancelForCopy()
 {
+    return offerToCancelForCopy(tr("File Export"), tr("File export in progress"));
+}
+
+bool ExportWorkflow::offerToCancelForCopy(const QString& caption, const QString& text)
+{
     if (!m_exportInProgress)
         return true;
-    if (m_view.askYesNo(tr("File Export"),
-                        tr("File export in progress") + QStringLiteral("\n\n") + tr("Do you want to cancel it?")))
+    if (m_view.askYesNo(caption, text + QStringLiteral("\n\n") + tr("Do you want to cancel it?")))
         CancelFileExport();
     return false;
 }

@@ -129,6 +129,8 @@ public:
     // The event list's and POS window's Copy while an export runs: asks whether to cancel it (and does on
     // Yes). True when no export runs and the copy may go on.
     bool offerToCancelForCopy();
+    // The same with the caption and first line of the window that asks (the POS window's own).
+    bool offerToCancelForCopy(const QString& caption, const QString& text);
 
     // Markers of the File Export menu. Each returns true when both are set (the window is to be shown).
     bool markStart(quint64 pictureTime);

@@ -124,6 +124,13 @@ REPLIES = {
     'relay_reply': message(77, [(28, 1)]),
     'pos_filter_reply': message(79, [(28, 1), (32, text('Till 1', 32))], length=28 + 72 - 4),
     'pos_lines_reply': message(84, [(28, 2), (32, text('ITEM 1.99', 40)), (72, text('TOTAL 1.99', 40))]),
+    'pos_tick': message(81, [(28, 3)]),
+    'pos_filter_reply_accepted': message(82, [(28, 3), (32, 0)]),
+    'pos_lines_reply_line': message(84, [(28, 3), (32, 2), (36, 1), (40, 0), (44, unit_time(1700000000, 0x80)),
+                                         (52, text('2 x ZEBRA CAKE @1.99', 64))]),
+    'pos_lines_reply_end': message(84, [(28, 3), (32, 0), (36, 9), (40, 1)]),
+    'pos_data_reply': message(86, [(28, 3), (32, 2), (36, 1), (40, 0), (44, unit_time(1699999990)),
+                                   (52, unit_time(1700000020))]),
 }
 
 # Requests a unit receives.
@@ -147,6 +154,11 @@ REQUESTS = {
     'events_request': message(25, [(28, 0xFFFF), (32, unit_time(1699990000)), (40, unit_time(1700000000))]),
     'user_info_request': message(29),
     'add_user_request': message(31, [(28, text('guest', 30)), (58, text('pw', 36))]),
+    'pos_filter_request': message(80, [(28, 3), (32, unit_time(1699990000, 0x80)), (40, unit_time(1700000000, 0x80)),
+                                       (48, 0xF), (52, text('ZEBRA', 52))]),
+    'pos_lines_request': message(83, [(28, 3), (32, 1), (36, 8)]),
+    'pos_lines_stop': message(83, [(28, 3), (32, -1), (36, -1)]),
+    'pos_data_request': message(85, [(28, 3), (32, 1)]),
 }
 
 

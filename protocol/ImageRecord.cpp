@@ -85,6 +85,37 @@ void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByt
     record[InfoBlockBodyOffset + CameraOffset] = char(cameraByte);
 }
 
+QByteArray PosTextSegment(const QList<QByteArray>& slots, quint32 changeCounter)
+{
+    using namespace ImageRecordLayout::PosText;
+    QByteArray block(Size, '\0');
+    Wire::WriteBE16(block, 0, ImageRecordLayout::App3);
+    Wire::WriteBE16(block, ImageRecordLayout::SegmentLengthOffset,
+                    quint16(Size - ImageRecordLayout::SegmentLengthOffset));
+    std::memcpy(block.data() + IdentifierOffset, ImageRecordLayout::TextIdentifier.data(),
+                size_t(ImageRecordLayout::TextIdentifier.size()));
+    for (int i = 0; i < LineCount && i < slots.size(); ++i) {
+        // A line's text starts at the second byte of its slot and keeps its NUL; the first slot's text stops
+        // short of the change counter that shares the slot.
+        const qsizetype width = i == 0 ? ChangeCounterOffset - FirstSlotOffset - 1 : SlotSize - 1;
+        Wire::WriteText(block, FirstSlotOffset + i * SlotSize + 1, width, slots[i]);
+    }
+    Wire::WriteBE32(block, ChangeCounterOffset, changeCounter);
+    return block;
+}
+
+void InsertPosText(QByteArray& record, const QByteArray& segment, bool changed)
+{
+    if (!HasInfoBlockAtFixedPlace(record))
+        return;
+    record.insert(InfoBlockBodyOffset + InfoBlockSize, segment);
+    const qsizetype flagsAt = InfoBlockBodyOffset + FlagsOffset;
+    Wire::WriteBE16(record, flagsAt, quint16(Wire::ReadBE16(record, flagsAt) | TextPresentFlag));
+    if (changed)
+        record[InfoBlockBodyOffset + ChangeOffset] =
+            char(quint8(record[InfoBlockBodyOffset + ChangeOffset]) | PosTextChangedBit);
+}
+
 std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record)
 {
     if (!HasInfoBlockAtFixedPlace(record))

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <optional>
 
 // The image record carried by an Image message: a whole JPEG file whose application segments hold the
@@ -35,6 +36,11 @@ QByteArray BuildRecord(QByteArrayView jpeg, const PictureInfo& info);
 // Rewrites the picture time and camera byte of a record built by BuildRecord, in place: a unit streams
 // pre-encoded pictures and only touches these bytes per picture.
 void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte);
+// The POS text block: twenty lines (slot 0 first; at most 63 characters each) and the change counter.
+QByteArray PosTextSegment(const QList<QByteArray>& slots, quint32 changeCounter);
+// Puts a POS text block behind the information block of a record built by BuildRecord and marks the text as
+// present (and as changed when `changed`).
+void InsertPosText(QByteArray& record, const QByteArray& segment, bool changed);
 // The information block at its fixed place (body offset 20), as a unit writes it; nothing when the record
 // holds no block there.
 std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record);

@@ -1,6 +1,7 @@
 #include "protocol/TraceDecoder.h"
 
 #include "protocol/ImageRecord.h"
+#include "protocol/ImageRecordReader.h"
 #include "protocol/Wire.h"
 
 #include <QJsonArray>
@@ -107,6 +108,17 @@ const Layout Layouts[] = {
                                  {"video_standard", 512, Kind::U32}, {"unit_id", 516, Kind::Text, 16},
                                  {"machine_name", 532, Kind::Text, 32}, {"features", 568, Kind::Mask},
                                  {"access_count", 584, Kind::U32}}},
+    {80, "PosFilterRequest", {{"filter_number", 28, Kind::U32}, {"from", 32, Kind::Time}, {"to", 40, Kind::Time},
+                              {"sources", 48, Kind::Mask}, {"search_text", 52, Kind::Text, 52}}},
+    {81, "PosTick", {{"filter_number", 28, Kind::U32}}},
+    {82, "PosFilterReply", {{"filter_number", 28, Kind::U32}, {"result", 32, Kind::U32}}},
+    {83, "PosLinesRequest", {{"filter_number", 28, Kind::U32}, {"first_line", 32, Kind::I32},
+                             {"lines", 36, Kind::I32}}},
+    {84, "PosLinesReply", {{"filter_number", 28, Kind::U32}, {"camera", 32, Kind::I32}, {"line_number", 36, Kind::U32},
+                           {"flags", 40, Kind::U32}, {"time", 44, Kind::Time}, {"text", 52, Kind::Text, 64}}},
+    {85, "PosDataRequest", {{"filter_number", 28, Kind::U32}, {"line_number", 32, Kind::U32}}},
+    {86, "PosDataReply", {{"filter_number", 28, Kind::U32}, {"camera", 32, Kind::U32}, {"line_number", 36, Kind::U32},
+                          {"flags", 40, Kind::U32}, {"from", 44, Kind::Time}, {"to", 52, Kind::Time}}},
     {76, "RelayRequest", {{"word7", 28, Kind::U32}, {"action", 32, Kind::U32}}},
     {77, "RelayReply", {}},
 };
@@ -193,6 +205,13 @@ QJsonObject Decode(QByteArrayView wire)
                                                               {QStringLiteral("flags"), qint64(info->time.flags)}});
             fields.insert(QStringLiteral("title"), QString::fromLatin1(info->title));
             fields.insert(QStringLiteral("flags"), int(info->flags));
+            // The till's newest line and the counter, when the picture carries POS text.
+            if (info->flags & ImageRecord::TextPresentFlag) {
+                if (const auto text = ImageRecordReader::FindPosTextBlock(record)) {
+                    fields.insert(QStringLiteral("pos_counter"), qint64(text->changeCounter));
+                    fields.insert(QStringLiteral("pos_line"), QString::fromLatin1(text->lines[0]));
+                }
+            }
         }
     } else if (const Layout* layout = Find(h.type)) {
         for (const Field& f : layout->fields) {

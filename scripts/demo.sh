@@ -30,6 +30,7 @@ user=demo:demo
 cameras=16
 fps=25
 name=DEMO-UNIT
+pos=true
 INI
 "$build_dir/bin/vidora-unit" --config "$work/unit.ini" --address 127.0.0.2 --quiet &
 unit_pid=$!

@@ -101,7 +101,7 @@ sanitized_tests() {
 # several times slower; line tables only, which is all its reports need). An e2e test executable added
 # later belongs in this list.
 tsan_dir=build/tsan
-tsan_e2e_targets=(unit_tests protocol_unit_tests video_unit_tests control_tests e2e_tests e2e_telemetry_tests e2e_process_tests
+tsan_e2e_targets=(unit_tests protocol_unit_tests video_unit_tests control_tests e2e_tests e2e_pos_tests e2e_telemetry_tests e2e_process_tests
     app_process_tests layout_tests)
 # Not admin_e2e_tests: the Setup window has Qt's GUI library work on its own thread pool (image work that
 # Qt splits across threads), whose hand-overs ThreadSanitizer cannot see in an uninstrumented Qt.

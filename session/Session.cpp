@@ -237,6 +237,27 @@ void Session::SendEventDataRequest(const Messages::EventDataRequest& body)
     m_transport->sender().SendEventDataRequest(m_transport->unitAddress(), facts().channelId, body);
 }
 
+void Session::SendPosFilterRequest(const Messages::PosFilterRequest& body)
+{
+    if (!m_transport->canSend("PosFilterRequest"))
+        return;
+    m_transport->sender().SendPosFilterRequest(m_transport->unitAddress(), facts().channelId, body);
+}
+
+void Session::SendPosLinesRequest(const Messages::PosLinesRequest& body)
+{
+    if (!m_transport->canSend("PosLinesRequest"))
+        return;
+    m_transport->sender().SendPosLinesRequest(m_transport->unitAddress(), facts().channelId, body);
+}
+
+void Session::SendPosDataRequest(const Messages::PosDataRequest& body)
+{
+    if (!m_transport->canSend("PosDataRequest"))
+        return;
+    m_transport->sender().SendPosDataRequest(m_transport->unitAddress(), facts().channelId, body);
+}
+
 void Session::SendTelemetryCommand(const Messages::TelemetryCommand& command)
 {
     if (!isLoggedIn() || !m_transport->canSend("TelemetryCommand"))

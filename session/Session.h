@@ -79,6 +79,9 @@ public:
     void SendEventFilterRequest(const Messages::EventFilterRequest& body);
     void SendEventsRequest(const Messages::EventsRequest& body);
     void SendEventDataRequest(const Messages::EventDataRequest& body);
+    void SendPosFilterRequest(const Messages::PosFilterRequest& body);
+    void SendPosLinesRequest(const Messages::PosLinesRequest& body);
+    void SendPosDataRequest(const Messages::PosDataRequest& body);
     void SendTelemetryCommand(const Messages::TelemetryCommand& command);
     void SendTelemetryStatusRequest();
 

@@ -6,6 +6,7 @@
 
 class LoginLedger;
 class PictureSource;
+class PosTill;
 class TelemetryCameras;
 class TraceWriter;
 class UnitState;
@@ -23,6 +24,7 @@ struct UnitContext
     PictureSource* pictures = nullptr;
     TelemetryCameras* telemetry = nullptr; // the steerable cameras' state and live pictures
     TraceWriter* trace = nullptr;          // null without --trace
+    const PosTill* till = nullptr;         // the POS tills; null without --pos
     QHostAddress address;
     QString addressText;
     std::optional<qint64> startedMs; // on the state's monotonic clock, once the sockets are bound

@@ -2,6 +2,7 @@
 
 #include "protocol/RejectReasons.h"
 #include "unit/EventLog.h"
+#include "unit/PosTill.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -35,7 +36,9 @@ constexpr OptionSpec Specs[] = {
     {"failed", "MASK", "Failed camera mask: no pictures, camera-fail nudges (default 0)."},
     {"interval", "S", "Interval announced to viewers, seconds (default 30); keep-alives come well within it."},
     {"no-relay", nullptr, "Do not offer relay control."},
-    {"pos", nullptr, "Offer POS text."},
+    {"pos", nullptr,
+     "Offer POS text: a till per camera prints a receipt every few seconds; its lines travel in the pictures and "
+     "are stored for POS searches."},
     {"relay-caption", "TEXT", "Relay caption (default \"Relay\"; a leading # hides the viewer's relay button)."},
     {"relay-on", nullptr, "Relay starts switched on."},
     {"reply", "KIND", "Connect answer: feature (default), connect, or generic (a version 1 reply without identity)."},
@@ -83,6 +86,13 @@ constexpr OptionSpec Specs[] = {
      "STATE on or off; TIME -S (S seconds before the start) or YYYYMMDDThhmmss; TEXT the unit's text."},
     {"event-filter-delay", "MS", "Fault: answer every event filter MS milliseconds late."},
     {"drop-event-replies", nullptr, "Fault: never answer a request for events (the filter is still answered)."},
+    {"pos-seed", "N", "Seed of the tills' receipts; the same seed gives the same text (default 1)."},
+    {"pos-receipt", "CAMERA:TIME:ITEM[,ITEM...]",
+     "A scripted receipt (repeatable) on camera CAMERA's till with the items named (a name repeated is a "
+     "quantity); TIME -S (S seconds before the start) or YYYYMMDDThhmmss."},
+    {"pos-search", "MS", "How long a POS search runs, with PosTick meanwhile, in milliseconds (default 1200)."},
+    {"pos-filter-delay", "MS", "Fault: answer every POS filter MS milliseconds late."},
+    {"drop-pos-replies", nullptr, "Fault: never answer a request for POS lines (the filter is still answered)."},
     {"trace", "FILE", "Write every message received and sent, decoded field by field, as JSON lines."},
     {"state", "FILE",
      "Keep what must survive a restart (users and their encoded passwords and rights, the e-mail record, machine "
@@ -396,6 +406,25 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     if (has("event-filter-delay"))
         o.eventFilterDelayMs = int(n);
     o.dropEventReplies = has("drop-event-replies");
+    if (!number("pos-seed", 0, 0xFFFFFFFF, &n))
+        return std::nullopt;
+    if (has("pos-seed"))
+        o.posSeed = quint32(n);
+    for (const QString& script : parser.values(QStringLiteral("pos-receipt"))) {
+        QString reason;
+        if (!PosTill::ParseScript(script, 0x7FFFFFFF, &reason))
+            return fail(reason);
+        o.posScripts << script;
+    }
+    if (!number("pos-search", 0, 600000, &n))
+        return std::nullopt;
+    if (has("pos-search"))
+        o.posSearchMs = int(n);
+    if (!number("pos-filter-delay", 0, 600000, &n))
+        return std::nullopt;
+    if (has("pos-filter-delay"))
+        o.posFilterDelayMs = int(n);
+    o.dropPosReplies = has("drop-pos-replies");
     o.tracePath = value("trace");
     o.statePath = value("state");
     o.quiet = has("quiet");

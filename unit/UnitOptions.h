@@ -98,6 +98,14 @@ struct UnitOptions
     int eventFilterDelayMs = 0;
     bool dropEventReplies = false;
 
+    // POS text (--pos): the tills' seed, scripted receipts (PosTill::ParseScript), how long a search runs,
+    // and faults: the filter answered this late; page requests never answered.
+    quint32 posSeed = 1;
+    QStringList posScripts;
+    int posSearchMs = 1200;
+    int posFilterDelayMs = 0;
+    bool dropPosReplies = false;
+
     QString tracePath;
     QString statePath; // what a restarted unit keeps (telemetry presets); empty: nothing is kept
     bool quiet = false;

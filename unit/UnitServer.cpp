@@ -9,6 +9,7 @@
 #include "unit/ControlService.h"
 #include "unit/EventService.h"
 #include "unit/LoginLedger.h"
+#include "unit/PosService.h"
 #include "unit/TcpLink.h"
 #include "unit/TelemetryCameras.h"
 #include "unit/UnitOptions.h"
@@ -62,6 +63,7 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     m_discovery = new QUdpSocket(this);
     m_control = new ControlService(m_context, *this, m_udp, this);
     m_events = new EventService(m_context, *m_control, this);
+    m_pos = new PosService(m_context, *m_control, this);
     m_telemetry = std::make_unique<TelemetryCameras>(m_context, *m_control);
     m_context.telemetry = m_telemetry.get();
     m_limitTimer = new QTimer(this);
@@ -121,6 +123,7 @@ bool UnitServer::start(QString* error)
     m_context.startedMs = m_state->clock().elapsedMs();
     // The log reads the unit's clock, which a test may have set after construction.
     m_events->buildLog(qint32(m_state->nowMs() / 1000));
+    m_pos->open(qint32(m_state->nowMs() / 1000));
     m_limitTimer->start();
     WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: \"%2\" (unit ID %3) listening on port %4")
                                              .arg(m_context.addressText, Diagnostics::Printable(m_state->name()),

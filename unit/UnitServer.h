@@ -12,6 +12,7 @@ class Clock;
 class ControlChannel;
 class ControlService;
 class EventService;
+class PosService;
 class LoginLedger;
 class PictureSource;
 class TelemetryCameras;
@@ -50,6 +51,7 @@ public:
     UserStore& users() { return *m_users; }
     ControlService& control() { return *m_control; }
     EventService& events() { return *m_events; }
+    PosService& pos() { return *m_pos; }
     UnitContext& context() { return m_context; }
 
     QList<VideoSession*> sessions() const { return m_sessions; }
@@ -83,6 +85,7 @@ private:
     QUdpSocket* m_discovery = nullptr;
     ControlService* m_control = nullptr;
     EventService* m_events = nullptr;
+    PosService* m_pos = nullptr;
     QTimer* m_limitTimer = nullptr;
     QList<TcpLink*> m_waitingLinks; // accepted, first message not yet come
     QList<VideoSession*> m_sessions;

@@ -10,6 +10,7 @@
 #include "unit/DataStream.h"
 #include "unit/LoginLedger.h"
 #include "unit/PictureSource.h"
+#include "unit/PosTill.h"
 #include "unit/TcpLink.h"
 #include "unit/TelemetryCameras.h"
 #include "unit/UnitContext.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int LiveRight = 0;
 constexpr int PlayRight = 1;
 constexpr int ExportRight = 9;
+constexpr int TextRight = 11;
 // Pictures dropped for a slow viewer are told at most this often per session.
 constexpr qint64 DropReportPeriodMs = 1000;
 
@@ -548,7 +550,21 @@ void VideoSession::sendPicture(int camera, qint64 timeMs)
     else
         image.record = m_unit.pictures->record(state.title(camera), camera, m_resolution, state.ntsc(), frame);
     ImageRecord::PatchPicture(image.record, UnitClock::TimeTToUnitTime(qint32(timeMs / 1000)), quint8(camera));
+    addPosText(image.record, camera, timeMs / 1000);
     m_link->send(Messages::BuildImage(m_channelId, image));
+}
+
+void VideoSession::addPosText(QByteArray& record, int camera, qint64 seconds)
+{
+    // The till's text goes only to a user who may read it.
+    if (!m_unit.till || !hasRight(TextRight) || camera < 1 || camera > 16)
+        return;
+    const PosTill::Screen screen = m_unit.till->screenAt(camera, seconds);
+    const QList<QByteArray> slots(screen.slots.begin(), screen.slots.end());
+    quint32& last = m_posCounters[size_t(camera)];
+    const bool changed = screen.counter != last;
+    last = screen.counter;
+    ImageRecord::InsertPosText(record, ImageRecord::PosTextSegment(slots, screen.counter), changed);
 }
 
 void VideoSession::sendNudges()

@@ -106,6 +106,8 @@ private:
     void reportDrops();
     void closeIdle(const QString& why);
     void sendNudges();
+    // The POS text block of the camera's till at that moment, when the unit has tills.
+    void addPosText(QByteArray& record, int camera, qint64 seconds);
     void finish();
     qint64 framePeriodMs() const;
     int nextCamera();
@@ -128,7 +130,8 @@ private:
     int m_resolution = 0;
     int m_nextCamera = 0;
     RecordingClock m_clock;
-    int m_pendingStep = 0; // a frame step: one picture per camera still to send
+    std::array<quint32, 17> m_posCounters{}; // the POS text counter last sent, by camera
+    int m_pendingStep = 0;                   // a frame step: one picture per camera still to send
 
     QTimer m_tickTimer;
     QTimer m_nudgeTimer;

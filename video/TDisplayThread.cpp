@@ -308,11 +308,19 @@ void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed,
     for (int slot = ImageRecordReader::PosLineCount - 1; slot >= 0; --slot)
         lines.append(QString::fromLatin1(text->lines[size_t(slot)]));
     m_posTextCleared = false;
-    callOnGui([this, lines] {
+    // The first line written that holds the armed keyword pauses the replay, once per arming.
+    std::optional<UnitClock::UnitTime> keywordAt;
+    if (m_posKeyword.matchAndDisarm(lines)) {
+        const auto info = ImageRecordReader::FindInfoBlock(m_working);
+        keywordAt = info ? info->time : UnitClock::UnitTime{};
+    }
+    callOnGui([this, lines, keywordAt] {
         if (OnPosTextClear)
             OnPosTextClear();
         if (OnPosText)
             OnPosText(lines);
+        if (keywordAt && OnPauseOnKeyword)
+            OnPauseOnKeyword(*keywordAt);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "video/DecodedPicture.h"
 #include "video/JpegDecoder.h"
 #include "video/PictureStats.h"
+#include "video/PosKeyword.h"
 #include "video/TileLayoutSnapshot.h"
 
 #include <QByteArray>
@@ -85,6 +86,10 @@ public:
     std::function<void(const DecodedPicture&)> OnShowPicture; // GUI thread: paint and label the tiles
     std::function<void()> OnPosTextClear;                     // GUI thread: empty the POS window
     std::function<void(const QStringList&)> OnPosText;        // GUI thread: the twenty lines, slot 19 first
+    // GUI thread, right after OnPosText: the armed keyword showed up in the text of the picture of that time.
+    std::function<void(UnitClock::UnitTime pictureTime)> OnPauseOnKeyword;
+    // The keyword the POS text is matched against; armed by the GUI thread.
+    PosKeyword& posKeyword() { return m_posKeyword; }
     // Runs on the display thread; installed with setAudioSink (any time, from the GUI thread).
     using AudioSink = std::function<void(const ImageRecordReader::AudioBlock&)>;
     void setAudioSink(AudioSink sink);
@@ -137,6 +142,7 @@ private:
     JpegDecoder m_decoder;
     quint32 m_lastTextCounter = 0;
     bool m_posTextCleared = false;
+    PosKeyword m_posKeyword;
 
     // The calls into the GUI thread.
     // The GUI thread is woken through an eventfd watched by its event loop rather than by posting a Qt

@@ -1,5 +1,6 @@
 #include "protocol/ImageRecordReader.h"
 
+#include "protocol/ImageRecord.h"
 #include "protocol/Wire.h"
 #include "tests/support/CalendarTime.h"
 
@@ -253,6 +254,59 @@ TEST(ImageRecordReader, PosTextBlockMustLieInsideTheFirst32000Bytes)
         const QByteArray record = Record(c.recordSize, {{c.position, PosBlockBytes(1, lines)}});
         EXPECT_EQ(FindPosTextBlock(record).has_value(), c.found) << c.recordSize << " @" << c.position;
     }
+}
+
+TEST(ImageRecordReader, PosTextBlockTruncatedOrWithOverlongLinesIsReadWithinItsBounds)
+{
+    // Every slot filled to its last byte, no terminating NUL anywhere: each line stops at its slot's end.
+    QByteArray overlong = PosBlockBytes(0, {});
+    for (int slot = 0; slot < 20; ++slot)
+        std::memset(overlong.data() + 12 + slot * 64, 'A' + slot, 64);
+    const struct
+    {
+        const char* what;
+        QByteArray block;
+        qsizetype cut; // bytes of the block inside the record
+        bool found;
+        qsizetype lineLength;
+    } cases[] = {
+        {"whole", overlong, PosBlockSize, true, 63},
+        {"one byte short", overlong, PosBlockSize - 1, false, 0},
+        {"cut inside the first slot", overlong, 40, false, 0},
+        {"cut after the identifier", overlong, 9, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray record = Record(300 + c.cut, {{300, c.block.left(c.cut)}});
+        const auto text = FindPosTextBlock(record);
+        ASSERT_EQ(text.has_value(), c.found);
+        if (!text)
+            continue;
+        for (int slot = 0; slot < 20; ++slot) {
+            ASSERT_EQ(text->lines[size_t(slot)].size(), c.lineLength) << slot;
+            // The text starts at the slot's second byte and never runs into the next slot.
+            EXPECT_EQ(text->lines[size_t(slot)], QByteArray(63, char('A' + slot))) << slot;
+        }
+        EXPECT_EQ(text->changeCounter, 0x41414141u);
+    }
+}
+
+TEST(ImageRecordReader, PosTextAsTheUnitWritesItReadsBackLineForLine)
+{
+    QList<QByteArray> slots;
+    for (int i = 0; i < 20; ++i)
+        slots << QByteArray("LINE ") + QByteArray::number(i);
+    // A first line longer than the room the counter leaves it is cut there, never over the counter.
+    slots[0] = QByteArray(70, 'X');
+    QByteArray record = Record(400, {});
+    const QByteArray segment = ImageRecord::PosTextSegment(slots, 0xDEADBEEF);
+    record.insert(200, segment);
+    const auto text = FindPosTextBlock(record);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->changeCounter, 0xDEADBEEFu);
+    EXPECT_EQ(text->lines[0], QByteArray(50, 'X'));
+    for (int i = 1; i < 20; ++i)
+        EXPECT_EQ(text->lines[size_t(i)], slots[i]) << i;
 }
 
 TEST(ImageRecordReader, DateAndTimeFormatsFromShortFormats)

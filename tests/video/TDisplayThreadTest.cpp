@@ -309,6 +309,50 @@ TEST(TDisplayThread, PosTextInFullViewAndClearedInMultiTileLayouts)
     EXPECT_EQ(texts.size(), 2u);
 }
 
+TEST(TDisplayThread, TheArmedKeywordPausesOnceOnThePictureWhoseTextFirstHoldsIt)
+{
+    Harness h;
+    std::vector<qint32> pauses;
+    std::vector<QStringList> texts;
+    h.thread.OnPosText = [&](const QStringList& lines) {
+        texts.push_back(lines);
+    };
+    h.thread.OnPauseOnKeyword = [&](UnitClock::UnitTime at) {
+        // The text of that picture is on screen before the pause.
+        EXPECT_FALSE(texts.empty());
+        pauses.push_back(at.seconds);
+    };
+    h.thread.setLayout(Layout(0, {1}, {704, 576}));
+    TDisplayThread::Options options;
+    options.posTextAvailable = true;
+    h.thread.setOptions(options);
+    h.thread.start();
+    const auto picture = [](qint32 seconds, quint32 counter, const QByteArray& newest) {
+        QList<QByteArray> lines(20);
+        lines[0] = newest;
+        lines[1] = "MILK 1L";
+        QByteArray record =
+            WithSegment(Record(1, "Till", ImageRecord::TextPresentFlag), PosTextSegment(counter, lines));
+        ImageRecord::PatchPicture(record, UnitClock::TimeTToUnitTime(seconds), 1);
+        return record;
+    };
+    h.thread.posKeyword().arm(QStringLiteral("zebra cake"));
+    const qint32 times[] = {1000, 1001, 1002, 1003};
+    const QByteArray newest[] = {"BREAD", "2 x ZEBRA CAKE @1.99", "2 x ZEBRA CAKE @1.99", "TOTAL"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(picture(times[i], quint32(i + 1), newest[i])); }));
+        ASSERT_TRUE(WaitFor([&] { return texts.size() == size_t(i + 1); }));
+    }
+    // The second picture held it first; the third, which holds it too, does not pause again.
+    EXPECT_EQ(pauses, std::vector<qint32>{1001});
+    EXPECT_FALSE(h.thread.posKeyword().armed());
+    // Armed again, the next picture that holds it pauses.
+    h.thread.posKeyword().arm(QStringLiteral("MILK"));
+    ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(picture(1004, 9, "CASH")); }));
+    ASSERT_TRUE(WaitFor([&] { return pauses.size() == 2; }));
+    EXPECT_EQ(pauses.back(), 1004);
+}
+
 TEST(TDisplayThread, AudioOnlyInFullViewWithSoundOn)
 {
     struct Case

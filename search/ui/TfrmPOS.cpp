@@ -1,0 +1,384 @@
+#include "search/ui/TfrmPOS.h"
+
+#include "dialogs/MessageBox.h"
+#include "session/GotoTime.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor Background(51, 51, 102);
+
+QPushButton* Button(const QString& text, const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QLabel* Link(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("<a href=\"x\" style=\"color: white\">%1</a>").arg(text), parent);
+    label->setObjectName(QLatin1String(name));
+    // Reached with Tab and followed with Enter too.
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return label;
+}
+
+} // namespace
+
+TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search(search)
+{
+    setObjectName(QStringLiteral("frmPOS"));
+    setWindowTitle(tr("Text"));
+    // A dialog border: a fixed size, no maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Background);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    const QLocale locale;
+    const QScreen* screen = this->screen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    m_search.setDateFormat(GotoTime::DateOrder(locale), GotoTime::TimeSeparator(locale),
+                           GotoTime::DateSeparator(locale), dpi <= 96);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 4);
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setAccessibleName(tr("POS text"));
+    m_memo->setReadOnly(true);
+    m_memo->setFixedHeight(MemoHeight);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed(QStringLiteral("Fixedsys"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    if (!QFontDatabase::hasFamily(fixed.family()))
+        fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_memo->setFont(fixed);
+    QPalette memoColours = m_memo->palette();
+    memoColours.setColor(QPalette::Base, Background);
+    memoColours.setColor(QPalette::Text, Qt::white);
+    m_memo->setPalette(memoColours);
+    column->addWidget(m_memo);
+
+    // The results panel lies over the filter panel, with its place and size.
+    auto* panels = new QGridLayout;
+    buildFilterPanel();
+    buildResultsPanel();
+    panels->addWidget(m_pnlPOSFilter, 0, 0);
+    panels->addWidget(m_pnlPOSResults, 0, 0);
+    column->addLayout(panels, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_cmdSelectFilter = Button(tr("Filter"), "cmdSelectFilter", this);
+    m_cmdSelectResults = Button(tr("Results"), "cmdSelectResults", this);
+    m_cmdClose = Button(tr("Close"), "cmdClose", this);
+    m_filterResults = new QButtonGroup(this);
+    for (QPushButton* button : {m_cmdSelectFilter, m_cmdSelectResults}) {
+        button->setCheckable(true);
+        m_filterResults->addButton(button);
+    }
+    m_cmdSelectFilter->setChecked(true);
+    bottom->addWidget(m_cmdSelectFilter);
+    bottom->addWidget(m_cmdSelectResults);
+    bottom->addStretch();
+    bottom->addWidget(m_cmdClose);
+    column->addLayout(bottom);
+
+    ask = [this](const QString& caption, const QString& text) {
+        return MessageBox::show(this, caption, text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+
+    connect(m_cmdPOSSearch, &QPushButton::clicked, this, &TfrmPOS::cmdPOSSearchClick);
+    connect(m_cmdSelectFilter, &QPushButton::clicked, this, &TfrmPOS::cmdSelectFilterClick);
+    connect(m_cmdSelectResults, &QPushButton::clicked, &m_search, &PosSearch::cmdSelectResultsClick);
+    connect(m_cmdClose, &QPushButton::clicked, this, &TfrmPOS::cmdCloseClick);
+    connect(m_cmdPosNext, &QPushButton::clicked, &m_search, &PosSearch::RequestNextPOSPage);
+    connect(m_cmdPosPrevious, &QPushButton::clicked, &m_search, &PosSearch::RequestPrevPOSPage);
+    connect(m_cmdPOSCopy, &QPushButton::clicked, this, [this] { m_search.StartPOSCopy(selectedRow()); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { m_search.lstPosResultsClick(selectedRow()); });
+
+    connect(&m_search, &PosSearch::changed, this, &TfrmPOS::render);
+    connect(&m_search, &PosSearch::rowsChanged, this, &TfrmPOS::fillRows);
+    connect(&m_search, &PosSearch::textCleared, this, &TfrmPOS::ClearText);
+    connect(&m_search, &PosSearch::camerasArranged, this, &TfrmPOS::arrangeCameras);
+    connect(&m_search, &PosSearch::focusField, this, [this](int index) {
+        if (index >= 0 && index < 4)
+            m_fields[size_t(index)]->setFocus();
+    });
+    arrangeCameras(m_cameraCount);
+    setNow(true);
+    setNow(false);
+    render();
+}
+
+void TfrmPOS::buildFilterPanel()
+{
+    m_pnlPOSFilter = new QWidget(this);
+    m_pnlPOSFilter->setObjectName(QStringLiteral("pnlPOSFilter"));
+    auto* page = new QVBoxLayout(m_pnlPOSFilter);
+
+    auto* textRow = new QHBoxLayout;
+    m_txtSearchText = new QLineEdit(tr("Keyword"), m_pnlPOSFilter);
+    m_txtSearchText->setObjectName(QStringLiteral("txtSearchText"));
+    m_txtSearchText->setAccessibleName(tr("Search text"));
+    textRow->addWidget(m_txtSearchText, 1);
+    m_cmdPOSSearch = Button(tr("Search"), "cmdPOSSearch", m_pnlPOSFilter);
+    textRow->addWidget(m_cmdPOSSearch);
+    page->addLayout(textRow);
+
+    const QLocale locale;
+    const char* const names[] = {"mskFromTime", "mskFromDate", "mskToTime", "mskToDate"};
+    const QString spoken[] = {tr("From time"), tr("From date"), tr("To time"), tr("To date")};
+    auto* bounds = new QGridLayout;
+    bounds->addWidget(new QLabel(tr("From"), m_pnlPOSFilter), 0, 0);
+    bounds->addWidget(new QLabel(tr("To"), m_pnlPOSFilter), 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto* field = new QLineEdit(m_pnlPOSFilter);
+        field->setObjectName(QLatin1String(names[i]));
+        field->setAccessibleName(spoken[i]);
+        field->setInputMask(i % 2 == 0 ? GotoTime::TimeInputMask(GotoTime::TimeSeparator(locale))
+                                       : GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
+        field->setMaximumWidth(90);
+        m_fields[size_t(i)] = field;
+        bounds->addWidget(field, i / 2, 1 + i % 2);
+    }
+    QPushButton* fromNow = Button(tr("Now"), "cmdSetFromNow", m_pnlPOSFilter);
+    QPushButton* toNow = Button(tr("Now"), "cmdSetToNow", m_pnlPOSFilter);
+    bounds->addWidget(fromNow, 0, 3);
+    bounds->addWidget(toNow, 1, 3);
+    connect(fromNow, &QPushButton::clicked, this, [this] { setNow(true); });
+    connect(toNow, &QPushButton::clicked, this, [this] { setNow(false); });
+    page->addLayout(bounds);
+
+    auto* cameraHeader = new QHBoxLayout;
+    cameraHeader->addWidget(new QLabel(tr("Cameras"), m_pnlPOSFilter));
+    QLabel* all = Link(tr("All"), "lblSelectCamsAll", m_pnlPOSFilter);
+    QLabel* none = Link(tr("None"), "lblSelectCamsNone", m_pnlPOSFilter);
+    connect(all, &QLabel::linkActivated, this, [this] { setAllCameras(true); });
+    connect(none, &QLabel::linkActivated, this, [this] { setAllCameras(false); });
+    cameraHeader->addWidget(all);
+    cameraHeader->addWidget(none);
+    cameraHeader->addStretch();
+    page->addLayout(cameraHeader);
+
+    m_cameraGrid = new QGridLayout;
+    for (int i = 0; i < PosSearch::BoxCount; ++i) {
+        QString caption;
+        QString name;
+        if (i < 8) {
+            caption = QString::number(i + 1);
+            name = QStringLiteral("chkPosCam%1").arg(i + 1);
+        } else if (i == PosSearch::Box9a || i == PosSearch::Box9b) {
+            caption = QStringLiteral("9");
+            name = i == PosSearch::Box9a ? QStringLiteral("chkPosCam9a") : QStringLiteral("chkPosCam9b");
+        } else {
+            caption = QString::number(i);
+            name = QStringLiteral("chkPosCam%1").arg(i);
+        }
+        auto* box = new QCheckBox(caption, m_pnlPOSFilter);
+        box->setObjectName(name);
+        box->setChecked(true);
+        m_boxes[size_t(i)] = box;
+    }
+    page->addLayout(m_cameraGrid);
+    page->addStretch();
+}
+
+void TfrmPOS::buildResultsPanel()
+{
+    m_pnlPOSResults = new QWidget(this);
+    m_pnlPOSResults->setObjectName(QStringLiteral("pnlPOSResults"));
+    auto* page = new QVBoxLayout(m_pnlPOSResults);
+    m_list = new QTreeWidget(m_pnlPOSResults);
+    m_list->setObjectName(QStringLiteral("lstPosResults"));
+    m_list->setAccessibleName(tr("Found lines"));
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHeaderLabels({tr("Time"), tr("Date"), tr("Cam"), tr("Text")});
+    const int widths[] = {60, 76, 36, 230};
+    for (int c = 0; c < 4; ++c) {
+        m_list->setColumnWidth(c, widths[c]);
+        m_list->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    }
+    page->addWidget(m_list, 1);
+    auto* buttons = new QHBoxLayout;
+    m_cmdPosPrevious = Button(tr("Previous"), "cmdPosPrevious", m_pnlPOSResults);
+    m_cmdPosNext = Button(tr("Next"), "cmdPosNext", m_pnlPOSResults);
+    m_cmdPOSCopy = Button(tr("Copy"), "cmdPOSCopy", m_pnlPOSResults);
+    m_lblSearching = new QLabel(m_pnlPOSResults);
+    m_lblSearching->setObjectName(QStringLiteral("lblSearching"));
+    buttons->addWidget(m_cmdPosPrevious);
+    buttons->addWidget(m_cmdPosNext);
+    buttons->addWidget(m_cmdPOSCopy);
+    buttons->addWidget(m_lblSearching, 1);
+    page->addLayout(buttons);
+}
+
+void TfrmPOS::arrangeCameras(int cameraCount)
+{
+    m_cameraCount = cameraCount;
+    const PosSearch::CameraBoxes layout = PosSearch::ArrangeCameraBoxes(cameraCount);
+    for (QCheckBox* box : m_boxes) {
+        m_cameraGrid->removeWidget(box);
+        box->hide();
+    }
+    // Boxes 1 to 8 sit above the second row when there is one.
+    for (int i = 0; i < layout.lastOnFirstRow; ++i) {
+        m_cameraGrid->addWidget(m_boxes[size_t(i)], 0, i);
+        m_boxes[size_t(i)]->show();
+    }
+    if (layout.nineA) {
+        m_cameraGrid->addWidget(m_boxes[PosSearch::Box9a], 0, 8);
+        m_boxes[PosSearch::Box9a]->show();
+    }
+    if (layout.secondRow) {
+        m_cameraGrid->addWidget(m_boxes[PosSearch::Box9b], 1, 0);
+        m_boxes[PosSearch::Box9b]->show();
+        for (int i = 10; i < PosSearch::BoxCount; ++i) {
+            m_cameraGrid->addWidget(m_boxes[size_t(i)], 1, i - 9);
+            m_boxes[size_t(i)]->show();
+        }
+    }
+}
+
+void TfrmPOS::setNow(bool from)
+{
+    const GotoTime::FieldTexts texts = GotoTime::SetGotoControlsToLocalTime(QDateTime::currentDateTime(), 2);
+    QLineEdit* time = m_fields[from ? 0 : 2];
+    QLineEdit* date = m_fields[from ? 1 : 3];
+    const QLocale locale;
+    time->setInputMask(GotoTime::TimeInputMask(GotoTime::TimeSeparator(locale)));
+    date->setInputMask(GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
+    time->setText(texts.time.value_or(QString()));
+    date->setText(texts.date.value_or(QString()));
+}
+
+void TfrmPOS::setAllCameras(bool on)
+{
+    for (QCheckBox* box : m_boxes)
+        box->setChecked(on);
+}
+
+int TfrmPOS::selectedRow() const
+{
+    QTreeWidgetItem* item = m_list->currentItem();
+    return item && item->isSelected() ? m_list->indexOfTopLevelItem(item) : -1;
+}
+
+void TfrmPOS::ClearText()
+{
+    m_memo->clear();
+}
+
+void TfrmPOS::ShowText(const QStringList& lines)
+{
+    m_memo->setPlainText(lines.join(u'\n'));
+}
+
+void TfrmPOS::OpenBeside(const QWidget* mainWindow)
+{
+    const QScreen* screen = mainWindow ? mainWindow->screen() : this->screen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    // The main window's top; the window keeps its own fixed size.
+    const int top = mainWindow ? mainWindow->frameGeometry().top() : area.top();
+    move(area.right() + 1 - frameGeometry().width(), top);
+    setNow(true);
+    setNow(false);
+    m_search.mnuPOSClick();
+    show();
+    raise();
+}
+
+void TfrmPOS::showEvent(QShowEvent* event)
+{
+    // FormShow: the results panel takes the filter panel's place and size.
+    m_pnlPOSResults->setGeometry(m_pnlPOSFilter->geometry());
+    QDialog::showEvent(event);
+}
+
+void TfrmPOS::closeEvent(QCloseEvent* event)
+{
+    // The title bar's close is the Close button: a running search is asked about first.
+    event->ignore();
+    cmdCloseClick();
+}
+
+bool TfrmPOS::askStop()
+{
+    return ask(tr("Search"),
+               tr("Search in progress...") + QStringLiteral("\n\n") + tr("Do you want to stop searching?"));
+}
+
+void TfrmPOS::cmdPOSSearchClick()
+{
+    std::array<bool, PosSearch::BoxCount> checked{};
+    for (int i = 0; i < PosSearch::BoxCount; ++i)
+        checked[size_t(i)] = m_boxes[size_t(i)]->isChecked();
+    const auto texts = [this](int first) {
+        return PosSearch::BoundTexts{m_fields[size_t(first)]->text(), m_fields[size_t(first + 1)]->text(),
+                                     m_fields[size_t(first)]->hasAcceptableInput(),
+                                     m_fields[size_t(first + 1)]->hasAcceptableInput()};
+    };
+    m_search.cmdPOSSearchClick(texts(0), texts(2), m_txtSearchText->text(), checked);
+}
+
+void TfrmPOS::cmdSelectFilterClick()
+{
+    m_search.cmdSelectFilterClick(m_search.view().searchRunning && askStop());
+}
+
+void TfrmPOS::cmdCloseClick()
+{
+    if (m_search.cmdCloseClick(m_search.view().searchRunning && askStop()))
+        hide();
+}
+
+void TfrmPOS::render()
+{
+    const PosSearch::View& view = m_search.view();
+    m_pnlPOSFilter->setVisible(view.filterPanelShown);
+    m_pnlPOSResults->setVisible(view.resultsPanelShown);
+    m_cmdSelectFilter->setVisible(view.filterButtonsShown);
+    m_cmdSelectResults->setVisible(view.filterButtonsShown);
+    (view.resultsPressed ? m_cmdSelectResults : m_cmdSelectFilter)->setChecked(true);
+    m_list->setEnabled(view.listEnabled);
+    m_cmdPosPrevious->setEnabled(view.previousEnabled);
+    m_cmdPosNext->setEnabled(view.nextEnabled);
+    m_cmdPOSCopy->setEnabled(view.copyEnabled);
+    m_lblSearching->setText(view.searchingText);
+    m_lblSearching->setVisible(view.searchingShown);
+}
+
+void TfrmPOS::fillRows()
+{
+    m_list->clear();
+    for (const PosSearch::Row& row : m_search.rows()) {
+        auto* item = new QTreeWidgetItem(m_list);
+        const QStringList fields = row.text.split(u'|');
+        for (int c = 0; c < 3 && c < fields.size(); ++c)
+            item->setText(c, fields[c].trimmed());
+        // The text column keeps the till's own spacing, and a bar the text itself holds.
+        item->setText(3, QStringList(fields.mid(3)).join(u'|'));
+        for (int c = 0; c < 4; ++c)
+            item->setTextAlignment(c, Qt::AlignCenter);
+    }
+}

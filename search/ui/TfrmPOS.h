@@ -1,0 +1,86 @@
+#pragma once
+
+#include "search/PosSearch.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+// The "Text" window (frmPOS): the upper pane with the POS text that travels in the picture stream, the
+// search form (text, From and To with "Now", cameras with "All" and "None"), and the page of eight found
+// lines with Previous, Next and Copy. Created once with the main window and shown and hidden; it shows what
+// the POS search decides and passes the operator's actions to it.
+class TfrmPOS : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ClientWidth = 406;
+    static constexpr int ClientHeight = 555;
+    static constexpr int MemoHeight = 321;
+
+    TfrmPOS(PosSearch& search, QWidget* parent = nullptr);
+
+    // Questions with Yes and No (caption, text); the message box unless a test answers them.
+    std::function<bool(const QString& caption, const QString& text)> ask;
+
+    // The upper pane: emptied, and the twenty current lines of the picture stream (slot 19 first).
+    void ClearText();
+    void ShowText(const QStringList& lines);
+    // Opened from the picture menu: at the right edge of the screen, beside the main window (its top and
+    // height), with From and To set to the present.
+    void OpenBeside(const QWidget* mainWindow);
+
+    QPlainTextEdit* Memo1() const { return m_memo; }
+    QTreeWidget* lstPosResults() const { return m_list; }
+    QLineEdit* field(int index) const { return m_fields[size_t(index)]; }
+    QCheckBox* cameraBox(int index) const { return m_boxes[size_t(index)]; }
+    int selectedRow() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildFilterPanel();
+    void buildResultsPanel();
+    void render();
+    void fillRows();
+    void arrangeCameras(int cameraCount);
+    void setNow(bool from);
+    void setAllCameras(bool on);
+    void cmdPOSSearchClick();
+    void cmdSelectFilterClick();
+    void cmdCloseClick();
+    bool askStop();
+
+    PosSearch& m_search;
+    QPlainTextEdit* m_memo = nullptr;
+    QWidget* m_pnlPOSFilter = nullptr;
+    QWidget* m_pnlPOSResults = nullptr;
+    QLineEdit* m_txtSearchText = nullptr;
+    std::array<QLineEdit*, 4> m_fields{}; // From time, From date, To time, To date
+    std::array<QCheckBox*, PosSearch::BoxCount> m_boxes{};
+    QGridLayout* m_cameraGrid = nullptr;
+    int m_cameraCount = 16;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_cmdPOSSearch = nullptr;
+    QPushButton* m_cmdPosPrevious = nullptr;
+    QPushButton* m_cmdPosNext = nullptr;
+    QPushButton* m_cmdPOSCopy = nullptr;
+    QLabel* m_lblSearching = nullptr;
+    QPushButton* m_cmdSelectFilter = nullptr;
+    QPushButton* m_cmdSelectResults = nullptr;
+    QPushButton* m_cmdClose = nullptr;
+    QButtonGroup* m_filterResults = nullptr;
+};
