@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class EventLog;
 class LoginLedger;
 class PictureSource;
 class TelemetryCameras;
@@ -23,6 +24,7 @@ struct UnitContext
     PictureSource* pictures = nullptr;
     TelemetryCameras* telemetry = nullptr; // the steerable cameras' state and live pictures
     TraceWriter* trace = nullptr;          // null without --trace
+    const EventLog* events = nullptr;      // the event log (activity beeps in the audio)
     QHostAddress address;
     QString addressText;
     std::optional<qint64> startedMs; // on the state's monotonic clock, once the sockets are bound

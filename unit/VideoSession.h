@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Wire.h"
+#include "unit/AudioTrack.h"
 #include "unit/RecordingClock.h"
 #include "unit/UserStore.h"
 
@@ -101,6 +102,8 @@ private:
     void setCameras(quint32 mask);
     void tick();
     void sendPicture(int camera, qint64 timeMs);
+    // --audio: the camera's sound since its previous picture, as an audio block in the record.
+    void addAudio(QByteArray& record, int camera, qint64 timeMs);
     // Sends the picture unless too much is queued for the viewer already; then it is dropped and counted.
     void offerPicture(int camera, qint64 timeMs);
     void reportDrops();
@@ -128,6 +131,7 @@ private:
     int m_resolution = 0;
     int m_nextCamera = 0;
     RecordingClock m_clock;
+    AudioTrack m_audio;    // with --audio
     int m_pendingStep = 0; // a frame step: one picture per camera still to send
 
     QTimer m_tickTimer;
