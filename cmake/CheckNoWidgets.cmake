@@ -16,6 +16,11 @@ set(forbidden_include
 list(APPEND widget_free_folders admin)
 list(APPEND widget_subfolders admin/ui)
 
+# Snapshots and clips: framing, names and the AVI writer without widgets, the compression dialog in
+# recording/ui/. Audio has no widgets at all.
+list(APPEND widget_free_folders recording audio)
+list(APPEND widget_subfolders recording/ui)
+
 set(offences "")
 foreach(folder IN LISTS widget_free_folders)
     if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")
