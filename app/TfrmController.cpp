@@ -32,6 +32,7 @@
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "protocol/Versions.h"
+#include "recording/ui/RecordingUi.h"
 #include "search/EventCopy.h"
 #include "search/EventSearch.h"
 #include "search/ui/EventPanel.h"
@@ -105,6 +106,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireScreenView();
     attachSession();
     wireTelemetry();
+    wireRecording();
     wireHiddenKeys();
     wireStartModes();
     wireUnitLocator();
@@ -113,6 +115,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireEventSearch();
     wireFileExport();
     FormCreate();
+    wireAudio();
     wireControlTransports();
 }
 
@@ -730,6 +733,8 @@ bool TfrmController::FormCloseQuery()
 void TfrmController::FormClose()
 {
     mmcmdDisconnectClick();
+    // A clip still running is finished.
+    m_recording->control().StopAVI();
 }
 
 void TfrmController::mmcmdInitialConnectionClick()
@@ -865,6 +870,7 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
     state.playMode = m_selection->play().PlayMode();
     state.fullScreen = m_screenView->FullScreen();
     state.fullLayout = m_display->displayMode() == TClientDisplay::Full;
+    state.aviRecording = m_recording->control().AviRecordingStarted();
     state.viewableMask = session.viewableMask;
     state.failMask = session.failedMask;
     for (const QString& title : session.titles)

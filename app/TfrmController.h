@@ -52,6 +52,8 @@ class PlaybackPanel;
 class ScreenView;
 class TelemetryControl;
 class TelemetryPanel;
+class RecordingUi;
+class AudioPlayer;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -89,6 +91,9 @@ public:
     EventSearch& eventSearch() const { return *m_eventSearch; }
     // File export: the data channel, the export workflow, the File Export window and menu.
     FileExportUi& fileExport() const { return *m_fileExport; }
+    // Snapshots and AVI clips: the picture menu's "Save Snapshot", "Save AVI" and "Stop AVI".
+    RecordingUi& recording() const { return *m_recording; }
+    AudioPlayer& audio() const { return *m_audio; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
     // stays empty without one (Connect then asks for a unit rather than trying this machine).
@@ -134,6 +139,10 @@ private:
     void wireAdmin();
     void wireEventSearch();
     void wireTelemetry();
+    void wireRecording();
+    // After FormCreate, which takes the AUDIO switch from the command line.
+    void wireAudio();
+    void setAudioEnabled(bool on);
     // The full-screen view's telemetry keys; true when the key was taken.
     bool telemetryKey(QEvent* event);
     // The session of the command line or a connection file: handed to a running viewer (this one then
@@ -220,6 +229,12 @@ private:
     std::unique_ptr<EventSearch> m_eventSearch;
     TelemetryPanel* m_pnlTelemetry = nullptr;
     std::unique_ptr<TelemetryControl> m_telemetry;
+    // Snapshots and clips: a child of the window (it finishes a clip still running without calling back).
+    RecordingUi* m_recording = nullptr;
+    // The sound of the full-view camera; a child of the window, its feed shared with the display thread.
+    AudioPlayer* m_audio = nullptr;
+    QLabel* m_imgNotes = nullptr;
+    QCheckBox* m_chkAudioEnabled = nullptr;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

@@ -37,6 +37,8 @@ Q_SIGNALS:
     void tileClicked(int tile);
     void tileDoubleClicked(int tile);
     void tileRightPressed(int tile);
+    // A decoded picture has been painted (or, while recording, handed over without a tile to show it).
+    void picturePainted();
 
 public:
     using DisplayMode = Layouts::DisplayMode;
