@@ -59,8 +59,6 @@ void TfrmController::wireAudio()
 {
     m_audio = new AudioPlayer(this);
     m_audio->setObjectName(QStringLiteral("audioPlayer"));
-    // No sound device: one log line, and the pictures' sound is ignored.
-    m_audio->Open();
     m_session->videoClient().displayThread().setAudioSink(
         [feed = m_audio->feed()](const ImageRecordReader::AudioBlock& block) {
             feed->SetSampleRate(block.sampleRate);
@@ -95,6 +93,10 @@ void TfrmController::wireAudio()
 
 void TfrmController::setAudioEnabled(bool on)
 {
+    // The sound output opens when the sound is first switched on, so that a viewer that never plays any
+    // leaves the device alone. No device: one log line, and the pictures' sound is ignored.
+    if (on)
+        m_audio->Open();
     m_session->settings().audioEnabled = on;
     m_session->videoClient().setAudioEnabled(on);
     m_chkAudioEnabled->setChecked(on);

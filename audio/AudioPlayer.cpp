@@ -35,8 +35,10 @@ AudioPlayer::~AudioPlayer()
 
 bool AudioPlayer::Open()
 {
-    if (m_sink)
-        return true;
+    // Once: a missing device is reported once, and an open output stays open.
+    if (m_openTried)
+        return isOpen();
+    m_openTried = true;
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         WriteDebugLine(Diagnostics::General, QStringLiteral("Audio : no sound output device, audio is not played"));
         return false;

@@ -24,7 +24,8 @@ public:
     explicit AudioPlayer(QObject* parent = nullptr);
     ~AudioPlayer() override;
 
-    // GUI thread. Opens the system's default output at 8,000 Hz; false when there is none.
+    // GUI thread. Opens the system's default output at 8,000 Hz; false when there is none. Only the first
+    // call tries; later ones answer as it did.
     bool Open();
     bool isOpen() const { return m_feed->isOpen(); }
     // The rate the output plays at now, 0 when closed.
@@ -51,6 +52,7 @@ private:
     QTimer* m_pump = nullptr;
     QByteArray m_chunk;
     int m_sinkRate = 0;
+    bool m_openTried = false;
     int m_volume = 100;
     bool m_muted = false;
 };

@@ -4,6 +4,7 @@
 #include "ViewerSession.h"
 #include "app/CameraPopupMenu.h"
 #include "app/TfrmController.h"
+#include "audio/AudioPlayer.h"
 #include "recording/SnapshotFramer.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
@@ -11,7 +12,9 @@
 #include "video/TClientDisplay.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -20,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSlider>
 #include <QStandardPaths>
 
 namespace {
@@ -182,4 +186,50 @@ TEST_F(Recording, AClipStillRunningIsFinishedWhenTheWindowCloses)
     ASSERT_GE(probe->dts.size(), 5);
     EXPECT_EQ(probe->keyFrames, probe->dts.size());
     EXPECT_EQ(probe->dts.last(), 10 * (probe->dts.size() - 1));
+}
+
+namespace {
+
+class SoundControls : public ViewerSession
+{
+protected:
+    QTemporaryDir m_noServer;
+};
+
+} // namespace
+
+// The test panel's box switches the sound on and off as the AUDIO switch does: the indicator follows, the
+// output is opened the first time (here without a sound device: one log line, whatever follows), and
+// Mute and the volume reach the player.
+TEST_F(SoundControls, AudioBoxIndicatorMuteAndVolume)
+{
+    // No sound server for this process (nothing in it has looked for one before this test).
+    qputenv("PULSE_SERVER", QFile::encodeName(m_noServer.filePath(QStringLiteral("none"))).prepend("unix:"));
+    startUnit({"--user", "viewer:secret", "--cameras", "1", "--audio"});
+    QCheckBox* box = part<QCheckBox>(viewer(), "chkAudioEnabled");
+    QLabel* notes = part<QLabel>(viewer(), "imgNotes");
+    ASSERT_TRUE(box && notes);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(notes->isHidden());
+    EXPECT_FALSE(viewer().session().settings().audioEnabled);
+
+    box->click();
+    EXPECT_TRUE(viewer().session().settings().audioEnabled);
+    EXPECT_FALSE(notes->isHidden());
+    box->click();
+    EXPECT_FALSE(viewer().session().settings().audioEnabled);
+    EXPECT_TRUE(notes->isHidden());
+    box->click();
+    EXPECT_FALSE(viewer().audio().isOpen());
+    EXPECT_EQ(log().count(QStringLiteral("Audio : no sound output device, audio is not played")), 1);
+
+    part<QCheckBox>(viewer(), "chkMute")->click();
+    EXPECT_TRUE(viewer().audio().muted());
+    part<QSlider>(viewer(), "trkVolume")->setValue(30);
+    EXPECT_EQ(viewer().audio().volume(), 30);
+
+    // With the sound on, pictures from the unit still arrive as ever.
+    answerLogins({Right});
+    connectToUnit();
+    EXPECT_TRUE(WaitFor([&] { return tileCamera(1) == 1; }, 20000));
 }
