@@ -5,7 +5,9 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -115,4 +117,31 @@ TEST(AviWriter, AnUnknownEncoderOrAnUnwritableFileFailsTheOpen)
         return AviCompression{};
     }));
     EXPECT_FALSE(asked);
+}
+
+// Stopping while a frame is being written (from another thread here) waits for it: every frame that was
+// accepted is in the finished file, and none is accepted after.
+TEST(AviWriter, CloseWaitsForAFrameBeingWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("busy.AVI"));
+    AviWriter avi(file, 704, 676);
+    ASSERT_TRUE(avi.Open({704, 288}, [](QSize) { return AviCompression{QStringLiteral("rawvideo"), 50}; }));
+    const QImage frame = Frame(0, {704, 288});
+    std::atomic<int> accepted{0};
+    std::atomic<bool> refused{false};
+    std::thread writer([&] {
+        while (avi.WriteFrame(frame))
+            ++accepted;
+        refused = true;
+    });
+    while (accepted.load() < 3 && !refused.load())
+        std::this_thread::yield();
+    const bool wroteWhileRunning = !refused.load();
+    avi.Close();
+    writer.join();
+    EXPECT_TRUE(wroteWhileRunning);
+    EXPECT_TRUE(refused.load());
+    EXPECT_FALSE(avi.busy());
+    EXPECT_EQ(ReadClip(file).pts, ExpectedSamples(accepted.load()));
 }
