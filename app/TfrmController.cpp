@@ -33,6 +33,7 @@
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "protocol/Versions.h"
+#include "recording/ui/RecordingUi.h"
 #include "search/EventCopy.h"
 #include "search/EventSearch.h"
 #include "search/PosCopy.h"
@@ -112,6 +113,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireScreenView();
     attachSession();
     wireTelemetry();
+    wireRecording();
     wireHiddenKeys();
     wireStartModes();
     wireUnitLocator();
@@ -122,6 +124,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireViewing();
     wirePosSearch();
     FormCreate();
+    wireAudio();
     wireControlTransports();
 }
 
@@ -789,6 +792,8 @@ bool TfrmController::FormCloseQuery()
 void TfrmController::FormClose()
 {
     mmcmdDisconnectClick();
+    // A clip still running is finished.
+    m_recording->control().StopAVI();
 }
 
 void TfrmController::mmcmdInitialConnectionClick()
@@ -924,6 +929,7 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
     state.playMode = m_selection->play().PlayMode();
     state.fullScreen = m_screenView->FullScreen();
     state.fullLayout = m_display->displayMode() == TClientDisplay::Full;
+    state.aviRecording = m_recording->control().AviRecordingStarted();
     state.viewableMask = session.viewableMask;
     state.failMask = session.failedMask;
     for (const QString& title : session.titles)

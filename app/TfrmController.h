@@ -57,6 +57,8 @@ class TelemetryPanel;
 class TileViewing;
 class TimelineBar;
 class QVBoxLayout;
+class RecordingUi;
+class AudioPlayer;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -97,6 +99,9 @@ public:
     TfrmPOS& frmPOS() const { return *m_frmPOS; }
     // File export: the data channel, the export workflow, the File Export window and menu.
     FileExportUi& fileExport() const { return *m_fileExport; }
+    // Snapshots and AVI clips: the picture menu's "Save Snapshot", "Save AVI" and "Stop AVI".
+    RecordingUi& recording() const { return *m_recording; }
+    AudioPlayer& audio() const { return *m_audio; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
     // stays empty without one (Connect then asks for a unit rather than trying this machine).
@@ -150,6 +155,10 @@ private:
     void applyAutoResolution();
     void applyRememberedChoices();
     void saveRememberedChoices();
+    void wireRecording();
+    // After FormCreate, which takes the AUDIO switch from the command line.
+    void wireAudio();
+    void setAudioEnabled(bool on);
     // The full-screen view's telemetry keys; true when the key was taken.
     bool telemetryKey(QEvent* event);
     // The session of the command line or a connection file: handed to a running viewer (this one then
@@ -235,6 +244,11 @@ private:
     QAction* m_mnuPOS = nullptr;
     TelemetryPanel* m_pnlTelemetry = nullptr;
     std::unique_ptr<TelemetryControl> m_telemetry;
+    // Snapshots and clips: a child of the window (it finishes a clip still running without calling back).
+    RecordingUi* m_recording = nullptr;
+    // The sound of the full-view camera; a child of the window, its feed shared with the display thread.
+    AudioPlayer* m_audio = nullptr;
+    QLabel* m_imgNotes = nullptr;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

@@ -76,7 +76,6 @@ void TfrmController::wireTestPanel()
     choose(panel.optDefaultImageTimeout(), ImageTimeoutOption::UseDefault);
     choose(panel.optCustomImageTimeout(), ImageTimeoutOption::UseCustom);
 
-    panel.chkAudioEnabled()->setChecked(m_session->settings().audioEnabled);
     TestPanel::Hooks hooks;
     hooks.udpBasePort = [this] {
         return m_session->settings().udpBasePort;
@@ -94,8 +93,7 @@ void TfrmController::wireTestPanel()
         m_session->videoClient().setStopReading(true);
     };
     hooks.audioEnabled = [this](bool on) {
-        m_session->settings().audioEnabled = on;
-        m_session->videoClient().setAudioEnabled(on);
+        setAudioEnabled(on);
     };
     hooks.oemStorePath = [this] {
         return m_paths.recentStorePath();

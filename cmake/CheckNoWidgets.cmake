@@ -19,6 +19,11 @@ list(APPEND widget_subfolders admin/ui)
 list(APPEND widget_free_folders viewing)
 list(APPEND widget_subfolders viewing/ui)
 
+# Snapshots and clips: framing, names and the AVI writer without widgets, the compression dialog in
+# recording/ui/. Audio has no widgets at all.
+list(APPEND widget_free_folders recording audio)
+list(APPEND widget_subfolders recording/ui)
+
 set(offences "")
 foreach(folder IN LISTS widget_free_folders)
     if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")

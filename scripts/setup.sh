@@ -6,6 +6,9 @@ packages=(
     build-essential cmake ninja-build pkg-config git clang-format ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libjpeg62-turbo-dev libxcb1-dev
+    # AVI clips (FFmpeg) and sound (Qt Multimedia); ffprobe, a PulseAudio null sink and sox for their tests
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev qt6-multimedia-dev
+    ffmpeg pulseaudio pulseaudio-utils sox
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
     python3

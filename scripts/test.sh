@@ -102,7 +102,9 @@ sanitized_tests() {
 # later belongs in this list.
 tsan_dir=build/tsan
 tsan_e2e_targets=(unit_tests protocol_unit_tests video_unit_tests control_tests e2e_tests e2e_pos_tests e2e_telemetry_tests e2e_process_tests
-    app_process_tests layout_tests)
+    app_process_tests layout_tests e2e_recording_tests)
+# Not audio_sink_tests: their sound goes through PulseAudio's own threads inside an uninstrumented libpulse.
+
 # Not admin_e2e_tests: the Setup window has Qt's GUI library work on its own thread pool (image work that
 # Qt splits across threads), whose hand-overs ThreadSanitizer cannot see in an uninstrumented Qt.
 tsan_build() {

@@ -14,6 +14,8 @@
 class EventLog
 {
 public:
+    static constexpr quint32 ActivityType = 0x2; // Event::typeBit of activity events
+
     struct Event
     {
         qint32 time = 0;     // seconds on the unit's clock

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class EventLog;
 class LoginLedger;
 class PictureSource;
 class PosTill;
@@ -25,6 +26,7 @@ struct UnitContext
     TelemetryCameras* telemetry = nullptr; // the steerable cameras' state and live pictures
     TraceWriter* trace = nullptr;          // null without --trace
     const PosTill* till = nullptr;         // the POS tills; null without --pos
+    const EventLog* events = nullptr;      // the event log (activity beeps in the audio)
     QHostAddress address;
     QString addressText;
     std::optional<qint64> startedMs; // on the state's monotonic clock, once the sockets are bound

@@ -55,6 +55,9 @@ constexpr OptionSpec Specs[] = {
      "pictures are paused or absent, else the recording's own pace), recording, or fast."},
     {"pool-frames", "N", "Pre-encoded pictures per camera and resolution, 1 to 100 (default 16)."},
     {"quality", "Q", "JPEG quality 10 to 100 (default 70)."},
+    {"audio", nullptr,
+     "Every picture carries IMA ADPCM sound: camera N a tone of 200 + 100 N Hz at 8000, 11000, 22000 or 44000 "
+     "samples per second (cameras 1, 2, 3, 4 and on in turn), with a short beep on each activity event."},
     {"time-offset", "S", "Shift the unit's clock by S seconds."},
     {"status-period", "S", "Send SystemStatus unsolicited every S seconds, 0 for never (default 5)."},
     {"max-sessions", "N",
@@ -272,6 +275,7 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         o.interval = quint32(n);
     o.relayFeature = !has("no-relay");
     o.posFeature = has("pos");
+    o.audio = has("audio");
     if (has("relay-caption"))
         o.relayCaption = value("relay-caption");
     o.relayOn = has("relay-on");

@@ -73,6 +73,7 @@ struct UnitOptions
     ExportPace exportPace = ExportPace::Auto;
     int poolFrames = 16; // pre-encoded pictures per camera and resolution
     int jpegQuality = 70;
+    bool audio = false;           // every picture carries its camera's sound
     qint64 timeOffsetSeconds = 0; // shifts the unit's clock
     int statusSeconds = 5;        // unsolicited SystemStatus period; 0: never
 

@@ -64,6 +64,7 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     m_control = new ControlService(m_context, *this, m_udp, this);
     m_events = new EventService(m_context, *m_control, this);
     m_pos = new PosService(m_context, *m_control, this);
+    m_context.events = &m_events->log();
     m_telemetry = std::make_unique<TelemetryCameras>(m_context, *m_control);
     m_context.telemetry = m_telemetry.get();
     m_limitTimer = new QTimer(this);

@@ -8,6 +8,7 @@
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "unit/DataStream.h"
+#include "unit/EventLog.h"
 #include "unit/LoginLedger.h"
 #include "unit/PictureSource.h"
 #include "unit/PosTill.h"
@@ -19,6 +20,7 @@
 
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <bit>
 
 namespace {
@@ -551,6 +553,8 @@ void VideoSession::sendPicture(int camera, qint64 timeMs)
         image.record = m_unit.pictures->record(state.title(camera), camera, m_resolution, state.ntsc(), frame);
     ImageRecord::PatchPicture(image.record, UnitClock::TimeTToUnitTime(qint32(timeMs / 1000)), quint8(camera));
     addPosText(image.record, camera, timeMs / 1000);
+    if (m_unit.options->audio)
+        addAudio(image.record, camera, timeMs);
     m_link->send(Messages::BuildImage(m_channelId, image));
 }
 
@@ -565,6 +569,29 @@ void VideoSession::addPosText(QByteArray& record, int camera, qint64 seconds)
     const bool changed = screen.counter != last;
     last = screen.counter;
     ImageRecord::InsertPosText(record, ImageRecord::PosTextSegment(slots, screen.counter), changed);
+}
+
+void VideoSession::addAudio(QByteArray& record, int camera, qint64 timeMs)
+{
+    namespace Layout = ImageRecordLayout;
+    const EventLog* events = m_unit.events;
+    const auto activity = [events](int cam, qint64 second) {
+        if (!events)
+            return false;
+        for (const EventLog::Event& event : events->events())
+            if (event.typeBit == EventLog::ActivityType && event.camera == cam && event.state != 0 &&
+                event.time == second)
+                return true;
+        return false;
+    };
+    const QByteArray block =
+        m_audio.block(camera, m_unit.state->clock().elapsedMs(), timeMs, framePeriodMs(), activity);
+    if (block.isEmpty() || record.size() < Layout::Fixed::Bytes)
+        return;
+    // Behind the information block, well inside the positions a viewer scans for it.
+    record.insert(Layout::Fixed::Bytes, block);
+    const quint16 flags = qFromBigEndian<quint16>(record.constData() + Layout::Fixed::Flags);
+    qToBigEndian<quint16>(flags | ImageRecord::AudioPresentFlag, record.data() + Layout::Fixed::Flags);
 }
 
 void VideoSession::sendNudges()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Wire.h"
+#include "unit/AudioTrack.h"
 #include "unit/RecordingClock.h"
 #include "unit/UserStore.h"
 
@@ -101,6 +102,8 @@ private:
     void setCameras(quint32 mask);
     void tick();
     void sendPicture(int camera, qint64 timeMs);
+    // --audio: the camera's sound since its previous picture, as an audio block in the record.
+    void addAudio(QByteArray& record, int camera, qint64 timeMs);
     // Sends the picture unless too much is queued for the viewer already; then it is dropped and counted.
     void offerPicture(int camera, qint64 timeMs);
     void reportDrops();
@@ -131,7 +134,9 @@ private:
     int m_nextCamera = 0;
     RecordingClock m_clock;
     std::array<quint32, 17> m_posCounters{}; // the POS text counter last sent, by camera
+    AudioTrack m_audio;                      // with --audio
     int m_pendingStep = 0;                   // a frame step: one picture per camera still to send
+
 
     QTimer m_tickTimer;
     QTimer m_nudgeTimer;

@@ -375,6 +375,9 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
     }
     if (painted)
         m_stats.painted.fetch_add(1, std::memory_order_relaxed);
+    // A clip being recorded takes a frame after every decoded picture, whichever tile shows it.
+    if (!picture.image.isNull())
+        Q_EMIT pictureDecoded();
 }
 
 QByteArray TClientDisplay::lastJpeg(int tile) const

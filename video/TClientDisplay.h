@@ -39,6 +39,8 @@ Q_SIGNALS:
     void tileRightPressed(int tile);
     // A picture of `camera` was painted into a tile; sourceSize is the picture's own size.
     void picturePainted(int tile, int camera, QSize sourceSize);
+    // A decoded picture has been painted (or, while recording, handed over without a tile to show it).
+    void pictureDecoded();
 
 public:
     using DisplayMode = Layouts::DisplayMode;

@@ -1,0 +1,101 @@
+// The main window's side of snapshots, AVI clips and sound: the picture menu's three recording items, the
+// tiles they frame and the video channel's recording flag; the audio player, the audio switch (the AUDIO
+// command-line switch and the test panel's box), its indicator, mute and volume.
+#include "app/CameraPopupMenu.h"
+#include "app/TfrmController.h"
+#include "audio/AudioPlayer.h"
+#include "diagnostics/TestPanel.h"
+#include "recording/ui/RecordingUi.h"
+#include "session/Session.h"
+#include "video/TClientDisplay.h"
+#include "video/TileGeometry.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
+#include <QStatusBar>
+
+void TfrmController::wireRecording()
+{
+    RecordingControl::Hooks hooks;
+    hooks.fullView = [this] {
+        return m_display->displayMode() == TClientDisplay::Full;
+    };
+    hooks.layoutCameras = [this] {
+        return m_display->tileCameras().mask(m_display->displayMode());
+    };
+    hooks.failedCameras = [this] {
+        return m_session->facts().failedMask;
+    };
+    hooks.firstTileOf = [this](int camera) {
+        const int mode = m_display->displayMode();
+        const auto cameras = m_display->tileCameras().cameras(mode);
+        const int tiles = TileGeometry::TileCount(mode);
+        for (int tile = 1; tile <= tiles && tile <= int(cameras.size()); ++tile)
+            if (cameras[size_t(tile - 1)] == camera)
+                return tile;
+        return 0;
+    };
+    hooks.tile = [this](int tile) {
+        RecordingControl::TileShot shot;
+        shot.jpeg = m_display->lastJpeg(tile);
+        if (const QLabel* title = m_display->titleBar(tile))
+            shot.caption = title->text();
+        if (const QLabel* status = m_display->statusBar(tile))
+            shot.status = status->text();
+        return shot;
+    };
+    hooks.setRecording = [this](bool on) {
+        m_session->videoClient().setRecording(on);
+    };
+    m_recording = new RecordingUi(this, std::move(hooks));
+    connect(m_popupCameras, &CameraPopupMenu::saveSnapshotClicked, m_recording, &RecordingUi::mnuSaveJPEGClick);
+    connect(m_popupCameras, &CameraPopupMenu::saveAviClicked, m_recording, &RecordingUi::mnuSaveAVIClick);
+    connect(m_popupCameras, &CameraPopupMenu::stopAviClicked, m_recording, &RecordingUi::mnuStopAVIClick);
+    connect(m_display.get(), &TClientDisplay::pictureDecoded, m_recording, &RecordingUi::PicturePainted);
+}
+
+void TfrmController::wireAudio()
+{
+    m_audio = new AudioPlayer(this);
+    m_audio->setObjectName(QStringLiteral("audioPlayer"));
+    m_session->videoClient().displayThread().setAudioSink(
+        [feed = m_audio->feed()](const ImageRecordReader::AudioBlock& block) {
+            feed->SetSampleRate(block.sampleRate);
+            feed->PlayAdpcmBlock(block.samples, block.stepIndex, block.predictor);
+        });
+
+    // The indicator at the bottom left, shown while the sound is switched on.
+    m_imgNotes = new QLabel(QStringLiteral("\u266B"), this);
+    m_imgNotes->setObjectName(QStringLiteral("imgNotes"));
+    m_imgNotes->setToolTip(tr("Audio enabled"));
+    statusBar()->insertWidget(0, m_imgNotes);
+    auto* mute = new QCheckBox(tr("Mute"), this);
+    mute->setObjectName(QStringLiteral("chkMute"));
+    auto* volume = new QSlider(Qt::Horizontal, this);
+    volume->setObjectName(QStringLiteral("trkVolume"));
+    volume->setAccessibleName(tr("Volume"));
+    volume->setRange(0, 100);
+    volume->setValue(m_audio->volume());
+    volume->setMaximumWidth(100);
+    statusBar()->addPermanentWidget(mute);
+    statusBar()->addPermanentWidget(volume);
+    connect(mute, &QCheckBox::toggled, m_audio, &AudioPlayer::setMuted);
+    connect(volume, &QSlider::valueChanged, m_audio, &AudioPlayer::setVolume);
+
+    // The test panel's "Audio Enabled" box calls setAudioEnabled through its hooks.
+    setAudioEnabled(m_session->settings().audioEnabled);
+}
+
+void TfrmController::setAudioEnabled(bool on)
+{
+    // The sound output opens when the sound is first switched on, so that a viewer that never plays any
+    // leaves the device alone. No device: one log line, and the pictures' sound is ignored.
+    if (on)
+        m_audio->Open();
+    m_session->settings().audioEnabled = on;
+    m_session->videoClient().setAudioEnabled(on);
+    m_pnlTesting->chkAudioEnabled()->setChecked(on);
+    m_imgNotes->setVisible(on);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// What the compression dialog chooses: an FFmpeg encoder by name and, for a lossy one, its quality.
+struct AviCompression
+{
+    QString encoder = QStringLiteral("mjpeg");
+    int quality = 75; // 1 (smallest) .. 100 (best)
+};
+
+// An encoder the dialog offers.
+struct AviEncoder
+{
+    QString name;        // FFmpeg's encoder name, e.g. "mjpeg"
+    QString description; // FFmpeg's long name
+    bool hasQuality = false;
+};
+
+// TQXAVI: one AVI clip through FFmpeg's libavformat and libavcodec. Every frame has the size fixed at
+// creation; the n-th frame written (from 0) is a key frame at sample 10 × n of a 15 frames-per-second
+// stream, so each picture stands for two thirds of a second. The stream format is set from the first
+// frame; destruction finishes the file.
+class AviWriter
+{
+public:
+    static constexpr int FramesPerSecond = 15;
+    static constexpr int SamplesPerPicture = 10;
+
+    // The encoders FFmpeg on this machine offers for AVI that open for frames of this size, uncompressed
+    // first, then Motion JPEG.
+    static QList<AviEncoder> AvailableEncoders(QSize frameSize);
+
+    AviWriter(const QString& fileName, int width, int height);
+    ~AviWriter();
+    AviWriter(const AviWriter&) = delete;
+    AviWriter& operator=(const AviWriter&) = delete;
+
+    // Creates the file, asks for the compression (nothing: cancelled) and prepares the encoder. A failure
+    // or a cancelled choice clears active and answers false; the file may then be left empty.
+    using CompressionChooser = std::function<std::optional<AviCompression>(QSize frameSize)>;
+    bool Open(QSize picture, const CompressionChooser& choose);
+    // Writes one framed picture; false when refused (not active, no image), when its size differs from
+    // the clip's (dropped, recording goes on) or when writing fails (active cleared).
+    bool WriteFrame(const QImage& frame);
+    // Waits for a frame being written and finishes the file; later frames are refused. Idempotent.
+    void Close();
+
+    bool active() const { return m_active.load(); }
+    bool busy() const { return m_busy.load(); }
+    qint64 frameCount() const { return m_frameCount; }
+    QString fileName() const { return m_fileName; }
+    QSize frameSize() const { return {m_width, m_height}; }
+    QSize pictureSize() const { return m_picture; }
+    QString encoder() const { return m_encoder; }
+
+private:
+    struct FFmpeg;
+    bool fail(const QString& why);
+    bool startStream();
+    bool drain(bool flush);
+
+    QString m_fileName;
+    int m_width = 0;
+    int m_height = 0;
+    QSize m_picture;
+    QString m_encoder;
+    qint64 m_frameCount = 0;
+    std::atomic<bool> m_active{true};
+    std::atomic<bool> m_busy{false};
+    bool m_headerWritten = false;
+    std::mutex m_writing; // held while a frame is written and while the file is finished
+    std::unique_ptr<FFmpeg> m_ff;
+};

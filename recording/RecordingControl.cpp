@@ -1,0 +1,155 @@
+#include "recording/RecordingControl.h"
+
+#include "diagnostics/DebugLog.h"
+#include "recording/SnapshotFramer.h"
+#include "recording/SnapshotJpeg.h"
+#include "recording/SnapshotNames.h"
+
+#include <QFile>
+#include <QList>
+#include <thread>
+#include <utility>
+
+namespace {
+
+void Trace(const char* name)
+{
+    WriteDebugLine(Diagnostics::FunctionTrace, QString::fromLatin1(name) + QStringLiteral("()"));
+}
+
+} // namespace
+
+RecordingControl::RecordingControl(Hooks hooks) : m_hooks(std::move(hooks)) {}
+
+RecordingControl::~RecordingControl()
+{
+    // A clip still running is finished; the window's parts may already be gone, so no hook is called.
+    if (m_avi)
+        m_avi->Close();
+}
+
+QImage RecordingControl::decode(const QByteArray& jpeg)
+{
+    if (jpeg.isEmpty())
+        return {};
+    // In a multi-camera layout the first tile is recorded again for every other camera's picture: the
+    // same JPEG is decoded once.
+    if (jpeg.isSharedWith(m_lastJpeg))
+        return m_lastPicture;
+    m_lastPicture = m_decoder.decode(jpeg);
+    m_lastJpeg = jpeg;
+    return m_lastPicture;
+}
+
+bool RecordingControl::save(const QByteArray& jpeg, const QString& file)
+{
+    QFile out(file);
+    if (jpeg.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size()) {
+        WriteDebugLine(Diagnostics::General, QStringLiteral("Could not save ") + file);
+        return false;
+    }
+    return true;
+}
+
+void RecordingControl::mnuSaveJPEGClick()
+{
+    if (m_hooks.fullView && !m_hooks.fullView())
+        SaveMultiDisplayedImage();
+    else
+        SaveDisplayedImage();
+}
+
+void RecordingControl::SaveDisplayedImage()
+{
+    Trace("SaveDisplayedImage");
+    WriteDebugLine(Diagnostics::General, QStringLiteral("Saving JPEG Image"));
+    if (!m_hooks.tile || !m_hooks.chooseFile)
+        return;
+    const TileShot shot = m_hooks.tile(1);
+    const QImage picture = decode(shot.jpeg);
+    if (picture.isNull())
+        return;
+    const QByteArray jpeg = SnapshotJpeg::Encode(SnapshotFramer::FrameSnapshot(picture, shot.caption, shot.status),
+                                                 SnapshotJpeg::EstimateQuality(shot.jpeg));
+    const QString chosen = m_hooks.chooseFile(JpegFilter);
+    if (!chosen.isEmpty())
+        save(jpeg, SnapshotNames::SnapshotFile(chosen));
+}
+
+void RecordingControl::SaveMultiDisplayedImage()
+{
+    Trace("SaveMultiDisplayedImage");
+    WriteDebugLine(Diagnostics::General, QStringLiteral("Saving Multiple JPEG Images"));
+    if (!m_hooks.tile || !m_hooks.chooseFile || !m_hooks.firstTileOf)
+        return;
+    const quint32 cameras =
+        (m_hooks.layoutCameras ? m_hooks.layoutCameras() : 0) & ~(m_hooks.failedCameras ? m_hooks.failedCameras() : 0);
+    QList<std::pair<int, QByteArray>> kept;
+    for (int camera = 1; camera <= 16; ++camera) {
+        if (!(cameras & (1u << (camera - 1))))
+            continue;
+        const int tile = m_hooks.firstTileOf(camera);
+        if (tile < 1)
+            continue;
+        const TileShot shot = m_hooks.tile(tile);
+        const QImage picture = decode(shot.jpeg);
+        if (picture.isNull())
+            continue;
+        kept.append({camera, SnapshotJpeg::Encode(SnapshotFramer::FrameSnapshot(picture, shot.caption, shot.status),
+                                                  SnapshotJpeg::EstimateQuality(shot.jpeg))});
+    }
+    const QString chosen = m_hooks.chooseFile(JpegFilter);
+    if (chosen.isEmpty())
+        return;
+    for (const auto& [camera, jpeg] : kept)
+        save(jpeg, SnapshotNames::CameraSnapshotFile(chosen, camera));
+}
+
+void RecordingControl::SaveAVI()
+{
+    Trace("SaveAVI");
+    if (m_recording || m_avi || !m_hooks.tile || !m_hooks.chooseFile)
+        return;
+    const QString chosen = m_hooks.chooseFile(AviFilter);
+    if (chosen.isEmpty())
+        return;
+    const QImage picture = decode(m_hooks.tile(1).jpeg);
+    if (picture.isNull())
+        return;
+    const QSize frame = SnapshotFramer::AviFrameSize(picture.size());
+    auto avi = std::make_unique<AviWriter>(SnapshotNames::AviFile(chosen), frame.width(), frame.height());
+    if (!avi->Open(picture.size(), m_hooks.chooseCompression))
+        return;
+    m_avi = std::move(avi);
+    m_recording = true;
+    m_aviRecordingStarted = true;
+    if (m_hooks.setRecording)
+        m_hooks.setRecording(true);
+}
+
+void RecordingControl::StopAVI()
+{
+    Trace("StopAVI");
+    if (!m_aviRecordingStarted || !m_avi)
+        return;
+    m_recording = false;
+    if (m_hooks.setRecording)
+        m_hooks.setRecording(false);
+    // A frame being written is finished first; Close waits for it as well.
+    while (m_avi->busy())
+        std::this_thread::yield();
+    m_avi->Close();
+    m_avi.reset();
+    m_aviRecordingStarted = false;
+}
+
+void RecordingControl::PicturePainted()
+{
+    if (!m_recording || !m_avi || !m_hooks.tile)
+        return;
+    const TileShot shot = m_hooks.tile(1);
+    const QImage picture = decode(shot.jpeg);
+    if (picture.isNull())
+        return;
+    m_avi->WriteFrame(SnapshotFramer::FrameAvi(picture, shot.caption, shot.status));
+}

@@ -1,0 +1,147 @@
+#include "recording/AviWriter.h"
+
+#include "recording/SnapshotFramer.h"
+#include "tests/recording/RecordingTestSupport.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// The framed pictures of a 352 x 144 camera picture: 352 x 388 AVI frames.
+QImage Frame(int n, QSize picture = {352, 144})
+{
+    return SnapshotFramer::FrameAvi(SolidPicture(picture, QColor(20 * (n % 10), 60, 200)), QStringLiteral("Camera 1"),
+                                    QStringLiteral("10:00:%1 01/01/2026").arg(n, 2, 10, QLatin1Char('0')));
+}
+
+QList<qint64> ExpectedSamples(int pictures)
+{
+    QList<qint64> samples;
+    for (int n = 0; n < pictures; ++n)
+        samples << 10 * n;
+    return samples;
+}
+
+} // namespace
+
+TEST(AviWriter, OffersUncompressedAndMotionJpegFirst)
+{
+    const QList<AviEncoder> encoders = AviWriter::AvailableEncoders({352, 388});
+    ASSERT_GE(encoders.size(), 2);
+    EXPECT_EQ(encoders[0].name, QStringLiteral("rawvideo"));
+    EXPECT_FALSE(encoders[0].hasQuality);
+    EXPECT_EQ(encoders[1].name, QStringLiteral("mjpeg"));
+    EXPECT_TRUE(encoders[1].hasQuality);
+}
+
+// Every encoder offered: 30 pictures give 30 key frames at samples 0, 10, ..., 290 of a 15 frames-per-second
+// stream of the framed size, and the first decodes back to the framed picture (bands and all).
+TEST(AviWriter, ThirtyPicturesAreThirtyKeyFramesTenSamplesApartWithEveryEncoder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QList<AviEncoder> encoders = AviWriter::AvailableEncoders({352, 388});
+    ASSERT_FALSE(encoders.isEmpty());
+    for (const AviEncoder& encoder : encoders) {
+        SCOPED_TRACE(encoder.name.toStdString());
+        const QString file = dir.filePath(encoder.name + QStringLiteral(".AVI"));
+        {
+            AviWriter avi(file, 352, 388);
+            ASSERT_TRUE(avi.Open({352, 144}, [&](QSize frame) {
+                EXPECT_EQ(frame, QSize(352, 388));
+                return AviCompression{encoder.name, 80};
+            }));
+            for (int n = 0; n < 30; ++n)
+                ASSERT_TRUE(avi.WriteFrame(Frame(n))) << n;
+            EXPECT_EQ(avi.frameCount(), 30);
+        }
+        const ClipContents clip = ReadClip(file);
+        ASSERT_TRUE(clip.opened);
+        EXPECT_EQ(clip.size, QSize(352, 388));
+        EXPECT_EQ(clip.rateNum * 1, clip.rateDen * 15) << clip.rateNum << "/" << clip.rateDen;
+        EXPECT_EQ(clip.pts, ExpectedSamples(30));
+        EXPECT_EQ(clip.keyFrames, 30);
+        ASSERT_FALSE(clip.firstPicture.isNull());
+        EXPECT_EQ(clip.firstPicture.size(), QSize(352, 388));
+        EXPECT_GT(WhitePixels(clip.firstPicture, 0, 50), 50);
+        EXPECT_GT(WhitePixels(clip.firstPicture, 338, 388), 50);
+        const QColor middle = clip.firstPicture.pixelColor(176, 194);
+        EXPECT_NEAR(middle.blue(), 200, 40);
+        EXPECT_NEAR(middle.red(), 0, 40);
+    }
+}
+
+TEST(AviWriter, FramesOfAnotherSizeAreDroppedAndRecordingGoesOn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("resize.AVI"));
+    {
+        AviWriter avi(file, 352, 388);
+        ASSERT_TRUE(avi.Open({352, 144}, [](QSize) { return AviCompression{QStringLiteral("mjpeg"), 50}; }));
+        EXPECT_TRUE(avi.WriteFrame(Frame(0)));
+        EXPECT_FALSE(avi.WriteFrame(Frame(1, {704, 288})));
+        EXPECT_TRUE(avi.active());
+        EXPECT_FALSE(avi.busy());
+        EXPECT_TRUE(avi.WriteFrame(Frame(2)));
+        EXPECT_EQ(avi.frameCount(), 2);
+    }
+    EXPECT_EQ(ReadClip(file).pts, ExpectedSamples(2));
+}
+
+TEST(AviWriter, ACancelledCompressionChoiceWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cancelled.AVI"));
+    AviWriter avi(file, 352, 388);
+    EXPECT_FALSE(avi.Open({352, 144}, [](QSize) { return std::optional<AviCompression>(); }));
+    EXPECT_FALSE(avi.active());
+    EXPECT_FALSE(avi.WriteFrame(Frame(0)));
+    avi.Close();
+    // Created empty by the open step at most.
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+}
+
+TEST(AviWriter, AnUnknownEncoderOrAnUnwritableFileFailsTheOpen)
+{
+    QTemporaryDir dir;
+    AviWriter unknown(dir.filePath(QStringLiteral("x.AVI")), 352, 388);
+    EXPECT_FALSE(unknown.Open({352, 144}, [](QSize) { return AviCompression{QStringLiteral("no-such-codec"), 50}; }));
+    AviWriter unwritable(dir.filePath(QStringLiteral("missing/folder/x.AVI")), 352, 388);
+    bool asked = false;
+    EXPECT_FALSE(unwritable.Open({352, 144}, [&](QSize) {
+        asked = true;
+        return AviCompression{};
+    }));
+    EXPECT_FALSE(asked);
+}
+
+// Stopping while a frame is being written (from another thread here) waits for it: every frame that was
+// accepted is in the finished file, and none is accepted after.
+TEST(AviWriter, CloseWaitsForAFrameBeingWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("busy.AVI"));
+    AviWriter avi(file, 704, 676);
+    ASSERT_TRUE(avi.Open({704, 288}, [](QSize) { return AviCompression{QStringLiteral("rawvideo"), 50}; }));
+    const QImage frame = Frame(0, {704, 288});
+    std::atomic<int> accepted{0};
+    std::atomic<bool> refused{false};
+    std::thread writer([&] {
+        while (avi.WriteFrame(frame))
+            ++accepted;
+        refused = true;
+    });
+    while (accepted.load() < 3 && !refused.load())
+        std::this_thread::yield();
+    const bool wroteWhileRunning = !refused.load();
+    avi.Close();
+    writer.join();
+    EXPECT_TRUE(wroteWhileRunning);
+    EXPECT_TRUE(refused.load());
+    EXPECT_FALSE(avi.busy());
+    EXPECT_EQ(ReadClip(file).pts, ExpectedSamples(accepted.load()));
+}

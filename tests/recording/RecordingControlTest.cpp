@@ -1,0 +1,223 @@
+#include "recording/RecordingControl.h"
+
+#include "recording/SnapshotJpeg.h"
+#include "tests/recording/RecordingTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <array>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window as far as recording sees it: a layout of tiles with their JPEGs and labels.
+struct FakeWindow
+{
+    bool full = true;
+    std::array<int, 16> tileCameras{}; // camera of tile n at n-1
+    quint32 failed = 0;
+    std::array<RecordingControl::TileShot, 16> tiles;
+    QString chosen;
+    QStringList filters;
+    std::optional<AviCompression> compression = AviCompression{QStringLiteral("mjpeg"), 60};
+    int compressionAsked = 0;
+    QList<bool> recordingFlags;
+
+    RecordingControl::Hooks hooks()
+    {
+        RecordingControl::Hooks h;
+        h.fullView = [this] {
+            return full;
+        };
+        h.layoutCameras = [this] {
+            quint32 mask = 0;
+            for (int camera : tileCameras)
+                if (camera > 0)
+                    mask |= 1u << (camera - 1);
+            return mask;
+        };
+        h.failedCameras = [this] {
+            return failed;
+        };
+        h.firstTileOf = [this](int camera) {
+            for (int i = 0; i < 16; ++i)
+                if (tileCameras[size_t(i)] == camera)
+                    return i + 1;
+            return 0;
+        };
+        h.tile = [this](int tile) {
+            return tiles[size_t(tile - 1)];
+        };
+        h.chooseFile = [this](const QString& filter) {
+            filters << filter;
+            return chosen;
+        };
+        h.chooseCompression = [this](QSize) {
+            ++compressionAsked;
+            return compression;
+        };
+        h.setRecording = [this](bool on) {
+            recordingFlags << on;
+        };
+        return h;
+    }
+
+    void show(int tile, int camera, QSize size, int quality = 70, QColor colour = Qt::blue)
+    {
+        tileCameras[size_t(tile - 1)] = camera;
+        tiles[size_t(tile - 1)] = {SnapshotJpeg::Encode(SolidPicture(size, colour), quality),
+                                   QStringLiteral("Camera %1").arg(camera), QStringLiteral("09:30:00 13/12/2026")};
+    }
+};
+
+QImage Load(const QString& file)
+{
+    QImage image;
+    image.load(file, "JPG");
+    return image;
+}
+
+} // namespace
+
+TEST(RecordingControl, FullViewSnapshotsAreFramedBySizeAndKeepTheirQuality)
+{
+    QTemporaryDir dir;
+    const std::pair<QSize, QSize> cases[] = {
+        {{704, 288}, {704, 676}}, {{320, 120}, {320, 580}}, {{352, 144}, {352, 388}}};
+    for (const auto& [picture, snapshot] : cases) {
+        FakeWindow window;
+        window.show(1, 1, picture, 55);
+        window.chosen = dir.filePath(QStringLiteral("shot%1.jpg").arg(picture.width()));
+        RecordingControl control(window.hooks());
+        control.mnuSaveJPEGClick();
+        EXPECT_EQ(window.filters, QStringList{RecordingControl::JpegFilter});
+        const QString saved = dir.filePath(QStringLiteral("shot%1.JPG").arg(picture.width()));
+        const QImage image = Load(saved);
+        ASSERT_FALSE(image.isNull()) << saved.toStdString();
+        EXPECT_EQ(image.size(), snapshot);
+        EXPECT_GT(WhitePixels(image, 0, 50), 50);
+        EXPECT_GT(WhitePixels(image, snapshot.height() - 50, snapshot.height()), 50);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(SnapshotJpeg::EstimateQuality(file.readAll()), 55);
+    }
+}
+
+TEST(RecordingControl, NoPictureOrACancelledDialogSavesNothing)
+{
+    QTemporaryDir dir;
+    FakeWindow window;
+    window.chosen = dir.filePath(QStringLiteral("none.jpg"));
+    RecordingControl control(window.hooks());
+    control.SaveDisplayedImage(); // the full-view tile holds no picture: not even the dialog
+    EXPECT_TRUE(window.filters.isEmpty());
+    window.show(1, 1, {352, 144});
+    window.chosen.clear();
+    control.SaveDisplayedImage();
+    EXPECT_EQ(window.filters.size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(RecordingControl, MultiCameraSnapshotSkipsTheFailedCamera)
+{
+    QTemporaryDir dir;
+    FakeWindow window;
+    window.full = false;
+    for (int camera = 1; camera <= 4; ++camera)
+        window.show(camera, camera, {352, 144}, 70, QColor(0, 60 * camera, 0));
+    window.failed = 1u << 2;
+    window.chosen = dir.filePath(QStringLiteral("yard.jpg"));
+    RecordingControl control(window.hooks());
+    control.mnuSaveJPEGClick();
+    EXPECT_EQ(window.filters, QStringList{RecordingControl::JpegFilter});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("yard_Cam01.JPG"), QStringLiteral("yard_Cam02.JPG"),
+                           QStringLiteral("yard_Cam04.JPG")}));
+    for (const int camera : {1, 2, 4}) {
+        const QImage image = Load(dir.filePath(QStringLiteral("yard_Cam%1.JPG").arg(camera, 2, 10, QLatin1Char('0'))));
+        ASSERT_EQ(image.size(), QSize(352, 388)) << camera;
+        EXPECT_GT(WhitePixels(image, 0, 50), 50) << camera;
+        EXPECT_GT(WhitePixels(image, 338, 388), 50) << camera;
+        // Each file shows its own camera's picture.
+        EXPECT_NEAR(image.pixelColor(176, 194).green(), 60 * camera, 12) << camera;
+    }
+}
+
+TEST(RecordingControl, SaveAviTwiceStartsOneClipAndStopFinishesIt)
+{
+    QTemporaryDir dir;
+    FakeWindow window;
+    window.show(1, 1, {352, 144});
+    window.chosen = dir.filePath(QStringLiteral("clip.avi"));
+    RecordingControl control(window.hooks());
+    control.mnuSaveAVIClick();
+    ASSERT_TRUE(control.AviRecordingStarted());
+    EXPECT_EQ(window.recordingFlags, QList<bool>{true});
+    control.mnuSaveAVIClick();
+    EXPECT_EQ(window.filters, QStringList{RecordingControl::AviFilter});
+    EXPECT_EQ(window.compressionAsked, 1);
+
+    for (int n = 0; n < 30; ++n) {
+        window.show(1, 1, {352, 144}, 70, QColor(0, 0, 100 + 5 * n));
+        control.PicturePainted();
+    }
+    // A change of resolution: skipped until the size returns.
+    window.show(1, 1, {704, 288});
+    control.PicturePainted();
+    EXPECT_EQ(control.recorder()->frameCount(), 30);
+    control.mnuStopAVIClick();
+    EXPECT_FALSE(control.AviRecordingStarted());
+    EXPECT_EQ(control.recorder(), nullptr);
+    EXPECT_EQ(window.recordingFlags, (QList<bool>{true, false}));
+
+    const ClipContents clip = ReadClip(dir.filePath(QStringLiteral("clip.AVI")));
+    ASSERT_TRUE(clip.opened);
+    EXPECT_EQ(clip.codec, QStringLiteral("mjpeg"));
+    EXPECT_EQ(clip.size, QSize(352, 388));
+    EXPECT_EQ(clip.keyFrames, 30);
+    ASSERT_EQ(clip.pts.size(), 30);
+    EXPECT_EQ(clip.pts.last(), 290);
+}
+
+TEST(RecordingControl, StopWithoutAClipDoesNothing)
+{
+    FakeWindow window;
+    RecordingControl control(window.hooks());
+    control.mnuStopAVIClick();
+    EXPECT_TRUE(window.recordingFlags.isEmpty());
+    EXPECT_FALSE(control.AviRecordingStarted());
+    control.PicturePainted(); // not recording: nothing asked of the tiles either
+}
+
+TEST(RecordingControl, ACancelledCompressionDialogStartsNoClip)
+{
+    QTemporaryDir dir;
+    FakeWindow window;
+    window.show(1, 1, {320, 120});
+    window.chosen = dir.filePath(QStringLiteral("c.avi"));
+    window.compression.reset();
+    RecordingControl control(window.hooks());
+    control.SaveAVI();
+    EXPECT_FALSE(control.AviRecordingStarted());
+    EXPECT_TRUE(window.recordingFlags.isEmpty());
+    // The next Save AVI asks again.
+    window.compression = AviCompression{QStringLiteral("rawvideo"), 50};
+    control.SaveAVI();
+    ASSERT_TRUE(control.AviRecordingStarted());
+    EXPECT_EQ(control.recorder()->frameSize(), QSize(320, 220));
+}
+
+TEST(RecordingControl, AClipStillRunningIsFinishedWhenTheControlGoes)
+{
+    QTemporaryDir dir;
+    FakeWindow window;
+    window.show(1, 1, {352, 144});
+    window.chosen = dir.filePath(QStringLiteral("left.avi"));
+    {
+        RecordingControl control(window.hooks());
+        control.SaveAVI();
+        for (int n = 0; n < 3; ++n)
+            control.PicturePainted();
+    }
+    EXPECT_EQ(ReadClip(dir.filePath(QStringLiteral("left.AVI"))).pts, (QList<qint64>{0, 10, 20}));
+}
