@@ -35,6 +35,10 @@ QByteArray BuildRecord(QByteArrayView jpeg, const PictureInfo& info);
 // Rewrites the picture time and camera byte of a record built by BuildRecord, in place: a unit streams
 // pre-encoded pictures and only touches these bytes per picture.
 void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte);
+// Writes a send time (monotonic nanoseconds, non-zero) into the unit's own bytes of a record's information
+// block; ReadSendStamp gives it back, or nothing when the record carries none.
+void PatchSendStamp(QByteArray& record, quint64 nanoseconds);
+std::optional<quint64> ReadSendStamp(QByteArrayView record);
 // The information block at its fixed place (body offset 20), as a unit writes it; nothing when the record
 // holds no block there.
 std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record);

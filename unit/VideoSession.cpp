@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <bit>
+#include <chrono>
 
 namespace {
 
@@ -548,6 +549,11 @@ void VideoSession::sendPicture(int camera, qint64 timeMs)
     else
         image.record = m_unit.pictures->record(state.title(camera), camera, m_resolution, state.ntsc(), frame);
     ImageRecord::PatchPicture(image.record, UnitClock::TimeTToUnitTime(qint32(timeMs / 1000)), quint8(camera));
+    if (m_unit.options->sendStamps && !m_playback) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        ImageRecord::PatchSendStamp(image.record,
+                                    quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    }
     m_link->send(Messages::BuildImage(m_channelId, image));
 }
 

@@ -358,8 +358,10 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
         m_lastJpeg[size_t(i)] = picture.jpeg;
         painted = true;
     }
-    if (painted)
+    if (painted) {
         m_stats.painted.fetch_add(1, std::memory_order_relaxed);
+        m_stats.markPictureShown();
+    }
 }
 
 QByteArray TClientDisplay::lastJpeg(int tile) const
