@@ -2,6 +2,7 @@
 
 #include "video/PictureStats.h"
 
+#include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -26,6 +27,9 @@ StatsFileWriter::Figures StatsFileWriter::collect()
     f.painted = stats.painted.load();
     f.dropped = stats.dropped.load();
     f.displayThreadCpuSeconds = stats.displayThreadCpuSeconds.load();
+    f.windowShownNs = stats.windowShownNs.load();
+    f.connectStartedNs = stats.connectStartedNs.load();
+    f.firstPictureNs = stats.firstPictureNs.load();
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) == 0) {
         f.processCpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -45,6 +49,13 @@ QByteArray StatsFileWriter::toJson(const Figures& f)
     o[QStringLiteral("display_thread_cpu_seconds")] = f.displayThreadCpuSeconds;
     o[QStringLiteral("process_cpu_seconds")] = f.processCpuSeconds;
     o[QStringLiteral("peak_resident_memory_kib")] = f.peakResidentKiB;
+    o[QStringLiteral("window_shown_monotonic_ns")] = f.windowShownNs;
+    o[QStringLiteral("connect_started_monotonic_ns")] = f.connectStartedNs;
+    o[QStringLiteral("first_picture_monotonic_ns")] = f.firstPictureNs;
+    // -1 when no picture followed the latest Connect.
+    o[QStringLiteral("connect_to_first_picture_ms")] = f.connectStartedNs != 0 && f.firstPictureNs >= f.connectStartedNs
+                                                           ? double(f.firstPictureNs - f.connectStartedNs) / 1e6
+                                                           : -1.0;
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
@@ -61,4 +72,20 @@ bool StatsFileWriter::writeFromEnvironment()
 {
     const QString path = qEnvironmentVariable("VIDORA_STATS_FILE");
     return path.isEmpty() || write(path);
+}
+
+WindowShownMark::WindowShownMark(QObject* window) : QObject(window)
+{
+    window->installEventFilter(this);
+}
+
+bool WindowShownMark::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        PictureStats& stats = PictureStats::instance();
+        qint64 unset = 0;
+        stats.windowShownNs.compare_exchange_strong(unset, PictureStats::MonotonicNs());
+        watched->removeEventFilter(this);
+    }
+    return false;
 }

@@ -32,6 +32,8 @@ int main(int argc, char* argv[])
         // SIGINT and SIGTERM close the window exactly as its close button does.
         QObject::connect(&signals_, &SignalBridge::terminationRequested, controller.get(),
                          [window = controller.get()](int) { window->close(); });
+        // Owned by the window; notes its first paint for start-up timings.
+        new WindowShownMark(controller.get());
         controller->show();
         result = QApplication::exec();
     }

@@ -1,14 +1,23 @@
 // The picture path without the widgets: vidora-unit (a child process) streams live pictures; this process
 // runs the video channel client and its display thread, decodes at the scale the layout needs and
 // paints each picture into a tile-sized backing image with the tiles' own paint (TilePicture::PaintPicture). Reported:
-// pictures received, shown and dropped, this process's CPU per shown picture, and the reference cost of plain
+// pictures received, shown and dropped, this process's CPU per shown picture, the reference cost of plain
 // libjpeg-turbo full-size decoding of the same pictures, measured afterwards in the same run, both in a
-// tight loop and paced at the stream's rate.
+// tight loop and paced at the stream's rate, the latency from the unit's send to the paint (the unit
+// writes its send time on the machine's monotonic clock into each picture, --send-stamps) and the peak
+// resident memory of the streaming.
 //
-//   picture_path_bench [--unit PATH] [--layout sixteen|full] [--seconds N] [--warmup N] [--fps F]
-//                      [--quality Q] [--no-paint]
+//   picture_path_bench [--unit PATH] [--layout sixteen|full|both] [--scene simple|detailed|both]
+//                      [--repeat N] [--seconds N] [--warmup N] [--fps F] [--quality Q] [--no-paint]
+//   picture_path_bench --headroom [--rates 25,50,...] [--scene detailed] [--seconds N]
+//
+// One JSON object per run on standard output. A single layout and scene run in this process; with "both"
+// (the default) or --repeat, every run is a fresh copy of this program, one after the other and
+// interleaved, so that each has its own peak memory. --headroom runs Sixteen at each rate per camera and
+// ends with one object naming the largest rate at which at least 99 % of the pictures were shown.
 
 #include "bench/ReferenceDecoder.h"
+#include "protocol/ImageRecord.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
 #include "video/DisplayMode.h"
@@ -20,12 +29,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -95,16 +107,122 @@ double DecoderSecondsPerPicture(const std::vector<QByteArray>& records, QSize ti
     return decoded > 0 ? seconds / double(decoded) : 0.0;
 }
 
+double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+double MonotonicNanoseconds()
+{
+    return double(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+// Runs this program once for one layout, scene and rate and passes its JSON line on; returns the object.
+QJsonObject RunChild(const QString& program, const QStringList& common, const QString& layout, const QString& scene,
+                     const QString& fps)
+{
+    QStringList args = common;
+    args << QStringLiteral("--layout") << layout << QStringLiteral("--scene") << scene;
+    if (!fps.isEmpty())
+        args << QStringLiteral("--fps") << fps;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, args);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "run %s %s failed\n", qPrintable(layout), qPrintable(scene));
+        return {};
+    }
+    const QByteArray line = child.readAllStandardOutput().trimmed();
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+    return QJsonDocument::fromJson(line).object();
+}
+
+// The common options passed on to every run: everything but what the runs vary.
+QStringList PassedOn(const QStringList& args)
+{
+    QStringList common;
+    for (const char* name : {"--unit", "--seconds", "--warmup", "--quality"}) {
+        const qsizetype i = args.indexOf(QString::fromLatin1(name));
+        if (i >= 0 && i + 1 < args.size())
+            common << args[i] << args[i + 1];
+    }
+    if (args.contains(QStringLiteral("--no-paint")))
+        common << QStringLiteral("--no-paint");
+    return common;
+}
+
+int RunMany(const QStringList& args)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QStringList common = PassedOn(args);
+    const bool headroom = args.contains(QStringLiteral("--headroom"));
+    const QString scene = Argument(args, "--scene", headroom ? QStringLiteral("detailed") : QStringLiteral("both"));
+    const QStringList scenes = scene == QStringLiteral("both")
+                                   ? QStringList{QStringLiteral("simple"), QStringLiteral("detailed")}
+                                   : QStringList{scene};
+    if (headroom) {
+        // Pictures per second per camera; 16 cameras each. The goal is 1,200 a second (75 per camera).
+        const QStringList rates =
+            Argument(args, "--rates", QStringLiteral("25,50,75,100,125,150")).split(QLatin1Char(','));
+        for (const QString& kind : scenes) {
+            double best = 0.0;
+            for (const QString& rate : rates) {
+                const QJsonObject run = RunChild(program, common, QStringLiteral("sixteen"), kind, rate);
+                const double offered = run.value(QStringLiteral("offered_per_second")).toDouble();
+                const double shown = run.value(QStringLiteral("shown_per_second")).toDouble();
+                // At least 99 % of what the unit was asked to send reached a tile (pictures the unit had to
+                // drop for a slow reader count as not shown).
+                if (offered > 0 && shown >= 0.99 * offered)
+                    best = std::max(best, offered);
+                else
+                    break;
+            }
+            std::printf("{\"headroom_scene\": \"%s\", \"headroom_pictures_per_second\": %.0f}\n", qPrintable(kind),
+                        best);
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    const QString layout = Argument(args, "--layout", QStringLiteral("both"));
+    const QStringList layouts = layout == QStringLiteral("both")
+                                    ? QStringList{QStringLiteral("sixteen"), QStringLiteral("full")}
+                                    : QStringList{layout};
+    const int repeat = std::max(1, Argument(args, "--repeat", QStringLiteral("1")).toInt());
+    const QString fps = Argument(args, "--fps", QString());
+    for (int round = 0; round < repeat; ++round) {
+        for (const QString& kind : scenes) {
+            for (const QString& l : layouts)
+                RunChild(program, common, l, kind, fps);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const QString layoutArg = Argument(args, "--layout", QStringLiteral("both"));
+    const QString sceneArg = Argument(args, "--scene", QStringLiteral("both"));
+    if (args.contains(QStringLiteral("--headroom")) || layoutArg == QStringLiteral("both") ||
+        sceneArg == QStringLiteral("both") || args.contains(QStringLiteral("--repeat")))
+        return RunMany(args);
     const QString unitPath = Argument(args, "--unit", app.applicationDirPath() + QStringLiteral("/vidora-unit"));
-    const bool sixteen = Argument(args, "--layout", QStringLiteral("sixteen")) == QStringLiteral("sixteen");
+    const bool sixteen = layoutArg == QStringLiteral("sixteen");
+    const bool detailed = sceneArg == QStringLiteral("detailed");
     const int seconds = Argument(args, "--seconds", QStringLiteral("10")).toInt();
-    const int warmup = Argument(args, "--warmup", QStringLiteral("3")).toInt();
+    // The unit encodes its pool on first use: 256 detailed pictures for Sixteen take it a few seconds.
+    const int warmup =
+        Argument(args, "--warmup", detailed && sixteen ? QStringLiteral("6") : QStringLiteral("3")).toInt();
     const QString fps = Argument(args, "--fps", sixteen ? QStringLiteral("25") : QStringLiteral("60"));
     const QString quality = Argument(args, "--quality", QStringLiteral("80"));
     const bool paint = !args.contains(QStringLiteral("--no-paint"));
@@ -116,7 +234,8 @@ int main(int argc, char* argv[])
     unit.setArguments({QStringLiteral("--user"), QStringLiteral("bench:bench"), QStringLiteral("--quiet"),
                        QStringLiteral("--port"), QString::number(port), QStringLiteral("--cameras"),
                        QString::number(cameras), QStringLiteral("--fps"), fps, QStringLiteral("--quality"), quality,
-                       QStringLiteral("--status-period"), QStringLiteral("0")});
+                       QStringLiteral("--status-period"), QStringLiteral("0"), QStringLiteral("--scene"), sceneArg,
+                       QStringLiteral("--send-stamps")});
     unit.setProcessChannelMode(QProcess::ForwardedChannels);
     unit.start();
     if (!unit.waitForStarted(5000)) {
@@ -161,6 +280,10 @@ int main(int argc, char* argv[])
     }
     std::array<TilePicture::PaintScratch, 16> scratch;
     std::vector<QByteArray> sample;
+    bool sampling = false;
+    bool measuring = false;
+    std::vector<double> latenciesMs; // send to paint, of the pictures shown while measuring
+    latenciesMs.reserve(size_t(std::max(1, seconds)) * 4000);
     double paintSeconds = 0.0; // GUI thread CPU spent in the tiles' paint
     client.displayThread().OnShowPicture = [&](const DecodedPicture& picture) {
         if (picture.image.isNull())
@@ -179,9 +302,14 @@ int main(int argc, char* argv[])
             }
             painted = true;
         }
-        if (painted)
-            stats.painted.fetch_add(1, std::memory_order_relaxed);
-        if (sample.size() < 400)
+        if (!painted)
+            return;
+        stats.painted.fetch_add(1, std::memory_order_relaxed);
+        if (measuring) {
+            if (const auto sent = ImageRecord::ReadSendStamp(picture.jpeg))
+                latenciesMs.push_back((MonotonicNanoseconds() - double(*sent)) / 1e6);
+        }
+        if (sampling && sample.size() < 400)
             sample.push_back(picture.jpeg);
     };
     client.OnTCPConnectReject = [](TTCPClient& sender, const QString&, const Wire::MessageView& message) {
@@ -224,7 +352,9 @@ int main(int argc, char* argv[])
     const double cpuBefore = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
+    measuring = true;
     runFor(seconds * 1000);
+    measuring = false;
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     const double threadCpu = stats.displayThreadCpuSeconds.load() - threadCpuBefore;
@@ -232,6 +362,12 @@ int main(int argc, char* argv[])
     const quint64 received = stats.received.load() - receivedBefore;
     const quint64 painted = stats.painted.load() - paintedBefore;
     const quint64 dropped = stats.dropped.load() - droppedBefore;
+    // The streaming's peak, before the sample for the references is kept.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    sampling = true;
+    for (int wait = 0; wait < 100 && sample.size() < 400; ++wait)
+        runFor(100);
 
     client.CloseSocket();
     unit.terminate();
@@ -243,21 +379,23 @@ int main(int argc, char* argv[])
     const double pacedReference = ReferenceSecondsPerPicture(sample, 1, pace);
     const double decoderAlone = DecoderSecondsPerPicture(sample, tileSize, 3);
     const double perPicture = painted > 0 ? cpu / double(painted) : 0.0;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("{\"layout\": \"%s\", \"cameras\": %d, \"fps_per_camera\": %s, \"seconds\": %.1f, "
+    std::printf("{\"layout\": \"%s\", \"scene\": \"%s\", \"cameras\": %d, \"fps_per_camera\": %s, \"seconds\": %.1f, "
                 "\"received\": %llu, \"painted\": %llu, \"dropped\": %llu, \"shown_share\": %.4f, "
                 "\"cpu_ms_per_shown_picture\": %.3f, \"display_thread_cpu_ms_per_shown_picture\": %.3f, "
                 "\"paint_cpu_ms_per_shown_picture\": %.3f, "
                 "\"reference_ms_per_picture\": %.3f, \"decoder_alone_ms_per_picture\": %.3f, "
                 "\"ratio_to_reference\": %.3f, \"paced_reference_ms_per_picture\": %.3f, "
-                "\"ratio_to_paced_reference\": %.3f, \"peak_rss_mb\": %.1f}\n",
-                sixteen ? "sixteen" : "full", cameras, qPrintable(fps), elapsed,
+                "\"ratio_to_paced_reference\": %.3f, \"peak_rss_mb\": %.1f, \"latency_p50_ms\": %.2f, "
+                "\"latency_p99_ms\": %.2f, \"latency_max_ms\": %.2f, \"offered_per_second\": %.0f, "
+                "\"shown_per_second\": %.1f}\n",
+                sixteen ? "sixteen" : "full", detailed ? "detailed" : "simple", cameras, qPrintable(fps), elapsed,
                 static_cast<unsigned long long>(received), static_cast<unsigned long long>(painted),
                 static_cast<unsigned long long>(dropped), received > 0 ? double(painted) / double(received) : 0.0,
                 perPicture * 1000.0, painted > 0 ? threadCpu / double(painted) * 1000.0 : 0.0,
                 painted > 0 ? paintCpu / double(painted) * 1000.0 : 0.0, reference * 1000.0, decoderAlone * 1000.0,
                 reference > 0 ? perPicture / reference : 0.0, pacedReference * 1000.0,
-                pacedReference > 0 ? perPicture / pacedReference : 0.0, double(usage.ru_maxrss) / 1024.0);
+                pacedReference > 0 ? perPicture / pacedReference : 0.0, double(usage.ru_maxrss) / 1024.0,
+                Percentile(latenciesMs, 0.5), Percentile(latenciesMs, 0.99), Percentile(latenciesMs, 1.0),
+                fps.toDouble() * cameras, elapsed > 0 ? double(painted) / elapsed : 0.0);
     return 0;
 }

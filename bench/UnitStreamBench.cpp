@@ -1,7 +1,7 @@
 // Whole-program benchmark of vidora-unit: one unit streams 16 cameras x 25 pictures per second at
 // 704x576 to one client; the unit's CPU time per second of streaming is read from /proc.
 //
-//   unit_stream_bench [--unit PATH] [--seconds N] [--warmup N] [--cameras N] [--fps F]
+//   unit_stream_bench [--unit PATH] [--seconds N] [--warmup N] [--cameras N] [--fps F] [--scene simple|detailed]
 
 #include "protocol/Messages.h"
 #include "protocol/StreamReassembler.h"
@@ -49,13 +49,15 @@ int main(int argc, char* argv[])
     const int warmup = Argument(args, "--warmup", QStringLiteral("4")).toInt();
     const int cameras = Argument(args, "--cameras", QStringLiteral("16")).toInt();
     const QString fps = Argument(args, "--fps", QStringLiteral("25"));
+    const QString scene = Argument(args, "--scene", QStringLiteral("simple"));
     const quint16 port = quint16(20000 + QRandomGenerator::global()->bounded(40000));
 
     QProcess unit;
     unit.setProgram(unitPath);
     unit.setArguments({QStringLiteral("--no-login"), QStringLiteral("--quiet"), QStringLiteral("--port"),
                        QString::number(port), QStringLiteral("--cameras"), QString::number(cameras),
-                       QStringLiteral("--fps"), fps, QStringLiteral("--status-period"), QStringLiteral("0")});
+                       QStringLiteral("--fps"), fps, QStringLiteral("--status-period"), QStringLiteral("0"),
+                       QStringLiteral("--scene"), scene});
     unit.setProcessChannelMode(QProcess::ForwardedChannels);
     unit.start();
     if (!unit.waitForStarted(5000)) {
@@ -126,10 +128,11 @@ int main(int argc, char* argv[])
     unit.terminate();
     unit.waitForFinished(3000);
 
-    std::printf("{\"cameras\": %d, \"fps_per_camera\": %s, \"resolution\": \"704x576\", \"seconds\": %.1f, "
+    std::printf("{\"scene\": \"%s\", \"cameras\": %d, \"fps_per_camera\": %s, \"resolution\": \"704x576\", "
+                "\"seconds\": %.1f, "
                 "\"pictures_per_second\": %.1f, \"megabytes_per_second\": %.2f, "
                 "\"unit_cpu_seconds_per_second\": %.3f}\n",
-                cameras, qPrintable(fps), elapsed, rate, double(pictureBytes - bytesBefore) / elapsed / 1e6,
-                cpu / elapsed);
+                qPrintable(scene), cameras, qPrintable(fps), elapsed, rate,
+                double(pictureBytes - bytesBefore) / elapsed / 1e6, cpu / elapsed);
     return channelId == 0 ? 1 : 0;
 }

@@ -116,6 +116,20 @@ void InsertPosText(QByteArray& record, const QByteArray& segment, bool changed)
             char(quint8(record[InfoBlockBodyOffset + ChangeOffset]) | PosTextChangedBit);
 }
 
+void PatchSendStamp(QByteArray& record, quint64 nanoseconds)
+{
+    if (HasInfoBlockAtFixedPlace(record))
+        Wire::WriteBE64(record, InfoBlockBodyOffset + SendStampOffset, nanoseconds);
+}
+
+std::optional<quint64> ReadSendStamp(QByteArrayView record)
+{
+    if (!HasInfoBlockAtFixedPlace(record))
+        return std::nullopt;
+    const quint64 stamp = Wire::ReadBE64(record, InfoBlockBodyOffset + SendStampOffset);
+    return stamp != 0 ? std::optional<quint64>(stamp) : std::nullopt;
+}
+
 std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record)
 {
     if (!HasInfoBlockAtFixedPlace(record))

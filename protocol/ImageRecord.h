@@ -41,6 +41,10 @@ QByteArray PosTextSegment(const QList<QByteArray>& slots, quint32 changeCounter)
 // Puts a POS text block behind the information block of a record built by BuildRecord and marks the text as
 // present (and as changed when `changed`).
 void InsertPosText(QByteArray& record, const QByteArray& segment, bool changed);
+// Writes a send time (monotonic nanoseconds, non-zero) into the unit's own bytes of a record's information
+// block; ReadSendStamp gives it back, or nothing when the record carries none.
+void PatchSendStamp(QByteArray& record, quint64 nanoseconds);
+std::optional<quint64> ReadSendStamp(QByteArrayView record);
 // The information block at its fixed place (body offset 20), as a unit writes it; nothing when the record
 // holds no block there.
 std::optional<PictureInfo> ReadInfoBlock(QByteArrayView record);

@@ -27,6 +27,9 @@ inline constexpr qsizetype WordOffset = 12;
 inline constexpr qsizetype TimeOffset = 24;
 inline constexpr qsizetype CameraOffset = 32;
 inline constexpr qsizetype ChangeOffset = 33;
+// Bytes 34 to 59 are the unit's own; vidora-unit may put a picture's send time here (8 bytes, big-endian,
+// the machine's monotonic clock in nanoseconds) so that a benchmark on the same machine can measure latency.
+inline constexpr qsizetype SendStampOffset = 40;
 inline constexpr qsizetype FlagsOffset = 60;
 inline constexpr qsizetype TitleOffset = 62;
 inline constexpr qsizetype WrittenTitleWidth = 30;

@@ -10,6 +10,7 @@
 #include "protocol/Versions.h"
 #include "session/SessionCameras.h"
 #include "session/UnitIdentity.h"
+#include "video/PictureStats.h"
 #include "video/VideoChannel.h"
 
 #include <QHostAddress>
@@ -104,6 +105,7 @@ void ConnectionLifecycle::mmcmdInitialConnectionClick()
         return;
     }
 
+    PictureStats::instance().markConnectStarted();
     ++m_generation;
     m_view.cancelLogin();
     m_view.cancelNewPassword();

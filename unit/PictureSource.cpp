@@ -1,6 +1,7 @@
 #include "unit/PictureSource.h"
 
 #include "protocol/ImageRecord.h"
+#include "unit/CameraScene.h"
 #include "unit/JpegEncoder.h"
 #include "unit/PictureCanvas.h"
 
@@ -21,8 +22,8 @@ PictureCanvas::Colour CameraColour(int camera)
 
 } // namespace
 
-PictureSource::PictureSource(int poolFrames, int quality)
-    : m_poolFrames(qBound(1, poolFrames, 100)), m_quality(qBound(10, quality, 100))
+PictureSource::PictureSource(int poolFrames, int quality, PictureScene scene)
+    : m_poolFrames(qBound(1, poolFrames, 100)), m_quality(qBound(10, quality, 100)), m_scene(scene)
 {}
 
 QSize PictureSource::Size(int resolution, bool ntsc)
@@ -78,22 +79,29 @@ QByteArray PictureSource::draw(const QByteArray& title, int camera, QSize size, 
 {
     const int w = size.width(), h = size.height();
     PictureCanvas canvas(w, h);
-    const PictureCanvas::Colour base = CameraColour(camera);
-    canvas.verticalGradient(base, {quint8(base.r / 3), quint8(base.g / 3), quint8(base.b / 3)});
-
     // Pixel scale: the pictures are shown at 4:3, so the horizontal and vertical scales differ for the
     // half-height resolutions.
     const int sx = qMax(1, w / 176);
     const int sy = qMax(1, (h + 72) / 144);
+    const PictureCanvas::Colour white{240, 240, 240};
+    const QByteArray number = QByteArray::number(camera);
+    if (m_scene == PictureScene::Detailed) {
+        CameraScene::Draw(canvas, camera, frame, m_poolFrames);
+        canvas.text(w - PictureCanvas::TextWidth(number, 3 * sx) - 4 * sx, 4 * sy, number, 3 * sx, 3 * sy, white);
+        canvas.text(4 * sx, 4 * sy, title, 2 * sx, 2 * sy, white);
+        return JpegEncoder::EncodeRgb(canvas.pixels(), w, h, m_quality);
+    }
+
+    const PictureCanvas::Colour base = CameraColour(camera);
+    canvas.verticalGradient(base, {quint8(base.r / 3), quint8(base.g / 3), quint8(base.b / 3)});
+
     const PictureCanvas::Colour grid{quint8(base.r / 2 + 30), quint8(base.g / 2 + 30), quint8(base.b / 2 + 30)};
     for (int x = w / 8; x < w; x += w / 8)
         canvas.rect(x, 0, qMax(1, sx / 2), h, grid);
     for (int y = h / 6; y < h; y += h / 6)
         canvas.rect(0, y, w, qMax(1, sy / 2), grid);
 
-    const PictureCanvas::Colour white{240, 240, 240};
     const PictureCanvas::Colour yellow{250, 210, 40};
-    const QByteArray number = QByteArray::number(camera);
     canvas.text(w - PictureCanvas::TextWidth(number, 3 * sx) - 4 * sx, 4 * sy, number, 3 * sx, 3 * sy, white);
     canvas.text(4 * sx, 4 * sy, title, 2 * sx, 2 * sy, white);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unit/UnitOptions.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSize>
@@ -7,7 +9,8 @@
 // Synthetic camera pictures as image records. Each camera has a pool of pre-encoded pictures per
 // resolution (its title, its number and an element that moves from picture to picture); a stream only
 // copies a record and patches its time and camera byte, so encoding never runs in the streaming path
-// after the first cycle. Units with the same titles share pictures.
+// after the first cycle. Units with the same titles share pictures. The scene decides what the cameras
+// show: simple pictures, or detailed ones of a real camera's size (CameraScene).
 class PictureSource
 {
 public:
@@ -18,7 +21,7 @@ public:
         High = 2
     };
 
-    PictureSource(int poolFrames, int quality);
+    PictureSource(int poolFrames, int quality, PictureScene scene = PictureScene::Simple);
 
     static QSize Size(int resolution, bool ntsc);
     int poolFrames() const { return m_poolFrames; }
@@ -36,6 +39,7 @@ private:
 
     int m_poolFrames = 16;
     int m_quality = 70;
+    PictureScene m_scene = PictureScene::Simple;
     QHash<QByteArray, QByteArray> m_cache;
     qsizetype m_bytes = 0;
 };

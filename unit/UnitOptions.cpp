@@ -49,7 +49,9 @@ constexpr OptionSpec Specs[] = {
     {"must-change-password", "NAME", "User NAME must change the password at the next login (repeatable)."},
     {"max-failed-logins", "N", "After N failed logins from one address, reject with reason 1 (default: no limit)."},
     {"lockout", "S", "How long a locked-out address stays rejected, seconds (default 300)."},
-    {"fps", "F", "Pictures per second per camera (default 10)."},
+    {"fps", "F",
+     "Pictures per second per camera, 0.1 to 250 (default 10; cameras send at most 60, more is for measuring "
+     "a viewer's headroom)."},
     {"export-pace", "PACE",
      "Pace of an export on the data channel: auto (default: as fast as the connection takes while the viewer's "
      "pictures are paused or absent, else the recording's own pace), recording, or fast."},
@@ -58,6 +60,13 @@ constexpr OptionSpec Specs[] = {
     {"audio", nullptr,
      "Every picture carries IMA ADPCM sound: camera N a tone of 200 + 100 N Hz at 8000, 11000, 22000 or 44000 "
      "samples per second (cameras 1, 2, 3, 4 and on in turn), with a short beep on each activity event."},
+    {"scene", "KIND",
+     "What the cameras show: simple (default: flat colours, a title and a moving disc; about 18 KB at 704x576 "
+     "and quality 80) or detailed (a textured yard with fine detail and sensor noise, 50-70 KB like a real "
+     "camera's)."},
+    {"send-stamps", nullptr,
+     "Write each live picture's send time (the machine's monotonic clock in nanoseconds) into unused bytes of "
+     "its information block, for measuring a viewer's latency."},
     {"time-offset", "S", "Shift the unit's clock by S seconds."},
     {"status-period", "S", "Send SystemStatus unsolicited every S seconds, 0 for never (default 5)."},
     {"max-sessions", "N",
@@ -321,8 +330,8 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     if (has("fps")) {
         bool ok = false;
         o.fps = value("fps").toDouble(&ok);
-        if (!ok || o.fps < 0.1 || o.fps > 60)
-            return fail(QStringLiteral("--fps: expected 0.1 to 60"));
+        if (!ok || o.fps < 0.1 || o.fps > 250)
+            return fail(QStringLiteral("--fps: expected 0.1 to 250"));
     }
     if (has("export-pace")) {
         const QString pace = value("export-pace").toLower();
@@ -343,6 +352,16 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         return std::nullopt;
     if (has("quality"))
         o.jpegQuality = int(n);
+    if (has("scene")) {
+        const QString scene = value("scene").toLower();
+        if (scene == QStringLiteral("simple"))
+            o.scene = PictureScene::Simple;
+        else if (scene == QStringLiteral("detailed"))
+            o.scene = PictureScene::Detailed;
+        else
+            return fail(QStringLiteral("--scene: expected simple or detailed"));
+    }
+    o.sendStamps = has("send-stamps");
     if (has("time-offset")) {
         bool ok = false;
         o.timeOffsetSeconds = value("time-offset").toLongLong(&ok);

@@ -26,6 +26,13 @@ enum class ReplyKind
     Generic, // ConnectReply of version 1: no identity, the viewer takes the unit as generic
 };
 
+// What the synthetic cameras show.
+enum class PictureScene
+{
+    Simple,   // flat colours, title and a moving disc: small pictures
+    Detailed, // texture, fine detail and sensor noise: the size of a real camera's pictures
+};
+
 // How fast an export streams: accelerated while the viewer shows no pictures (auto), or always one way.
 enum class ExportPace
 {
@@ -73,7 +80,9 @@ struct UnitOptions
     ExportPace exportPace = ExportPace::Auto;
     int poolFrames = 16; // pre-encoded pictures per camera and resolution
     int jpegQuality = 70;
-    bool audio = false;           // every picture carries its camera's sound
+    bool audio = false; // every picture carries its camera's sound
+    PictureScene scene = PictureScene::Simple;
+    bool sendStamps = false;      // live pictures carry their send time (latency benchmarks)
     qint64 timeOffsetSeconds = 0; // shifts the unit's clock
     int statusSeconds = 5;        // unsolicited SystemStatus period; 0: never
 

@@ -4,6 +4,7 @@
 #include "unit/PictureSource.h"
 #include "unit/TraceWriter.h"
 #include "unit/UnitServer.h"
+#include "unit/UnitState.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -26,7 +27,7 @@ void OnSignal(int)
 
 UnitProcess::UnitProcess(UnitOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
-      m_pictures(std::make_unique<PictureSource>(m_options.poolFrames, m_options.jpegQuality))
+      m_pictures(std::make_unique<PictureSource>(m_options.poolFrames, m_options.jpegQuality, m_options.scene))
 {
     if (!m_options.tracePath.isEmpty())
         m_trace = std::make_unique<TraceWriter>(m_options.tracePath);
@@ -47,6 +48,12 @@ bool UnitProcess::start(QString* error)
         auto unit = std::make_unique<UnitServer>(m_options, i, m_pictures.get(), m_trace.get());
         if (m_clock)
             unit->setClock(*m_clock);
+        // Detailed pictures take several milliseconds each to encode: the full-size pool is made before the
+        // unit listens, so that the first viewer's stream is not held up by it.
+        if (m_options.scene == PictureScene::Detailed) {
+            for (int camera = 1; camera <= m_options.cameras; ++camera)
+                m_pictures->warm(unit->state().title(camera), camera, PictureSource::High, m_options.ntsc);
+        }
         if (!unit->start(error))
             return false;
         m_units.push_back(std::move(unit));

@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <bit>
+#include <chrono>
 
 namespace {
 
@@ -555,6 +556,11 @@ void VideoSession::sendPicture(int camera, qint64 timeMs)
     addPosText(image.record, camera, timeMs / 1000);
     if (m_unit.options->audio)
         addAudio(image.record, camera, timeMs);
+    if (m_unit.options->sendStamps && !m_playback) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        ImageRecord::PatchSendStamp(image.record,
+                                    quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    }
     m_link->send(Messages::BuildImage(m_channelId, image));
 }
 

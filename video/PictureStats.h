@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <chrono>
 
 // Counters of the picture path, from socket to painted tile. Written by the GUI and display threads,
 // read at exit for the statistics file.
@@ -13,6 +14,30 @@ struct PictureStats
     std::atomic<quint64> painted{0};    // painted into at least one tile
     std::atomic<quint64> dropped{0};    // overwritten before the display thread took them, or not shown
     std::atomic<double> displayThreadCpuSeconds{0.0};
+    // Moments on the machine's monotonic clock in nanoseconds (0: not yet), so that a benchmark that started
+    // the viewer can time its start-up and its connect: the main window's first paint, the latest Connect
+    // (pressed, or a session from the command line) and the first picture shown in a tile after it.
+    std::atomic<qint64> windowShownNs{0};
+    std::atomic<qint64> connectStartedNs{0};
+    std::atomic<qint64> firstPictureNs{0};
+
+    static qint64 MonotonicNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void markConnectStarted()
+    {
+        firstPictureNs.store(0);
+        connectStartedNs.store(MonotonicNs());
+    }
+    // Called on every painted picture; keeps only the first after the latest Connect.
+    void markPictureShown()
+    {
+        if (firstPictureNs.load(std::memory_order_relaxed) == 0 &&
+            connectStartedNs.load(std::memory_order_relaxed) != 0)
+            firstPictureNs.store(MonotonicNs());
+    }
 
     static PictureStats& instance()
     {

@@ -373,8 +373,10 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
         painted = true;
         Q_EMIT picturePainted(tile, picture.camera, picture.sourceSize);
     }
-    if (painted)
+    if (painted) {
         m_stats.painted.fetch_add(1, std::memory_order_relaxed);
+        m_stats.markPictureShown();
+    }
     // A clip being recorded takes a frame after every decoded picture, whichever tile shows it.
     if (!picture.image.isNull())
         Q_EMIT pictureDecoded();

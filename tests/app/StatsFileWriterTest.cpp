@@ -30,6 +30,9 @@ TEST(StatsFileWriter, WritesEveryFigureAsJson)
     f.displayThreadCpuSeconds = 1.5;
     f.processCpuSeconds = 2.25;
     f.peakResidentKiB = 123456;
+    f.windowShownNs = 1000000000;
+    f.connectStartedNs = 2000000000;
+    f.firstPictureNs = 2125500000;
     const QString path = dir.filePath(QStringLiteral("stats.json"));
     ASSERT_TRUE(StatsFileWriter::write(path, f));
     const QJsonObject o = readJson(path);
@@ -41,6 +44,32 @@ TEST(StatsFileWriter, WritesEveryFigureAsJson)
     EXPECT_DOUBLE_EQ(o.value(QStringLiteral("display_thread_cpu_seconds")).toDouble(), 1.5);
     EXPECT_DOUBLE_EQ(o.value(QStringLiteral("process_cpu_seconds")).toDouble(), 2.25);
     EXPECT_EQ(o.value(QStringLiteral("peak_resident_memory_kib")).toInteger(), 123456);
+    EXPECT_EQ(o.value(QStringLiteral("window_shown_monotonic_ns")).toInteger(), 1000000000);
+    EXPECT_EQ(o.value(QStringLiteral("connect_started_monotonic_ns")).toInteger(), 2000000000);
+    EXPECT_EQ(o.value(QStringLiteral("first_picture_monotonic_ns")).toInteger(), 2125500000);
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("connect_to_first_picture_ms")).toDouble(), 125.5);
+    f.firstPictureNs = 0; // a Connect without a picture
+    ASSERT_TRUE(StatsFileWriter::write(path, f));
+    EXPECT_DOUBLE_EQ(readJson(path).value(QStringLiteral("connect_to_first_picture_ms")).toDouble(), -1.0);
+}
+
+// Only the first picture after the latest Connect counts, and a new Connect starts over.
+TEST(PictureStats, FirstPictureAfterTheLatestConnect)
+{
+    PictureStats stats;
+    stats.markPictureShown();
+    EXPECT_EQ(stats.firstPictureNs.load(), 0); // no Connect yet
+    stats.markConnectStarted();
+    const qint64 connect = stats.connectStartedNs.load();
+    EXPECT_GT(connect, 0);
+    stats.markPictureShown();
+    const qint64 first = stats.firstPictureNs.load();
+    EXPECT_GE(first, connect);
+    stats.markPictureShown();
+    EXPECT_EQ(stats.firstPictureNs.load(), first);
+    stats.markConnectStarted();
+    EXPECT_EQ(stats.firstPictureNs.load(), 0);
+    EXPECT_GE(stats.connectStartedNs.load(), first);
 }
 
 TEST(StatsFileWriter, CollectsTheLiveCountersAndProcessUsage)

@@ -117,6 +117,13 @@ TEST(ViewerProcessStream, SigtermWhilePicturesArriveClosesCleanlyAndQuickly)
     const QJsonObject o = QJsonDocument::fromJson(stats.readAll()).object();
     EXPECT_GT(o.value(QStringLiteral("pictures_received")).toInteger(), 0);
     EXPECT_GT(o.value(QStringLiteral("pictures_painted")).toInteger(), 0);
+    // The start-up timings: the window was painted, the command line's session is the Connect, and a
+    // picture was shown after it.
+    const qint64 connect = o.value(QStringLiteral("connect_started_monotonic_ns")).toInteger();
+    EXPECT_GT(o.value(QStringLiteral("window_shown_monotonic_ns")).toInteger(), 0);
+    EXPECT_GT(connect, 0);
+    EXPECT_GT(o.value(QStringLiteral("first_picture_monotonic_ns")).toInteger(), connect);
+    EXPECT_GT(o.value(QStringLiteral("connect_to_first_picture_ms")).toDouble(), 0.0);
 }
 
 } // namespace

@@ -103,6 +103,33 @@ TEST(ImageRecord, PatchLeavesRecordsWithoutABlockAlone)
     EXPECT_FALSE(ReadInfoBlock(before).has_value());
 }
 
+// A send stamp lives in the unit's own bytes of the block: the fields a viewer reads stay as they were.
+TEST(ImageRecord, SendStampReadsBackAndTouchesNoViewerField)
+{
+    QByteArray record = BuildRecord(LibjpegStyleJpeg(), SampleInfo());
+    EXPECT_FALSE(ReadSendStamp(record).has_value());
+    const QByteArray before = record;
+    PatchSendStamp(record, 0x0123456789ABCDEFull);
+    EXPECT_EQ(ReadSendStamp(record), 0x0123456789ABCDEFull);
+    EXPECT_EQ(record.size(), before.size());
+    const auto info = ReadInfoBlock(record);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->time, SampleInfo().time);
+    EXPECT_EQ(info->cameraByte, SampleInfo().cameraByte);
+    EXPECT_EQ(info->changeByte, SampleInfo().changeByte);
+    EXPECT_EQ(info->flags, SampleInfo().flags);
+    EXPECT_EQ(info->title, SampleInfo().title);
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        if (i < 60 || i >= 68) {
+            EXPECT_EQ(record[i], before[i]) << "byte " << i;
+        }
+    }
+    QByteArray plain = LibjpegStyleJpeg();
+    PatchSendStamp(plain, 5);
+    EXPECT_EQ(plain, LibjpegStyleJpeg());
+    EXPECT_FALSE(ReadSendStamp(plain).has_value());
+}
+
 TEST(ImageRecord, LongTitleIsCutToItsField)
 {
     PictureInfo info = SampleInfo();

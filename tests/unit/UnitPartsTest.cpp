@@ -28,7 +28,8 @@ TEST(UnitOptions, ValuesAndDefaults)
 {
     QString error;
     const auto o = Parse({"--user", "ann:pw:101000000001", "--units", "3", "--port", "9100", "--viewable", "0x5",
-                          "--reply", "generic", "--reject", "7", "--title", "2:Till", "--fps", "12.5"},
+                          "--reply", "generic", "--reject", "7", "--title", "2:Till", "--fps", "12.5", "--scene",
+                          "detailed", "--send-stamps"},
                          &error);
     ASSERT_TRUE(o.has_value()) << error.toStdString();
     EXPECT_EQ(o->port, 9100);
@@ -37,6 +38,8 @@ TEST(UnitOptions, ValuesAndDefaults)
     EXPECT_EQ(o->reply, ReplyKind::Generic);
     EXPECT_EQ(o->rejectReason, 7u);
     EXPECT_DOUBLE_EQ(o->fps, 12.5);
+    EXPECT_EQ(o->scene, PictureScene::Detailed);
+    EXPECT_TRUE(o->sendStamps);
     ASSERT_EQ(o->users.size(), 1);
     EXPECT_EQ(o->users[0].rights, (std::array<quint32, 12>{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(o->unitIdOf(0).size(), 12);
@@ -46,6 +49,10 @@ TEST(UnitOptions, ValuesAndDefaults)
     EXPECT_EQ(o->maxQueuedKb, 4096);
     EXPECT_EQ(o->loginTimeoutSeconds, 60);
     EXPECT_EQ(o->requestTimeoutSeconds, 60);
+    const auto plain = Parse({"--user", "a:b"}, &error);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->scene, PictureScene::Simple);
+    EXPECT_FALSE(plain->sendStamps);
     UnitState state(*o, 0);
     EXPECT_EQ(state.title(2), QByteArray("Till"));
     EXPECT_EQ(state.title(1), QByteArray("Camera 1"));
@@ -68,6 +75,8 @@ TEST(UnitOptions, BadValuesAreRefusedWithAReason)
              {"--user", "a:b", "--max-queued-kb", "8"},
              {"--user", "a:b", "--login-timeout", "soon"},
              {"--user", "a:b", "--request-timeout", "-1"},
+             {"--user", "a:b", "--scene", "busy"},
+             {"--user", "a:b", "--fps", "251"},
              {}, // no users and no --no-login: no built-in account
          }) {
         QString error;
@@ -202,4 +211,31 @@ TEST(PictureSource, PoolPicturesDecodeAtTheirSizeAndMove)
     EXPECT_EQ(source.frameAt(250, 100), 2);
     EXPECT_EQ(source.frameAt(450, 100), 0);
     EXPECT_EQ(source.frameAt(-100, 100), 3);
+}
+
+// Detailed pictures must cost the viewer what a camera's do: at 704x576 and quality 80 a camera's picture
+// takes 50-70 KB, about three times a simple one. Every camera and every pool picture lands there and
+// differs from its neighbours (the figure walks, the noise changes).
+TEST(PictureSource, DetailedPicturesHaveACamerasSizeAndMove)
+{
+    PictureSource simple(4, 80);
+    PictureSource detailed(4, 80, PictureScene::Detailed);
+    for (int camera : {1, 6, 16}) {
+        QByteArray previous;
+        for (int frame = 0; frame < 4; ++frame) {
+            const QByteArray record = detailed.record("Yard", camera, PictureSource::High, false, frame);
+            EXPECT_GE(record.size(), 50 * 1024) << "camera " << camera << " frame " << frame;
+            EXPECT_LE(record.size(), 70 * 1024) << "camera " << camera << " frame " << frame;
+            EXPECT_EQ(DecodeJpegSize(record), QSize(704, 576));
+            const auto info = ImageRecord::ReadInfoBlock(record);
+            ASSERT_TRUE(info.has_value());
+            EXPECT_EQ(info->cameraByte, camera);
+            EXPECT_NE(record, previous);
+            previous = record;
+        }
+        EXPECT_LT(simple.record("Yard", camera, PictureSource::High, false, 0).size(), 30 * 1024);
+    }
+    EXPECT_NE(detailed.record("Yard", 1, PictureSource::High, false, 0),
+              detailed.record("Yard", 2, PictureSource::High, false, 0));
+    EXPECT_EQ(DecodeJpegSize(detailed.record("Yard", 3, PictureSource::Low, true, 1)), QSize(352, 240));
 }
