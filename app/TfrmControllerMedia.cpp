@@ -2,16 +2,21 @@
 // tiles they frame and the video channel's recording flag; the audio player, the audio switch (the AUDIO
 // command-line switch and the test panel's box), its indicator, mute and volume.
 #include "app/CameraPopupMenu.h"
+#include "app/CameraSelection.h"
 #include "app/TfrmController.h"
 #include "audio/AudioPlayer.h"
+#include "diagnostics/DebugLog.h"
 #include "diagnostics/TestPanel.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
 #include "video/TClientDisplay.h"
 #include "video/TileGeometry.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSlider>
 #include <QStatusBar>
@@ -54,6 +59,23 @@ void TfrmController::wireRecording()
     connect(m_popupCameras, &CameraPopupMenu::saveAviClicked, m_recording, &RecordingUi::mnuSaveAVIClick);
     connect(m_popupCameras, &CameraPopupMenu::stopAviClicked, m_recording, &RecordingUi::mnuStopAVIClick);
     connect(m_display.get(), &TClientDisplay::pictureDecoded, m_recording, &RecordingUi::PicturePainted);
+
+    // The selected tile's picture, framed as a snapshot, to the clipboard. A text field with the focus
+    // keeps Ctrl+C for its own copy.
+    auto* copy = new QAction(tr("Copy Picture"), this);
+    copy->setObjectName(QStringLiteral("mnuCopyPicture"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        const int tile = m_selection->layout().ActiveTile(m_display->displayMode());
+        const QImage picture = m_recording->control().FramedTile(tile);
+        if (picture.isNull())
+            return;
+        QGuiApplication::clipboard()->setImage(picture);
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("Copied the picture of tile %1 to the clipboard").arg(tile));
+    });
+    m_popupCameras->addAction(copy);
+    addAction(copy);
 }
 
 void TfrmController::wireAudio()

@@ -66,14 +66,24 @@ void RecordingControl::SaveDisplayedImage()
     if (!m_hooks.tile || !m_hooks.chooseFile)
         return;
     const TileShot shot = m_hooks.tile(1);
-    const QImage picture = decode(shot.jpeg);
+    const QImage picture = framed(shot);
     if (picture.isNull())
         return;
-    const QByteArray jpeg = SnapshotJpeg::Encode(SnapshotFramer::FrameSnapshot(picture, shot.caption, shot.status),
-                                                 SnapshotJpeg::EstimateQuality(shot.jpeg));
+    const QByteArray jpeg = SnapshotJpeg::Encode(picture, SnapshotJpeg::EstimateQuality(shot.jpeg));
     const QString chosen = m_hooks.chooseFile(JpegFilter);
     if (!chosen.isEmpty())
         save(jpeg, SnapshotNames::SnapshotFile(chosen));
+}
+
+QImage RecordingControl::framed(const TileShot& shot)
+{
+    const QImage picture = decode(shot.jpeg);
+    return picture.isNull() ? QImage() : SnapshotFramer::FrameSnapshot(picture, shot.caption, shot.status);
+}
+
+QImage RecordingControl::FramedTile(int tile)
+{
+    return m_hooks.tile ? framed(m_hooks.tile(tile)) : QImage();
 }
 
 void RecordingControl::SaveMultiDisplayedImage()
@@ -92,11 +102,10 @@ void RecordingControl::SaveMultiDisplayedImage()
         if (tile < 1)
             continue;
         const TileShot shot = m_hooks.tile(tile);
-        const QImage picture = decode(shot.jpeg);
+        const QImage picture = framed(shot);
         if (picture.isNull())
             continue;
-        kept.append({camera, SnapshotJpeg::Encode(SnapshotFramer::FrameSnapshot(picture, shot.caption, shot.status),
-                                                  SnapshotJpeg::EstimateQuality(shot.jpeg))});
+        kept.append({camera, SnapshotJpeg::Encode(picture, SnapshotJpeg::EstimateQuality(shot.jpeg))});
     }
     const QString chosen = m_hooks.chooseFile(JpegFilter);
     if (chosen.isEmpty())

@@ -48,6 +48,8 @@ public:
     void mnuStopAVIClick() { StopAVI(); }
 
     void SaveDisplayedImage();
+    // The tile's picture framed as Save Snapshot frames it (for the clipboard); null when the tile has none.
+    QImage FramedTile(int tile);
     void SaveMultiDisplayedImage();
     void SaveAVI();
     void StopAVI();
@@ -61,6 +63,7 @@ public:
 private:
     // The tile's picture at its own size, or a null image.
     QImage decode(const QByteArray& jpeg);
+    QImage framed(const TileShot& shot);
     bool save(const QByteArray& jpeg, const QString& file);
 
     Hooks m_hooks;

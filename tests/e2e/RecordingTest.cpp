@@ -12,19 +12,26 @@
 #include "video/TClientDisplay.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace {
 
@@ -143,6 +150,39 @@ TEST_F(Recording, MultiCameraSnapshotWritesOneFilePerWorkingCamera)
               (QStringList{QStringLiteral("yard_Cam01.JPG"), QStringLiteral("yard_Cam02.JPG"),
                            QStringLiteral("yard_Cam04.JPG")}));
     EXPECT_TRUE(logged("Saving Multiple JPEG Images"));
+}
+
+TEST_F(Recording, CtrlCCopiesTheSelectedTilesFramedPictureUnlessATextFieldHasTheFocus)
+{
+    connectAndWait({"--user", "viewer:secret", "--cameras", "4", "--fps", "8"}, {1, 2, 3, 4}, TClientDisplay::Quad);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    part<QPushButton>(viewer(), "spcmdQuad3")->click();
+    // The login dialog was the last active window: the shortcut belongs to the viewer's.
+    QApplication::setActiveWindow(&viewer());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer()));
+    auto* button = part<QPushButton>(viewer(), "mmcmdDisconnect");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = clipboard->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), SnapshotFramer::SnapshotSize(DecodeJpegSize(display().lastJpeg(3))));
+    // The caption band holds the tile's title in white.
+    bool white = false;
+    for (int y = 0; y < SnapshotFramer::BandHeight && !white; ++y)
+        for (int x = 0; x < copied.width() && !white; ++x)
+            white = copied.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_TRUE(white);
+    EXPECT_TRUE(logged("Copied the picture of tile 3 to the clipboard"));
+
+    // In the address field Ctrl+C is the field's own copy.
+    clipboard->clear();
+    auto* address = part<QComboBox>(viewer(), "cboIPADDR");
+    address->setFocus();
+    address->lineEdit()->selectAll();
+    QTest::keyClick(address->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), address->currentText());
+    EXPECT_TRUE(clipboard->image().isNull());
 }
 
 TEST_F(Recording, ClipTakesEveryPictureAsAKeyFrameTenSamplesApartUntilStopped)
