@@ -137,7 +137,6 @@ private:
     AudioTrack m_audio;                      // with --audio
     int m_pendingStep = 0;                   // a frame step: one picture per camera still to send
 
-
     QTimer m_tickTimer;
     QTimer m_nudgeTimer;
     qint64 m_openedMs = 0;   // on the unit's monotonic clock
