@@ -279,3 +279,19 @@ TEST_F(PosSearchE2e, TheLateAnswerToASearchThatWasReplacedIsIgnored)
 }
 
 } // namespace
+
+TEST_F(PosSearchE2e, AUserWithoutTheTextRightNeverSeesTheTextItem)
+{
+    // Every right but Web and Text, on a unit whose feature reply offers POS text.
+    startUnit(QStringList{QStringLiteral("--user"), QStringLiteral("clerk:secret:111111111100"),
+                          QStringLiteral("--cameras"), QStringLiteral("4"), QStringLiteral("--pos")});
+    answerLogins({{QStringLiteral("clerk"), QStringLiteral("secret")}});
+    connectToUnit();
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+    // The feature reply has been handled once its pictures are shown.
+    ASSERT_TRUE(WaitFor([&] { return tileCamera(1) == 1; }, 15000));
+    EXPECT_TRUE(log().anyStartsWith(QStringLiteral("MyTCPFeatureConnectReplyHandler : Unit identified as")));
+    EXPECT_FALSE(viewer().session().facts().posTextAvailable);
+    EXPECT_FALSE(part<QAction>(viewer(), "mnuPOS")->isVisible());
+    EXPECT_FALSE(window().isVisible());
+}
