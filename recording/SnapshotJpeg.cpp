@@ -1,6 +1,7 @@
 #include "recording/SnapshotJpeg.h"
 
 #include "diagnostics/DebugLog.h"
+#include "video/JpegEncoder.h"
 
 #include <algorithm>
 #include <array>
@@ -61,36 +62,6 @@ bool ReadLuminanceTable(const uchar* data, unsigned long size, std::array<int, 6
     return found;
 }
 
-bool EncodeRgb(const uchar* rgb, int width, int height, qsizetype stride, int quality, unsigned char** out,
-               unsigned long* size)
-{
-    jpeg_compress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.output_message = OnMessage;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + qsizetype(info.next_scanline) * stride);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
-}
-
 } // namespace
 
 int EstimateQuality(QByteArrayView jpeg)
@@ -121,16 +92,8 @@ QByteArray Encode(const QImage& image, int quality)
 {
     if (image.isNull())
         return {};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = EncodeRgb(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(),
-                              std::clamp(quality, 1, 100), &out, &size);
-    QByteArray jpeg;
-    if (ok && out)
-        jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    if (!ok)
+    const QByteArray jpeg = JpegEncoder::Encode(image, std::clamp(quality, 1, 100));
+    if (jpeg.isEmpty())
         WriteDebugLine(Diagnostics::General, QStringLiteral("SnapshotJpeg : the snapshot could not be encoded"));
     return jpeg;
 }

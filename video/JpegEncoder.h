@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
-// Encodes a QImage as a baseline JPEG with libjpeg-turbo. Used for test pictures and benchmarks, where
-// pictures must come from the same library that decodes them; the viewer does not link it.
+// Encodes a QImage as a baseline JPEG with libjpeg-turbo: the viewer's snapshots, and test pictures and
+// benchmarks, where pictures must come from the same library that decodes them.
 namespace JpegEncoder {
 
 // Empty when the image is null or libjpeg refuses it (the reason goes to the debug log).
