@@ -6,15 +6,13 @@
 #include "protocol/SearchMessages.h"
 #include "unit/ControlChannel.h"
 #include "unit/ControlRequest.h"
+#include "unit/ControlRoute.h"
 #include "unit/ControlService.h"
 #include "unit/PictureSource.h"
 #include "unit/UnitContext.h"
 #include "unit/UnitOptions.h"
 #include "unit/UnitState.h"
 #include "unit/VideoSession.h"
-
-#include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -73,25 +71,10 @@ EventService::Search* EventService::searchOf(VideoSession* session)
 void EventService::handleFilter(const ControlRequest& request)
 {
     const int delayMs = m_unit.options->eventFilterDelayMs;
-    if (delayMs <= 0) {
+    if (delayMs <= 0)
         answerFilter(request);
-        return;
-    }
-    // A slow unit: the answer follows later, to wherever the request came from if it is still there.
-    const Messages::EventFilterRequest body = Messages::ReadEventFilterRequest(request.message);
-    const QByteArray copy = Messages::BuildEventFilterRequest(request.message.header().channelId, body);
-    QPointer<ControlChannel> channel = request.channel;
-    QPointer<VideoSession> session = request.session;
-    const bool viaChannel = request.channel != nullptr;
-    ControlRequest later = request;
-    QTimer::singleShot(delayMs, this, [this, copy, channel, session, viaChannel, later]() mutable {
-        if (!session || (viaChannel && !channel))
-            return;
-        later.message = Wire::MessageView(copy, Wire::ByteOrder::Wire);
-        later.channel = channel;
-        later.session = session;
-        answerFilter(later);
-    });
+    else // a slow unit
+        AnswerLater(delayMs, request, this, [this](const ControlRequest& later) { answerFilter(later); });
 }
 
 void EventService::answerFilter(const ControlRequest& request)

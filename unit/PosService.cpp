@@ -11,8 +11,6 @@
 #include "unit/UnitState.h"
 #include "unit/VideoSession.h"
 
-#include <QPointer>
-
 namespace {
 
 constexpr int ExportRight = 9;
@@ -26,44 +24,6 @@ void Log(const UnitContext& unit, const QString& text)
 } // namespace
 
 // Where a request came from, kept for the answers that follow later (ticks, a page once the search is done).
-struct PosService::Route
-{
-    Wire::Transport transport = Wire::Transport::Udp;
-    QHostAddress peer;
-    quint16 peerPort = 0;
-    quint32 channelId = 0;
-    bool viaChannel = false;
-    QPointer<ControlChannel> channel;
-    QPointer<VideoSession> session;
-
-    // Nothing once the session, or the control channel the request came on, has gone.
-    std::optional<ControlRequest> request() const
-    {
-        if (!session || (viaChannel && !channel))
-            return std::nullopt;
-        ControlRequest r;
-        r.transport = transport;
-        r.peer = peer;
-        r.peerPort = peerPort;
-        r.channel = channel;
-        r.session = session;
-        return r;
-    }
-};
-
-std::shared_ptr<PosService::Route> PosService::RouteOf(const ControlRequest& request)
-{
-    auto route = std::make_shared<Route>();
-    route->transport = request.transport;
-    route->peer = request.peer;
-    route->peerPort = request.peerPort;
-    route->channelId = request.message.header().channelId;
-    route->viaChannel = request.channel != nullptr;
-    route->channel = request.channel;
-    route->session = request.session;
-    return route;
-}
-
 PosService::PosService(UnitContext& unit, ControlService& control, QObject* parent)
     : QObject(parent), m_unit(unit), m_control(control)
 {
@@ -118,21 +78,10 @@ PosService::Search* PosService::searchOf(VideoSession* session)
 void PosService::handleFilter(const ControlRequest& request)
 {
     const int delayMs = m_unit.options->posFilterDelayMs;
-    if (delayMs <= 0) {
+    if (delayMs <= 0)
         answerFilter(request);
-        return;
-    }
-    // A slow unit: the answer follows later, to wherever the request came from if it is still there.
-    const QByteArray copy = Messages::BuildPosFilterRequest(request.message.header().channelId,
-                                                            Messages::ReadPosFilterRequest(request.message));
-    const std::shared_ptr<Route> route = RouteOf(request);
-    QTimer::singleShot(delayMs, this, [this, copy, route] {
-        std::optional<ControlRequest> later = route->request();
-        if (!later)
-            return;
-        later->message = Wire::MessageView(copy, Wire::ByteOrder::Wire);
-        answerFilter(*later);
-    });
+    else // a slow unit
+        AnswerLater(delayMs, request, this, [this](const ControlRequest& later) { answerFilter(later); });
 }
 
 void PosService::answerFilter(const ControlRequest& request)
@@ -168,7 +117,7 @@ void PosService::answerFilter(const ControlRequest& request)
         m_till->search(from, to, body.sourceMask & m_unit.state->cameraMask(), body.searchText, now, MaxFound);
     search->running = true;
     search->doneAtMs = m_unit.state->clock().elapsedMs() + m_unit.options->posSearchMs;
-    search->route = RouteOf(request);
+    search->route = ControlRoute::Of(request);
     Log(m_unit, QStringLiteral("POS filter %1: \"%2\", cameras 0x%3, %4 to %5: %6 lines")
                     .arg(body.filterNumber)
                     .arg(Diagnostics::Printable(body.searchText))
@@ -230,13 +179,13 @@ void PosService::handleLines(const ControlRequest& request)
     if (search->running) {
         // The page follows when the search is done; the ticks go on meanwhile.
         search->waiting = body;
-        search->route = RouteOf(request);
+        search->route = ControlRoute::Of(request);
         return;
     }
-    answerLines(*RouteOf(request), *search, body);
+    answerLines(ControlRoute::Of(request), *search, body);
 }
 
-void PosService::answerLines(const Route& route, const Search& search, const Messages::PosLinesRequest& body)
+void PosService::answerLines(const ControlRoute& route, const Search& search, const Messages::PosLinesRequest& body)
 {
     const std::optional<ControlRequest> to = route.request();
     if (!to)

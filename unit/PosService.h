@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/SearchMessages.h"
+#include "unit/ControlRoute.h"
 #include "unit/PosTill.h"
 
 #include <QHash>
@@ -46,7 +47,6 @@ public:
     const PosTill* till() const { return m_till.get(); }
 
 private:
-    struct Route;
     struct Search
     {
         quint32 filterNumber = 0;
@@ -54,7 +54,7 @@ private:
         qint64 doneAtMs = 0; // on the unit's monotonic clock: the search ends then
         bool running = false;
         // Where the search came from: ticks and a waiting page go back there.
-        std::shared_ptr<Route> route;
+        std::optional<ControlRoute> route;
         // A lines request waiting for the search to end.
         std::optional<Messages::PosLinesRequest> waiting;
     };
@@ -62,8 +62,7 @@ private:
     void handleFilter(const ControlRequest& request);
     void answerFilter(const ControlRequest& request);
     void handleLines(const ControlRequest& request);
-    void answerLines(const Route& route, const Search& search, const Messages::PosLinesRequest& body);
-    static std::shared_ptr<Route> RouteOf(const ControlRequest& request);
+    void answerLines(const ControlRoute& route, const Search& search, const Messages::PosLinesRequest& body);
     void handleData(const ControlRequest& request);
     void tick();
     Search* searchOf(VideoSession* session);
