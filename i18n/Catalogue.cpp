@@ -136,3 +136,25 @@ QString Catalogue::composedSourceOf(const QString& shown) const
 }
 
 } // namespace I18n
+
+namespace I18n {
+
+QString Catalogue::englishOf(const QString& shown) const
+{
+    if (const QString whole = composedSourceOf(shown); !whole.isNull())
+        return whole;
+    QStringList lines = shown.split(QLatin1Char('\n'));
+    if (lines.size() == 1) {
+        // A translation followed by a value: the longest one that starts the text.
+        QString best;
+        for (auto it = m_sourceByTranslation.cbegin(); it != m_sourceByTranslation.cend(); ++it)
+            if (it.key().size() > best.size() && it.key().size() >= 3 && shown.startsWith(it.key()))
+                best = it.key();
+        return best.isEmpty() ? shown : sourceOf(best) + shown.mid(best.size());
+    }
+    for (QString& line : lines)
+        line = englishOf(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace I18n

@@ -39,6 +39,11 @@ public:
     // A text composed from a message with %1...%9: the message's source and the values filled in, by
     // placeholder number (values[0] is %1). Matches this language's translations and, with
     // includeSources, the English sources too. False when no message matches.
+    // The English of a whole shown text for the log: like composedSourceOf, else line by line, each line
+    // also when a translation starts it and a value follows ("Benutzer entfernen : anna"). What is no
+    // translation stays as shown.
+    QString englishOf(const QString& shown) const;
+
     bool matchComposed(const QString& shown, bool includeSources, QString& source, QStringList& values) const;
 
 private:

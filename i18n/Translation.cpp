@@ -67,8 +67,8 @@ bool Translation::setLanguage(const QString& code)
 
 QString Translation::englishSource(const QString& shown) const
 {
-    const QString source = catalogue(m_language).composedSourceOf(shown);
-    return source.isNull() ? shown : source;
+    const Catalogue& current = catalogue(m_language);
+    return current.isEmpty() ? shown : current.englishOf(shown);
 }
 
 QString englishSource(const QString& shown)

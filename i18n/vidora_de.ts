@@ -293,6 +293,17 @@
     </message>
 </context>
 <context>
+    <name>CameraSelection</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>This unit has no cameras attached</source>
+        <translation>An diesem Gerät sind keine Kameras angeschlossen</translation>
+    </message>
+</context>
+<context>
     <name>CompressionDialog</name>
     <message>
         <source>Video Compression</source>
@@ -929,6 +940,141 @@
     <message>
         <source>More buttons</source>
         <translation>Weitere Tasten</translation>
+    </message>
+</context>
+<context>
+    <name>TelemetryPanel</name>
+    <message>
+        <source>Tilt up and pan left</source>
+        <translation>Nach oben neigen und nach links schwenken</translation>
+    </message>
+    <message>
+        <source>Tilt up (Up arrow in full-screen view)</source>
+        <translation>Nach oben neigen (Pfeil hoch in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Tilt up and pan right</source>
+        <translation>Nach oben neigen und nach rechts schwenken</translation>
+    </message>
+    <message>
+        <source>Pan left (Left arrow in full-screen view)</source>
+        <translation>Nach links schwenken (Pfeil links in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Pan right (Right arrow in full-screen view)</source>
+        <translation>Nach rechts schwenken (Pfeil rechts in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Tilt down and pan left</source>
+        <translation>Nach unten neigen und nach links schwenken</translation>
+    </message>
+    <message>
+        <source>Tilt down (Down arrow in full-screen view)</source>
+        <translation>Nach unten neigen (Pfeil runter in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Tilt down and pan right</source>
+        <translation>Nach unten neigen und nach rechts schwenken</translation>
+    </message>
+    <message>
+        <source>Zoom +</source>
+        <translation>Zoom +</translation>
+    </message>
+    <message>
+        <source>Zoom -</source>
+        <translation>Zoom -</translation>
+    </message>
+    <message>
+        <source>Near</source>
+        <translation>Nah</translation>
+    </message>
+    <message>
+        <source>Focus near (Page Up in full-screen view)</source>
+        <translation>Fokus nah (Bild auf in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Far</source>
+        <translation>Fern</translation>
+    </message>
+    <message>
+        <source>Focus far (Page Down in full-screen view)</source>
+        <translation>Fokus fern (Bild ab in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Wash</source>
+        <translation>Spülen</translation>
+    </message>
+    <message>
+        <source>Washer, while held</source>
+        <translation>Scheibenwaschanlage, solange gedrückt</translation>
+    </message>
+    <message>
+        <source>Wipe</source>
+        <translation>Wischen</translation>
+    </message>
+    <message>
+        <source>Wiper on or off</source>
+        <translation>Wischer ein oder aus</translation>
+    </message>
+    <message>
+        <source>Lamp</source>
+        <translation>Lampe</translation>
+    </message>
+    <message>
+        <source>Lamp on or off</source>
+        <translation>Lampe ein oder aus</translation>
+    </message>
+    <message>
+        <source>Auto Pan</source>
+        <translation>Autoschwenk</translation>
+    </message>
+    <message>
+        <source>Auto pan on or off</source>
+        <translation>Automatisches Schwenken ein oder aus</translation>
+    </message>
+    <message>
+        <source>Patrol</source>
+        <translation>Rundgang</translation>
+    </message>
+    <message>
+        <source>Patrol the presets on or off</source>
+        <translation>Rundgang über die Presets ein oder aus</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>Show or hide the preset keypad</source>
+        <translation>Preset-Tastenfeld zeigen oder verbergen</translation>
+    </message>
+    <message>
+        <source>Preset digit %1 (keypad %1 in full-screen view)</source>
+        <translation>Preset-Ziffer %1 (Ziffernblock %1 in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Preset number</source>
+        <translation>Preset-Nummer</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Los</translation>
+    </message>
+    <message>
+        <source>Go to the preset (Enter in full-screen view)</source>
+        <translation>Zum Preset fahren (Eingabe in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Save  Preset</source>
+        <translation>Preset speichern</translation>
+    </message>
+    <message>
+        <source>Clear Preset</source>
+        <translation>Preset löschen</translation>
+    </message>
+    <message>
+        <source>Go to the preset (Enter in full-screen view); right-click to save or clear it</source>
+        <translation>Zum Preset fahren (Eingabe in der Vollbildansicht); Rechtsklick zum Speichern oder Löschen</translation>
     </message>
 </context>
 <context>

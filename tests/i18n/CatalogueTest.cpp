@@ -59,6 +59,19 @@ TEST(CatalogueTest, MapsTranslationsBackToTheirSources)
         else
             EXPECT_TRUE(got.isNull()) << k.shown << " -> " << got.toStdString();
     }
+    // For the log: a dialog's text of several messages, or a message followed by a value.
+    const struct
+    {
+        const char* shown;
+        const char* english;
+    } log[] = {
+        {"Schließen\n\nPort 1 der Einheit u", "Close\n\nUnit u on port 1"},
+        {"Schließen anna", "Close anna"},
+        {"Camera 1", "Camera 1"},
+        {"Sch", "Sch"},
+    };
+    for (const auto& k : log)
+        EXPECT_EQ(c.englishOf(QString::fromUtf8(k.shown)).toStdString(), k.english) << k.shown;
     EXPECT_TRUE(Catalogue::fromTs("<TS><context><name>x</name><message><source>a").isEmpty());
 }
 
