@@ -179,25 +179,24 @@ QString switchedMarkup(const QString& shown, const QString& from, const QStringL
 void switchAction(QAction* action, const QString& from)
 {
     switchText(action, "text", action->text(), from, [action](const QString& t) { action->setText(t); });
-    switchText(action, "tip", action->toolTip(), from, [action](const QString& t) { action->setToolTip(t); });
+    // Without a tip of its own an action shows its text as the tip; setting one would freeze it.
+    if (action->toolTip() != QString(action->text()).remove(QLatin1Char('&')))
+        switchText(action, "tip", action->toolTip(), from, [action](const QString& t) { action->setToolTip(t); });
     if (QMenu* menu = action->menu())
         switchText(menu, "title", menu->title(), from, [menu](const QString& t) { menu->setTitle(t); });
 }
 
-void switchHeader(QAbstractItemView* view, Qt::Orientation orientation, const QString& from)
+// Column captions; row headers are numbers or data.
+void switchHeader(QAbstractItemView* view, const QString& from)
 {
     QAbstractItemModel* model = view->model();
     if (!model)
         return;
-    const int count = orientation == Qt::Horizontal ? model->columnCount() : model->rowCount();
-    // Row headers are numbers or data; only column headers are captions.
-    if (orientation != Qt::Horizontal)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const QString shown = model->headerData(i, orientation, Qt::DisplayRole).toString();
+    for (int i = 0; i < model->columnCount(); ++i) {
+        const QString shown = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         const QByteArray key = "header" + QByteArray::number(i);
         switchText(view, key.constData(), shown, from,
-                   [model, i, orientation](const QString& t) { model->setHeaderData(i, orientation, t); });
+                   [model, i](const QString& t) { model->setHeaderData(i, Qt::Horizontal, t); });
     }
 }
 
@@ -241,7 +240,7 @@ void switchWidget(QWidget* w, const QString& from)
         }
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(w))
-        switchHeader(view, Qt::Horizontal, from);
+        switchHeader(view, from);
     for (QAction* action : w->actions())
         switchAction(action, from);
 }
