@@ -62,6 +62,9 @@ const QStringList LanguageNeutral = {
     QStringLiteral("Telem"),
     QStringLiteral("PWD"),
     QStringLiteral("MCI"),
+    // technical terms of the test panel
+    QStringLiteral("Handle"),
+    QStringLiteral("OEM"),
 };
 // Media and their sizes in the file export's split choice.
 const QRegularExpression Media(QStringLiteral("^(CDR|ZIP\\d+|JAZ\\d) +\\d+ MB ?$"));
@@ -203,6 +206,7 @@ TEST_F(LanguageSwitchTest, EveryTextSwitchesToGermanAndComesBackExactly)
     TfrmController c(QStringList{QStringLiteral("vidora")});
     c.resize(780, 580);
     c.show();
+    c.ShowTestPanel();
     for (QWidget* w : windows(c))
         w->show();
     std::map<QWidget*, Texts> english;
@@ -244,6 +248,8 @@ TEST_F(LanguageSwitchTest, NoCaptionIsCutAtTheMinimumSizeInEitherLanguage)
     c.show();
     for (QWidget* w : windows(c))
         w->show();
+    // The test panel too: the widest captions of the window.
+    c.ShowTestPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
     for (const char* code : {"en", "de", "en"}) {
         if (I18n::Translation::instance().language() != QLatin1String(code)) {
