@@ -51,8 +51,7 @@ Catalogue Catalogue::fromTs(const QByteArray& xml)
             contexts.append(m.context);
         if (!m.finished)
             continue;
-        if (!c.m_sourceByTranslation.contains(m.translation))
-            c.m_sourceByTranslation.insert(m.translation, m.source);
+        c.m_sourceByTranslation[m.translation].append(Origin{m.context, m.source});
         if (m.translation.contains(placeholder()))
             c.m_patterns.append(patternOf(m.translation, m.source, true));
     }
@@ -109,6 +108,18 @@ bool Catalogue::matchComposed(const QString& shown, bool includeSources, QString
         return true;
     }
     return false;
+}
+
+QString Catalogue::sourceOf(const QString& translation, const QStringList& contexts) const
+{
+    const auto it = m_sourceByTranslation.constFind(translation);
+    if (it == m_sourceByTranslation.cend())
+        return QString();
+    for (const QString& context : contexts)
+        for (const Origin& o : *it)
+            if (o.context == context)
+                return o.source;
+    return it->first().source;
 }
 
 QString Catalogue::composedSourceOf(const QString& shown) const

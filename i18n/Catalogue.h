@@ -31,7 +31,9 @@ public:
     // Every context that holds the source, in the order of the file.
     QStringList contextsOf(const QString& source) const { return m_contextsBySource.value(source); }
     // The English source a finished translation came from; null when the text is no translation.
-    QString sourceOf(const QString& translation) const { return m_sourceByTranslation.value(translation); }
+    // When one translation stands for several sources, the one of the first context in `contexts` that has
+    // it wins, else the first in the file.
+    QString sourceOf(const QString& translation, const QStringList& contexts = {}) const;
     // Like sourceOf, but also for texts composed from a translation with %1...%9 filled in: the source comes
     // back with the same values filled in. Null when nothing matches.
     QString composedSourceOf(const QString& shown) const;
@@ -59,7 +61,12 @@ private:
 
     QList<Message> m_messages;
     QHash<QString, QStringList> m_contextsBySource;
-    QHash<QString, QString> m_sourceByTranslation;
+    struct Origin
+    {
+        QString context;
+        QString source;
+    };
+    QHash<QString, QList<Origin>> m_sourceByTranslation;
     QList<Pattern> m_patterns;
 };
 

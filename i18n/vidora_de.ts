@@ -300,7 +300,7 @@
     </message>
     <message>
         <source>This unit has no cameras attached</source>
-        <translation>An diesem Gerät sind keine Kameras angeschlossen</translation>
+        <translation>Keine Kameras an diesem Gerät angeschlossen</translation>
     </message>
 </context>
 <context>
@@ -1153,11 +1153,11 @@
     </message>
     <message>
         <source>Use Default Timeout</source>
-        <translation>Standard-Zeitlimit</translation>
+        <translation>Standard-Zeitlimit nutzen</translation>
     </message>
     <message>
         <source>Use Custom Timeout</source>
-        <translation>Eigenes Zeitlimit</translation>
+        <translation>Eigenes Zeitlimit nutzen</translation>
     </message>
     <message>
         <source>Custom Timeout</source>
@@ -1274,11 +1274,11 @@
     </message>
     <message>
         <source>Add User</source>
-        <translation>Hinzufügen</translation>
+        <translation>Anlegen</translation>
     </message>
     <message>
         <source>Delete User</source>
-        <translation>Löschen</translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Change Password</source>
@@ -1490,7 +1490,7 @@
     </message>
     <message>
         <source>Abandon Dial-up changes?</source>
-        <translation>Einwahl-Änderungen verwerfen?</translation>
+        <translation>Einwahländerungen verwerfen?</translation>
     </message>
     <message>
         <source>Set</source>

@@ -40,12 +40,12 @@ QStringList contextsFor(const QObject* object)
     return contexts;
 }
 
-QString sourceFor(const QString& shown, const QString& from)
+QString sourceFor(const QString& shown, const QString& from, const QStringList& contexts)
 {
     if (shown.isEmpty())
         return QString();
     const Translation& t = Translation::instance();
-    QString source = t.catalogue(from).sourceOf(shown);
+    QString source = t.catalogue(from).sourceOf(shown, contexts);
     if (!source.isNull())
         return source;
     // A source that is a message in any catalogue is English already.
@@ -53,7 +53,7 @@ QString sourceFor(const QString& shown, const QString& from)
         if (t.catalogue(l.code).hasSource(shown))
             return shown;
     for (const Language& l : languages()) {
-        source = t.catalogue(l.code).sourceOf(shown);
+        source = t.catalogue(l.code).sourceOf(shown, contexts);
         if (!source.isNull())
             return source;
     }
@@ -104,7 +104,7 @@ QString composedTranslation(const QString& shown, const QString& from, const QSt
     if (context.isEmpty())
         return QString();
     for (QString& value : values) {
-        const QString source = sourceFor(value, from);
+        const QString source = sourceFor(value, from, contexts);
         if (!source.isEmpty()) {
             const QString holder = contextHolding(source, contexts);
             if (!holder.isEmpty())
@@ -139,7 +139,7 @@ void switchText(QObject* object, const char* key, const QString& shown, const QS
     if (object->property(shownKey.constData()).toString() == shown && !shown.isEmpty())
         source = object->property(sourceKey.constData()).toString();
     else
-        source = sourceFor(shown, from);
+        source = sourceFor(shown, from, contextsFor(object));
     if (source.isEmpty()) {
         const QString composed = composedTranslation(shown, from, contextsFor(object), 0);
         if (!composed.isNull() && composed != shown)
@@ -249,7 +249,7 @@ void switchWidget(QWidget* w, const QString& from)
 
 QString Retranslator::translated(const QString& shown, const QString& from, const QStringList& contexts)
 {
-    const QString source = sourceFor(shown, from);
+    const QString source = sourceFor(shown, from, contexts);
     if (source.isEmpty())
         return QString();
     const QString context = contextHolding(source, contexts);

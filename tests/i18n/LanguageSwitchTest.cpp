@@ -29,6 +29,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -78,22 +79,33 @@ bool neutral(const QString& text)
 
 using Texts = std::map<QString, QString>;
 
+// Where a text sits: the object path by names (class names for unnamed objects); the same in two windows
+// built alike. Unnamed siblings of one class are told apart by textsOf in the order they are met.
 QString keyOf(const QObject* o, const char* kind, int index = -1)
 {
     QString name;
     for (const QObject* p = o; p; p = p->parent())
         name.prepend(QLatin1Char('/') +
                      (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName()));
-    return QStringLiteral("%1@%2 %3 %4").arg(name).arg(quintptr(o), 0, 16).arg(QString::fromLatin1(kind)).arg(index);
+    return QStringLiteral("%1 %2 %3").arg(name, QString::fromLatin1(kind)).arg(index);
+}
+
+// Adds a text under its key, numbering repeated keys in the order they are met.
+void put(Texts& out, const QString& key, const QString& text)
+{
+    int n = 0;
+    while (out.count(key + QLatin1Char('#') + QString::number(n)))
+        ++n;
+    out[key + QLatin1Char('#') + QString::number(n)] = text;
 }
 
 void collectAction(const QAction* a, Texts& out)
 {
     if (a->isSeparator() || !a->isVisible())
         return;
-    out[keyOf(a, "action")] = a->text();
+    put(out, keyOf(a, "action"), a->text());
     if (a->toolTip() != QString(a->text()).remove(QLatin1Char('&')))
-        out[keyOf(a, "actiontip")] = a->toolTip();
+        put(out, keyOf(a, "actiontip"), a->toolTip());
     if (const QMenu* m = a->menu())
         for (const QAction* sub : m->actions())
             collectAction(sub, out);
@@ -108,27 +120,27 @@ Texts textsOf(const QWidget* window)
     for (const QWidget* w : window->findChildren<QWidget*>())
         if (w->isVisibleTo(window))
             widgets.append(w);
-    out[keyOf(window, "title")] = window->windowTitle();
+    put(out, keyOf(window, "title"), window->windowTitle());
     for (const QWidget* w : widgets) {
-        out[keyOf(w, "tip")] = w->toolTip();
-        out[keyOf(w, "accessible")] = w->accessibleName();
+        put(out, keyOf(w, "tip"), w->toolTip());
+        put(out, keyOf(w, "accessible"), w->accessibleName());
         if (auto* l = qobject_cast<const QLabel*>(w))
-            out[keyOf(w, "text")] = l->text();
+            put(out, keyOf(w, "text"), l->text());
         else if (auto* b = qobject_cast<const QAbstractButton*>(w))
-            out[keyOf(w, "text")] = b->text();
+            put(out, keyOf(w, "text"), b->text());
         else if (auto* g = qobject_cast<const QGroupBox*>(w))
-            out[keyOf(w, "text")] = g->title();
+            put(out, keyOf(w, "text"), g->title());
         else if (auto* e = qobject_cast<const QLineEdit*>(w))
-            out[keyOf(w, "placeholder")] = e->placeholderText();
+            put(out, keyOf(w, "placeholder"), e->placeholderText());
         if (auto* c = qobject_cast<const QComboBox*>(w); c && !c->isEditable())
             for (int i = 0; i < c->count(); ++i)
-                out[keyOf(w, "item", i)] = c->itemText(i);
+                put(out, keyOf(w, "item", i), c->itemText(i));
         if (auto* t = qobject_cast<const QTabBar*>(w))
             for (int i = 0; i < t->count(); ++i)
-                out[keyOf(w, "tab", i)] = t->tabText(i);
+                put(out, keyOf(w, "tab", i), t->tabText(i));
         if (auto* v = qobject_cast<const QAbstractItemView*>(w); v && v->model())
             for (int i = 0; i < v->model()->columnCount(); ++i)
-                out[keyOf(w, "header", i)] = v->model()->headerData(i, Qt::Horizontal).toString();
+                put(out, keyOf(w, "header", i), v->model()->headerData(i, Qt::Horizontal).toString());
         if (auto* bar = qobject_cast<const QMenuBar*>(w))
             for (const QAction* a : bar->actions())
                 collectAction(a, out);
@@ -261,6 +273,32 @@ TEST_F(LanguageSwitchTest, NoCaptionIsCutAtTheMinimumSizeInEitherLanguage)
         for (QWidget* w : windows(c))
             EXPECT_EQ(cutTexts(w).join(QLatin1Char('\n')).toStdString(), "")
                 << code << " " << w->objectName().toStdString();
+    }
+}
+
+// Started in German (the remembered choice), the window comes to English exactly as one started in English.
+TEST_F(LanguageSwitchTest, StartedInGermanSwitchesToTheSameEnglish)
+{
+    std::vector<Texts> english;
+    {
+        TfrmController c(QStringList{QStringLiteral("vidora")});
+        c.ShowTestPanel();
+        for (QWidget* w : windows(c))
+            english.push_back(textsOf(w));
+    }
+    ASSERT_TRUE(I18n::Translation::instance().setLanguage(QStringLiteral("de")));
+    TfrmController c(QStringList{QStringLiteral("vidora")});
+    c.ShowTestPanel();
+    EXPECT_TRUE(part<QAction>(*c.menuBar(), "mnuLanguage_de")->isChecked());
+    ASSERT_TRUE(choose(c, "en"));
+    const QList<QWidget*> switched = windows(c);
+    for (int i = 0; i < switched.size(); ++i) {
+        const Texts now = textsOf(switched[i]);
+        for (const auto& [key, text] : english[size_t(i)]) {
+            auto it = now.find(key);
+            ASSERT_NE(it, now.end()) << key.toStdString();
+            EXPECT_EQ(it->second.toStdString(), text.toStdString()) << key.toStdString();
+        }
     }
 }
 
