@@ -728,7 +728,7 @@
     </message>
     <message>
         <source>Rewind</source>
-        <translation>Zurück</translation>
+        <translation>Rücklauf</translation>
     </message>
     <message>
         <source>Rewind (double-click: faster)</source>
@@ -907,7 +907,7 @@
     </message>
     <message>
         <source>Rewind</source>
-        <translation>Zurück</translation>
+        <translation>Rücklauf</translation>
     </message>
     <message>
         <source>Frame Review</source>
