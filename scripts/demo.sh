@@ -84,7 +84,7 @@ for language in en de; do
     shot="$out_dir/vidora-780x580-$language.png"
     rm -f "$shot"
     VIDORA_CONFIG_DIR="$work/config-$language" VIDORA_STATS_FILE="$work/stats-$language.json" \
-        VIDORA_DEBUG_FILE="$work/debug-$language.log" DEMO_RUN_SECONDS=${DEMO_LANGUAGE_SECONDS:-8} \
+        VIDORA_DEBUG_FILE="$work/debug-$language.log" DEMO_RUN_SECONDS=${DEMO_LANGUAGE_SECONDS:-10} \
         DEMO_SCREENSHOT="$shot" \
         xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/language.sh" "${viewer[@]}" 2>/dev/null || true
     [ -f "$shot" ] && echo "demo: $language at 780 x 580 saved to $shot"
