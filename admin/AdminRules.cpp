@@ -1,12 +1,23 @@
 #include "admin/AdminRules.h"
 
+#include <QCoreApplication>
+
 namespace AdminRules {
 
 QStringList RealmCaptions()
 {
-    return {QStringLiteral("Live"),  QStringLiteral("Play"),   QStringLiteral("Telem"),   QStringLiteral("Event"),
-            QStringLiteral("Admin"), QStringLiteral("PWD"),    QStringLiteral("PW Once"), QStringLiteral("View All"),
-            QStringLiteral("MCI"),   QStringLiteral("Export"), QStringLiteral("Web"),     QStringLiteral("Text")};
+    // Column captions of the rights list, shown in the operator's language.
+    static const char* const captions[] = {
+        QT_TRANSLATE_NOOP("AdminRules", "Live"),    QT_TRANSLATE_NOOP("AdminRules", "Play"),
+        QT_TRANSLATE_NOOP("AdminRules", "Telem"),   QT_TRANSLATE_NOOP("AdminRules", "Event"),
+        QT_TRANSLATE_NOOP("AdminRules", "Admin"),   QT_TRANSLATE_NOOP("AdminRules", "PWD"),
+        QT_TRANSLATE_NOOP("AdminRules", "PW Once"), QT_TRANSLATE_NOOP("AdminRules", "View All"),
+        QT_TRANSLATE_NOOP("AdminRules", "MCI"),     QT_TRANSLATE_NOOP("AdminRules", "Export"),
+        QT_TRANSLATE_NOOP("AdminRules", "Web"),     QT_TRANSLATE_NOOP("AdminRules", "Text")};
+    QStringList out;
+    for (const char* caption : captions)
+        out.append(QCoreApplication::translate("AdminRules", caption));
+    return out;
 }
 
 std::optional<int> RealmAt(int x)

@@ -202,8 +202,7 @@ void CameraSelection::Apply(const LayoutEffects& effects)
                 m_display->PressLayoutButton();
             break;
         case LayoutEffect::WarnNoCameras:
-            raise(ShowWarning, "ShowWarning", QStringLiteral("Warning"),
-                  QStringLiteral("This unit has no cameras attached"));
+            raise(ShowWarning, "ShowWarning", tr("Warning"), tr("This unit has no cameras attached"));
             break;
         }
     }

@@ -105,7 +105,7 @@ QPushButton* PlaybackPanel::addButton(const QString& name, const QString& text, 
     auto* button = new QPushButton(text, this);
     button->setObjectName(name);
     button->setShortcut(key);
-    button->setToolTip(hint + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+    button->setToolTip(tr("%1 (%2)", "hint (shortcut)").arg(hint, key.toString(QKeySequence::NativeText)));
     button->setCheckable(checkable);
     // Five of them share a line beside the pictures.
     button->setFixedWidth(66);

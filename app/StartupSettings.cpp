@@ -1,8 +1,11 @@
 #include "app/StartupSettings.h"
 
 #include "discovery/Favourites.h"
+#include "discovery/IniFile.h"
 #include "discovery/RecentAddresses.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 StartupSettings::StartupSettings(const ConfigPaths& paths) : m_paths(paths) {}
@@ -29,4 +32,23 @@ std::array<StartupSettings::Account, 2> StartupSettings::loginTestAccounts() con
                                settings.value(QStringLiteral("Login/TestPassword") + n).toString()};
     }
     return accounts;
+}
+
+QString StartupSettings::language() const
+{
+    const QSettings settings(m_paths.settingsFilePath(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("Viewer/Language")).toString().trimmed();
+}
+
+bool StartupSettings::storeLanguage(const QString& code) const
+{
+    // Through the line editor, like the informational entry: QSettings would rewrite the favourites' keys.
+    const QString path = m_paths.settingsFilePath();
+    if (Favourites(path).isReadOnly())
+        return false;
+    IniFile file;
+    if (!file.load(path) || !file.setValue(QStringLiteral("Viewer"), QStringLiteral("Language"), code))
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return file.save(path);
 }

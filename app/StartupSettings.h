@@ -22,6 +22,11 @@ public:
     bool writeInformationEntry(const QString& programTitle, const QString& version) const;
     std::array<Account, 2> loginTestAccounts() const;
 
+    // The language the operator chose last ("en", "de"; [Viewer] Language); empty when none was chosen.
+    QString language() const;
+    // Edits only its own line of the settings file; false when the file is read-only or cannot be written.
+    bool storeLanguage(const QString& code) const;
+
 private:
     const ConfigPaths& m_paths;
 };

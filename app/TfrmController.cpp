@@ -28,6 +28,8 @@
 #include "discovery/RecentAddresses.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
+#include "i18n/Translation.h"
+#include "i18n/ui/Retranslator.h"
 #include "platform/InstanceRegistry.h"
 #include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
@@ -513,10 +515,16 @@ void TfrmController::FormCreate()
 {
     m_languageMenu = menuBar()->addMenu(tr("Language"));
     m_languageMenu->setObjectName(QStringLiteral("mnuLanguage"));
-    QAction* english = m_languageMenu->addAction(tr("English"));
-    english->setCheckable(true);
-    english->setChecked(true);
-    connect(english, &QAction::triggered, this, &TfrmController::languageClick);
+    // Each language by its own name, the same in every language.
+    auto* languages = new QActionGroup(m_languageMenu);
+    for (const I18n::Language& language : I18n::languages()) {
+        QAction* item = m_languageMenu->addAction(language.nativeName);
+        item->setObjectName(QStringLiteral("mnuLanguage_") + language.code);
+        item->setCheckable(true);
+        item->setChecked(language.code == I18n::Translation::instance().language());
+        languages->addAction(item);
+        connect(item, &QAction::triggered, this, [this, code = language.code] { languageClick(code); });
+    }
 
     // The switches as the command line found them; the test panel's box can change force-TCP later.
     m_session->settings().forceTcp = m_commandLine.forceTcp();
@@ -823,11 +831,21 @@ void TfrmController::ShowTestPanel()
     m_pnlTesting->show();
 }
 
-void TfrmController::languageClick()
+void TfrmController::languageClick(const QString& code)
 {
-    // English is the only language carried so far; the switch keeps its wait so that it reads the same.
     m_frmInfo->ShowWhileBusy(tr("Please Wait..."));
-    QTimer::singleShot(2000, m_frmInfo, [info = m_frmInfo] { info->hide(); });
+    QTimer::singleShot(2000, this, [this, code] {
+        I18n::Translation& translation = I18n::Translation::instance();
+        const QString previous = translation.language();
+        if (translation.setLanguage(code)) {
+            I18n::Retranslator::retranslateAll(previous);
+            StartupSettings(m_paths).storeLanguage(code);
+        }
+        for (QAction* item : m_languageMenu->actions())
+            item->setChecked(item->objectName() == QStringLiteral("mnuLanguage_") + translation.language());
+        m_frmInfo->hide();
+        Q_EMIT languageSwitched(translation.language());
+    });
 }
 
 void TfrmController::mnuDispModeClick(int mode)

@@ -69,6 +69,8 @@ class TfrmController : public QMainWindow
 Q_SIGNALS:
     // The window has closed for good; the program ends.
     void closed();
+    // After a choice in the Language menu: the window, its dialogs and menus show the new language.
+    void languageSwitched(const QString& code);
 
 public:
     static constexpr int MinWidth = 780;
@@ -169,7 +171,7 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void logArguments(const CommandLine& commandLine);
-    void languageClick();
+    void languageClick(const QString& code);
     void mnuDispModeClick(int mode);
     void mnuMaintainAspectRatioClick();
 

@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
+#include "app/StartupSettings.h"
 #include "app/StatsFileWriter.h"
 #include "app/TfrmController.h"
 #include "dialogs/MessageBox.h"
+#include "i18n/Translation.h"
+#include "platform/ConfigPaths.h"
 #include "platform/SignalBridge.h"
 
 #include <QApplication>
@@ -13,6 +16,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(TfrmController::programTitle());
     // The main window decides when the program ends, not the last visible window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The language chosen last, before any window sets its texts.
+    {
+        const ConfigPaths paths;
+        const QString language = StartupSettings(paths).language();
+        if (!language.isEmpty())
+            I18n::Translation::instance().setLanguage(language);
+    }
 
     // Installed before anything else so that an early SIGTERM still closes the window once it exists.
     SignalBridge signals_;

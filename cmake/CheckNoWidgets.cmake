@@ -24,6 +24,10 @@ list(APPEND widget_subfolders viewing/ui)
 list(APPEND widget_free_folders recording audio)
 list(APPEND widget_subfolders recording/ui)
 
+# Localization: the language in force and its catalogues without widgets; the on-screen switch in i18n/ui/.
+list(APPEND widget_free_folders i18n)
+list(APPEND widget_subfolders i18n/ui)
+
 set(offences "")
 foreach(folder IN LISTS widget_free_folders)
     if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")

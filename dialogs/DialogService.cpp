@@ -1,6 +1,7 @@
 #include "dialogs/DialogService.h"
 
 #include "diagnostics/DebugLog.h"
+#include "i18n/Translation.h"
 
 #include <QDialog>
 
@@ -52,7 +53,9 @@ QString DialogService::escapedText(const QString& text)
 
 void DialogService::logShown(const QString& caption, const QString& text)
 {
-    Diagnostics::DebugLog::instance().writeDialog(escapedText(caption), escapedText(text));
+    // The log stays English whatever language the dialog is shown in.
+    Diagnostics::DebugLog::instance().writeDialog(escapedText(I18n::englishSource(caption)),
+                                                  escapedText(I18n::englishSource(text)));
 }
 
 QMessageBox::StandardButton DialogService::present(QDialog& dialog, const QString& caption, const QString& text,

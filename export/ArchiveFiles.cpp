@@ -1,6 +1,7 @@
 #include "export/ArchiveFiles.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 
 namespace ArchiveFiles {
 
@@ -8,7 +9,7 @@ const std::array<SizeChoice, 10>& SizeChoices()
 {
     // The items exactly as the window lists them, spacing included.
     static const std::array<SizeChoice, 10> choices = {{
-        {"NEVER", 8000},
+        {QT_TRANSLATE_NOOP("ArchiveFiles", "NEVER"), 8000},
         {"CDR        640 MB", 640},
         {"CDR        690 MB", 690},
         {"CDR        610 MB", 610},
@@ -17,7 +18,7 @@ const std::array<SizeChoice, 10>& SizeChoices()
         {"ZIP250    220 MB", 220},
         {"JAZ1       900 MB", 900},
         {"JAZ2     1800 MB", 1800},
-        {"CUSTOM", 0},
+        {QT_TRANSLATE_NOOP("ArchiveFiles", "CUSTOM"), 0},
     }};
     return choices;
 }

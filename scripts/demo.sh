@@ -2,6 +2,7 @@
 # The demo: a simulated unit with 16 cameras and a demo user, and the viewer logged in to it in the
 # sixteen-camera layout. With a display the viewer runs until you close it; without one it runs under
 # Xvfb for a fixed time, saves a screenshot of the window and prints where.
+# Then the window is shot at its minimum size 780 x 580 in each language (vidora-780x580-en.png, -de.png).
 # At the end the viewer's picture statistics are printed.
 #
 #   scripts/demo.sh                 # 16 cameras, 25 pictures per second each
@@ -66,6 +67,28 @@ RUN
         xvfb-run -a -s "-screen 0 1280x960x24" bash "$work/headless.sh" "${viewer[@]}" 2>/dev/null || true
     [ -f "$screenshot" ] && echo "demo: screenshot saved to $screenshot"
 fi
+
+# The window at its minimum size in each language, each run with its own settings file naming the language.
+cat > "$work/language.sh" <<'RUN'
+"$@" -geometry 780x580+0+0 &
+viewer_pid=$!
+sleep "$DEMO_RUN_SECONDS"
+window=$(xwininfo -root -tree | awk '/\("vidora"/ {print $1; exit}')
+import -window "${window:-root}" "$DEMO_SCREENSHOT" || echo "demo: screenshot failed" >&2
+kill -TERM "$viewer_pid"
+wait "$viewer_pid"
+RUN
+for language in en de; do
+    mkdir -p "$work/config-$language"
+    printf '[Viewer]\nLanguage=%s\n' "$language" > "$work/config-$language/vidora.ini"
+    shot="$out_dir/vidora-780x580-$language.png"
+    rm -f "$shot"
+    VIDORA_CONFIG_DIR="$work/config-$language" VIDORA_STATS_FILE="$work/stats-$language.json" \
+        VIDORA_DEBUG_FILE="$work/debug-$language.log" DEMO_RUN_SECONDS=${DEMO_LANGUAGE_SECONDS:-10} \
+        DEMO_SCREENSHOT="$shot" \
+        xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/language.sh" "${viewer[@]}" 2>/dev/null || true
+    [ -f "$shot" ] && echo "demo: $language at 780 x 580 saved to $shot"
+done
 
 echo "demo: statistics of the run ($VIDORA_STATS_FILE):"
 cat "$VIDORA_STATS_FILE" 2>/dev/null || echo "demo: no statistics were written"

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git clang-format ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # translations: lupdate and lrelease, and the LinguistTools CMake package
+    qt6-l10n-tools qt6-tools-dev
     libjpeg62-turbo-dev libxcb1-dev
     # AVI clips (FFmpeg) and sound (Qt Multimedia); ffprobe, a PulseAudio null sink and sox for their tests
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev qt6-multimedia-dev

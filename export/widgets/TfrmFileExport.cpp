@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -58,7 +59,8 @@ TfrmFileExport::TfrmFileExport(ExportWorkflow& workflow, TfrmInfo* info, QWidget
     m_cboFileSizeSelection->setObjectName(QStringLiteral("cboFileSizeSelection"));
     m_cboFileSizeSelection->setToolTip(tr("Break into multiple files allowing media spanning"));
     for (const ArchiveFiles::SizeChoice& choice : ArchiveFiles::SizeChoices())
-        m_cboFileSizeSelection->addItem(QString::fromLatin1(choice.item));
+        // The media names are the same in every language; "NEVER" and "CUSTOM" are words.
+        m_cboFileSizeSelection->addItem(QCoreApplication::translate("ArchiveFiles", choice.item));
     advancedRow->addWidget(m_cboFileSizeSelection);
     m_txtFileSizeInMB = new QLineEdit(QStringLiteral("8000"), advanced);
     m_txtFileSizeInMB->setObjectName(QStringLiteral("txtFileSizeInMB"));

@@ -48,21 +48,21 @@ struct Direction
 };
 
 const Direction Directions[] = {
-    {C::UpLeft, "mmcmdTelemNW", 315, 0, 0, "Tilt up and pan left"},
-    {C::Up, "mmcmdTelemN", 0, 0, 1, "Tilt up (Up arrow in full-screen view)"},
-    {C::UpRight, "mmcmdTelemNE", 45, 0, 2, "Tilt up and pan right"},
-    {C::Left, "mmcmdTelemW", 270, 1, 0, "Pan left (Left arrow in full-screen view)"},
-    {C::Right, "mmcmdTelemE", 90, 1, 2, "Pan right (Right arrow in full-screen view)"},
-    {C::DownLeft, "mmcmdTelemSW", 225, 2, 0, "Tilt down and pan left"},
-    {C::Down, "mmcmdTelemS", 180, 2, 1, "Tilt down (Down arrow in full-screen view)"},
-    {C::DownRight, "mmcmdTelemSE", 135, 2, 2, "Tilt down and pan right"},
+    {C::UpLeft, "mmcmdTelemNW", 315, 0, 0, QT_TRANSLATE_NOOP("TelemetryPanel", "Tilt up and pan left")},
+    {C::Up, "mmcmdTelemN", 0, 0, 1, QT_TRANSLATE_NOOP("TelemetryPanel", "Tilt up (Up arrow in full-screen view)")},
+    {C::UpRight, "mmcmdTelemNE", 45, 0, 2, QT_TRANSLATE_NOOP("TelemetryPanel", "Tilt up and pan right")},
+    {C::Left, "mmcmdTelemW", 270, 1, 0,
+     QT_TRANSLATE_NOOP("TelemetryPanel", "Pan left (Left arrow in full-screen view)")},
+    {C::Right, "mmcmdTelemE", 90, 1, 2,
+     QT_TRANSLATE_NOOP("TelemetryPanel", "Pan right (Right arrow in full-screen view)")},
+    {C::DownLeft, "mmcmdTelemSW", 225, 2, 0, QT_TRANSLATE_NOOP("TelemetryPanel", "Tilt down and pan left")},
+    {C::Down, "mmcmdTelemS", 180, 2, 1,
+     QT_TRANSLATE_NOOP("TelemetryPanel", "Tilt down (Down arrow in full-screen view)")},
+    {C::DownRight, "mmcmdTelemSE", 135, 2, 2, QT_TRANSLATE_NOOP("TelemetryPanel", "Tilt down and pan right")},
 };
 
 const char* const DigitNames[] = {"mmcmdZero", "mmcmdOne", "mmcmdTwo",   "mmcmdThree", "mmcmdFour",
                                   "mmcmdFive", "mmcmdSix", "mmcmdSeven", "mmcmdEight", "mmcmdNine"};
-
-const QString GotoTip = QStringLiteral("Go to the preset (Enter in full-screen view)");
-const QString GotoAdminTip = QStringLiteral("; right-click to save or clear it");
 
 } // namespace
 
@@ -74,8 +74,7 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
 
     auto* directions = new QGridLayout;
     for (const Direction& d : Directions) {
-        QAbstractButton* b =
-            addControl(d.control, QString::fromLatin1(d.objectName), QString(), QString::fromLatin1(d.tip));
+        QAbstractButton* b = addControl(d.control, QString::fromLatin1(d.objectName), QString(), tr(d.tip));
         b->setIcon(ArrowIcon(d.degrees));
         b->setIconSize(QSize(20, 20));
         directions->addWidget(b, d.row, d.column);
@@ -83,41 +82,33 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     column->addLayout(directions);
 
     auto* lens = new QGridLayout;
-    lens->addWidget(addControl(C::ZoomIn, QStringLiteral("mmcmdZoomIn"), QStringLiteral("Zoom +"),
+    lens->addWidget(addControl(C::ZoomIn, QStringLiteral("mmcmdZoomIn"), tr("Zoom +"),
                                QStringLiteral("Zoom in, slowly with Ctrl (Insert, or Home slowly, in full-screen "
                                               "view)")),
                     0, 0);
-    lens->addWidget(addControl(C::ZoomOut, QStringLiteral("mmcmdZoomOut"), QStringLiteral("Zoom -"),
+    lens->addWidget(addControl(C::ZoomOut, QStringLiteral("mmcmdZoomOut"), tr("Zoom -"),
                                QStringLiteral("Zoom out, slowly with Ctrl (Delete, or End slowly, in full-screen "
                                               "view)")),
                     0, 1);
-    lens->addWidget(addControl(C::FocusNear, QStringLiteral("mmcmdFocusNear"), QStringLiteral("Near"),
-                               QStringLiteral("Focus near (Page Up in full-screen view)")),
+    lens->addWidget(addControl(C::FocusNear, QStringLiteral("mmcmdFocusNear"), tr("Near"),
+                               tr("Focus near (Page Up in full-screen view)")),
                     1, 0);
-    lens->addWidget(addControl(C::FocusFar, QStringLiteral("mmcmdFocusFar"), QStringLiteral("Far"),
-                               QStringLiteral("Focus far (Page Down in full-screen view)")),
+    lens->addWidget(addControl(C::FocusFar, QStringLiteral("mmcmdFocusFar"), tr("Far"),
+                               tr("Focus far (Page Down in full-screen view)")),
                     1, 1);
+    lens->addWidget(addControl(C::Wash, QStringLiteral("mmcmdWash"), tr("Wash"), tr("Washer, while held")), 2, 0);
+    lens->addWidget(addControl(C::Wipe, QStringLiteral("mmcmdWipe"), tr("Wipe"), tr("Wiper on or off")), 2, 1);
+    lens->addWidget(addControl(C::Lamp, QStringLiteral("mmcmdLamp"), tr("Lamp"), tr("Lamp on or off")), 3, 0);
+    lens->addWidget(addControl(C::AutoPan, QStringLiteral("mmcmdAutoPan"), tr("Auto Pan"), tr("Auto pan on or off")), 3,
+                    1);
     lens->addWidget(
-        addControl(C::Wash, QStringLiteral("mmcmdWash"), QStringLiteral("Wash"), QStringLiteral("Washer, while held")),
-        2, 0);
-    lens->addWidget(
-        addControl(C::Wipe, QStringLiteral("mmcmdWipe"), QStringLiteral("Wipe"), QStringLiteral("Wiper on or off")), 2,
-        1);
-    lens->addWidget(
-        addControl(C::Lamp, QStringLiteral("mmcmdLamp"), QStringLiteral("Lamp"), QStringLiteral("Lamp on or off")), 3,
-        0);
-    lens->addWidget(addControl(C::AutoPan, QStringLiteral("mmcmdAutoPan"), QStringLiteral("Auto Pan"),
-                               QStringLiteral("Auto pan on or off")),
-                    3, 1);
-    lens->addWidget(addControl(C::Patrol, QStringLiteral("mmcmdPatrol"), QStringLiteral("Patrol"),
-                               QStringLiteral("Patrol the presets on or off")),
-                    4, 0);
+        addControl(C::Patrol, QStringLiteral("mmcmdPatrol"), tr("Patrol"), tr("Patrol the presets on or off")), 4, 0);
     column->addLayout(lens);
 
     auto* preset = new QToolButton(this);
     preset->setObjectName(QStringLiteral("imgPreset"));
-    preset->setText(QStringLiteral("Presets"));
-    preset->setToolTip(QStringLiteral("Show or hide the preset keypad"));
+    preset->setText(tr("Presets"));
+    preset->setToolTip(tr("Show or hide the preset keypad"));
     preset->setEnabled(false);
     connect(preset, &QToolButton::clicked, this, &TelemetryPanel::TogglePresetKeypad);
     m_imgPreset = preset;
@@ -133,7 +124,7 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     for (int digit = 0; digit <= 9; ++digit) {
         auto* b = new QPushButton(QString::number(digit), m_presetWindow);
         b->setObjectName(QString::fromLatin1(DigitNames[digit]));
-        b->setToolTip(QStringLiteral("Preset digit %1 (keypad %1 in full-screen view)").arg(digit));
+        b->setToolTip(tr("Preset digit %1 (keypad %1 in full-screen view)").arg(digit));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, &m_control, [this, digit] { m_control.DigitClick(digit); });
         m_digits[size_t(digit)] = b;
@@ -146,8 +137,8 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     auto* goRow = new QHBoxLayout;
     m_number = new QLineEdit(m_presetWindow);
     m_number->setObjectName(QStringLiteral("txtPresetNumber"));
-    m_number->setToolTip(QStringLiteral("Preset number"));
-    m_number->setAccessibleName(QStringLiteral("Preset number"));
+    m_number->setToolTip(tr("Preset number"));
+    m_number->setAccessibleName(tr("Preset number"));
     connect(m_number, &QLineEdit::textEdited, &m_control, &TelemetryControl::SetTypedPresetNumber);
     connect(&m_control, &TelemetryControl::presetNumberChanged, m_number, [this](const QString& number) {
         if (m_number->text() != number)
@@ -155,8 +146,8 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     });
     m_goto = new TelemetryHoldButton(m_presetWindow);
     m_goto->setObjectName(QStringLiteral("mmcmdGotoPreset"));
-    m_goto->setText(QStringLiteral("Go"));
-    m_goto->setToolTip(GotoTip);
+    m_goto->setText(tr("Go"));
+    m_goto->setToolTip(tr("Go to the preset (Enter in full-screen view)"));
     connect(m_goto, &TelemetryHoldButton::mouseDown, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& at) {
                 if (m_control.GotoPresetMouseDown(button == Qt::RightButton) == TelemetryControl::GoOutcome::OpenMenu)
@@ -170,10 +161,10 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
 
     m_popupPreset = new QMenu(this);
     m_popupPreset->setObjectName(QStringLiteral("popupPreset"));
-    QAction* save = m_popupPreset->addAction(QStringLiteral("Save  Preset"));
+    QAction* save = m_popupPreset->addAction(tr("Save  Preset"));
     save->setObjectName(QStringLiteral("mnuSavePreset"));
     connect(save, &QAction::triggered, &m_control, &TelemetryControl::SavePreset);
-    QAction* clear = m_popupPreset->addAction(QStringLiteral("Clear Preset"));
+    QAction* clear = m_popupPreset->addAction(tr("Clear Preset"));
     clear->setObjectName(QStringLiteral("mnuClearPreset"));
     connect(clear, &QAction::triggered, &m_control, &TelemetryControl::ClearPreset);
 
@@ -235,7 +226,9 @@ void TelemetryPanel::TogglePresetKeypad()
 
 void TelemetryPanel::ShowPanel(bool show, bool goHint)
 {
-    m_goto->setToolTip(goHint ? GotoTip + GotoAdminTip : GotoTip);
+    // One message each, so that either hint reads whole in another language.
+    m_goto->setToolTip(goHint ? tr("Go to the preset (Enter in full-screen view); right-click to save or clear it")
+                              : tr("Go to the preset (Enter in full-screen view)"));
     setVisible(show);
 }
 

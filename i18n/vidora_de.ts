@@ -1,0 +1,2246 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AdminRules</name>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Telem</source>
+        <translation>Telem</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereig.</translation>
+    </message>
+    <message>
+        <source>Admin</source>
+        <translation>Admin</translation>
+    </message>
+    <message>
+        <source>PWD</source>
+        <translation>PWD</translation>
+    </message>
+    <message>
+        <source>PW Once</source>
+        <translation>PW einm.</translation>
+    </message>
+    <message>
+        <source>View All</source>
+        <translation>Alle seh.</translation>
+    </message>
+    <message>
+        <source>MCI</source>
+        <translation>MCI</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Web</source>
+        <translation>Web</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+</context>
+<context>
+    <name>AdminSession</name>
+    <message>
+        <source>Timed out building user list</source>
+        <translation>Zeitüberschreitung beim Erstellen der Benutzerliste</translation>
+    </message>
+    <message>
+        <source>Timed out updating access rights</source>
+        <translation>Zeitüberschreitung beim Ändern der Zugriffsrechte</translation>
+    </message>
+    <message>
+        <source>Timed out waiting new user to be added</source>
+        <translation>Zeitüberschreitung beim Anlegen des neuen Benutzers</translation>
+    </message>
+    <message>
+        <source>Timed out waiting for user to be deleted</source>
+        <translation>Zeitüberschreitung beim Löschen des Benutzers</translation>
+    </message>
+    <message>
+        <source>Timed out waiting for password change</source>
+        <translation>Zeitüberschreitung bei der Passwortänderung</translation>
+    </message>
+    <message>
+        <source>Access to setup denied</source>
+        <translation>Zugriff auf die Einrichtung verweigert</translation>
+    </message>
+    <message>
+        <source>Building user list ... Please Wait...</source>
+        <translation>Benutzerliste wird erstellt ... Bitte warten...</translation>
+    </message>
+    <message>
+        <source>Cannot remove your own admin access rights</source>
+        <translation>Eigene Administratorrechte können nicht entfernt werden</translation>
+    </message>
+    <message>
+        <source>Login as a different administrator and remove</source>
+        <translation>Als anderer Administrator anmelden und entfernen</translation>
+    </message>
+    <message>
+        <source>Web access disables admin rights</source>
+        <translation>Webzugriff hebt Administratorrechte auf</translation>
+    </message>
+    <message>
+        <source>Login as a different administrator</source>
+        <translation>Als anderer Administrator anmelden,</translation>
+    </message>
+    <message>
+        <source>to enable web access for this user</source>
+        <translation>um diesem Benutzer Webzugriff zu geben</translation>
+    </message>
+    <message>
+        <source>Saving ... Please Wait</source>
+        <translation>Speichern ... Bitte warten</translation>
+    </message>
+    <message>
+        <source>Please Wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+    <message>
+        <source>Failed to add new user</source>
+        <translation>Neuer Benutzer konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>User added</source>
+        <translation>Benutzer angelegt</translation>
+    </message>
+    <message>
+        <source>You must select a user</source>
+        <translation>Bitte einen Benutzer auswählen</translation>
+    </message>
+    <message>
+        <source>User &apos;%1&apos; cannot be removed</source>
+        <translation>Benutzer &apos;%1&apos; kann nicht entfernt werden</translation>
+    </message>
+    <message>
+        <source>To disable this user remove all access rights</source>
+        <translation>Zum Sperren alle Zugriffsrechte dieses Benutzers entfernen</translation>
+    </message>
+    <message>
+        <source>Cannot delete yourself</source>
+        <translation>Sie können sich nicht selbst löschen</translation>
+    </message>
+    <message>
+        <source>Failed to delete user</source>
+        <translation>Benutzer konnte nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>User deleted</source>
+        <translation>Benutzer gelöscht</translation>
+    </message>
+    <message>
+        <source>Password update failed</source>
+        <translation>Passwortänderung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Password updated</source>
+        <translation>Passwort geändert</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveFiles</name>
+    <message>
+        <source>NEVER</source>
+        <translation>NIE</translation>
+    </message>
+    <message>
+        <source>CUSTOM</source>
+        <translation>EIGENE</translation>
+    </message>
+</context>
+<context>
+    <name>CameraButtonPanel</name>
+    <message>
+        <source>Camera %1</source>
+        <translation>Kamera %1</translation>
+    </message>
+    <message>
+        <source>Camera 9</source>
+        <translation>Kamera 9</translation>
+    </message>
+    <message>
+        <source>Camera 9, second row</source>
+        <translation>Kamera 9, zweite Reihe</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Multi</source>
+        <translation>Multi</translation>
+    </message>
+    <message>
+        <source>One camera (Ctrl+1)</source>
+        <translation>Eine Kamera (Strg+1)</translation>
+    </message>
+    <message>
+        <source>Ctrl+1</source>
+        <translation>Ctrl+1</translation>
+    </message>
+    <message>
+        <source>Next multi-camera layout; right-click for the list (Ctrl+M)</source>
+        <translation>Nächste Mehrfachansicht; Rechtsklick für die Liste (Strg+M)</translation>
+    </message>
+    <message>
+        <source>Ctrl+M</source>
+        <translation>Ctrl+M</translation>
+    </message>
+    <message>
+        <source>Quad</source>
+        <translation>Quad</translation>
+    </message>
+    <message>
+        <source>Five Plus One</source>
+        <translation>Fünf plus eins</translation>
+    </message>
+    <message>
+        <source>Six</source>
+        <translation>Sechs</translation>
+    </message>
+    <message>
+        <source>Nine</source>
+        <translation>Neun</translation>
+    </message>
+    <message>
+        <source>Eight Plus Two</source>
+        <translation>Acht plus zwei</translation>
+    </message>
+    <message>
+        <source>Twelve Plus One</source>
+        <translation>Zwölf plus eins</translation>
+    </message>
+    <message>
+        <source>Sixteen</source>
+        <translation>Sechzehn</translation>
+    </message>
+    <message>
+        <source>Lo</source>
+        <translation>Lo</translation>
+    </message>
+    <message>
+        <source>Med</source>
+        <translation>Med</translation>
+    </message>
+    <message>
+        <source>Hi</source>
+        <translation>Hi</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Resolution to suit the tiles</source>
+        <translation>Auflösung passend zu den Kacheln</translation>
+    </message>
+    <message>
+        <source>Low resolution</source>
+        <translation>Niedrige Auflösung</translation>
+    </message>
+    <message>
+        <source>Medium resolution</source>
+        <translation>Mittlere Auflösung</translation>
+    </message>
+    <message>
+        <source>High resolution</source>
+        <translation>Hohe Auflösung</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPopupMenu</name>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Aspect Ratio</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+    <message>
+        <source>Always On Top</source>
+        <translation>Immer im Vordergrund</translation>
+    </message>
+    <message>
+        <source>Save Snapshot</source>
+        <translation>Standbild speichern</translation>
+    </message>
+    <message>
+        <source>Save AVI</source>
+        <translation>AVI speichern</translation>
+    </message>
+    <message>
+        <source>Stop AVI</source>
+        <translation>AVI beenden</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSelection</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>This unit has no cameras attached</source>
+        <translation>Keine Kameras an diesem Gerät angeschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>CompressionDialog</name>
+    <message>
+        <source>Video Compression</source>
+        <translation>Videokompression</translation>
+    </message>
+    <message>
+        <source>Compressor:</source>
+        <translation>Kompressor:</translation>
+    </message>
+    <message>
+        <source>Compression Quality:</source>
+        <translation>Kompressionsqualität:</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLifecycle</name>
+    <message>
+        <source>Disconnecting will cancel current file export</source>
+        <translation>Trennen bricht den laufenden Dateiexport ab</translation>
+    </message>
+    <message>
+        <source>Do you wish to disconnect?</source>
+        <translation>Möchten Sie die Verbindung trennen?</translation>
+    </message>
+    <message>
+        <source>File export in progress</source>
+        <translation>Dateiexport läuft</translation>
+    </message>
+    <message>
+        <source>Invalid IP Address</source>
+        <translation>Ungültige IP-Adresse</translation>
+    </message>
+    <message>
+        <source>You must specify a unit to connect to</source>
+        <translation>Bitte ein Gerät zum Verbinden angeben</translation>
+    </message>
+    <message>
+        <source>Upgrade viewer to version </source>
+        <translation>Viewer aktualisieren auf Version </translation>
+    </message>
+    <message>
+        <source>Connection rejected : Server Busy</source>
+        <translation>Verbindung abgelehnt : Server ausgelastet</translation>
+    </message>
+    <message>
+        <source>Maximum login attempts exceeded</source>
+        <translation>Maximale Anzahl Anmeldeversuche überschritten</translation>
+    </message>
+    <message>
+        <source>Please login...</source>
+        <translation>Bitte anmelden...</translation>
+    </message>
+    <message>
+        <source>Incorrect - Please login...</source>
+        <translation>Falsch - Bitte anmelden...</translation>
+    </message>
+    <message>
+        <source>Please change your password</source>
+        <translation>Bitte ändern Sie Ihr Passwort</translation>
+    </message>
+    <message>
+        <source>This unit has no attached cameras</source>
+        <translation>An diesem Gerät sind keine Kameras angeschlossen</translation>
+    </message>
+    <message>
+        <source>Connected using slow link - Image stream suspended</source>
+        <translation>Langsame Verbindung - Bildübertragung angehalten</translation>
+    </message>
+    <message>
+        <source>Change camera to resume</source>
+        <translation>Zum Fortsetzen Kamera wechseln</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Connection to unit timed out</source>
+        <translation>Zeitüberschreitung der Verbindung zum Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>CustomButton</name>
+    <message>
+        <source>Custom program</source>
+        <translation>Eigenes Programm</translation>
+    </message>
+</context>
+<context>
+    <name>EventCopy</name>
+    <message>
+        <source>You must select an event</source>
+        <translation>Bitte ein Ereignis auswählen</translation>
+    </message>
+    <message>
+        <source>There no images available</source>
+        <translation>Keine Bilder vorhanden</translation>
+    </message>
+    <message>
+        <source>Failed to obtain event details</source>
+        <translation>Ereignisdetails konnten nicht abgerufen werden</translation>
+    </message>
+</context>
+<context>
+    <name>EventPanel</name>
+    <message>
+        <source>Event Filter</source>
+        <translation>Ereignisfilter</translation>
+    </message>
+    <message>
+        <source>Event Log</source>
+        <translation>Ereignisprotokoll</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Liste</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Auto Update</source>
+        <translation>Autom. aktualisieren</translation>
+    </message>
+    <message>
+        <source>Still</source>
+        <translation>Standbild</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Activity</source>
+        <translation>Aktivität</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>Stichwort</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation>Beide</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>From time</source>
+        <translation>Ab Uhrzeit</translation>
+    </message>
+    <message>
+        <source>From date</source>
+        <translation>Ab Datum</translation>
+    </message>
+    <message>
+        <source>To time</source>
+        <translation>Bis Uhrzeit</translation>
+    </message>
+    <message>
+        <source>To date</source>
+        <translation>Bis Datum</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>Camera Select</source>
+        <translation>Kamerawahl</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+</context>
+<context>
+    <name>ExportWorkflow</name>
+    <message>
+        <source>File export failed</source>
+        <translation>Dateiexport fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The unit closed the data channel</source>
+        <translation>Das Gerät hat den Datenkanal geschlossen</translation>
+    </message>
+    <message>
+        <source>File Error</source>
+        <translation>Dateifehler</translation>
+    </message>
+    <message>
+        <source>Failed to create file!</source>
+        <translation>Datei konnte nicht angelegt werden!</translation>
+    </message>
+    <message>
+        <source>File export in progress</source>
+        <translation>Dateiexport läuft</translation>
+    </message>
+    <message>
+        <source>File Export</source>
+        <translation>Dateiexport</translation>
+    </message>
+    <message>
+        <source>Do you want to cancel it?</source>
+        <translation>Möchten Sie ihn abbrechen?</translation>
+    </message>
+    <message>
+        <source>Data Connection rejected : Server Busy</source>
+        <translation>Datenverbindung abgelehnt : Server ausgelastet</translation>
+    </message>
+    <message>
+        <source>Maximum login attempts exceeded</source>
+        <translation>Maximale Anzahl Anmeldeversuche überschritten</translation>
+    </message>
+    <message>
+        <source>Incorrect - Please login...</source>
+        <translation>Falsch - Bitte anmelden...</translation>
+    </message>
+    <message>
+        <source>Data Connection terminated by user</source>
+        <translation>Datenverbindung vom Benutzer beendet</translation>
+    </message>
+    <message>
+        <source>Access Denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Current user not in file export realm</source>
+        <translation>Benutzer hat kein Recht zum Dateiexport</translation>
+    </message>
+    <message>
+        <source>Data Connection Rejected : Reason Unknown</source>
+        <translation>Datenverbindung abgelehnt : Grund unbekannt</translation>
+    </message>
+    <message>
+        <source>Fatal Error</source>
+        <translation>Schwerer Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot change password via data channel</source>
+        <translation>Passwort kann nicht über den Datenkanal geändert werden</translation>
+    </message>
+    <message>
+        <source>Data Connection Rejected : Unit out of memory error</source>
+        <translation>Datenverbindung abgelehnt : Gerät ohne freien Speicher</translation>
+    </message>
+    <message>
+        <source>Data Connection Rejected : Corrupt users file</source>
+        <translation>Datenverbindung abgelehnt : Benutzerdatei beschädigt</translation>
+    </message>
+    <message>
+        <source>Data Connection Rejected : Unrecognized case</source>
+        <translation>Datenverbindung abgelehnt : Unbekannter Fall</translation>
+    </message>
+    <message>
+        <source>File export failure</source>
+        <translation>Fehler beim Dateiexport</translation>
+    </message>
+    <message>
+        <source>Unable to open file for writing</source>
+        <translation>Datei kann nicht zum Schreiben geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Export Cancelled</source>
+        <translation>Export abgebrochen</translation>
+    </message>
+    <message>
+        <source>Unable to open file for writing: %1</source>
+        <translation>Datei kann nicht zum Schreiben geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Write to file failed</source>
+        <translation>Schreiben in die Datei fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Write to file failed: %1</source>
+        <translation>Schreiben in die Datei fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>File export complete</source>
+        <translation>Dateiexport abgeschlossen</translation>
+    </message>
+    <message>
+        <source>File export cancelled</source>
+        <translation>Dateiexport abgebrochen</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>No images were found</source>
+        <translation>Es wurden keine Bilder gefunden</translation>
+    </message>
+    <message>
+        <source>End of data with status %1</source>
+        <translation>Ende der Daten mit Status %1</translation>
+    </message>
+    <message>
+        <source>Data connection closed by the unit</source>
+        <translation>Datenverbindung vom Gerät geschlossen</translation>
+    </message>
+    <message>
+        <source>Could not open the data channel</source>
+        <translation>Datenkanal konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Data connection timed out</source>
+        <translation>Zeitüberschreitung der Datenverbindung</translation>
+    </message>
+</context>
+<context>
+    <name>FileExportUi</name>
+    <message>
+        <source>File Export</source>
+        <translation>Dateiexport</translation>
+    </message>
+    <message>
+        <source>Mark Start</source>
+        <translation>Start markieren</translation>
+    </message>
+    <message>
+        <source>Mark End</source>
+        <translation>Ende markieren</translation>
+    </message>
+    <message>
+        <source>Clear Markers</source>
+        <translation>Marken löschen</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Eigene</translation>
+    </message>
+    <message>
+        <source>Cancel Export</source>
+        <translation>Export abbrechen</translation>
+    </message>
+    <message>
+        <source>File Error</source>
+        <translation>Dateifehler</translation>
+    </message>
+    <message>
+        <source>File already exists - Do you want to overwrite?</source>
+        <translation>Datei existiert bereits - Möchten Sie sie überschreiben?</translation>
+    </message>
+    <message>
+        <source>Select location for copy data</source>
+        <translation>Speicherort für die Kopie wählen</translation>
+    </message>
+    <message>
+        <source>Image files (*.qxi)</source>
+        <translation>Bilddateien (*.qxi)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackPanel</name>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Live pictures</source>
+        <translation>Livebilder</translation>
+    </message>
+    <message>
+        <source>Ctrl+L</source>
+        <translation>Ctrl+L</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Rücklauf</translation>
+    </message>
+    <message>
+        <source>Rewind (double-click: faster)</source>
+        <translation>Rücklauf (Doppelklick: schneller)</translation>
+    </message>
+    <message>
+        <source>Ctrl+R</source>
+        <translation>Ctrl+R</translation>
+    </message>
+    <message>
+        <source>Frame Back</source>
+        <translation>Bild zurück</translation>
+    </message>
+    <message>
+        <source>One frame back</source>
+        <translation>Ein Bild zurück</translation>
+    </message>
+    <message>
+        <source>Ctrl+,</source>
+        <translation>Ctrl+,</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Play recorded pictures</source>
+        <translation>Aufgezeichnete Bilder abspielen</translation>
+    </message>
+    <message>
+        <source>Ctrl+P</source>
+        <translation>Ctrl+P</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Ctrl+Space</source>
+        <translation>Ctrl+Space</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Vorlauf</translation>
+    </message>
+    <message>
+        <source>Fast forward (double-click: faster)</source>
+        <translation>Schneller Vorlauf (Doppelklick: schneller)</translation>
+    </message>
+    <message>
+        <source>Ctrl+F</source>
+        <translation>Ctrl+F</translation>
+    </message>
+    <message>
+        <source>Frame On</source>
+        <translation>Bild vor</translation>
+    </message>
+    <message>
+        <source>One frame forward</source>
+        <translation>Ein Bild vorwärts</translation>
+    </message>
+    <message>
+        <source>Ctrl+.</source>
+        <translation>Ctrl+.</translation>
+    </message>
+    <message>
+        <source>Replay speed</source>
+        <translation>Wiedergabetempo</translation>
+    </message>
+    <message>
+        <source>Go to time</source>
+        <translation>Gehe zu Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Go to date</source>
+        <translation>Gehe zu Datum</translation>
+    </message>
+    <message>
+        <source>Goto</source>
+        <translation>Gehe zu</translation>
+    </message>
+    <message>
+        <source>Play from the time and date given</source>
+        <translation>Ab angegebener Zeit und Datum abspielen</translation>
+    </message>
+    <message>
+        <source>Ctrl+G</source>
+        <translation>Ctrl+G</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>hint (shortcut)</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>PosSearch</name>
+    <message>
+        <source>POS Export</source>
+        <translation>POS-Export</translation>
+    </message>
+    <message>
+        <source>Pos export in progress</source>
+        <translation>POS-Export läuft</translation>
+    </message>
+    <message>
+        <source>POS request not authorised</source>
+        <translation>POS-Anfrage nicht berechtigt</translation>
+    </message>
+    <message>
+        <source>No POS data found</source>
+        <translation>Keine POS-Daten gefunden</translation>
+    </message>
+    <message>
+        <source>POS request refused (code %1)</source>
+        <translation>POS-Anfrage abgelehnt (Code %1)</translation>
+    </message>
+    <message>
+        <source>Data error</source>
+        <translation>Datenfehler</translation>
+    </message>
+    <message>
+        <source>POS lines request timed out</source>
+        <translation>Zeitüberschreitung der POS-Zeilenanfrage</translation>
+    </message>
+    <message>
+        <source>POS data request timed out</source>
+        <translation>Zeitüberschreitung der POS-Datenanfrage</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressText</name>
+    <message>
+        <source>%1 MB written, %2 MB/s, %3% of the range</source>
+        <translation>%1 MB geschrieben, %2 MB/s, %3% des Bereichs</translation>
+    </message>
+    <message>
+        <source>, about %1 left</source>
+        <translation>, noch etwa %1</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 h</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingUi</name>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+</context>
+<context>
+    <name>SessionWindowView</name>
+    <message>
+        <source>Feature not available</source>
+        <translation>Funktion nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Camera not available</source>
+        <translation>Kamera nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>TClientDisplay</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Rücklauf</translation>
+    </message>
+    <message>
+        <source>Frame Review</source>
+        <translation>Bild zurück</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Vorlauf</translation>
+    </message>
+    <message>
+        <source>Frame Advance</source>
+        <translation>Bild vor</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Multi</source>
+        <translation>Multi</translation>
+    </message>
+    <message>
+        <source>More buttons</source>
+        <translation>Weitere Tasten</translation>
+    </message>
+</context>
+<context>
+    <name>TelemetryPanel</name>
+    <message>
+        <source>Tilt up and pan left</source>
+        <translation>Nach oben neigen und nach links schwenken</translation>
+    </message>
+    <message>
+        <source>Tilt up (Up arrow in full-screen view)</source>
+        <translation>Nach oben neigen (Pfeil hoch in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Tilt up and pan right</source>
+        <translation>Nach oben neigen und nach rechts schwenken</translation>
+    </message>
+    <message>
+        <source>Pan left (Left arrow in full-screen view)</source>
+        <translation>Nach links schwenken (Pfeil links in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Pan right (Right arrow in full-screen view)</source>
+        <translation>Nach rechts schwenken (Pfeil rechts in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Tilt down and pan left</source>
+        <translation>Nach unten neigen und nach links schwenken</translation>
+    </message>
+    <message>
+        <source>Tilt down (Down arrow in full-screen view)</source>
+        <translation>Nach unten neigen (Pfeil runter in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Tilt down and pan right</source>
+        <translation>Nach unten neigen und nach rechts schwenken</translation>
+    </message>
+    <message>
+        <source>Zoom +</source>
+        <translation>Zoom +</translation>
+    </message>
+    <message>
+        <source>Zoom -</source>
+        <translation>Zoom -</translation>
+    </message>
+    <message>
+        <source>Near</source>
+        <translation>Nah</translation>
+    </message>
+    <message>
+        <source>Focus near (Page Up in full-screen view)</source>
+        <translation>Fokus nah (Bild auf in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Far</source>
+        <translation>Fern</translation>
+    </message>
+    <message>
+        <source>Focus far (Page Down in full-screen view)</source>
+        <translation>Fokus fern (Bild ab in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Wash</source>
+        <translation>Spülen</translation>
+    </message>
+    <message>
+        <source>Washer, while held</source>
+        <translation>Scheibenwaschanlage, solange gedrückt</translation>
+    </message>
+    <message>
+        <source>Wipe</source>
+        <translation>Wischen</translation>
+    </message>
+    <message>
+        <source>Wiper on or off</source>
+        <translation>Wischer ein oder aus</translation>
+    </message>
+    <message>
+        <source>Lamp</source>
+        <translation>Lampe</translation>
+    </message>
+    <message>
+        <source>Lamp on or off</source>
+        <translation>Lampe ein oder aus</translation>
+    </message>
+    <message>
+        <source>Auto Pan</source>
+        <translation>Autoschwenk</translation>
+    </message>
+    <message>
+        <source>Auto pan on or off</source>
+        <translation>Automatisches Schwenken ein oder aus</translation>
+    </message>
+    <message>
+        <source>Patrol</source>
+        <translation>Rundgang</translation>
+    </message>
+    <message>
+        <source>Patrol the presets on or off</source>
+        <translation>Rundgang über die Presets ein oder aus</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>Show or hide the preset keypad</source>
+        <translation>Preset-Tastenfeld zeigen oder verbergen</translation>
+    </message>
+    <message>
+        <source>Preset digit %1 (keypad %1 in full-screen view)</source>
+        <translation>Preset-Ziffer %1 (Ziffernblock %1 in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Preset number</source>
+        <translation>Preset-Nummer</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Los</translation>
+    </message>
+    <message>
+        <source>Go to the preset (Enter in full-screen view)</source>
+        <translation>Zum Preset fahren (Eingabe in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Save  Preset</source>
+        <translation>Preset speichern</translation>
+    </message>
+    <message>
+        <source>Clear Preset</source>
+        <translation>Preset löschen</translation>
+    </message>
+    <message>
+        <source>Go to the preset (Enter in full-screen view); right-click to save or clear it</source>
+        <translation>Zum Preset fahren (Eingabe in der Vollbildansicht); Rechtsklick zum Speichern oder Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>TestPanel</name>
+    <message>
+        <source>TEST PANEL</source>
+        <translation>TESTFELD</translation>
+    </message>
+    <message>
+        <source>CLOSE</source>
+        <translation>SCHLIESSEN</translation>
+    </message>
+    <message>
+        <source>UDP Port</source>
+        <translation>UDP-Port</translation>
+    </message>
+    <message>
+        <source>System Status</source>
+        <translation>Systemstatus</translation>
+    </message>
+    <message>
+        <source>Active Quad</source>
+        <translation>Aktives Quad</translation>
+    </message>
+    <message>
+        <source>Active Quad %1</source>
+        <translation>Aktives Quad %1</translation>
+    </message>
+    <message>
+        <source>Activity Detection</source>
+        <translation>Aktivitätserkennung</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Unit ID</source>
+        <translation>Geräte-ID</translation>
+    </message>
+    <message>
+        <source>Previous Instance control (required)</source>
+        <translation>Steuerung früherer Instanz (nötig)</translation>
+    </message>
+    <message>
+        <source>Instances</source>
+        <translation>Instanzen</translation>
+    </message>
+    <message>
+        <source>Handle</source>
+        <translation>Handle</translation>
+    </message>
+    <message>
+        <source>UDP Check</source>
+        <translation>UDP-Prüfung</translation>
+    </message>
+    <message>
+        <source>Ignore UDP Check Reply</source>
+        <translation>UDP-Prüfantwort ignorieren</translation>
+    </message>
+    <message>
+        <source>Force TCP</source>
+        <translation>TCP erzwingen</translation>
+    </message>
+    <message>
+        <source>Stop Reading from Socket</source>
+        <translation>Lesen vom Socket beenden</translation>
+    </message>
+    <message>
+        <source>Image Timeout</source>
+        <translation>Bild-Zeitlimit</translation>
+    </message>
+    <message>
+        <source>Ignore Image Timeout</source>
+        <translation>Bild-Zeitlimit ignorieren</translation>
+    </message>
+    <message>
+        <source>Use Default Timeout</source>
+        <translation>Standard-Zeitlimit nutzen</translation>
+    </message>
+    <message>
+        <source>Use Custom Timeout</source>
+        <translation>Eigenes Zeitlimit nutzen</translation>
+    </message>
+    <message>
+        <source>Custom Timeout</source>
+        <translation>Eigenes Zeitlimit</translation>
+    </message>
+    <message>
+        <source>Audio Enabled</source>
+        <translation>Audio aktiviert</translation>
+    </message>
+    <message>
+        <source>OEM</source>
+        <translation>OEM</translation>
+    </message>
+    <message>
+        <source>Custom launch</source>
+        <translation>Eigener Start</translation>
+    </message>
+    <message>
+        <source>Get Bitmap Positions</source>
+        <translation>Bitmap-Positionen holen</translation>
+    </message>
+    <message>
+        <source>Bitmap Positions</source>
+        <translation>Bitmap-Positionen</translation>
+    </message>
+    <message>
+        <source>Pos Text</source>
+        <translation>POS-Text</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAddEditMailRecipient</name>
+    <message>
+        <source>e-mail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAddPassword</name>
+    <message>
+        <source>Password Setup</source>
+        <translation>Passwort einrichten</translation>
+    </message>
+    <message>
+        <source>New Password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>Confirm Password</source>
+        <translation>Passwort bestätigen</translation>
+    </message>
+    <message>
+        <source>Change At Next Login</source>
+        <translation>Bei nächster Anmeldung ändern</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Changing password for : </source>
+        <translation>Passwortänderung für : </translation>
+    </message>
+    <message>
+        <source>Password do not match</source>
+        <translation>Passwörter stimmen nicht überein</translation>
+    </message>
+    <message>
+        <source>Password cannot be blank</source>
+        <translation>Passwort darf nicht leer sein</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAdmin</name>
+    <message>
+        <source>System Setup</source>
+        <translation>Systemeinrichtung</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>e-mail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Dial-Up</source>
+        <translation>Einwahl</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Cameras</source>
+        <translation>Kameras</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Add User</source>
+        <translation>Anlegen</translation>
+    </message>
+    <message>
+        <source>Delete User</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Change Password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Remove Password</source>
+        <translation>Passwort entfernen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Abandon</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Refresh List</source>
+        <translation>Liste aktualisieren</translation>
+    </message>
+    <message>
+        <source>Remove user : </source>
+        <translation>Benutzer entfernen : </translation>
+    </message>
+    <message>
+        <source>You must select a user</source>
+        <translation>Bitte einen Benutzer auswählen</translation>
+    </message>
+    <message>
+        <source>Remove password for user : </source>
+        <translation>Passwort entfernen für Benutzer : </translation>
+    </message>
+    <message>
+        <source>Change your Password?</source>
+        <translation>Ihr Passwort ändern?</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>Abandon password changes?</source>
+        <translation>Passwortänderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>Abandon changes?</source>
+        <translation>Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>Abandon e-mail changes?</source>
+        <translation>E-Mail-Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>Abandon dial-up changes?</source>
+        <translation>Einwahl-Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>e-mail enabled</source>
+        <translation>E-Mail aktiviert</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>Forwarding SMTP</source>
+        <translation>SMTP-Weiterleitung</translation>
+    </message>
+    <message>
+        <source>Send Image</source>
+        <translation>Bild senden</translation>
+    </message>
+    <message>
+        <source>Sender (e-mail address)</source>
+        <translation>Absender (E-Mail-Adresse)</translation>
+    </message>
+    <message>
+        <source>Polling Frequency</source>
+        <translation>Abfrageintervall</translation>
+    </message>
+    <message>
+        <source>Backoff period</source>
+        <translation>Wartezeit</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Delivery Address</source>
+        <translation>Zieladresse</translation>
+    </message>
+    <message>
+        <source>Recipients</source>
+        <translation>Empfänger</translation>
+    </message>
+    <message>
+        <source>Add new address</source>
+        <translation>Neue Adresse hinzufügen</translation>
+    </message>
+    <message>
+        <source>Maximum of </source>
+        <translation>Höchstens </translation>
+    </message>
+    <message>
+        <source> e-mail recipients</source>
+        <translation> E-Mail-Empfänger</translation>
+    </message>
+    <message>
+        <source>You must select an address to edit</source>
+        <translation>Bitte eine Adresse zum Bearbeiten auswählen</translation>
+    </message>
+    <message>
+        <source>Edit e-mail address</source>
+        <translation>E-Mail-Adresse bearbeiten</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Activity</source>
+        <translation>Aktivität</translation>
+    </message>
+    <message>
+        <source>Camera Fail</source>
+        <translation>Kameraausfall</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>Stichwort</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>System Events</source>
+        <translation>Systemereignisse</translation>
+    </message>
+    <message>
+        <source>Power Up</source>
+        <translation>Einschalten</translation>
+    </message>
+    <message>
+        <source>Global Alarm</source>
+        <translation>Globaler Alarm</translation>
+    </message>
+    <message>
+        <source>Panic Alarm</source>
+        <translation>Panikalarm</translation>
+    </message>
+    <message>
+        <source>Date Change</source>
+        <translation>Datumswechsel</translation>
+    </message>
+    <message>
+        <source>Not a whole number: the settings were not saved</source>
+        <translation>Keine ganze Zahl: Einstellungen nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Dial up enabled</source>
+        <translation>Einwahl aktiviert</translation>
+    </message>
+    <message>
+        <source>Local Settings</source>
+        <translation>Lokale Einstellungen</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>Modem Initialisation String</source>
+        <translation>Modem-Initialisierung</translation>
+    </message>
+    <message>
+        <source>ISP Settings</source>
+        <translation>Provider-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Account Logon</source>
+        <translation>Kontoanmeldung</translation>
+    </message>
+    <message>
+        <source>Account Password</source>
+        <translation>Kontopasswort</translation>
+    </message>
+    <message>
+        <source>Abandon Dial-up changes?</source>
+        <translation>Einwahländerungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Setzen</translation>
+    </message>
+    <message>
+        <source>Remote Network Support</source>
+        <translation>Fernwartung über Netzwerk</translation>
+    </message>
+    <message>
+        <source>Remote Relay Caption</source>
+        <translation>Name des Fernrelais</translation>
+    </message>
+    <message>
+        <source>Remote Machine Name</source>
+        <translation>Name des Fernrechners</translation>
+    </message>
+    <message>
+        <source>Remote Machine Port</source>
+        <translation>Port des Fernrechners</translation>
+    </message>
+    <message>
+        <source>Note: Changes to this settings will not</source>
+        <translation>Hinweis: Änderungen dieser Einstellungen</translation>
+    </message>
+    <message>
+        <source>take effect until the unit it restarted</source>
+        <translation>wirken erst nach Neustart des Geräts</translation>
+    </message>
+    <message>
+        <source>You must have MCI access</source>
+        <translation>Sie benötigen MCI-Zugriff</translation>
+    </message>
+    <message>
+        <source>Request sent</source>
+        <translation>Anfrage gesendet</translation>
+    </message>
+    <message>
+        <source>Abandon camera title changes?</source>
+        <translation>Änderungen der Kameranamen verwerfen?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmChangePassword</name>
+    <message>
+        <source>Change Password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Old Password</source>
+        <translation>Altes Passwort</translation>
+    </message>
+    <message>
+        <source>New Password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>Confirm New Password</source>
+        <translation>Neues Passwort bestätigen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Enter Password Details</source>
+        <translation>Passwortangaben eingeben</translation>
+    </message>
+    <message>
+        <source>Old password incorrect</source>
+        <translation>Altes Passwort falsch</translation>
+    </message>
+    <message>
+        <source>Password cannot be blank</source>
+        <translation>Passwort darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>Password do not match</source>
+        <translation>Passwörter stimmen nicht überein</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmController</name>
+    <message>
+        <source>Unit address</source>
+        <translation>Geräteadresse</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>&amp;Layout</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Aspect Ratio</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+    <message>
+        <source>Video disabled</source>
+        <translation>Video deaktiviert</translation>
+    </message>
+    <message>
+        <source>Press Live to re-start</source>
+        <translation>Zum Neustart Live drücken</translation>
+    </message>
+    <message>
+        <source>UDP port %1 not available</source>
+        <translation>UDP-Port %1 nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoriten</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>File export in progress</source>
+        <translation>Dateiexport läuft</translation>
+    </message>
+    <message>
+        <source>Closing this application will cancel current file export</source>
+        <translation>Beenden des Programms bricht den laufenden Dateiexport ab</translation>
+    </message>
+    <message>
+        <source>Do you wish to continue?</source>
+        <translation>Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Please Wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>Picture Menu</source>
+        <translation>Bildmenü</translation>
+    </message>
+    <message>
+        <source>Relay</source>
+        <translation>Relais</translation>
+    </message>
+    <message>
+        <source>Audio enabled</source>
+        <translation>Audio aktiviert</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmDebug</name>
+    <message>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Function Trace</source>
+        <translation>Funktionsablauf</translation>
+    </message>
+    <message>
+        <source>Bounds Check</source>
+        <translation>Grenzprüfung</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Meldungen</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Timer</translation>
+    </message>
+    <message>
+        <source>Send MCI</source>
+        <translation>MCI senden</translation>
+    </message>
+    <message>
+        <source>System Name</source>
+        <translation>Systemname</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmFavoriteAdd</name>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>You must enter a Name</source>
+        <translation>Bitte einen Namen eingeben</translation>
+    </message>
+    <message>
+        <source>You must enter an IP Address</source>
+        <translation>Bitte eine IP-Adresse eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmFileExport</name>
+    <message>
+        <source>File Export</source>
+        <translation>Dateiexport</translation>
+    </message>
+    <message>
+        <source>Local Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Advanced Options</source>
+        <translation>Erweiterte Optionen</translation>
+    </message>
+    <message>
+        <source>Split file</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Break into multiple files allowing media spanning</source>
+        <translation>In mehrere Dateien für mehrere Datenträger teilen</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Accelerate file export</source>
+        <translation>Export beschleunigen</translation>
+    </message>
+    <message>
+        <source>Time / Date Range</source>
+        <translation>Zeit- / Datumsbereich</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Camera Select</source>
+        <translation>Kamerawahl</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Select filename and location</source>
+        <translation>Dateiname und Speicherort wählen</translation>
+    </message>
+    <message>
+        <source>Image files (*.qxi)</source>
+        <translation>Bilddateien (*.qxi)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Specified time / date is invalid</source>
+        <translation>Angegebene Zeit / Datum ist ungültig</translation>
+    </message>
+    <message>
+        <source>No filename specified</source>
+        <translation>Kein Dateiname angegeben</translation>
+    </message>
+    <message>
+        <source>No cameras specified</source>
+        <translation>Keine Kameras angegeben</translation>
+    </message>
+    <message>
+        <source>Split size must be a whole number of megabytes</source>
+        <translation>Teilgröße muss eine ganze Zahl von Megabyte sein</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmInfo</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmLogin</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmeldung</translation>
+    </message>
+    <message>
+        <source>Please login...</source>
+        <translation>Bitte anmelden...</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>You must enter a Username</source>
+        <translation>Bitte einen Benutzernamen eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmLongInfo</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmNewUser</name>
+    <message>
+        <source>Add New User</source>
+        <translation>Neuen Benutzer anlegen</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Confirm Password</source>
+        <translation>Passwort bestätigen</translation>
+    </message>
+    <message>
+        <source>Access Rights</source>
+        <translation>Zugriffsrechte</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Admin</source>
+        <translation>Admin</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Username &apos;%1&apos; already exists</source>
+        <translation>Benutzername &apos;%1&apos; existiert bereits</translation>
+    </message>
+    <message>
+        <source>User Name cannot be blank</source>
+        <translation>Benutzername darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>Password do not match</source>
+        <translation>Passwörter stimmen nicht überein</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPOS</name>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>POS text</source>
+        <translation>POS-Text</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>Stichwort</translation>
+    </message>
+    <message>
+        <source>Search text</source>
+        <translation>Suchtext</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>From time</source>
+        <translation>Ab Uhrzeit</translation>
+    </message>
+    <message>
+        <source>From date</source>
+        <translation>Ab Datum</translation>
+    </message>
+    <message>
+        <source>To time</source>
+        <translation>Bis Uhrzeit</translation>
+    </message>
+    <message>
+        <source>To date</source>
+        <translation>Bis Datum</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
+    <message>
+        <source>Cameras</source>
+        <translation>Kameras</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Found lines</source>
+        <translation>Gefundene Zeilen</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Cam</source>
+        <translation>Kam</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Search in progress...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Do you want to stop searching?</source>
+        <translation>Möchten Sie die Suche beenden?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPWOnceChangePassword</name>
+    <message>
+        <source>Change Password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>New Password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>Confirm Password</source>
+        <translation>Passwort bestätigen</translation>
+    </message>
+    <message>
+        <source>Password do not match</source>
+        <translation>Passwörter stimmen nicht überein</translation>
+    </message>
+    <message>
+        <source>Password cannot be blank</source>
+        <translation>Passwort darf nicht leer sein</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmYesNo</name>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>TileViewing</name>
+    <message>
+        <source>Reset Zoom</source>
+        <translation>Zoom zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Ctrl+0</source>
+        <translation>Ctrl+0</translation>
+    </message>
+    <message>
+        <source>Tile Statistics</source>
+        <translation>Kachelstatistik</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>%1 pictures/s
+%2 kbit/s
+%3
+%4 dropped</source>
+        <translation>%1 Bilder/s
+%2 kbit/s
+%3
+%4 verworfen</translation>
+    </message>
+</context>
+<context>
+    <name>TimelineBar</name>
+    <message>
+        <source>-1 min</source>
+        <translation>-1 min</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+[</source>
+        <translation>Ctrl+Alt+[</translation>
+    </message>
+    <message>
+        <source>-10 s</source>
+        <translation>-10 s</translation>
+    </message>
+    <message>
+        <source>Ctrl+[</source>
+        <translation>Ctrl+[</translation>
+    </message>
+    <message>
+        <source>+10 s</source>
+        <translation>+10 s</translation>
+    </message>
+    <message>
+        <source>Ctrl+]</source>
+        <translation>Ctrl+]</translation>
+    </message>
+    <message>
+        <source>+1 min</source>
+        <translation>+1 min</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+]</source>
+        <translation>Ctrl+Alt+]</translation>
+    </message>
+    <message>
+        <source>Narrow the timeline</source>
+        <translation>Zeitleiste verengen</translation>
+    </message>
+    <message>
+        <source>Widen the timeline</source>
+        <translation>Zeitleiste erweitern</translation>
+    </message>
+</context>
+<context>
+    <name>UnitListMenus</name>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Zu Favoriten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Discover</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Display Local Units</source>
+        <translation>Lokale Geräte anzeigen</translation>
+    </message>
+    <message>
+        <source>Display Favorites</source>
+        <translation>Favoriten anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>UnitLocator</name>
+    <message>
+        <source>Unit Locator</source>
+        <translation>Gerätesuche</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoriten</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Units on the local network</source>
+        <translation>Geräte im lokalen Netzwerk</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Zu Favoriten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Discover</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Local Network</source>
+        <translation>Lokales Netzwerk</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Local units</source>
+        <translation>Lokale Geräte</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>You must select a unit</source>
+        <translation>Bitte ein Gerät auswählen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+</context>
+</TS>
