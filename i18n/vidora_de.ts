@@ -1666,6 +1666,10 @@
         <source>Volume</source>
         <translation>Lautstärke</translation>
     </message>
+    <message>
+        <source>Copy Picture</source>
+        <translation>Bild kopieren</translation>
+    </message>
 </context>
 <context>
     <name>TfrmDebug</name>
