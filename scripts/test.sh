@@ -101,12 +101,13 @@ sanitized_tests() {
 # several times slower; line tables only, which is all its reports need). An e2e test executable added
 # later belongs in this list.
 tsan_dir=build/tsan
-tsan_e2e_targets=(unit_tests protocol_unit_tests video_unit_tests control_tests e2e_tests e2e_pos_tests e2e_telemetry_tests e2e_process_tests
-    app_process_tests layout_tests e2e_recording_tests)
+tsan_e2e_targets=(unit_tests protocol_unit_tests video_unit_tests control_tests e2e_tests e2e_telemetry_tests e2e_process_tests
+    app_process_tests layout_tests)
 # Not audio_sink_tests: their sound goes through PulseAudio's own threads inside an uninstrumented libpulse.
-
-# Not admin_e2e_tests: the Setup window has Qt's GUI library work on its own thread pool (image work that
-# Qt splits across threads), whose hand-overs ThreadSanitizer cannot see in an uninstrumented Qt.
+# Not admin_e2e_tests, e2e_pos_tests, e2e_recording_tests: the Setup window, the large full-view tile of
+# the POS tests and the framed snapshots have Qt's GUI library split image work across its own thread pool,
+# whose hand-overs ThreadSanitizer cannot see in an uninstrumented Qt (reports name a "Thread (pooled)"
+# started inside libQt6Gui). They run in every other stage.
 tsan_build() {
     configure "$tsan_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVIDORA_TSAN=ON \
         -DVIDORA_BUILD_BENCH=OFF

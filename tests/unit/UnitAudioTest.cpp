@@ -29,7 +29,8 @@ TEST(UnitAudio, EachCameraCarriesItsOwnToneAtItsRate)
     VideoTestSession s;
     ASSERT_TRUE(s.open(unit));
     s.client.send(Messages::BuildLiveRequest(s.client.channelId(), {0xF, 0}));
-    const QList<QByteArray> images = s.client.waitForCount(ImageType, 40, 8000);
+    // A second's pictures; the long limit is for slow (sanitized, loaded) runs.
+    const QList<QByteArray> images = s.client.waitForCount(ImageType, 40, 60000);
     ASSERT_GE(images.size(), 40);
 
     QMap<int, std::vector<double>> sound;
