@@ -2,6 +2,7 @@
 // handlers, local control, the one-second tick and the test panel's transport and time-out controls.
 #include "app/CameraButtonPanel.h"
 #include "app/CameraSelection.h"
+#include "app/CustomButton.h"
 #include "app/LocalControl.h"
 #include "app/TfrmController.h"
 #include "app/UnitStatus.h"
@@ -12,11 +13,13 @@
 #include "discovery/Discovery.h"
 #include "platform/InstanceRegistry.h"
 #include "protocol/TUDPMessageServer.h"
+#include "search/ui/TfrmPOS.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/ControlTransportChoice.h"
 #include "session/ReplyTable.h"
 #include "session/Session.h"
 #include "session/SessionHandOver.h"
+#include "session/StartModes.h"
 #include "session/UnitIdentity.h"
 #include "video/TTCPClient.h"
 
@@ -27,6 +30,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -98,7 +103,18 @@ void TfrmController::wireTestPanel()
     hooks.oemStorePath = [this] {
         return m_paths.recentStorePath();
     };
+    hooks.addPosText = [this](const QStringList& lines) {
+        for (const QString& line : lines)
+            m_frmPOS->Memo1()->appendPlainText(line);
+    };
     panel.setHooks(std::move(hooks));
+    // The custom button's scratch list: the window title it brings up, once a start request defines it.
+    connect(&m_session->startModes(), &StartModes::startRequestChanged, panel.lstCustomLaunchApp(),
+            [this, list = panel.lstCustomLaunchApp()] {
+                list->clear();
+                if (m_customButton->defined())
+                    list->addItem(m_customButton->target());
+            });
 }
 
 void TfrmController::wireControlHandlers()

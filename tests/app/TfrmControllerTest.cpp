@@ -7,6 +7,7 @@
 #include "diagnostics/TfrmDebug.h"
 #include "dialogs/TfrmInfo.h"
 #include "platform/InstanceRegistry.h"
+#include "search/ui/TfrmPOS.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
 #include "tests/support/InstanceNumber.h"
@@ -222,6 +223,12 @@ TEST_F(ControllerTest, TheTestPanelReachesTheWindowsSessionAndStore)
     const QStringList positions = part<QPlainTextEdit>(*panel, "memoBMPPos")->toPlainText().split(u'\n');
     EXPECT_TRUE(positions.contains(TestPanel::BitmapPositionLine(
         QStringLiteral("pnlTesting"), QRect(panel->mapTo(c.get(), QPoint(0, 0)), panel->size()))));
+
+    // Pos Text fills the Text window's pane.
+    part<QPushButton>(*panel, "Button2")->click();
+    const QStringList pane = c->frmPOS().Memo1()->toPlainText().split(u'\n');
+    EXPECT_EQ(pane.size(), 50);
+    EXPECT_EQ(pane.back(), QStringLiteral("12345678901234567890123456789012345678901234567890"));
 
     part<QPushButton>(*panel, "Button1")->click();
     EXPECT_FALSE(panel->isVisible());
