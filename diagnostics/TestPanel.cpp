@@ -22,7 +22,7 @@ namespace {
 
 constexpr int PosTextLines = 50;
 
-QGroupBox* Group(const QString& title, QWidget* parent, QLayout*& layout)
+QGroupBox* Group(const QString& title, QWidget* parent, QVBoxLayout*& layout)
 {
     auto* group = new QGroupBox(title, parent);
     layout = new QVBoxLayout(group);
@@ -44,25 +44,24 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
     outer->setContentsMargins(2, 2, 2, 2);
     outer->addWidget(scroll);
     auto* panel = new QVBoxLayout(content);
-    const auto add = [panel](QWidget* w) {
+    const auto add = [panel](auto* w) {
         panel->addWidget(w);
         return w;
     };
 
-    connect(static_cast<QPushButton*>(add(button(tr("CLOSE"), "Button1"))), &QPushButton::clicked, this,
-            &TestPanel::Button1Click);
+    connect(add(button(tr("CLOSE"), "Button1")), &QPushButton::clicked, this, &TestPanel::Button1Click);
     m_lblUDPStatus = new QLabel(content);
     m_lblUDPStatus->setObjectName(QStringLiteral("lblUDPStatus"));
     add(m_lblUDPStatus);
     QPushButton* udpPort = button(tr("UDP Port"), "cmdUDPPort");
     udpPort->hide();
     connect(udpPort, &QPushButton::clicked, this, &TestPanel::cmdUDPPortClick);
-    m_cmdSystemStatus = static_cast<QPushButton*>(add(button(tr("System Status"), "cmdSystemStatus")));
+    m_cmdSystemStatus = add(button(tr("System Status"), "cmdSystemStatus"));
 
-    QLayout* quadLayout = nullptr;
+    QVBoxLayout* quadLayout = nullptr;
     QGroupBox* quads = Group(tr("Active Quad"), content, quadLayout);
     auto* quadRow = new QHBoxLayout;
-    static_cast<QVBoxLayout*>(quadLayout)->addLayout(quadRow);
+    quadLayout->addLayout(quadRow);
     for (int tile = 1; tile <= 4; ++tile) {
         auto* quad = new QPushButton(QString::number(tile), quads);
         quad->setObjectName(QStringLiteral("spcmdQuad%1").arg(tile));
@@ -73,21 +72,20 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
     add(quads);
 
     // Never enabled: the viewer has no activity detection settings of its own.
-    QLayout* activityLayout = nullptr;
+    QVBoxLayout* activityLayout = nullptr;
     QGroupBox* activity = Group(tr("Activity Detection"), content, activityLayout);
     activity->setObjectName(QStringLiteral("grpActivityDetection"));
     activityLayout->addWidget(new QCheckBox(tr("Enabled"), activity));
     activity->setEnabled(false);
     add(activity);
 
-    connect(static_cast<QPushButton*>(add(button(tr("Unit ID"), "cmdShowMAC"))), &QPushButton::clicked, this,
-            &TestPanel::cmdShowMACClick);
+    connect(add(button(tr("Unit ID"), "cmdShowMAC")), &QPushButton::clicked, this, &TestPanel::cmdShowMACClick);
     m_lblMAC = new QLabel(content);
     m_lblMAC->setObjectName(QStringLiteral("lblMAC"));
     m_lblMAC->setTextInteractionFlags(Qt::TextSelectableByMouse);
     add(m_lblMAC);
 
-    QLayout* instanceLayout = nullptr;
+    QVBoxLayout* instanceLayout = nullptr;
     QGroupBox* instances = Group(tr("Previous Instance control (required)"), content, instanceLayout);
     auto* cmdInstances = new QPushButton(tr("Instances"), instances);
     cmdInstances->setObjectName(QStringLiteral("cmdCreateInstanceList"));
@@ -106,17 +104,17 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
     connect(cmdHandle, &QPushButton::clicked, this, &TestPanel::cmdHandleClick);
     add(instances);
 
-    m_cmdUDPCheck = static_cast<QPushButton*>(add(button(tr("UDP Check"), "cmdUDPCheck")));
+    m_cmdUDPCheck = add(button(tr("UDP Check"), "cmdUDPCheck"));
     m_chkIgnoreUDPCheckReply = new QCheckBox(tr("Ignore UDP Check Reply"), content);
     m_chkIgnoreUDPCheckReply->setObjectName(QStringLiteral("chkIgnoreUDPCheckReply"));
     add(m_chkIgnoreUDPCheckReply);
     m_chkForceTCP = new QCheckBox(tr("Force TCP"), content);
     m_chkForceTCP->setObjectName(QStringLiteral("chkForceTCP"));
     add(m_chkForceTCP);
-    m_cmdStopSocketRead = static_cast<QPushButton*>(add(button(tr("Stop Reading from Socket"), "cmdStopSocketRead")));
+    m_cmdStopSocketRead = add(button(tr("Stop Reading from Socket"), "cmdStopSocketRead"));
     connect(m_cmdStopSocketRead, &QPushButton::clicked, this, &TestPanel::cmdStopSocketReadClick);
 
-    QLayout* timeoutLayout = nullptr;
+    QVBoxLayout* timeoutLayout = nullptr;
     QGroupBox* timeout = Group(tr("Image Timeout"), content, timeoutLayout);
     m_optIgnoreImageTimeout = new QRadioButton(tr("Ignore Image Timeout"), timeout);
     m_optDefaultImageTimeout = new QRadioButton(tr("Use Default Timeout"), timeout);
@@ -155,8 +153,8 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
     m_lstCustomLaunchApp->setMaximumHeight(60);
     add(m_lstCustomLaunchApp);
 
-    connect(static_cast<QPushButton*>(add(button(tr("Get Bitmap Positions"), "cmdGetBitmapPositions"))),
-            &QPushButton::clicked, this, &TestPanel::cmdGetBitmapPositionsClick);
+    connect(add(button(tr("Get Bitmap Positions"), "cmdGetBitmapPositions")), &QPushButton::clicked, this,
+            &TestPanel::cmdGetBitmapPositionsClick);
     m_memoBMPPos = new QPlainTextEdit(content);
     m_memoBMPPos->setObjectName(QStringLiteral("memoBMPPos"));
     m_memoBMPPos->setAccessibleName(tr("Bitmap Positions"));
@@ -165,8 +163,7 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
     m_memoBMPPos->setMinimumHeight(80);
     add(m_memoBMPPos);
 
-    connect(static_cast<QPushButton*>(add(button(tr("Pos Text"), "Button2"))), &QPushButton::clicked, this,
-            &TestPanel::Button2Click);
+    connect(add(button(tr("Pos Text"), "Button2")), &QPushButton::clicked, this, &TestPanel::Button2Click);
     panel->addStretch();
 }
 
