@@ -56,18 +56,6 @@ void EventService::buildLog(qint32 startSeconds)
     Log(m_unit, QStringLiteral("event log of %1 events (seed %2)").arg(m_log.events().size()).arg(options.eventsSeed));
 }
 
-EventService::Search* EventService::searchOf(VideoSession* session)
-{
-    if (!session)
-        return nullptr;
-    auto it = m_searches.find(session);
-    if (it == m_searches.end()) {
-        it = m_searches.insert(session, {});
-        connect(session, &QObject::destroyed, this, [this, session] { m_searches.remove(session); });
-    }
-    return &*it;
-}
-
 void EventService::handleFilter(const ControlRequest& request)
 {
     const int delayMs = m_unit.options->eventFilterDelayMs;
@@ -81,7 +69,7 @@ void EventService::answerFilter(const ControlRequest& request)
 {
     const quint32 channelId = request.message.header().channelId;
     const Messages::EventFilterRequest body = Messages::ReadEventFilterRequest(request.message);
-    Search* search = searchOf(request.session);
+    Search* search = m_searches.of(request.session);
     if (!search)
         return;
     search->filterNumber = body.filterNumber;
@@ -123,7 +111,7 @@ void EventService::handleEvents(const ControlRequest& request)
         Log(m_unit, QStringLiteral("EventsRequest from %1 not answered (fault)").arg(request.peer.toString()));
         return;
     }
-    const Search* search = searchOf(request.session);
+    const Search* search = m_searches.of(request.session);
     // Without the right there is nothing to read; every reply is then past the end.
     const bool allowed = request.session && request.session->hasRight(EventRight);
     quint32 count = body.count;
@@ -176,7 +164,7 @@ quint32 EventService::footageOf(const ControlRequest& request, quint32 eventNumb
         return NoExportRight;
     }
     // Event numbers are those of the channel's current search, as the viewer's list shows them.
-    const Search* search = searchOf(request.session);
+    const Search* search = m_searches.of(request.session);
     if (!search || eventNumber < 1 || eventNumber > quint64(search->found.size())) {
         Log(m_unit, QStringLiteral("event data for event %1 refused: not in the current search").arg(eventNumber));
         return UnknownEvent;

@@ -2,8 +2,8 @@
 
 #include "protocol/SearchMessages.h"
 #include "unit/EventLog.h"
+#include "unit/PerSession.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -56,10 +56,9 @@ private:
     void handleEventData(const ControlRequest& request);
     // Fills the camera and range of an event's footage; the result code.
     quint32 footageOf(const ControlRequest& request, quint32 eventNumber, Messages::EventDataReply& reply);
-    Search* searchOf(VideoSession* session);
 
     UnitContext& m_unit;
     ControlService& m_control;
     EventLog m_log;
-    QHash<VideoSession*, Search> m_searches;
+    PerSession<Search> m_searches{this};
 };

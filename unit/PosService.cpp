@@ -63,18 +63,6 @@ void PosService::open(qint32 startSeconds)
                     .arg(m_till->openingSeconds()));
 }
 
-PosService::Search* PosService::searchOf(VideoSession* session)
-{
-    if (!session)
-        return nullptr;
-    auto it = m_searches.find(session);
-    if (it == m_searches.end()) {
-        it = m_searches.insert(session, {});
-        connect(session, &QObject::destroyed, this, [this, session] { m_searches.remove(session); });
-    }
-    return &*it;
-}
-
 void PosService::handleFilter(const ControlRequest& request)
 {
     const int delayMs = m_unit.options->posFilterDelayMs;
@@ -88,7 +76,7 @@ void PosService::answerFilter(const ControlRequest& request)
 {
     const quint32 channelId = request.message.header().channelId;
     const Messages::PosFilterRequest body = Messages::ReadPosFilterRequest(request.message);
-    Search* search = searchOf(request.session);
+    Search* search = m_searches.of(request.session);
     if (!search || !m_till)
         return;
     *search = Search{};
@@ -163,7 +151,7 @@ void PosService::tick()
 void PosService::handleLines(const ControlRequest& request)
 {
     const Messages::PosLinesRequest body = Messages::ReadPosLinesRequest(request.message);
-    Search* search = searchOf(request.session);
+    Search* search = m_searches.of(request.session);
     if (!search)
         return;
     if (body.firstLine == -1 && body.lineCount == -1) {
@@ -223,7 +211,7 @@ void PosService::handleData(const ControlRequest& request)
     reply.firstWord = body.filterNumber;
     reply.lineNumber = body.lineNumber;
     reply.flags = 0x1;
-    const Search* search = searchOf(request.session);
+    const Search* search = m_searches.of(request.session);
     const qint64 nowSeconds = m_unit.state->nowMs() / 1000;
     if (!request.session || !request.session->hasRight(ExportRight) || !request.session->hasRight(TextRight)) {
         Log(m_unit, QStringLiteral("user \"%1\" lacks the Export or Text right: POS data refused")

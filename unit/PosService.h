@@ -2,9 +2,9 @@
 
 #include "protocol/SearchMessages.h"
 #include "unit/ControlRoute.h"
+#include "unit/PerSession.h"
 #include "unit/PosTill.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -65,11 +65,10 @@ private:
     void answerLines(const ControlRoute& route, const Search& search, const Messages::PosLinesRequest& body);
     void handleData(const ControlRequest& request);
     void tick();
-    Search* searchOf(VideoSession* session);
 
     UnitContext& m_unit;
     ControlService& m_control;
     std::unique_ptr<PosTill> m_till;
-    QHash<VideoSession*, Search> m_searches;
+    PerSession<Search> m_searches{this};
     QTimer m_ticker;
 };
