@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -92,8 +93,14 @@ int main(int argc, char** argv)
                       QStringLiteral("-L"),
                       QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (server.state() != QProcess::NotRunning && !QFileInfo::exists(socket) &&
-               std::chrono::steady_clock::now() < deadline)
+        // The socket's file appears when the server binds it, a moment before it listens: wait until a
+        // client is accepted, or the first test's connection may be refused.
+        const auto accepting = [&socket] {
+            QLocalSocket probe;
+            probe.connectToServer(socket);
+            return probe.waitForConnected(100);
+        };
+        while (server.state() != QProcess::NotRunning && !accepting() && std::chrono::steady_clock::now() < deadline)
             server.waitForReadyRead(100);
         if (QFileInfo::exists(socket)) {
             g_sink.server = QStringLiteral("unix:") + socket;
