@@ -17,14 +17,21 @@ QString LineOf(const Favourite& favourite)
     return favourite.address + QLatin1Char('=') + favourite.name;
 }
 
-// The exchange sort of the list: each position against every later one, from the last down.
-template <typename OutOfOrder>
-void ExchangeSort(QList<Favourite>& entries, OutOfOrder outOfOrder)
+// The exchange sort of the list: each position against every later one, from the last down. Each entry's
+// key is made once, not once per comparison: a long list would otherwise build its strings n^2 times.
+template <typename KeyOf, typename OutOfOrder>
+void ExchangeSort(QList<Favourite>& entries, KeyOf keyOf, OutOfOrder outOfOrder)
 {
+    QStringList keys;
+    keys.reserve(entries.size());
+    for (const Favourite& favourite : entries)
+        keys.append(keyOf(favourite));
     for (qsizetype i = 0; i < entries.size(); ++i)
         for (qsizetype j = entries.size() - 1; j > i; --j)
-            if (outOfOrder(entries.at(i), entries.at(j)))
+            if (outOfOrder(keys.at(i), keys.at(j))) {
                 entries.swapItemsAt(i, j);
+                keys.swapItemsAt(i, j);
+            }
 }
 
 } // namespace
@@ -164,17 +171,19 @@ void Favourites::sortEntries()
 {
     if (m_sortKey == SortKey::Name) {
         const bool largerFirst = m_directionFlag;
-        ExchangeSort(m_entries, [largerFirst](const Favourite& first, const Favourite& later) {
-            const int order = QString::compare(first.name.toUpper(), later.name.toUpper(), Qt::CaseSensitive);
-            return largerFirst ? order < 0 : order > 0;
-        });
+        ExchangeSort(
+            m_entries, [](const Favourite& favourite) { return favourite.name.toUpper(); },
+            [largerFirst](const QString& first, const QString& later) {
+                const int order = QString::compare(first, later, Qt::CaseSensitive);
+                return largerFirst ? order < 0 : order > 0;
+            });
     } else if (m_directionFlag) {
         std::stable_sort(m_entries.begin(), m_entries.end(), [](const Favourite& a, const Favourite& b) {
             return QString::compare(LineOf(a), LineOf(b), Qt::CaseInsensitive) < 0;
         });
     } else {
-        ExchangeSort(m_entries, [](const Favourite& first, const Favourite& later) {
-            return QString::compare(LineOf(first), LineOf(later), Qt::CaseSensitive) < 0;
+        ExchangeSort(m_entries, LineOf, [](const QString& first, const QString& later) {
+            return QString::compare(first, later, Qt::CaseSensitive) < 0;
         });
     }
 }
