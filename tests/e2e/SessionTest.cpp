@@ -10,6 +10,7 @@
 #include "video/TTCPClient.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -241,6 +242,30 @@ TEST_F(Session, ClosingTheWindowWhilePicturesStreamEndsCleanly)
     // The display thread stops with the window; pictures still queued for the tiles are abandoned.
     m_viewer.reset();
     EXPECT_TRUE(ServePostedEvents());
+}
+
+TEST_F(Session, RepeatedConnectsLeaveNoObjectsBehind)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "4"});
+    const auto objectCount = [&] {
+        return std::pair{viewer().findChildren<QObject*>().size(), QApplication::allWidgets().size()};
+    };
+    const auto cycle = [&] {
+        QSignalSpy pictures(part<TClientDisplay>(viewer()), &TClientDisplay::pictureDecoded);
+        ASSERT_TRUE(loginAndWait());
+        ASSERT_TRUE(WaitFor([&] { return pictures.size() >= 4; }));
+        part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
+        ASSERT_TRUE(WaitFor([&] { return !viewer().session().isLoggedIn(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    const auto before = objectCount();
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    const auto after = objectCount();
+    EXPECT_EQ(after.first, before.first);
+    EXPECT_EQ(after.second, before.second);
 }
 
 } // namespace
