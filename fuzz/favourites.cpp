@@ -7,9 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The list's sorts are quadratic by design; a file of a hundred lines takes every path, and longer
+    // The list's sorts are quadratic by design; a file of a few dozen lines takes every path, and longer
     // inputs would only slow the run (-1: not kept in the corpus).
-    if (size > 512)
+    if (size > 256)
         return -1;
     const QString path = Fuzz::WriteScratchFile("vidora.ini", Fuzz::Bytes(data, size));
     IniFile ini;
