@@ -1,5 +1,5 @@
 // A session once the unit has answered: what its reply sets up, the unit ending it, nudges, the no-picture
-// watchdog and closing the window while pictures stream in.
+// watchdog, closing the window while pictures stream in, and repeated connects.
 #include "../app/WindowParts.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
@@ -250,19 +250,22 @@ TEST_F(Session, RepeatedConnectsLeaveNoObjectsBehind)
     const auto objectCount = [&] {
         return std::pair{viewer().findChildren<QObject*>().size(), QApplication::allWidgets().size()};
     };
+    // Connect, wait for pictures, disconnect, and let deferred deletions run.
     const auto cycle = [&] {
         QSignalSpy pictures(part<TClientDisplay>(viewer()), &TClientDisplay::pictureDecoded);
-        ASSERT_TRUE(loginAndWait());
-        ASSERT_TRUE(WaitFor([&] { return pictures.size() >= 4; }));
+        if (!loginAndWait() || !WaitFor([&] { return pictures.size() >= 4; }))
+            return false;
         part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
-        ASSERT_TRUE(WaitFor([&] { return !viewer().session().isLoggedIn(); }));
+        if (!WaitFor([&] { return !viewer().session().isLoggedIn(); }))
+            return false;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
     };
     for (int i = 0; i < 3; ++i)
-        cycle();
+        ASSERT_TRUE(cycle()) << "cycle " << i;
     const auto before = objectCount();
     for (int i = 0; i < 10; ++i)
-        cycle();
+        ASSERT_TRUE(cycle()) << "cycle " << 3 + i;
     const auto after = objectCount();
     EXPECT_EQ(after.first, before.first);
     EXPECT_EQ(after.second, before.second);
