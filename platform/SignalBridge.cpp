@@ -39,6 +39,9 @@ SignalBridge::SignalBridge(QObject* parent) : QObject(parent)
     connect(m_notifier, &QSocketNotifier::activated, this, &SignalBridge::onReadable);
     install(SIGINT, onSignal);
     install(SIGTERM, onSignal);
+    // A file-size limit (ulimit -f) would otherwise kill the program in the middle of a write; ignored, the
+    // write past the limit fails with EFBIG ("File too large"), which the writer reports and cleans up.
+    install(SIGXFSZ, SIG_IGN);
 }
 
 SignalBridge::~SignalBridge()
