@@ -1,5 +1,8 @@
 #include "export/ArchiveFiles.h"
 
+#include "platform/SafeFile.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -37,42 +40,86 @@ QString SplitName(const QString& baseName, int sequence)
 
 } // namespace ArchiveFiles
 
+ArchiveFile::ArchiveFile() = default;
+
+ArchiveFile::~ArchiveFile()
+{
+    discard();
+}
+
 bool ArchiveFile::create(const QString& name)
 {
-    close();
-    m_written = 0;
+    discard();
+    m_firstName = name;
+    return startPart(name);
+}
+
+bool ArchiveFile::startPart(const QString& name)
+{
     m_error.clear();
-    m_file.setFileName(name);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        m_error = m_file.errorString();
+    if (!m_parts.empty() && !m_parts.back()->finish()) {
+        m_error = m_parts.back()->errorString();
         return false;
     }
+    auto part = std::make_unique<SafeFile>();
+    if (!part->open(name)) {
+        m_error = part->errorString();
+        return false;
+    }
+    part->failAfterBytes = failAfterBytes;
+    m_parts.push_back(std::move(part));
     return true;
 }
 
 bool ArchiveFile::write(QByteArrayView payload)
 {
-    if (!m_file.isOpen()) {
+    if (m_parts.empty()) {
         m_error = QStringLiteral("the file is not open");
         return false;
     }
-    if (failAfterBytes >= 0 && m_written + payload.size() > failAfterBytes) {
-        m_error = QStringLiteral("No space left on device");
-        return false;
+    SafeFile& part = *m_parts.back();
+    part.failAfterBytes = failAfterBytes;
+    if (part.write(payload))
+        return true;
+    m_error = part.errorString();
+    return false;
+}
+
+bool ArchiveFile::commit()
+{
+    for (const auto& part : m_parts) {
+        if (!part->commit()) {
+            m_error = part->errorString();
+            discard();
+            return false;
+        }
     }
-    const qint64 done = m_file.write(payload.data(), payload.size());
-    if (done != payload.size()) {
-        m_error = m_file.errorString();
-        if (done > 0)
-            m_written += done;
-        return false;
-    }
-    m_written += done;
+    removeStaleParts();
+    m_parts.clear();
     return true;
 }
 
-void ArchiveFile::close()
+void ArchiveFile::removeStaleParts()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    // Parts of an earlier export are numbered on from where this one ended; a gap ends the series.
+    for (int sequence = int(m_parts.size()); sequence < 10000; ++sequence) {
+        const QString stale = ArchiveFiles::SplitName(m_firstName, sequence);
+        if (!QFileInfo(stale).isFile() || !QFile::remove(stale))
+            break;
+    }
+}
+
+void ArchiveFile::discard()
+{
+    m_parts.clear(); // each part removes its temporary
+}
+
+QString ArchiveFile::name() const
+{
+    return m_parts.empty() ? QString() : m_parts.back()->finalName();
+}
+
+qint64 ArchiveFile::written() const
+{
+    return m_parts.empty() ? 0 : m_parts.back()->written();
 }

@@ -18,7 +18,8 @@ QList<QCommandLineOption> Options()
                         "environment variable VIDORA_PASSWORD, else from a prompt. It is never taken from the "
                         "command line."),
          QStringLiteral("FILE")},
-        {QStringLiteral("cameras"), QStringLiteral("Cameras to export: \"all\" or numbers and ranges, e.g. 1,3,5-8."),
+        {QStringLiteral("cameras"),
+         QStringLiteral("Cameras to export: \"all\" (every camera the unit has) or numbers and ranges, e.g. 1,3,5-8."),
          QStringLiteral("LIST")},
         {QStringLiteral("from"), QStringLiteral("First moment, \"YYYY-MM-DD HH:MM:SS\" on the unit's clock."),
          QStringLiteral("TIME")},
@@ -29,7 +30,7 @@ QList<QCommandLineOption> Options()
          QStringLiteral("FILE")},
         {QStringLiteral("split"),
          QStringLiteral("Start a new file after MB megabytes (1,000,000 bytes); default never."), QStringLiteral("MB")},
-        {QStringLiteral("overwrite"), QStringLiteral("Replace an existing archive file.")},
+        {QStringLiteral("overwrite"), QStringLiteral("Replace existing archive files once the export is complete.")},
         {QStringLiteral("timeout"), QStringLiteral("Seconds allowed for the data login (default 30)."),
          QStringLiteral("S")},
         {QStringLiteral("no-progress"), QStringLiteral("No progress bar on the terminal.")},
@@ -52,19 +53,25 @@ QString ExportOptions::HelpText()
         "  --user NAME          User name for the unit's login.\n"
         "  --password-file FILE Password from the first line of FILE; else from VIDORA_PASSWORD, else a prompt.\n"
         "                       The password is never accepted on the command line.\n"
-        "  --cameras LIST       \"all\" or camera numbers and ranges, e.g. 1,3,5-8.\n"
+        "  --cameras LIST       \"all\" (every camera the unit has) or camera numbers and ranges, e.g. 1,3,5-8.\n"
         "  --from TIME          First moment, \"YYYY-MM-DD HH:MM:SS\" on the unit's clock (sent as typed).\n"
         "  --to TIME            Last moment, same form.\n"
         "  --output FILE        Archive file; \".qxi\" is appended to a name without an extension.\n"
         "  --split MB           Start a new file after MB megabytes (1,000,000 bytes): FILE0001, FILE0002, ...\n"
-        "  --overwrite          Replace an existing archive file.\n"
+        "  --overwrite          Replace an existing archive file (and split files of that name) once the export\n"
+        "                       is complete; until then, and after a failure, they stay as they were.\n"
         "  --timeout S          Seconds allowed for the data login (default 30).\n"
         "  --no-progress        No progress bar on the terminal.\n"
         "  --help               This text.\n"
         "\n"
-        "Exit codes: 0 the unit said the export is complete and every picture was written; 1 bad command line;\n"
-        "2 login or export refused; 3 time-out (no login in time, or the unit fell silent); 4 a file could not be\n"
-        "written (full disk, missing folder); 5 the connection broke or could not be opened; 6 cancelled.\n");
+        "Files are written under hidden temporary names (.FILE.PID.part) beside FILE and get their names only when\n"
+        "the export is complete; a failed export leaves no file behind. Temporaries left by a killed export are\n"
+        "removed by the next export into that folder.\n"
+        "\n"
+        "Exit codes: 0 the unit said the export is complete and every picture was checked and written; 1 bad\n"
+        "command line; 2 login or export refused; 3 time-out (no login in time, or the unit fell silent); 4 a file\n"
+        "could not be written (full disk, file too large, missing folder); 5 the unit is unreachable or stopped\n"
+        "before the end of the export; 6 cancelled; 7 the unit sent a damaged picture or one not asked for.\n");
 }
 
 std::optional<UnitClock::UnitTime> ExportOptions::ParseTime(const QString& text)
@@ -90,8 +97,9 @@ std::optional<UnitClock::UnitTime> ExportOptions::ParseTime(const QString& text)
 
 std::optional<quint32> ExportOptions::ParseCameras(const QString& text)
 {
+    // Which cameras a unit has is known once it answers the login.
     if (text.trimmed().compare(QStringLiteral("all"), Qt::CaseInsensitive) == 0)
-        return 0xFFFFu;
+        return 0u;
     quint32 mask = 0;
     const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
     if (parts.isEmpty())

@@ -13,7 +13,7 @@ struct ExportOptions
     quint16 port = 8234;
     QString user;
     QString passwordFile; // empty: VIDORA_PASSWORD, else a prompt
-    quint32 cameras = 0;
+    quint32 cameras = 0;  // 0: every camera the unit has ("all"), learnt from its connect reply
     UnitClock::UnitTime from;
     UnitClock::UnitTime to;
     QString output;
@@ -32,6 +32,7 @@ struct ExportOptions
         WriteFailed = 4,
         ConnectionLost = 5,
         Cancelled = 6,
+        BadData = 7, // the unit sent a damaged picture, or one not asked for
     };
 
     // Nothing (and error set) on bad input; helpText is set for --help.
@@ -39,6 +40,6 @@ struct ExportOptions
     static QString HelpText();
     // "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DDTHH:MM:SS") on the unit's clock, taken as typed.
     static std::optional<UnitClock::UnitTime> ParseTime(const QString& text);
-    // "all" or a list of camera numbers and ranges: "1,3,5-8".
+    // "all" (0: the unit's cameras) or a list of camera numbers and ranges: "1,3,5-8".
     static std::optional<quint32> ParseCameras(const QString& text);
 };

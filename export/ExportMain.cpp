@@ -6,11 +6,14 @@
 #include "export/ProgressText.h"
 #include "export/TTCPFileClient.h"
 #include "platform/PasswordFile.h"
+#include "platform/SignalBridge.h"
 #include "protocol/StatusMessages.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUdpSocket>
 #include <cstdio>
@@ -96,11 +99,29 @@ int ExitCodeOf(ExportWorkflow::Ending ending)
         return ExportOptions::TimedOut;
     case ExportWorkflow::Ending::WriteFailed:
         return ExportOptions::WriteFailed;
+    case ExportWorkflow::Ending::BadData:
+        return ExportOptions::BadData;
     case ExportWorkflow::Ending::ConnectionLost:
     case ExportWorkflow::Ending::None:
         break;
     }
     return ExportOptions::ConnectionLost;
+}
+
+// A moment on the unit's clock as the command line takes it.
+QString UnitTimeText(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// "1600 pictures from 2026-12-13 09:00:00 to 2026-12-13 09:00:39": what the files hold.
+QString CoveredText(const ExportProgress& progress)
+{
+    if (!progress.firstPicture || !progress.lastPicture)
+        return QStringLiteral("%1 pictures").arg(progress.packets);
+    return QStringLiteral("%1 pictures from %2 to %3")
+        .arg(progress.packets)
+        .arg(UnitTimeText(*progress.firstPicture), UnitTimeText(*progress.lastPicture));
 }
 
 } // namespace
@@ -109,6 +130,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vidora-export"));
+    // Ctrl-C and SIGTERM cancel the export (its temporaries go) instead of killing it half-way; a file-size
+    // limit fails the write with "File too large" instead of killing the program.
+    SignalBridge signals_;
     QString error, help;
     const std::optional<ExportOptions> parsed = ExportOptions::Parse(QCoreApplication::arguments(), &error, &help);
     if (!help.isEmpty()) {
@@ -176,20 +200,23 @@ int main(int argc, char** argv)
         if (terminal)
             Print(QStringLiteral("\n"));
         exitCode = loginTimedOut ? int(ExportOptions::TimedOut) : ExitCodeOf(workflow.lastEnding());
-        Print(QStringLiteral("vidora-export: %1: %2 pictures, %3 bytes in %4 file(s)\n")
-                  .arg(text)
-                  .arg(progress.packets)
-                  .arg(progress.bytesWritten)
-                  .arg(progress.files));
+        if (workflow.lastEnding() == ExportWorkflow::Ending::Complete)
+            Print(QStringLiteral("vidora-export: %1: %2, %3 bytes in %4 file(s)\n")
+                      .arg(text, CoveredText(progress))
+                      .arg(progress.bytesWritten)
+                      .arg(progress.files));
+        else
+            Print(
+                QStringLiteral("vidora-export: %1; no file written (%2 received)\n").arg(text, CoveredText(progress)));
         QTimer::singleShot(0, &app, [exitCode] { QCoreApplication::exit(exitCode); });
     });
     QTimer loginLimit;
     loginLimit.setSingleShot(true);
     QObject::connect(&loginLimit, &QTimer::timeout, &app, [&] {
         if (workflow.ExportInProgress() && !workflow.dataConnected()) {
-            Print(QStringLiteral("vidora-export: no data login within %1 s\n").arg(options.timeoutSeconds));
             loginTimedOut = true;
-            workflow.CancelFileExport();
+            workflow.abandonExport(ExportWorkflow::Ending::TimedOut,
+                                   QStringLiteral("Timed out: no data login within %1 s").arg(options.timeoutSeconds));
         }
     });
 
@@ -198,8 +225,17 @@ int main(int argc, char** argv)
     login.port = options.port;
     login.userName = options.user.toUtf8();
     login.password = password;
-    if (!workflow.RetrieveFileExportFromUnit(login, options.cameras, options.output, options.to, options.from))
+    QObject::connect(&signals_, &SignalBridge::terminationRequested, &app, [&](int) {
+        if (workflow.ExportInProgress())
+            workflow.CancelFileExport();
+        else
+            QCoreApplication::exit(ExportOptions::Cancelled);
+    });
+    if (!workflow.RetrieveFileExportFromUnit(login, options.cameras, options.output, options.to, options.from)) {
+        if (!workflow.archive().errorString().isEmpty())
+            Print(QStringLiteral("vidora-export: %1: %2\n").arg(options.output, workflow.archive().errorString()));
         return ExportOptions::WriteFailed;
+    }
     loginLimit.start(options.timeoutSeconds * 1000);
     return app.exec();
 }

@@ -2,11 +2,13 @@
 
 #include "diagnostics/DebugLog.h"
 #include "export/TTCPFileClient.h"
+#include "platform/SafeFile.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
+#include "protocol/SilenceLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,10 +55,9 @@ ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject
         if (!m_closingChannel && m_exportInProgress && !m_ended && m_dataLoginState != InProgress) {
             Log(Diagnostics::General, "MyTCPFileDisconnectingHandler : data channel closed before the end of data");
             DataDisconnect();
-            closeArchive("MyTCPFileDisconnectingHandler : Data File open - closing...");
-            m_clearProgress = true;
-            setProgressText(tr("File export failed"));
-            finish(Ending::ConnectionLost, tr("The unit closed the data channel"));
+            endFailed(Ending::ConnectionLost,
+                      tr("The unit closed the data channel after %1 pictures, before the end of the export")
+                          .arg(m_packetCount));
         }
     };
     m_client.OnTCPFileNudge = [this](TTCPFileClient&, const QString&, const Wire::MessageView&) {
@@ -111,12 +112,34 @@ void ExportWorkflow::setDataLoginState(int state)
     Log(Diagnostics::General, QStringLiteral("Data Login State set : ") + QLatin1String(name));
 }
 
-void ExportWorkflow::closeArchive(const char* line)
+void ExportWorkflow::discardArchive(const char* line)
 {
     if (!m_archive.isOpen())
         return;
     Log(Diagnostics::General, line);
-    m_archive.close();
+    // What an unfinished export wrote goes with it: files of the same names stay as they were.
+    m_archive.discard();
+}
+
+void ExportWorkflow::endFailed(Ending ending, const QString& text)
+{
+    discardArchive("Data file is open - closing...");
+    m_clearProgress = true;
+    setProgressText(tr("File export failed"));
+    finish(ending, text);
+}
+
+void ExportWorkflow::abandonExport(Ending why, const QString& text)
+{
+    if (!m_exportInProgress || m_ended)
+        return;
+    Log(Diagnostics::General, QStringLiteral("Export abandoned : ") + text);
+    if (m_dataConnected && SendAbortData) {
+        Log(Diagnostics::Messages, "Sending Abort Data message");
+        SendAbortData(m_dataChannelId);
+    }
+    DataDisconnect();
+    endFailed(why, text);
 }
 
 void ExportWorkflow::finish(Ending ending, const QString& text)
@@ -135,13 +158,19 @@ bool ExportWorkflow::RetrieveFileExportFromUnit(const ExportLogin& login, quint3
                                                 UnitClock::UnitTime end, UnitClock::UnitTime start)
 {
     Log(Diagnostics::FunctionTrace, "RetrieveFileExportFromUnit()");
-    if (QFileInfo::exists(fileName)) {
+    // Temporaries of an export whose program was killed are of no use to anyone.
+    if (const int removed = SafeFile::RemoveStaleTemporaries(QFileInfo(fileName).absolutePath()); removed > 0)
+        Log(Diagnostics::General,
+            QStringLiteral("Removed %1 temporary file(s) of exports that did not finish").arg(removed));
+    // The question covers the split parts of an earlier export of that name too: a complete export
+    // replaces them (and removes those it does not reach). Nothing is replaced before it completes.
+    if (QFileInfo::exists(fileName) || QFileInfo::exists(ArchiveFiles::SplitName(fileName, 1))) {
         if (!m_view.askOverwrite(fileName))
             return false;
-        QFile::remove(fileName);
     }
     if (!m_archive.create(fileName)) {
         Log(Diagnostics::General, "File creation failed");
+        Log(Diagnostics::General, fileName + QStringLiteral(" : ") + m_archive.errorString());
         m_view.showNotice(ExportView::Notice::Error, tr("File Error"), tr("Failed to create file!"));
         return false;
     }
@@ -153,6 +182,8 @@ bool ExportWorkflow::RetrieveFileExportFromUnit(const ExportLogin& login, quint3
     control.requestStart = start;
     control.requestEnd = end;
     control.cameraMask = cameraMask;
+    m_allCameras = cameraMask == AllUnitCameras;
+    m_check.start(cameraMask, start.seconds, end.seconds);
     control.userName = login.userName;
     control.password = login.password;
 
@@ -257,7 +288,13 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
                                  : QStringLiteral("MyTCPFileConnectReplyHandler");
     Log(Diagnostics::FunctionTrace, name + QStringLiteral("()"));
     m_dataChannelId = message.header().channelId;
-    m_dataMaxMsgTimeout = message.u32(MaxMsgTimeoutOffset);
+    const quint32 announced = message.u32(MaxMsgTimeoutOffset);
+    m_dataMaxMsgTimeout = SilenceLimit::Bounded(announced);
+    if (m_dataMaxMsgTimeout != announced)
+        Log(Diagnostics::General, QStringLiteral("%1 : DataMaxMsgTimeout of %2 s is out of range - using %3 s")
+                                      .arg(name)
+                                      .arg(announced)
+                                      .arg(m_dataMaxMsgTimeout));
     Messages::UnitDescription unit;
     bool identified = true;
     if (feature) {
@@ -277,6 +314,13 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
         Log(Diagnostics::General, QStringLiteral("MyTCPFileConnectReplyHandler : Unit identity not known - assume ") +
                                       model(GenericIdentity));
     Log(Diagnostics::General, QStringLiteral("Machine name is ") + QString::fromLatin1(unit.machineName));
+    if (m_allCameras) {
+        const quint32 count = qMin<quint32>(unit.cameraCount, ExportPayloadCheck::HighestCamera);
+        const quint32 mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
+        m_client.control().cameraMask = mask;
+        m_check.setCameraMask(mask);
+        Log(Diagnostics::General, QStringLiteral("Exporting all %1 cameras of the unit").arg(count));
+    }
 
     Log(Diagnostics::General, "Connecting in DATA mode");
     m_client.RequestData();
@@ -331,7 +375,8 @@ void ExportWorkflow::MyTCPFileConnectRejectHandler(const Wire::MessageView& mess
                                                       reject.digestParameter);
         } else {
             Log(Diagnostics::General, "Data Connection terminated by user");
-            endedWith = tr("Data Connection terminated by user");
+            // What happened is the refusal; nobody cancelled a running export.
+            endedWith = tr("The unit refused the login");
             DataDisconnect();
         }
         break;
@@ -374,10 +419,7 @@ void ExportWorkflow::MyTCPFileConnectRejectHandler(const Wire::MessageView& mess
     Log(Diagnostics::General, "MyTCPFileConnectRejectHandler : Data connected = FALSE");
     if (!endedWith.isEmpty()) {
         // A refused export has no data at all: the empty file is closed at once and the export counts as failed.
-        closeArchive("MyTCPFileConnectRejectHandler : Data File open - closing...");
-        m_clearProgress = true;
-        setProgressText(tr("File export failed"));
-        finish(Ending::Rejected, endedWith);
+        endFailed(Ending::Rejected, endedWith);
     }
 }
 
@@ -402,6 +444,17 @@ void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
     if (!m_archive.isOpen())
         return;
     const QByteArrayView payload = message.bytes().sliced(qMin<qsizetype>(Wire::HeaderSize, message.size()));
+    const ExportPayloadCheck::Verdict verdict = m_check.check(payload);
+    if (verdict != ExportPayloadCheck::Verdict::Accepted) {
+        Log(Diagnostics::General, QStringLiteral("MyTCPFileDataHandler : payload %1 refused : %2")
+                                      .arg(m_packetCount + 1)
+                                      .arg(m_check.lastRefusal()));
+        const QString text =
+            tr("%1 after %2 pictures").arg(ExportPayloadCheck::FailureText(verdict)).arg(m_packetCount);
+        m_view.showNotice(ExportView::Notice::Error, tr("File export failure"), text);
+        abandonExport(Ending::BadData, text);
+        return;
+    }
     if (!m_archive.write(payload)) {
         writeFailed();
         return;
@@ -412,29 +465,27 @@ void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
     m_fileByteCount += quint64(message.header().totalSize());
     m_progress.bytesWritten += payload.size();
     m_progress.packets = m_packetCount;
+    m_progress.firstPicture = m_check.firstSeconds();
+    m_progress.lastPicture = m_check.lastSeconds();
     updateProgress(message, false);
 
     if (m_fileByteCount > MaxFileSize) {
         Log(Diagnostics::General,
             "MyTCPFileNoDataHandler : Max file size reached - closing file and starting a new one");
-        m_archive.close();
         ++m_splitSequence;
         const QString name = ArchiveFiles::SplitName(m_firstFileName, m_splitSequence);
-        QFile::remove(name);
-        const qint64 failAfter = m_archive.failAfterBytes;
-        if (m_archive.create(name)) {
+        // An existing file of that name is replaced when the export completes, not now.
+        if (m_archive.startPart(name)) {
             Log(Diagnostics::General, QStringLiteral("New data file created : ") + name);
             m_progress.files = m_splitSequence + 1;
         } else {
             Log(Diagnostics::General, "Failed to create new file");
             m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),
                               tr("Unable to open file for writing") + QStringLiteral("\n\n") + tr("Export Cancelled"));
+            const QString error = m_archive.errorString();
             DataDisconnect();
-            m_clearProgress = true;
-            setProgressText(tr("File export failed"));
-            finish(Ending::WriteFailed, tr("Unable to open file for writing: %1").arg(m_archive.errorString()));
+            endFailed(Ending::WriteFailed, tr("Unable to open file for writing: %1").arg(error));
         }
-        m_archive.failAfterBytes = failAfter;
         m_fileByteCount = 0;
     }
 }
@@ -442,19 +493,16 @@ void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
 void ExportWorkflow::writeFailed()
 {
     // A payload that did not reach the file makes the archive incomplete: the export stops here and is
-    // reported failed, the file keeps what was written.
+    // reported failed; nothing of it is kept (no torn picture), an earlier file of the name stays.
     Log(Diagnostics::General, "Write to file failed");
     const QString error = m_archive.errorString();
     Log(Diagnostics::General, QStringLiteral("Sending Abort Data message"));
     if (SendAbortData)
         SendAbortData(m_dataChannelId);
     DataDisconnect();
-    closeArchive("Data file is open - closing...");
-    m_clearProgress = true;
-    setProgressText(tr("File export failed"));
     m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),
                       tr("Write to file failed") + QStringLiteral("\n\n") + error);
-    finish(Ending::WriteFailed, tr("Write to file failed: %1").arg(error));
+    endFailed(Ending::WriteFailed, tr("Write to file failed: %1").arg(error));
 }
 
 void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
@@ -478,18 +526,35 @@ void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
     m_clearProgress = true;
     const bool wasOpen = m_archive.isOpen();
     DataDisconnect();
-    closeArchive("MyTCPFileNoDataHandler : Data File open - closing...");
     m_dataIdleSeconds = 0;
-    if (status == Messages::DataEndStatus::Complete && m_packetCount == 0)
+    if (status != Messages::DataEndStatus::Complete || !wasOpen) {
+        discardArchive("MyTCPFileNoDataHandler : Data File open - closing...");
+        if (status == Messages::DataEndStatus::Aborted)
+            finish(Ending::Cancelled, tr("File export cancelled by the unit"));
+        else
+            finish(Ending::Failed, tr("File export failed: the unit ended the export with status %1").arg(status));
+        return;
+    }
+    Log(Diagnostics::General, "MyTCPFileNoDataHandler : Data File open - closing...");
+    if (!m_archive.commit()) {
+        const QString error = m_archive.errorString();
+        Log(Diagnostics::General, QStringLiteral("Archive files could not be put in place : ") + error);
+        setProgressText(tr("File export failed"));
+        m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),
+                          tr("Write to file failed") + QStringLiteral("\n\n") + error);
+        finish(Ending::WriteFailed, tr("Write to file failed: %1").arg(error));
+        return;
+    }
+    if (m_packetCount == 0)
         m_view.showNotice(ExportView::Notice::Warning, tr("Warning"), tr("No images were found"));
-    Ending ending = Ending::Failed;
-    if (status == Messages::DataEndStatus::Complete && wasOpen) {
-        ending = Ending::Complete;
-        m_progress.covered = 1.0;
-        m_progress.secondsLeft = 0;
-    } else if (status == Messages::DataEndStatus::Aborted)
-        ending = Ending::Cancelled;
-    finish(ending, text.isEmpty() ? tr("End of data with status %1").arg(status) : text);
+    else
+        Log(Diagnostics::General, QStringLiteral("Export covers %1 to %2 : %3 pictures")
+                                      .arg(*m_check.firstSeconds())
+                                      .arg(*m_check.lastSeconds())
+                                      .arg(m_packetCount));
+    m_progress.covered = 1.0;
+    m_progress.secondsLeft = 0;
+    finish(Ending::Complete, text);
 }
 
 void ExportWorkflow::MyTCPFileDisconnectHandler()
@@ -501,12 +566,12 @@ void ExportWorkflow::MyTCPFileDisconnectHandler()
         return;
     }
     DataDisconnect();
-    closeArchive("MyTCPFileDisconnectHandler : Data File open - closing...");
-    if (!m_ended) {
-        m_clearProgress = true;
-        setProgressText(tr("File export failed"));
-        finish(Ending::ConnectionLost, tr("Data connection closed by the unit"));
-    }
+    if (!m_ended)
+        endFailed(
+            Ending::ConnectionLost,
+            tr("The unit ended the data channel after %1 pictures, before the end of the export").arg(m_packetCount));
+    else
+        discardArchive("MyTCPFileDisconnectHandler : Data File open - closing...");
 }
 
 void ExportWorkflow::MyTCPFileErrorHandler()
@@ -518,10 +583,7 @@ void ExportWorkflow::MyTCPFileErrorHandler()
     if (!m_closingChannel && m_exportInProgress && !m_ended && m_dataLoginState == InProgress &&
         m_client.control().socketState != TCPFILE_CONTROL::Connected) {
         DataDisconnect();
-        closeArchive("MyTCPFileErrorHandler : Data File open - closing...");
-        m_clearProgress = true;
-        setProgressText(tr("File export failed"));
-        finish(Ending::ConnectionLost, tr("Could not open the data channel"));
+        endFailed(Ending::ConnectionLost, tr("Unit unreachable: could not open the data channel"));
     }
 }
 
@@ -555,7 +617,7 @@ void ExportWorkflow::CancelFileExport()
         SendAbortData(m_dataChannelId);
     Log(Diagnostics::General, "Closing data channel");
     DataDisconnect();
-    closeArchive("Data file is open - closing...");
+    discardArchive("Data file is open - closing...");
     if (running)
         finish(Ending::Cancelled, tr("File export cancelled"));
 }
@@ -573,12 +635,12 @@ void ExportWorkflow::FiveSecondTimerTimer()
         Log(Diagnostics::Messages, line);
         Log(Diagnostics::Messages,
             QStringLiteral("Data connection timed out : %1 packets written to file").arg(m_packetCount));
-        m_clearProgress = true;
         DataDisconnect();
-        closeArchive("Data file is open - closing...");
         // A silent unit never said the export was complete.
-        setProgressText(tr("File export failed"));
-        finish(Ending::TimedOut, tr("Data connection timed out"));
+        endFailed(Ending::TimedOut,
+                  tr("Timed out: the unit sent nothing for %1 s after %2 pictures, before the end of the export")
+                      .arg(m_dataIdleSeconds)
+                      .arg(m_packetCount));
         return;
     }
     Log(m_dataIdleSeconds < TickSeconds ? Diagnostics::Timer : Diagnostics::BoundsCheck, line);

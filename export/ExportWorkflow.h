@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ArchiveFiles.h"
+#include "export/ExportPayloadCheck.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
 
@@ -35,6 +36,9 @@ struct ExportProgress
     double bytesPerSecond = 0;
     double covered = 0;                // share of the time range received, 0 to 1
     std::optional<qint64> secondsLeft; // once a share is covered
+    // Unit-clock seconds of the first and last picture written: the span the export covers.
+    std::optional<qint64> firstPicture;
+    std::optional<qint64> lastPicture;
 };
 
 // What the workflow asks of the program around it: questions, notices, the login dialog. The viewer
@@ -73,8 +77,8 @@ Q_SIGNALS:
     void progressTextChanged(const QString& text);
     void progressChanged(const ExportProgress& progress);
     void runningChanged(bool running);
-    // How the export ended, once per export; `complete` only when the unit said so and every payload was
-    // written. `text` is the progress text it ended with (or why it ended when there is none).
+    // How the export ended, once per export; `complete` only when the unit said so, every payload passed
+    // the checks and the files are in place under their names. `text` says what happened.
     void ended(bool complete, const QString& text);
 
 public:
@@ -89,7 +93,11 @@ public:
         TimedOut,       // the data watchdog
         ConnectionLost, // the channel closed or could not be opened
         WriteFailed,    // a payload or a split file could not be written
+        BadData,        // the unit sent a payload that is not a picture asked for
     };
+
+    // The camera mask that stands for every camera the unit has (taken from its connect reply).
+    static constexpr quint32 AllUnitCameras = 0;
 
     // Log texts of the data login state.
     enum DataLoginState : int
@@ -109,10 +117,14 @@ public:
     // The model name of a unit identity code for the log (the viewer's table); without it the code is logged.
     std::function<QString(quint32 identityCode)> ModelName;
 
-    // The single entry of every export: creates the archive file and opens the data channel.
+    // The single entry of every export: creates the archive file and opens the data channel. Existing
+    // files of that name (and its split parts) are replaced only when the export completes.
     bool RetrieveFileExportFromUnit(const ExportLogin& login, quint32 cameraMask, const QString& fileName,
                                     UnitClock::UnitTime end, UnitClock::UnitTime start);
     void CancelFileExport();
+    // Ends a running export as failed for a reason found outside the data channel (no login in time):
+    // the unit is told to stop, nothing is kept.
+    void abandonExport(Ending why, const QString& text);
     void DataConnect();
     void DataDisconnect();
     void EncryptAndSendDataAuthentificationMessage(const QByteArray& userName, const QByteArray& password,
@@ -176,14 +188,18 @@ private:
     void setProgressText(const QString& text);
     void setInProgress(bool on);
     void setDataLoginState(int state);
-    void closeArchive(const char* line);
     void finish(Ending ending, const QString& text);
     void updateProgress(const Wire::MessageView& message, bool force);
     void writeFailed();
+    void endFailed(Ending ending, const QString& text);
+    void discardArchive(const char* line);
+    void completeArchive();
 
     TTCPFileClient& m_client;
     ExportView& m_view;
     ArchiveFile m_archive;
+    ExportPayloadCheck m_check;
+    bool m_allCameras = false;
     QTimer m_fiveSecond;
 
     bool m_exportInProgress = false;

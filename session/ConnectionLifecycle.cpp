@@ -7,6 +7,7 @@
 #include "protocol/Messages.h"
 #include "protocol/Ports.h"
 #include "protocol/RejectReasons.h"
+#include "protocol/SilenceLimit.h"
 #include "protocol/Versions.h"
 #include "session/SessionCameras.h"
 #include "session/UnitIdentity.h"
@@ -430,6 +431,12 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
     m_session.telemetryMask = unit.telemetryMask;
     m_session.failedMask = unit.failedMask;
     m_session.interval = unit.interval;
+    // The unit's interval is kept as sent; the no-picture watchdog uses it only within sane bounds.
+    if (SilenceLimit::Bounded(unit.interval) != unit.interval)
+        WriteDebugLine(General, QStringLiteral("%1 : MaxMsgTimeout of %2 s is out of range - using %3 s")
+                                    .arg(handler)
+                                    .arg(unit.interval)
+                                    .arg(SilenceLimit::Bounded(unit.interval)));
 
     // 2 and 3. Identity, version, video standard, names and rights.
     if (!withIdentity) {
@@ -727,7 +734,7 @@ void ConnectionLifecycle::FiveSecondTimerTimer()
         return;
     if (!isLoggedIn())
         return;
-    const std::optional<quint32> limit = m_imageTimeout.limit(m_session.interval);
+    const std::optional<quint32> limit = m_imageTimeout.limit(SilenceLimit::Bounded(m_session.interval));
     if (!limit)
         return;
     if (!m_videoWatchdog.tick(*limit))

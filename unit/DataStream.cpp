@@ -67,7 +67,9 @@ void DataStream::pump()
     const bool fast = accelerated && accelerated();
     const qint64 dueMs = m_fromMs + (m_unit.state->clock().elapsedMs() - m_startedMs);
     for (int sent = 0; m_running && sent < BatchPictures; ++sent) {
-        if (m_cursorMs > m_toMs || m_cameras.isEmpty()) {
+        if (faultBeforePicture())
+            return;
+        if ((m_cursorMs > m_toMs && m_unit.options->exportFault != ExportFault::Endless) || m_cameras.isEmpty()) {
             end(Messages::DataEndStatus::Complete);
             return;
         }
@@ -88,7 +90,14 @@ void DataStream::sendNext()
     // The picture recorded playback shows for this moment (VideoSession::sendPicture, lowest resolution).
     const int frame = m_unit.pictures->frameAt(m_cursorMs, framePeriodMs());
     QByteArray record = m_unit.pictures->record(state.title(camera), camera, PictureSource::Low, state.ntsc(), frame);
-    ImageRecord::PatchPicture(record, UnitClock::TimeTToUnitTime(qint32(m_cursorMs / 1000)), quint8(camera));
+    const bool faulty =
+        m_unit.options->exportFault != ExportFault::None && m_pictures == m_unit.options->exportFaultAfter;
+    qint64 pictureMs = m_cursorMs;
+    if (faulty && m_unit.options->exportFault == ExportFault::Outside)
+        pictureMs = m_toMs + 3600 * 1000;
+    ImageRecord::PatchPicture(record, UnitClock::TimeTToUnitTime(qint32(pictureMs / 1000)), quint8(camera));
+    if (faulty && m_unit.options->exportFault == ExportFault::Corrupt)
+        record.truncate(record.size() / 2);
     m_digest.addData(record);
     m_payloadBytes += record.size();
     ++m_pictures;
@@ -97,6 +106,36 @@ void DataStream::sendNext()
         m_cameraIndex = 0;
         m_cursorMs += framePeriodMs();
     }
+}
+
+bool DataStream::faultBeforePicture()
+{
+    const UnitOptions& options = *m_unit.options;
+    if (m_pictures != options.exportFaultAfter || m_faulted)
+        return false;
+    switch (options.exportFault) {
+    case ExportFault::Close:
+        m_faulted = true;
+        WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: export fault: closing after %2 pictures")
+                                                 .arg(m_unit.addressText)
+                                                 .arg(m_pictures));
+        stop();
+        m_link.closeAfterWriting();
+        return true;
+    case ExportFault::Silent:
+        m_faulted = true;
+        WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: export fault: silent after %2 pictures")
+                                                 .arg(m_unit.addressText)
+                                                 .arg(m_pictures));
+        stop();
+        return true;
+    case ExportFault::None:
+    case ExportFault::Corrupt:
+    case ExportFault::Outside:
+    case ExportFault::Endless:
+        break;
+    }
+    return false;
 }
 
 void DataStream::abort()

@@ -44,6 +44,8 @@ private:
     void sendNext();
     void end(qint32 status);
     qint64 framePeriodMs() const;
+    // --export-fault: true when the fault due before the next picture stopped the stream.
+    bool faultBeforePicture();
 
     TcpLink& m_link;
     UnitContext& m_unit;
@@ -59,4 +61,5 @@ private:
     QCryptographicHash m_digest{QCryptographicHash::Sha256};
     qint64 m_pictures = 0;
     qint64 m_payloadBytes = 0;
+    bool m_faulted = false;
 };

@@ -89,6 +89,14 @@ constexpr OptionSpec Specs[] = {
      "Minimum viewer version carried in every connect reject (a viewer below it gives up; with --no-login "
      "there is no reject to carry it)."},
     {"refuse-control", "CODE", "Fault: answer every control request with MsgFail CODE (0 to 6)."},
+    {"export-fault", "KIND[:N]",
+     "Fault: every export misbehaves after N good pictures (default 0): close (the connection closes without "
+     "NoData), silent (nothing more is sent, the connection stays open), corrupt (the next picture is cut short), "
+     "outside (the next picture is timed an hour after the range), endless (pictures go on past the range and "
+     "NoData never comes)."},
+    {"announce-interval", "S",
+     "Fault: announce S seconds (0 to 4294967295) as the interval in connect replies; the unit's own keep-alives "
+     "still follow --interval."},
     {"events-seed", "N", "Seed of the generated event log; the same seed gives the same log (default 1)."},
     {"events", "N",
      "Number of generated events spread over the day before the unit started, 0 to 100000 (default 120)."},
@@ -120,6 +128,23 @@ bool ParseNumber(const QString& text, quint64 max, quint64* value)
         return false;
     *value = v;
     return true;
+}
+
+// "KIND[:N]" of --export-fault.
+std::optional<std::pair<ExportFault, qint64>> ParseExportFault(const QString& text)
+{
+    static const std::pair<const char*, ExportFault> kinds[] = {
+        {"close", ExportFault::Close},     {"silent", ExportFault::Silent},   {"corrupt", ExportFault::Corrupt},
+        {"outside", ExportFault::Outside}, {"endless", ExportFault::Endless},
+    };
+    const QStringList parts = text.trimmed().split(u':');
+    quint64 after = 0;
+    if (parts.size() > 2 || (parts.size() == 2 && !ParseNumber(parts[1], 1000000000, &after)))
+        return std::nullopt;
+    for (const auto& [name, kind] : kinds)
+        if (parts[0] == QLatin1String(name))
+            return std::make_pair(kind, qint64(after));
+    return std::nullopt;
 }
 
 // Options from the configuration file become arguments in front of the command line's own.
@@ -408,6 +433,19 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         if (!number("refuse-control", 0, 6, &n))
             return std::nullopt;
         o.refuseControl = quint32(n);
+    }
+    if (has("export-fault")) {
+        const std::optional<std::pair<ExportFault, qint64>> fault = ParseExportFault(value("export-fault"));
+        if (!fault)
+            return fail(QStringLiteral("--export-fault: expected close, silent, corrupt, outside or endless, with "
+                                       "an optional :N (0 to 1000000000)"));
+        o.exportFault = fault->first;
+        o.exportFaultAfter = fault->second;
+    }
+    if (has("announce-interval")) {
+        if (!number("announce-interval", 0, 0xFFFFFFFF, &n))
+            return std::nullopt;
+        o.announceInterval = quint32(n);
     }
     if (!number("events-seed", 0, 0xFFFFFFFF, &n))
         return std::nullopt;

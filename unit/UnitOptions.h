@@ -41,6 +41,17 @@ enum class ExportPace
     Fast,
 };
 
+// How an export on the data channel misbehaves (--export-fault), after a number of good pictures.
+enum class ExportFault
+{
+    None,
+    Close,   // the unit closes the connection without NoData
+    Silent,  // nothing more is sent; the connection stays open
+    Corrupt, // the next picture is cut short
+    Outside, // the next picture is timed an hour after the range
+    Endless, // pictures go on past the end of the range and NoData never comes
+};
+
 struct UnitOptions
 {
     // Network.
@@ -99,6 +110,9 @@ struct UnitOptions
     std::optional<quint32> rejectReason;
     quint32 minViewerVersion = 0;
     std::optional<quint32> refuseControl; // MsgFail code for every control request
+    ExportFault exportFault = ExportFault::None;
+    qint64 exportFaultAfter = 0;             // good pictures of an export before its fault
+    std::optional<quint32> announceInterval; // announced in connect replies instead of the interval
 
     // The event log: generated events (deterministic for the seed) and scripted ones (EventLog::ParseScript).
     quint32 eventsSeed = 1;

@@ -230,7 +230,7 @@ void VideoSession::accept(const UserStore::User* user)
     unit.viewableMask = state.viewableMask();
     unit.telemetryMask = state.telemetryMask();
     unit.failedMask = state.failedMask();
-    unit.interval = state.interval();
+    unit.interval = m_unit.options->announceInterval.value_or(state.interval());
     unit.unitTime = state.now();
     const auto titles = state.titles();
     for (int i = 0; i < state.cameraCount(); ++i)
