@@ -1,8 +1,13 @@
 #include "export/ArchiveFiles.h"
 #include "export/ExportCommandLine.h"
+#include "export/ExportPayloadCheck.h"
 #include "export/ExportTimes.h"
+#include "export/ExportWorkflow.h"
 #include "export/ProgressText.h"
+#include "protocol/ImageRecord.h"
+#include "protocol/SilenceLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,29 +43,176 @@ TEST(ArchiveNames, SizeChoicesAreTheWindowsItems)
     EXPECT_EQ(ArchiveFiles::NeverSplitBytes, 8000000000ull);
 }
 
-TEST(ArchiveFileWrites, AFullDiskFailsThePayloadThatDoesNotFitAndNamesWhy)
+namespace {
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList Names(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(ArchiveFileWrites, AFullDiskFailsThePayloadThatDoesNotFitNamesWhyAndKeepsNothing)
 {
     QTemporaryDir dir;
     ArchiveFile file;
-    ASSERT_TRUE(file.create(dir.filePath(QStringLiteral("a.qxi"))));
     file.failAfterBytes = 10;
+    ASSERT_TRUE(file.create(dir.filePath(QStringLiteral("a.qxi"))));
     EXPECT_TRUE(file.write("123456"));
     EXPECT_FALSE(file.write("789012"));
-    EXPECT_FALSE(file.errorString().isEmpty());
-    file.close();
-    QFile written(dir.filePath(QStringLiteral("a.qxi")));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("123456"));
+    EXPECT_EQ(file.errorString(), QStringLiteral("No space left on device"));
+    file.discard();
+    EXPECT_EQ(Names(dir.path()), QStringList{});
 }
 
-TEST(ArchiveFileWrites, AFileSystemThatRefusesFailsTheWrite)
+// An earlier export of the same name in four files (site.qxi, 0001 to 0003) and a 0005 behind a gap, which
+// only a new export that reaches 0004 takes for part of its series; the new export has `parts` files.
+TEST(ArchiveFileWrites, OnlyACompleteExportReplacesTheOldPartsAndRemovesTheStaleHigherOnes)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full here";
-    ArchiveFile file;
-    ASSERT_TRUE(file.create(QStringLiteral("/dev/full")));
-    EXPECT_FALSE(file.write(QByteArray(4096, 'x')));
-    EXPECT_FALSE(file.errorString().isEmpty());
+    const struct
+    {
+        const char* name;
+        int parts;
+        bool complete;
+        const char* expected; // file:contents, in name order
+    } cases[] = {
+        {"two parts complete", 2, true, "site.qxi:new0 site.qxi0001:new1 site.qxi0005:other"},
+        {"five parts complete", 5, true,
+         "site.qxi:new0 site.qxi0001:new1 site.qxi0002:new2 site.qxi0003:new3 site.qxi0004:new4"},
+        {"one part complete", 1, true, "site.qxi:new0 site.qxi0005:other"},
+        {"two parts failed", 2, false,
+         "site.qxi:old0 site.qxi0001:old1 site.qxi0002:old2 site.qxi0003:old3 site.qxi0005:other"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("site.qxi"));
+        Put(base, "old0");
+        for (int i = 1; i <= 3; ++i)
+            Put(ArchiveFiles::SplitName(base, i), "old" + QByteArray::number(i));
+        Put(ArchiveFiles::SplitName(base, 5), "other");
+        {
+            ArchiveFile file;
+            ASSERT_TRUE(file.create(base)) << c.name;
+            for (int i = 0; i < c.parts; ++i) {
+                if (i > 0) {
+                    ASSERT_TRUE(file.startPart(ArchiveFiles::SplitName(base, i))) << c.name;
+                }
+                ASSERT_TRUE(file.write("new" + QByteArray::number(i))) << c.name;
+                // Nothing of the new export is seen under a final name while it runs.
+                EXPECT_EQ(Contents(base), QByteArray("old0")) << c.name;
+            }
+            if (c.complete) {
+                ASSERT_TRUE(file.commit()) << c.name << file.errorString().toStdString();
+            }
+            // Otherwise the export is abandoned: the object goes without a commit.
+        }
+        QStringList found;
+        for (const QString& name : Names(dir.path()))
+            found << name + QLatin1Char(':') + QString::fromLatin1(Contents(dir.filePath(name)));
+        EXPECT_EQ(found.join(u' ').toStdString(), std::string(c.expected)) << c.name;
+    }
+}
+
+TEST(ExportPayloadChecks, OnlyWholePicturesOfTheRequestedCamerasAndSpanInTimeOrderPass)
+{
+    // A stand-in JPEG: start marker, the JFIF segment every unit's encoder writes, data, end marker.
+    QByteArray jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    jpeg += QByteArray(200, 'x') + QByteArray("\xFF\xD9", 2);
+    const auto picture = [&](int camera, qint32 seconds) {
+        ImageRecord::PictureInfo info;
+        info.time = UnitClock::UnitTime{seconds, 0};
+        info.cameraByte = quint8(camera);
+        return ImageRecord::BuildRecord(jpeg, info);
+    };
+    constexpr qint32 from = 1000, to = 1020;
+    using V = ExportPayloadCheck::Verdict;
+    const QByteArray good = picture(1, from);
+    const struct
+    {
+        const char* name;
+        QList<QByteArray> payloads;
+        V last; // verdict of the last payload; all before it pass
+    } cases[] = {
+        {"in order, cameras interleaved",
+         {picture(1, from), picture(3, from), picture(1, from + 1), picture(3, to)},
+         V::Accepted},
+        {"the unit's rounding at both ends", {picture(1, from - 1), picture(1, to + 1)}, V::Accepted},
+        {"with the POS text bit", {picture(1 | ImageRecord::PosTextCameraBit, from)}, V::Accepted},
+        {"cut short", {good, good.left(good.size() / 2)}, V::Damaged},
+        {"not a picture", {good, QByteArray(300, '\0')}, V::Damaged},
+        {"empty", {QByteArray()}, V::Damaged},
+        {"no information block", {jpeg}, V::Damaged},
+        {"a camera not asked for", {good, picture(2, from)}, V::OtherCamera},
+        {"camera 0", {picture(0, from)}, V::OtherCamera},
+        {"camera beyond the mask's bits", {picture(63, from)}, V::OtherCamera},
+        {"before the span", {picture(1, from - 2)}, V::OutsideSpan},
+        {"an hour after the span", {good, picture(1, to + 3600)}, V::OutsideSpan},
+        {"earlier than the one before", {picture(1, from + 5), picture(3, from + 4)}, V::OutOfOrder},
+    };
+    for (const auto& c : cases) {
+        ExportPayloadCheck check;
+        check.start(0b101, from, to);
+        for (qsizetype i = 0; i + 1 < c.payloads.size(); ++i)
+            ASSERT_EQ(check.check(c.payloads[i]), V::Accepted) << c.name << " payload " << i;
+        EXPECT_EQ(check.check(c.payloads.last()), c.last) << c.name;
+        if (c.last != V::Accepted) {
+            EXPECT_FALSE(ExportPayloadCheck::FailureText(c.last).isEmpty()) << c.name;
+        }
+    }
+
+    // The span covered is that of the pictures accepted.
+    ExportPayloadCheck check;
+    check.start(0b1, from, to);
+    EXPECT_FALSE(check.firstSeconds());
+    for (qint32 t : {from + 2, from + 2, from + 7})
+        ASSERT_EQ(check.check(picture(1, t)), V::Accepted);
+    EXPECT_EQ(check.check(picture(1, to + 50)), V::OutsideSpan);
+    EXPECT_EQ(check.pictures(), 3);
+    EXPECT_EQ(check.firstSeconds(), from + 2);
+    EXPECT_EQ(check.lastSeconds(), from + 7);
+}
+
+TEST(ExportPayloadChecks, AStreamRepeatingOneMomentIsStoppedAtTheMostARecordingHolds)
+{
+    QByteArray jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 22);
+    ImageRecord::PictureInfo info;
+    info.time = UnitClock::UnitTime{500, 0};
+    info.cameraByte = 2;
+    const QByteArray same = ImageRecord::BuildRecord(jpeg, info);
+    info.cameraByte = 1;
+    const QByteArray other = ImageRecord::BuildRecord(jpeg, info);
+    ExportPayloadCheck check;
+    check.start(0b11, 500, 500);
+    // Another camera's pictures of that moment count for that camera only.
+    for (int i = 0; i < ExportPayloadCheck::MostPicturesPerCameraSecond; ++i) {
+        ASSERT_EQ(check.check(same), ExportPayloadCheck::Verdict::Accepted) << i;
+        ASSERT_EQ(check.check(other), ExportPayloadCheck::Verdict::Accepted) << i;
+    }
+    EXPECT_EQ(check.check(same), ExportPayloadCheck::Verdict::TooMany);
+}
+
+TEST(SilenceLimits, AnAnnouncedIntervalIsBoundedToSaneSeconds)
+{
+    const std::pair<quint32, quint32> cases[] = {
+        {0, 1}, {1, 1}, {30, 30}, {300, 300}, {301, 300}, {100000, 300}, {0xFFFFFFFFu, 300},
+    };
+    for (const auto& [announced, used] : cases)
+        EXPECT_EQ(SilenceLimit::Bounded(announced), used) << announced;
 }
 
 TEST(ExportTimes, FieldsAreReadInTheSystemsDateOrder)
@@ -132,7 +284,10 @@ TEST(ExportCommandLine, RefusesWhatCannotBeRight)
                               QStringLiteral("--output"),
                               QStringLiteral("x")};
     QString error, help;
-    ASSERT_TRUE(ExportOptions::Parse(base, &error, &help)) << error.toStdString();
+    const auto all = ExportOptions::Parse(base, &error, &help);
+    ASSERT_TRUE(all) << error.toStdString();
+    // "all" is the unit's cameras, known once it answers: the mask that stands for them.
+    EXPECT_EQ(all->cameras, quint32(ExportWorkflow::AllUnitCameras));
     const QStringList extras[] = {
         {QStringLiteral("--password"), QStringLiteral("secret")},
         {QStringLiteral("--cameras"), QStringLiteral("0")},
