@@ -47,7 +47,7 @@ ExportPayloadCheck::Verdict ExportPayloadCheck::check(QByteArrayView payload)
     const QString what = QStringLiteral("camera %1 at %2").arg(camera).arg(seconds);
     if (camera < 1 || camera > HighestCamera || !(m_cameraMask & (1u << (camera - 1))))
         return refuse(Verdict::OtherCamera, what);
-    if (seconds < m_from - RoundingSeconds || seconds > m_to + RoundingSeconds)
+    if (seconds < m_from || seconds > m_to)
         return refuse(Verdict::OutsideSpan, what);
     if (m_last && seconds < *m_last)
         return refuse(Verdict::OutOfOrder, what + QStringLiteral(" after a picture at %1").arg(*m_last));

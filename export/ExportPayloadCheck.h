@@ -10,8 +10,10 @@
 
 // Checks every payload of an export before it is written, so that an archive never holds what was not
 // asked for: each must be a whole picture record (JPEG with its information block) of a requested camera,
-// timed inside the requested span and not earlier than the picture before it. The first payload that fails
-// ends the export; the pictures accepted so far give the span the export covered.
+// timed inside the requested span and not earlier than the picture before it. A unit sends the pictures of
+// whole seconds (from its recording's first frame at or after the start to the end's last millisecond) and
+// times them in whole seconds, so the span is compared in seconds, both ends included. The first payload
+// that fails ends the export; the pictures accepted so far give the span the export covered.
 class ExportPayloadCheck
 {
 public:
@@ -25,8 +27,6 @@ public:
         TooMany,     // more pictures of one camera in one second than any recording holds
     };
 
-    // A unit rounds the span to its recording's whole seconds; a picture this close to it is still inside.
-    static constexpr qint64 RoundingSeconds = 1;
     // The most pictures a camera records in one second (the simulated unit's highest rate): more of them
     // at one moment is a stream that repeats itself.
     static constexpr int MostPicturesPerCameraSecond = 250;

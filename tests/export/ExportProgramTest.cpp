@@ -2,6 +2,7 @@
 #include "tests/support/RunningUnit.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +11,35 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file of the folder with its contents when short ("name=contents"), hidden temporaries included.
+QStringList Listing(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    QStringList listing;
+    for (const QString& name : names) {
+        const QByteArray bytes = Bytes(QDir(folder).filePath(name));
+        listing << name + QLatin1Char('=') + (bytes.size() < 40 ? QString::fromLatin1(bytes) : QStringLiteral("..."));
+    }
+    return listing;
+}
 
 QString TimeText(qint32 seconds)
 {
@@ -24,10 +52,17 @@ struct ExportRun
     QString errors;
 };
 
-// Runs vidora-export to its end while this process keeps serving its unit.
-ExportRun RunExport(const QStringList& arguments, const QString& password = QStringLiteral("p"))
+// Runs vidora-export to its end while this process keeps serving its unit; with fileSizeLimit the program
+// runs under that file-size limit (ulimit -f).
+ExportRun RunExport(const QStringList& arguments, const QString& password = QStringLiteral("p"),
+                    rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     QProcess process;
+    if (fileSizeLimit != RLIM_INFINITY)
+        process.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VIDORA_PASSWORD"), password);
     process.setProcessEnvironment(env);
@@ -53,11 +88,16 @@ protected:
     QString tracePath = dir.filePath(QStringLiteral("trace.jsonl"));
     std::unique_ptr<RunningUnit> unit;
 
-    void SetUp() override
+    void SetUp() override { startUnit({}); }
+    // The unit of the fixture (user u:p, four cameras, traced) with these options; a --user among them
+    // replaces u:p.
+    void startUnit(const QStringList& extra)
     {
-        unit = std::make_unique<RunningUnit>(QStringList{QStringLiteral("--user"), QStringLiteral("u:p"),
-                                                         QStringLiteral("--cameras"), QStringLiteral("4"),
-                                                         QStringLiteral("--trace"), tracePath});
+        QStringList options{QStringLiteral("--cameras"), QStringLiteral("4"), QStringLiteral("--trace"), tracePath};
+        if (!extra.contains(QStringLiteral("--user")))
+            options << QStringLiteral("--user") << QStringLiteral("u:p");
+        unit.reset();
+        unit = std::make_unique<RunningUnit>(options + extra);
         ASSERT_TRUE(unit->ok()) << unit->error().toStdString();
     }
     QStringList arguments(const QString& output, qint32 from, qint32 to) const
@@ -119,7 +159,7 @@ TEST_F(ExportProgram, FailuresExitWithTheirCodeAndSaySo)
         {"wrong password", arguments(out, from, from + 1), QStringLiteral("wrong"), 2, "refused the login"},
         {"camera the unit lacks", arguments(out, from, from + 1) << QStringLiteral("--cameras") << QStringLiteral("9"),
          QStringLiteral("p"), 2, "File export failed"},
-        {"nothing listening", noUnit, QStringLiteral("p"), 5, "Could not open the data channel"},
+        {"nothing listening", noUnit, QStringLiteral("p"), 5, "Unit unreachable"},
         {"missing folder", arguments(dir.filePath(QStringLiteral("no/such/f.qxi")), from, from + 1),
          QStringLiteral("p"), 4, "Failed to create file!"},
         {"password on the command line",
@@ -142,4 +182,171 @@ TEST(ExportProgramHelp, DocumentsItself)
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
     EXPECT_TRUE(help.contains(QStringLiteral("--password-file")));
     EXPECT_TRUE(help.contains(QStringLiteral("Exit codes")));
+}
+
+// --overwrite replaces the file only when the export is complete: a refused login or a unit that cannot be
+// reached leaves it as it was, byte for byte, and leaves nothing else behind.
+TEST_F(ExportProgram, OverwriteKeepsTheOldFileWhenTheExportNeverStarts)
+{
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    const QString out = dir.filePath(QStringLiteral("old.qxi"));
+    const struct
+    {
+        const char* name;
+        const char* user; // of the unit; empty: u:p
+        bool unreachable;
+        const char* password;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"refused login", "", false, "wrong", 2, "The unit refused the login"},
+        {"unreachable unit", "", true, "p", 5, "Unit unreachable"},
+        {"no Export right", "u:p:111111111011", false, "p", 2, "File export failed"},
+    };
+    for (const auto& c : cases) {
+        if (*c.user)
+            startUnit({QStringLiteral("--user"), QString::fromUtf8(c.user)});
+        QStringList args = arguments(out, from, from + 1) << QStringLiteral("--overwrite");
+        if (c.unreachable)
+            args[3] = QString::number(deadPort);
+        Put(out, "the export of last week");
+        const ExportRun run = RunExport(args, QString::fromUtf8(c.password));
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.says))) << c.name << ": " << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("terminated by user"))) << c.name;
+        EXPECT_EQ(Listing(dir.path()),
+                  (QStringList{QStringLiteral("old.qxi=the export of last week"), QStringLiteral("trace.jsonl=...")}))
+            << c.name;
+    }
+}
+
+// A unit that stops early, sends a damaged picture, one outside the range or never ends: non-zero exit, the
+// reason on the terminal, no file under the final name and no temporary.
+TEST_F(ExportProgram, AnExportThatTheUnitDoesNotFinishLeavesNoFile)
+{
+    const struct
+    {
+        const char* fault;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"close:50", 5, "The unit closed the data channel after 50 pictures, before the end of the export"},
+        {"corrupt:7", 7, "The unit sent a damaged picture after 7 pictures"},
+        {"outside:30", 7, "The unit sent a picture outside the requested span after 30 pictures"},
+        {"endless", 7, "The unit sent a picture outside the requested span after 800 pictures"},
+    };
+    for (const auto& c : cases) {
+        startUnit({QStringLiteral("--export-pace"), QStringLiteral("fast"), QStringLiteral("--export-fault"),
+                   QString::fromUtf8(c.fault)});
+        const qint32 from = UnitNowSeconds(*unit) - 600;
+        // Twenty seconds of four cameras: 800 pictures.
+        const ExportRun run = RunExport(arguments(dir.filePath(QStringLiteral("f.qxi")), from, from + 19));
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.fault << ": " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.says))) << c.fault << ": " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("no file written"))) << c.fault;
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("complete"))) << c.fault;
+        EXPECT_EQ(Listing(dir.path()), QStringList{QStringLiteral("trace.jsonl=...")}) << c.fault;
+    }
+}
+
+// A split export replaces the parts of an earlier, longer export of the same name and removes the parts it
+// does not reach, but only once it is complete; a failed one leaves all of them.
+TEST_F(ExportProgram, SplitPartsAreReplacedAndStalePartsRemovedOnlyOnSuccess)
+{
+    const QString base = dir.filePath(QStringLiteral("site.qxi"));
+    const auto putOldExport = [&] {
+        Put(base, "old");
+        for (int i = 1; i <= 40; ++i)
+            Put(base + QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')), "old part");
+    };
+    const auto parts = [&] {
+        int n = 0;
+        while (QFileInfo::exists(base + QStringLiteral("%1").arg(n + 1, 4, 10, QChar(u'0'))))
+            ++n;
+        return n;
+    };
+
+    // Without --overwrite nothing is touched, not even when only parts are in the way.
+    putOldExport();
+    QFile::remove(base);
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    ExportRun run = RunExport(arguments(base, from, from + 9) << QStringLiteral("--split") << QStringLiteral("1"));
+    EXPECT_EQ(run.exitCode, 4) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("give --overwrite"))) << run.errors.toStdString();
+    EXPECT_EQ(parts(), 40);
+
+    // A failed export leaves the earlier one whole.
+    startUnit({QStringLiteral("--export-pace"), QStringLiteral("fast"), QStringLiteral("--export-fault"),
+               QStringLiteral("close:300")});
+    putOldExport();
+    run = RunExport(arguments(base, from, from + 9)
+                    << QStringLiteral("--split") << QStringLiteral("1") << QStringLiteral("--overwrite"));
+    EXPECT_EQ(run.exitCode, 5) << run.errors.toStdString();
+    EXPECT_EQ(Bytes(base), QByteArray("old"));
+    EXPECT_EQ(parts(), 40);
+    EXPECT_EQ(Bytes(base + QStringLiteral("0040")), QByteArray("old part"));
+
+    // A complete one replaces the parts it writes and removes the higher ones.
+    startUnit({QStringLiteral("--export-pace"), QStringLiteral("fast")});
+    run = RunExport(arguments(base, from, from + 9)
+                    << QStringLiteral("--split") << QStringLiteral("1") << QStringLiteral("--overwrite"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const int written = parts();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 40);
+    QStringList files{base};
+    for (int i = 1; i <= written; ++i)
+        files << base + QStringLiteral("%1").arg(i, 4, 10, QChar(u'0'));
+    EXPECT_EQ(DigestOfFiles(files), LastTracedExport(tracePath).sha256Hex);
+    EXPECT_EQ(Listing(dir.path()).filter(QStringLiteral(".part")), QStringList{});
+}
+
+// A file-size limit gives a message and an exit code, not a signal; nothing is left behind.
+TEST_F(ExportProgram, AFileSizeLimitSaysFileTooLarge)
+{
+    startUnit({QStringLiteral("--export-pace"), QStringLiteral("fast")});
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    const ExportRun run =
+        RunExport(arguments(dir.filePath(QStringLiteral("big.qxi")), from, from + 19), QStringLiteral("p"), 200 * 1024);
+    EXPECT_EQ(run.exitCode, 4) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("File too large"))) << run.errors.toStdString();
+    EXPECT_EQ(Listing(dir.path()), QStringList{QStringLiteral("trace.jsonl=...")});
+}
+
+// Temporaries of a killed export are removed by the next export into the folder; a running one's stay.
+TEST_F(ExportProgram, TheNextExportRemovesTheTemporariesOfKilledOnes)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList{});
+    ASSERT_TRUE(ended.waitForFinished(5000));
+    const qint64 deadPid = ended.processId();
+    const qint64 livePid = QCoreApplication::applicationPid();
+    Put(dir.filePath(QStringLiteral(".killed.qxi.%1.part").arg(deadPid)), "torn");
+    Put(dir.filePath(QStringLiteral(".running.qxi.%1.part").arg(livePid)), "growing");
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    const ExportRun run = RunExport(arguments(dir.filePath(QStringLiteral("new.qxi")), from, from));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList listing = Listing(dir.path());
+    EXPECT_EQ(listing.filter(QStringLiteral(".part")),
+              QStringList{QStringLiteral(".running.qxi.%1.part=growing").arg(livePid)});
+    EXPECT_EQ(listing.filter(QStringLiteral("new.qxi")).size(), 1);
+}
+
+// "all" is every camera the unit has: four here, where a fixed sixteen would be refused.
+TEST_F(ExportProgram, AllCamerasAreTheUnitsCameras)
+{
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    QStringList args = arguments(dir.filePath(QStringLiteral("all.qxi")), from, from + 1);
+    args[7] = QStringLiteral("all");
+    const ExportRun run = RunExport(args);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    // Two seconds of four cameras at ten pictures a second, and the span they cover.
+    EXPECT_TRUE(run.errors.contains(
+        QStringLiteral("File export complete: 80 pictures from %1 to %2").arg(TimeText(from), TimeText(from + 1))))
+        << run.errors.toStdString();
+    EXPECT_EQ(DigestOfFiles({dir.filePath(QStringLiteral("all.qxi"))}), LastTracedExport(tracePath).sha256Hex);
 }

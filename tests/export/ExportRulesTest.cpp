@@ -151,7 +151,7 @@ TEST(ExportPayloadChecks, OnlyWholePicturesOfTheRequestedCamerasAndSpanInTimeOrd
         {"in order, cameras interleaved",
          {picture(1, from), picture(3, from), picture(1, from + 1), picture(3, to)},
          V::Accepted},
-        {"the unit's rounding at both ends", {picture(1, from - 1), picture(1, to + 1)}, V::Accepted},
+        {"the first and the last second", {picture(1, from), picture(1, to)}, V::Accepted},
         {"with the POS text bit", {picture(1 | ImageRecord::PosTextCameraBit, from)}, V::Accepted},
         {"cut short", {good, good.left(good.size() / 2)}, V::Damaged},
         {"not a picture", {good, QByteArray(300, '\0')}, V::Damaged},
@@ -160,7 +160,8 @@ TEST(ExportPayloadChecks, OnlyWholePicturesOfTheRequestedCamerasAndSpanInTimeOrd
         {"a camera not asked for", {good, picture(2, from)}, V::OtherCamera},
         {"camera 0", {picture(0, from)}, V::OtherCamera},
         {"camera beyond the mask's bits", {picture(63, from)}, V::OtherCamera},
-        {"before the span", {picture(1, from - 2)}, V::OutsideSpan},
+        {"a second before the span", {picture(1, from - 1)}, V::OutsideSpan},
+        {"a second after the span", {good, picture(1, to + 1)}, V::OutsideSpan},
         {"an hour after the span", {good, picture(1, to + 3600)}, V::OutsideSpan},
         {"earlier than the one before", {picture(1, from + 5), picture(3, from + 4)}, V::OutOfOrder},
     };

@@ -18,6 +18,14 @@
 
 namespace {
 
+// Every file in the folder, hidden temporaries included.
+QStringList FilesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
 UnitClock::UnitTime At(qint32 seconds)
 {
     return UnitClock::UnitTime{seconds, UnitClock::DstUnknownFlag};
@@ -142,14 +150,17 @@ TEST_F(ExportWorkflowTest, EveryEndingHasItsProgressTextAndNotice)
         EXPECT_EQ(w.view.notices, *c.notice ? QStringList{QString::fromUtf8(c.notice)} : QStringList{}) << c.name;
         EXPECT_FALSE(w.workflow->ExportInProgress()) << c.name;
         EXPECT_FALSE(w.workflow->archive().isOpen()) << c.name;
+        // Only a complete export leaves a file (empty when nothing was recorded).
+        EXPECT_EQ(QFileInfo::exists(file("e.qxi")), c.ending == ExportWorkflow::Ending::Complete) << c.name;
         EXPECT_EQ(QFileInfo(file("e.qxi")).size(), 0) << c.name;
+        QFile::remove(file("e.qxi"));
         // The progress text is emptied at the next five-second tick.
         w.workflow->FiveSecondTimerTimer();
         EXPECT_EQ(w.workflow->progressText(), QString()) << c.name;
     }
 }
 
-TEST_F(ExportWorkflowTest, AFailedWriteEndsTheExportAsFailedKeepingTheFile)
+TEST_F(ExportWorkflowTest, AFailedWriteEndsTheExportAsFailedLeavingNoFile)
 {
     startUnit({QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--cameras"), QStringLiteral("1"),
                QStringLiteral("--export-pace"), QStringLiteral("recording")});
@@ -166,8 +177,9 @@ TEST_F(ExportWorkflowTest, AFailedWriteEndsTheExportAsFailedKeepingTheFile)
     EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export failed"));
     EXPECT_FALSE(w.progressTexts.contains(QStringLiteral("File export complete")));
     ASSERT_EQ(w.view.notices.size(), 1);
-    EXPECT_TRUE(w.view.notices[0].startsWith(QStringLiteral("File export failure|Write to file failed\n\n")));
-    EXPECT_EQ(FileBytes(file("full.qxi")), first[0] + first[1]);
+    EXPECT_EQ(w.view.notices[0], QStringLiteral("File export failure|Write to file failed\n\nNo space left on device"));
+    // No torn picture anywhere: the temporary went with the export.
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("trace.jsonl")});
     EXPECT_FALSE(w.workflow->archive().isOpen());
     // The unit is told to stop.
     ASSERT_EQ(w.abortsSent.size(), 1);
@@ -287,7 +299,8 @@ TEST(ExportEndings, UnitKilledMidExportEndsAsFailed)
     EXPECT_EQ(w.workflow->lastEnding(), ExportWorkflow::Ending::ConnectionLost);
     EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export failed"));
     EXPECT_FALSE(w.workflow->archive().isOpen());
-    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("k.qxi"))).size(), 0);
+    EXPECT_TRUE(w.endedText.contains(QStringLiteral("before the end of the export"))) << w.endedText.toStdString();
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{});
 }
 
 // A unit that stops sending without closing: the data watchdog ends the export after the unit's longest
@@ -367,5 +380,94 @@ TEST_F(ExportWorkflowTest, RejectReasonsEndTheExportWithTheirNotice)
         EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export failed")) << reason;
         EXPECT_FALSE(w.workflow->ExportInProgress()) << reason;
         EXPECT_EQ(w.workflow->dataLoginState(), ExportWorkflow::LoggedOut) << reason;
+    }
+}
+
+// A unit that stops early or sends what was not asked for: the export ends failed, says what happened, and
+// neither a file nor a temporary is left; the file it would have replaced stays as it was.
+TEST_F(ExportWorkflowTest, AUnitThatMisbehavesEndsTheExportAsFailedAndKeepsTheOldFile)
+{
+    const struct
+    {
+        const char* fault;
+        ExportWorkflow::Ending ending;
+        const char* says;
+    } cases[] = {
+        {"close:50", ExportWorkflow::Ending::ConnectionLost, "after 50 pictures, before the end of the export"},
+        {"corrupt:10", ExportWorkflow::Ending::BadData, "The unit sent a damaged picture after 10 pictures"},
+        {"outside:10", ExportWorkflow::Ending::BadData,
+         "The unit sent a picture outside the requested span after 10 pictures"},
+        {"endless", ExportWorkflow::Ending::BadData, "outside the requested span after 80 pictures"},
+    };
+    for (const auto& c : cases) {
+        startUnit({QStringLiteral("--user"), QStringLiteral("u:p"), QStringLiteral("--cameras"), QStringLiteral("4"),
+                   QStringLiteral("--export-pace"), QStringLiteral("fast"), QStringLiteral("--export-fault"),
+                   QString::fromUtf8(c.fault)});
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("m.qxi"));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        WorkflowUnderTest w;
+        const qint32 from = UnitNowSeconds(*unit) - 600;
+        // Two seconds of four cameras at ten pictures a second: 80 pictures.
+        ASSERT_TRUE(w.workflow->RetrieveFileExportFromUnit(LoginTo(*unit), 0b1111, target, At(from + 1), At(from)));
+        ASSERT_TRUE(w.waitEnded()) << c.fault;
+        EXPECT_FALSE(w.endedComplete) << c.fault;
+        EXPECT_EQ(w.workflow->lastEnding(), c.ending) << c.fault;
+        EXPECT_TRUE(w.endedText.contains(QString::fromUtf8(c.says))) << c.fault << ": " << w.endedText.toStdString();
+        EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export failed")) << c.fault;
+        EXPECT_FALSE(w.progressTexts.contains(QStringLiteral("File export complete"))) << c.fault;
+        // An endless stream is cut off at the first picture past the range: never more than the range holds.
+        EXPECT_LE(w.workflow->progress().packets, 80) << c.fault;
+        EXPECT_EQ(FileBytes(target), QByteArray("earlier export")) << c.fault;
+        EXPECT_EQ(FilesIn(out.path()), QStringList{QStringLiteral("m.qxi")}) << c.fault;
+    }
+}
+
+// The unit's longest silence is used within 1 to 300 seconds: a unit announcing a day and then falling
+// silent is given up after 300 s, not never; one announcing 0 after the usual two ticks.
+TEST(ExportEndings, TheAnnouncedSilenceIsBoundedAndASilentUnitTimesOut)
+{
+    const struct
+    {
+        const char* announced;
+        quint32 used;
+        int endsAtTick;
+        bool logged; // the bounding is logged
+    } cases[] = {
+        {"100000", 300, 62, true},
+        {"0", 1, 2, true},
+        {"20", 20, 6, false},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        RunningUnit unit({"--user", "u:p", "--cameras", "1", "--export-pace", "fast", "--export-fault", "silent:5",
+                          "--announce-interval", c.announced});
+        ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+        QTemporaryDir dir;
+        WorkflowUnderTest w;
+        // The test drives the ticks itself.
+        w.workflow->fiveSecondTimer().stop();
+        const qint32 from = UnitNowSeconds(unit) - 600;
+        ASSERT_TRUE(w.workflow->RetrieveFileExportFromUnit(LoginTo(unit), 0b1, dir.filePath(QStringLiteral("s.qxi")),
+                                                           At(from + 60), At(from)));
+        ASSERT_TRUE(WaitFor([&] { return w.workflow->progress().packets == 5; }, 10000)) << c.announced;
+        EXPECT_EQ(w.workflow->dataMaxMsgTimeout(), c.used) << c.announced;
+        EXPECT_EQ(log.countContaining(
+                      QStringLiteral("DataMaxMsgTimeout of %1 s is out of range").arg(QString::fromUtf8(c.announced))),
+                  c.logged ? 1 : 0)
+            << c.announced;
+        int tick = 0;
+        while (!w.endedSignal && tick < 100) {
+            ++tick;
+            w.workflow->FiveSecondTimerTimer();
+        }
+        EXPECT_EQ(tick, c.endsAtTick) << c.announced;
+        EXPECT_EQ(w.workflow->lastEnding(), ExportWorkflow::Ending::TimedOut) << c.announced;
+        EXPECT_TRUE(w.endedText.startsWith(QStringLiteral("Timed out"))) << w.endedText.toStdString();
+        EXPECT_EQ(FilesIn(dir.path()), QStringList{}) << c.announced;
     }
 }
