@@ -531,14 +531,33 @@
     </message>
 </context>
 <context>
+    <name>ExportPayloadCheck</name>
+    <message>
+        <source>The unit sent a damaged picture</source>
+        <translation>Das Gerät hat ein beschädigtes Bild gesendet</translation>
+    </message>
+    <message>
+        <source>The unit sent a picture of a camera not asked for</source>
+        <translation>Das Gerät hat ein Bild einer nicht angeforderten Kamera gesendet</translation>
+    </message>
+    <message>
+        <source>The unit sent a picture outside the requested span</source>
+        <translation>Das Gerät hat ein Bild außerhalb des angeforderten Zeitraums gesendet</translation>
+    </message>
+    <message>
+        <source>The unit sent a picture out of time order</source>
+        <translation>Das Gerät hat ein Bild in falscher zeitlicher Reihenfolge gesendet</translation>
+    </message>
+    <message>
+        <source>The unit sent more pictures of one moment than a recording holds</source>
+        <translation>Das Gerät hat mehr Bilder eines Zeitpunkts gesendet, als eine Aufzeichnung enthält</translation>
+    </message>
+</context>
+<context>
     <name>ExportWorkflow</name>
     <message>
         <source>File export failed</source>
         <translation>Dateiexport fehlgeschlagen</translation>
-    </message>
-    <message>
-        <source>The unit closed the data channel</source>
-        <translation>Das Gerät hat den Datenkanal geschlossen</translation>
     </message>
     <message>
         <source>File Error</source>
@@ -571,10 +590,6 @@
     <message>
         <source>Incorrect - Please login...</source>
         <translation>Falsch - Bitte anmelden...</translation>
-    </message>
-    <message>
-        <source>Data Connection terminated by user</source>
-        <translation>Datenverbindung vom Benutzer beendet</translation>
     </message>
     <message>
         <source>Access Denied</source>
@@ -649,20 +664,36 @@
         <translation>Es wurden keine Bilder gefunden</translation>
     </message>
     <message>
-        <source>End of data with status %1</source>
-        <translation>Ende der Daten mit Status %1</translation>
+        <source>The unit closed the data channel after %1 pictures, before the end of the export</source>
+        <translation>Das Gerät hat den Datenkanal nach %1 Bildern vor dem Ende des Exports geschlossen</translation>
     </message>
     <message>
-        <source>Data connection closed by the unit</source>
-        <translation>Datenverbindung vom Gerät geschlossen</translation>
+        <source>The unit refused the login</source>
+        <translation>Das Gerät hat die Anmeldung abgelehnt</translation>
     </message>
     <message>
-        <source>Could not open the data channel</source>
-        <translation>Datenkanal konnte nicht geöffnet werden</translation>
+        <source>%1 after %2 pictures</source>
+        <translation>%1 (nach %2 Bildern)</translation>
     </message>
     <message>
-        <source>Data connection timed out</source>
-        <translation>Zeitüberschreitung der Datenverbindung</translation>
+        <source>File export cancelled by the unit</source>
+        <translation>Dateiexport vom Gerät abgebrochen</translation>
+    </message>
+    <message>
+        <source>File export failed: the unit ended the export with status %1</source>
+        <translation>Dateiexport fehlgeschlagen: Das Gerät hat den Export mit Status %1 beendet</translation>
+    </message>
+    <message>
+        <source>The unit ended the data channel after %1 pictures, before the end of the export</source>
+        <translation>Das Gerät hat den Datenkanal nach %1 Bildern vor dem Ende des Exports beendet</translation>
+    </message>
+    <message>
+        <source>Unit unreachable: could not open the data channel</source>
+        <translation>Gerät nicht erreichbar: Der Datenkanal konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Timed out: the unit sent nothing for %1 s after %2 pictures, before the end of the export</source>
+        <translation>Zeitüberschreitung: Das Gerät hat nach %2 Bildern %1 s lang nichts gesendet, vor dem Ende des Exports</translation>
     </message>
 </context>
 <context>
