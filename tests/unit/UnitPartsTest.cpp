@@ -58,6 +58,32 @@ TEST(UnitOptions, ValuesAndDefaults)
     EXPECT_EQ(state.title(1), QByteArray("Camera 1"));
 }
 
+TEST(UnitOptions, ExportFaultsAreReadWithTheirPictureCount)
+{
+    const struct
+    {
+        const char* text;
+        ExportFault fault;
+        qint64 after;
+    } cases[] = {
+        {"close:50", ExportFault::Close, 50},   {"silent", ExportFault::Silent, 0},
+        {"corrupt:7", ExportFault::Corrupt, 7}, {"outside:0", ExportFault::Outside, 0},
+        {"endless", ExportFault::Endless, 0},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const auto options = Parse({"--user", "a:b", "--export-fault", c.text}, &error);
+        ASSERT_TRUE(options) << c.text << ": " << error.toStdString();
+        EXPECT_EQ(options->exportFault, c.fault) << c.text;
+        EXPECT_EQ(options->exportFaultAfter, c.after) << c.text;
+    }
+    QString error;
+    const auto huge = Parse({"--user", "a:b", "--announce-interval", "100000"}, &error);
+    ASSERT_TRUE(huge) << error.toStdString();
+    EXPECT_EQ(huge->announceInterval, 100000u);
+    EXPECT_EQ(huge->exportFault, ExportFault::None);
+}
+
 TEST(UnitOptions, BadValuesAreRefusedWithAReason)
 {
     for (const auto& args : std::initializer_list<std::initializer_list<const char*>>{
@@ -77,6 +103,10 @@ TEST(UnitOptions, BadValuesAreRefusedWithAReason)
              {"--user", "a:b", "--request-timeout", "-1"},
              {"--user", "a:b", "--scene", "busy"},
              {"--user", "a:b", "--fps", "251"},
+             {"--user", "a:b", "--export-fault", "sometimes"},
+             {"--user", "a:b", "--export-fault", "close:many"},
+             {"--user", "a:b", "--export-fault", "close:1:2"},
+             {"--user", "a:b", "--announce-interval", "4294967296"},
              {}, // no users and no --no-login: no built-in account
          }) {
         QString error;
