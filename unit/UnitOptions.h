@@ -73,7 +73,6 @@ struct UnitOptions
     QStringList mustChangePassword;
     int maxFailedLogins = 0; // 0: no limit
     int lockoutSeconds = 300;
-    int reopenGraceSeconds = 120;
 
     // Pictures and recordings.
     double fps = 10.0; // pictures per second per camera
@@ -91,6 +90,7 @@ struct UnitOptions
     qint64 maxQueuedKb = 4096;      // queued for one viewer before its pictures are dropped
     int loginTimeoutSeconds = 60;   // until the login (or the control connect); 0: never
     int requestTimeoutSeconds = 60; // from the login until the first picture request; 0: never
+    int maxPreLoginPerAddress = 8;  // connections not yet logged in, per address group (LoginThrottle)
 
     // Faults on demand.
     bool ignoreServiceCheck = false;
