@@ -24,8 +24,10 @@ struct ExportRun
     QString errors;
 };
 
-// Runs vidora-export to its end while this process keeps serving its unit.
-ExportRun RunExport(const QStringList& arguments, const QString& password = QStringLiteral("p"))
+// Runs vidora-export to its end while this process keeps serving its unit; `typed` is its standard input
+// (where a password is read when none is given otherwise).
+ExportRun RunExport(const QStringList& arguments, const QString& password = QStringLiteral("p"),
+                    const QByteArray& typed = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -35,6 +37,8 @@ ExportRun RunExport(const QStringList& arguments, const QString& password = QStr
     ExportRun run;
     if (!process.waitForStarted(5000))
         return run;
+    process.write(typed);
+    process.closeWriteChannel();
     WaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -93,6 +97,18 @@ TEST_F(ExportProgram, ACompleteExportExitsZeroWithTheUnitsBytesInSplitFiles)
         EXPECT_LT(QFileInfo(files[i]).size(), 1000000 + 100000) << files[i].toStdString();
     }
     EXPECT_EQ(DigestOfFiles(files), LastTracedExport(tracePath).sha256Hex);
+}
+
+// An empty VIDORA_PASSWORD means no password was given, as in every program: the password is asked for.
+TEST_F(ExportProgram, AnEmptyEnvironmentPasswordIsNotAPassword)
+{
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    const QString out = dir.filePath(QStringLiteral("typed.qxi"));
+    const ExportRun typed = RunExport(arguments(out, from, from + 1), QString(), "p\n");
+    EXPECT_EQ(typed.exitCode, 0) << typed.errors.toStdString();
+    const ExportRun none = RunExport(arguments(out, from, from + 1) << QStringLiteral("--overwrite"), QString());
+    EXPECT_EQ(none.exitCode, 1) << none.errors.toStdString();
+    EXPECT_TRUE(none.errors.contains(QStringLiteral("no password given"))) << none.errors.toStdString();
 }
 
 TEST_F(ExportProgram, FailuresExitWithTheirCodeAndSaySo)

@@ -185,8 +185,9 @@ TEST(UnitLoginSecurity, ControlChannelsOwnIdOnlyReadsStatus)
         const auto answer = control.waitForAny({12, MsgFailType, 10});
         ASSERT_TRUE(answer.has_value()) << c.what;
         EXPECT_EQ(View(*answer).type(), c.answerType) << c.what;
-        if (c.answerType == MsgFailType)
+        if (c.answerType == MsgFailType) {
             EXPECT_EQ(Messages::ReadMsgFail(View(*answer)).reason, 5u) << c.what;
+        }
     }
     EXPECT_TRUE(video.isConnected()) << "the refused close did not reach the session";
 }
