@@ -159,8 +159,18 @@ bool ReadUsersFile(const QString& path, QList<UnitUser>* users, QString* error)
         *error = QStringLiteral("--users-file %1: %2").arg(path, contents.error);
         return false;
     }
-    QString text = QString::fromUtf8(*contents.bytes);
+    const bool ok = UnitOptions::ParseUsers(*contents.bytes, users, error);
     SecretMemory::Wipe(*contents.bytes);
+    if (!ok)
+        *error = QStringLiteral("--users-file %1, %2").arg(path, *error);
+    return ok;
+}
+
+} // namespace
+
+bool UnitOptions::ParseUsers(QByteArrayView contents, QList<UnitUser>* users, QString* error)
+{
+    QString text = QString::fromUtf8(contents);
     int lineNumber = 0;
     bool ok = true;
     for (QStringView line : QStringView(text).split(u'\n')) {
@@ -175,7 +185,7 @@ bool ReadUsersFile(const QString& path, QList<UnitUser>* users, QString* error)
         SecretMemory::Wipe(entry);
         if (!user) {
             // The line holds a password: only its number is told.
-            *error = QStringLiteral("--users-file %1, line %2: %3").arg(path).arg(lineNumber).arg(why);
+            *error = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
             ok = false;
             break;
         }
@@ -184,6 +194,8 @@ bool ReadUsersFile(const QString& path, QList<UnitUser>* users, QString* error)
     SecretMemory::Wipe(text);
     return ok;
 }
+
+namespace {
 
 bool ParseNumber(const QString& text, quint64 max, quint64* value)
 {

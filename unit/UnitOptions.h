@@ -123,6 +123,9 @@ struct UnitOptions
     // Parses arguments (argv[0] included), reading the configuration file first when --config names one;
     // options on the command line win over the file. Returns nothing and sets error on bad input.
     static std::optional<UnitOptions> Parse(const QStringList& arguments, QString* error, QString* helpText = nullptr);
+    // The text of a users file: NAME:PASSWORD[:RIGHTS] per line, blank lines and # comments skipped. False
+    // with the number of the first bad line (never its text, which holds a password) in error.
+    static bool ParseUsers(QByteArrayView contents, QList<UnitUser>* users, QString* error);
 
     QHostAddress addressOf(int index) const;
     QString nameOf(int index) const;

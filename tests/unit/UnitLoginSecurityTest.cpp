@@ -16,6 +16,7 @@
 #include "unit/UnitServer.h"
 #include "unit/VideoSession.h"
 
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -190,6 +191,26 @@ TEST(UnitLoginSecurity, ControlChannelsOwnIdOnlyReadsStatus)
         }
     }
     EXPECT_TRUE(video.isConnected()) << "the refused close did not reach the session";
+}
+
+// A control datagram names its session by the channel id, and counts only from the session's address.
+TEST(UnitLoginSecurity, UdpRequestsCountOnlyFromTheSessionsAddress)
+{
+    RunningUnit unit({"--user", "u:p", "--status-period", "0"});
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    UnitTestClient video;
+    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
+    ASSERT_EQ(View(*video.login("u", "p")).type(), FeatureReplyType);
+    QUdpSocket stranger; // another loopback address: another host as far as the unit can tell
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.77")), 0));
+    stranger.writeDatagram(Messages::BuildChannelClose(video.channelId(), {0}), unit.address(), unit.port());
+    ASSERT_TRUE(WaitFor([&] { return stranger.hasPendingDatagrams(); }));
+    QByteArray answer(int(stranger.pendingDatagramSize()), Qt::Uninitialized);
+    stranger.readDatagram(answer.data(), answer.size());
+    ASSERT_EQ(View(answer).type(), MsgFailType);
+    EXPECT_EQ(Messages::ReadMsgFail(View(answer)).reason, 5u);
+    EXPECT_TRUE(video.isConnected());
+    EXPECT_EQ(unit.unit().openSessionCount(), 1);
 }
 
 TEST(UnitLoginSecurity, ControlChannelEndsWhenItsUserHasHadNoSessionForTheGrace)
