@@ -2,10 +2,10 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
-#include "platform/PasswordFile.h"
+#include "platform/ArgumentWipe.h"
+#include "platform/PasswordSource.h"
 
 #include <array>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -233,25 +233,19 @@ CommandLine CommandLine::FromProcessArguments(int argc, char** argv)
     // of the arguments (QCoreApplication::arguments() too) sees an empty parameter in its place.
     if (line.m_passwordIndex >= 0 && line.m_passwordIndex < line.m_sourceIndex.size()) {
         const int source = line.m_sourceIndex.at(line.m_passwordIndex);
-        if (source < argc && argv[source])
-            std::memset(argv[source], 0, std::strlen(argv[source]));
+        if (source < argc)
+            ArgumentWipe::Wipe(argv[source]);
     }
     arguments.clear();
 
-    std::optional<QString> password;
-    QString from;
-    if (!line.m_passwordFilePath.isEmpty()) {
-        const PasswordFile::Result read = PasswordFile::Read(line.m_passwordFilePath);
-        if (!read.password)
-            WriteDebugLine(Diagnostics::General, QStringLiteral("Password file cannot be used : ") +
-                                                     Diagnostics::Printable(line.m_passwordFilePath) +
-                                                     QStringLiteral(" - ") + read.error);
-        password = read.password;
-        from = QStringLiteral("the password file");
-    } else if (!qEnvironmentVariableIsEmpty("VIDORA_PASSWORD")) {
-        password = qEnvironmentVariable("VIDORA_PASSWORD");
-        from = QStringLiteral("VIDORA_PASSWORD");
-    }
+    // The line's own password stays where it is when neither the file nor the environment gives one.
+    PasswordSource::Choice choice = PasswordSource::Choose(line.m_passwordFilePath);
+    if (choice.origin == PasswordSource::Origin::File && !choice.password)
+        WriteDebugLine(Diagnostics::General, QStringLiteral("Password file cannot be used : ") +
+                                                 Diagnostics::Printable(line.m_passwordFilePath) +
+                                                 QStringLiteral(" - ") + choice.error);
+    std::optional<QString>& password = choice.password;
+    const QString from = PasswordSource::OriginText(choice.origin);
     if (password) {
         if (line.usePassword(*password))
             WriteDebugLine(Diagnostics::General, QStringLiteral("Password taken from ") + from);

@@ -5,7 +5,9 @@
 #include "export/ExportWorkflow.h"
 #include "export/ProgressText.h"
 #include "export/TTCPFileClient.h"
-#include "platform/PasswordFile.h"
+#include "platform/CoreDumpGuard.h"
+#include "platform/PasswordSource.h"
+#include "platform/SecretMemory.h"
 #include "platform/SignalBridge.h"
 #include "protocol/StatusMessages.h"
 
@@ -145,16 +147,17 @@ int main(int argc, char** argv)
     }
     const ExportOptions& options = *parsed;
 
+    // Clear passwords are held from here until the login has used them.
+    std::optional<CoreDumpGuard> noCoreDumps(std::in_place);
     QByteArray password;
-    if (!options.passwordFile.isEmpty()) {
-        const PasswordFile::Result read = PasswordFile::Read(options.passwordFile);
-        if (!read.password) {
-            Print(QStringLiteral("vidora-export: --password-file: %1\n").arg(read.error));
-            return ExportOptions::Usage;
-        }
-        password = read.password->toUtf8();
-    } else if (qEnvironmentVariableIsSet("VIDORA_PASSWORD")) {
-        password = qgetenv("VIDORA_PASSWORD");
+    PasswordSource::Choice source = PasswordSource::Choose(options.passwordFile);
+    if (source.origin == PasswordSource::Origin::File && !source.password) {
+        Print(QStringLiteral("vidora-export: --password-file: %1\n").arg(source.error));
+        return ExportOptions::Usage;
+    }
+    if (source.password) {
+        password = source.password->toUtf8();
+        SecretMemory::Wipe(*source.password);
     } else if (!options.user.isEmpty()) {
         const auto typed = Prompt();
         if (!typed) {
@@ -220,6 +223,14 @@ int main(int argc, char** argv)
         }
     });
 
+    // Logged in, the clear password has served (every copy shares its text): it goes, and core dumps may
+    // come back.
+    QObject::connect(&workflow, &ExportWorkflow::progressChanged, &app, [&workflow, &password, &noCoreDumps] {
+        if (!workflow.dataConnected() || !noCoreDumps)
+            return;
+        SecretMemory::Wipe(password);
+        noCoreDumps.reset();
+    });
     ExportLogin login;
     login.address = address.toString();
     login.port = options.port;

@@ -1,8 +1,10 @@
 // The viewer's command line: the arguments are the input split at NULs (the program's name first), parsed
-// and then asked for everything the start-up asks for; the input is also read as a password file.
+// and then asked for everything the start-up asks for; the input is also read as a password file and as
+// vidora-unit's users file.
 #include "app/CommandLine.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/PasswordFile.h"
+#include "unit/UnitOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (line.outcome() == CommandLine::Outcome::Session)
         Fuzz::Keep(line.request());
     Fuzz::Keep(PasswordFile::FirstLine(input));
+    QList<UnitUser> users;
+    QString error;
+    Fuzz::Keep(UnitOptions::ParseUsers(input, &users, &error));
+    Fuzz::Keep(users.size());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/PasswordFile.h"
 
+#include "platform/SecretMemory.h"
+
 #include <QByteArray>
 #include <cerrno>
 #include <cstring>
@@ -18,8 +20,7 @@ struct OpenFile
     {
         if (fd >= 0)
             ::close(fd);
-        if (!buffer.isEmpty())
-            std::memset(buffer.data(), 0, size_t(buffer.size()));
+        SecretMemory::Wipe(buffer);
     }
 };
 
@@ -42,7 +43,7 @@ std::optional<QString> PasswordFile::FirstLine(QByteArrayView contents)
     return QString::fromUtf8(contents.first(end));
 }
 
-PasswordFile::Result PasswordFile::Read(const QString& path)
+PasswordFile::Contents PasswordFile::ReadAll(const QString& path, qsizetype maxBytes)
 {
     if (path.isEmpty())
         return {std::nullopt, QStringLiteral("no path given")};
@@ -57,10 +58,10 @@ PasswordFile::Result PasswordFile::Read(const QString& path)
         return {std::nullopt, ErrnoText()};
     if (!S_ISREG(status.st_mode))
         return {std::nullopt, QStringLiteral("not a regular file")};
-    if (status.st_size > MaximumSize)
-        return {std::nullopt, QStringLiteral("larger than %1 bytes").arg(MaximumSize)};
+    if (status.st_size > maxBytes)
+        return {std::nullopt, QStringLiteral("larger than %1 bytes").arg(maxBytes)};
     // One byte more than allowed: a file that grew after the check is still refused.
-    file.buffer.resize(MaximumSize + 1);
+    file.buffer.resize(maxBytes + 1);
     qsizetype total = 0;
     while (total < file.buffer.size()) {
         const ssize_t n = ::read(file.fd, file.buffer.data() + total, size_t(file.buffer.size() - total));
@@ -72,9 +73,18 @@ PasswordFile::Result PasswordFile::Read(const QString& path)
             break;
         total += n;
     }
-    if (total > MaximumSize)
-        return {std::nullopt, QStringLiteral("larger than %1 bytes").arg(MaximumSize)};
-    std::optional<QString> password = FirstLine(QByteArrayView(file.buffer).first(total));
+    if (total > maxBytes)
+        return {std::nullopt, QStringLiteral("larger than %1 bytes").arg(maxBytes)};
+    return {QByteArray(file.buffer.constData(), total), QString()};
+}
+
+PasswordFile::Result PasswordFile::Read(const QString& path)
+{
+    Contents contents = ReadAll(path, MaximumSize);
+    if (!contents.bytes)
+        return {std::nullopt, contents.error};
+    std::optional<QString> password = FirstLine(*contents.bytes);
+    SecretMemory::Wipe(*contents.bytes);
     if (!password)
         return {std::nullopt, QStringLiteral("holds no password")};
     return {password, QString()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
@@ -19,6 +20,15 @@ public:
     };
 
     static Result Read(const QString& path);
+
+    struct Contents
+    {
+        std::optional<QByteArray> bytes; // wipe with SecretMemory::Wipe once read
+        QString error;
+    };
+    // The whole of a regular file of at most maxBytes bytes, read with the same care (a file of users and
+    // their passwords, say).
+    static Contents ReadAll(const QString& path, qsizetype maxBytes);
     // The first line of the contents without its line end; nullopt when it is empty.
     static std::optional<QString> FirstLine(QByteArrayView contents);
 };

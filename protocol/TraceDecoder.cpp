@@ -18,7 +18,10 @@ enum class Kind
     Time,
     Text,
     Byte,
-    U64
+    U64,
+    // A login answer or an encoded password: a trace file must not become a dictionary for guessing, nor
+    // let a reader answer a challenge. Only its presence is shown.
+    Secret
 };
 
 struct Field
@@ -39,7 +42,7 @@ struct Layout
 // clang-format off
 const Layout Layouts[] = {
     {1, "Connect", {{"udp_port", 28, Kind::U32}, {"mode", 32, Kind::U32}, {"user", 36, Kind::Text, 30},
-                    {"response", 66, Kind::Text, 38}}},
+                    {"response", 66, Kind::Secret, 38}}},
     {2, "ConnectReject", {{"reason", 28, Kind::U32}, {"digest_parameter", 32, Kind::U32},
                           {"challenge", 36, Kind::Text, 16}, {"application_version", 52, Kind::U32},
                           {"min_viewer_version", 56, Kind::U32}}},
@@ -88,7 +91,11 @@ const Layout Layouts[] = {
     {26, "EventReply", {{"event_number", 28, Kind::U32}, {"filter_number", 32, Kind::U32}, {"flags", 36, Kind::U32},
                         {"state", 40, Kind::U32}, {"source", 44, Kind::U32}, {"time", 48, Kind::Time},
                         {"title", 56, Kind::Text, 64}, {"second_time", 120, Kind::Time}}},
-    {39, "PasswordChange", {{"encoded_password", 28, Kind::Text, 36}}},
+    {31, "AddUserRequest", {{"user", 28, Kind::Text, 32}, {"encoded_password", 60, Kind::Secret, 36}}},
+    {35, "ChangePasswordRequest", {{"user", 28, Kind::Text, 32}, {"encoded_password", 60, Kind::Secret, 36},
+                                   {"force_change", 96, Kind::U32}}},
+    {39, "PasswordChange", {{"encoded_password", 28, Kind::Secret, 36}}},
+    {40, "ChangeOwnPasswordRequest", {{"encoded_password", 28, Kind::Secret, 36}}},
     {47, "DataRequest", {{"start", 28, Kind::Time}, {"end", 36, Kind::Time}, {"cameras", 44, Kind::Mask}}},
     {48, "Data", {}},
     {49, "NoData", {{"status", 28, Kind::I32}}},
@@ -155,6 +162,8 @@ QJsonValue Value(const Wire::MessageView& view, const Field& f)
         return int(view.u8(f.offset));
     case Kind::U64:
         return QString::number(view.u64(f.offset));
+    case Kind::Secret:
+        return view.text(f.offset, f.width).isEmpty() ? QString() : QStringLiteral("redacted");
     }
     return {};
 }
@@ -215,8 +224,8 @@ QJsonObject Decode(QByteArrayView wire)
         }
     } else if (const Layout* layout = Find(h.type)) {
         for (const Field& f : layout->fields) {
-            if (view.contains(f.offset,
-                              f.kind == Kind::Text ? 1 : (f.kind == Kind::Time || f.kind == Kind::U64 ? 8 : 4)))
+            const bool text = f.kind == Kind::Text || f.kind == Kind::Secret;
+            if (view.contains(f.offset, text ? 1 : (f.kind == Kind::Time || f.kind == Kind::U64 ? 8 : 4)))
                 fields.insert(QString::fromLatin1(f.name), Value(view, f));
         }
         if (h.type == 12 || h.type == 3 || h.type == 66) {

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
+#include "platform/SecretMemory.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/Messages.h"
@@ -46,8 +47,30 @@ ConnectionLifecycle::~ConnectionLifecycle() = default;
 
 void ConnectionLifecycle::setSessionCredentials(const QString& userName, const QString& password)
 {
+    forgetSessionCredentials();
     m_sessionCredentials = std::make_pair(userName.toLatin1(), password.toLatin1());
-    m_sessionCredentialsUsed = false;
+    m_noCoreDumps.emplace();
+}
+
+void ConnectionLifecycle::forgetSessionCredentials()
+{
+    if (m_sessionCredentials)
+        SecretMemory::Wipe(m_sessionCredentials->second);
+    m_sessionCredentials.reset();
+    m_noCoreDumps.reset();
+}
+
+bool ConnectionLifecycle::answerReopenChallenge(const Messages::ConnectReject& reject)
+{
+    if (m_client.FreshConnection != 0 || m_reopenAnswered || m_session.encodedPassword.isEmpty() ||
+        m_session.userName.isEmpty())
+        return false;
+    m_reopenAnswered = true;
+    WriteDebugLine(General, QStringLiteral("Reopened channel : answering the challenge from the session's login"));
+    m_client.AccessConnection(m_session.userName,
+                              LoginDigest::MakeDigestResponseFromEncoded(m_session.encodedPassword,
+                                                                         reject.digestParameter, reject.challenge));
+    return true;
 }
 
 void ConnectionLifecycle::setLoginState(SessionState::LoginState state)
@@ -134,6 +157,7 @@ void ConnectionLifecycle::openVideoChannel()
     control.port = m_session.unitPort;
     control.udpPort = m_settings.udpBasePort;
     control.mode = quint32(m_session.sessionRequest);
+    m_reopenAnswered = false;
     m_client.OpenConnection();
 }
 
@@ -234,7 +258,7 @@ void ConnectionLifecycle::clearSessionFacts()
 void ConnectionLifecycle::ResetControlsForNewConnection()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("ResetControlsForNewConnection()"));
-    m_sessionCredentials.reset();
+    forgetSessionCredentials();
     m_gotoStart.reset();
     m_startCamera = 0;
     m_startResolution = -1;
@@ -280,10 +304,12 @@ void ConnectionLifecycle::MyTCPConnectRejectHandler(const QString&, const Wire::
         showNoticeThenDisconnect(tr("Maximum login attempts exceeded"));
         break;
     case RejectReasons::AuthenticationRequired:
-        if (m_sessionCredentials && !m_sessionCredentialsUsed) {
-            m_sessionCredentialsUsed = true;
+        if (m_sessionCredentials) {
             EncryptAndSendAuthentificationMessage(m_sessionCredentials->first, m_sessionCredentials->second,
                                                   reject.challenge, reject.digestParameter);
+            forgetSessionCredentials();
+        } else if (answerReopenChallenge(reject)) {
+            // Within the session: no dialog.
         } else {
             askForLogin(tr("Please login..."), reject);
         }
@@ -326,8 +352,10 @@ void ConnectionLifecycle::askForLogin(const QString& title, const Messages::Conn
             mmcmdDisconnectClick();
             return;
         }
-        EncryptAndSendAuthentificationMessage(login->userName.toLatin1(), login->password.toLatin1(), reject.challenge,
+        QByteArray password = login->password.toLatin1();
+        EncryptAndSendAuthentificationMessage(login->userName.toLatin1(), password, reject.challenge,
                                               reject.digestParameter);
+        SecretMemory::Wipe(password);
     });
 }
 
@@ -653,6 +681,7 @@ void ConnectionLifecycle::ReopenVideoChannel(bool playback)
         return; // no session: the next Connect opens the channel in this mode
     setLoginState(SessionState::InProgress);
     startConnectClock();
+    m_reopenAnswered = false;
     m_client.OpenConnection();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CoreDumpGuard.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/Wire.h"
 #include "session/ControlRequests.h"
@@ -90,7 +91,8 @@ public:
     void EncryptAndSendAuthentificationMessage(const QByteArray& userName, const QByteArray& password,
                                                const QByteArray& keyText, quint32 challengeNumber);
     // Switching between live and recorded pictures closes the video channel and opens it again in the other
-    // mode: a normal connect naming the user, whose reply asks for the pictures.
+    // mode: a normal connect naming the user, whose challenge is answered from the session's encoded
+    // password, and whose reply asks for the pictures.
     void CloseVideoChannel();
     void ReopenVideoChannel(bool playback);
     void SendChannelClose();
@@ -159,6 +161,11 @@ private:
     // Runs `work` from the event loop, unless the session it belongs to has ended or been replaced by then.
     void later(std::function<void()> work);
     void writeFreshConnection(const char* where, const char* setting);
+    // The command line's password is wiped once used or when the session ends.
+    void forgetSessionCredentials();
+    // Answers the challenge of a video channel reopened within the session from the kept encoded password;
+    // false when that is not the case here (a fresh login, no password kept, already answered once).
+    bool answerReopenChallenge(const Messages::ConnectReject& reject);
     // The connect limit's count: from Connect (or a reopened channel) until logged in, paused while a dialog
     // waits for the operator.
     void startConnectClock();
@@ -176,7 +183,11 @@ private:
     quint64 m_generation = 0;
 
     std::optional<std::pair<QByteArray, QByteArray>> m_sessionCredentials;
-    bool m_sessionCredentialsUsed = false;
+    // No core file while the session's password is held in clear.
+    std::optional<CoreDumpGuard> m_noCoreDumps;
+    // The challenge of a video channel reopened within the session has been answered from the session's
+    // encoded password: once per connection, so that a refusal brings the login dialog, not a loop.
+    bool m_reopenAnswered = false;
 
     int m_startCamera = 0;
     int m_startResolution = -1;

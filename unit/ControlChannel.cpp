@@ -1,6 +1,7 @@
 #include "unit/ControlChannel.h"
 
 #include "diagnostics/DebugLog.h"
+#include "diagnostics/Printable.h"
 #include "protocol/MessageType.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
@@ -12,6 +13,8 @@
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 #include "unit/VideoSession.h"
+
+#include <algorithm>
 
 ControlChannel::ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& server, ControlService& service,
                                std::function<quint32()> channelIds, QObject* parent)
@@ -74,6 +77,8 @@ void ControlChannel::turnAway(int openChannels)
 
 bool ControlChannel::enforceIdleLimits()
 {
+    if (m_accepted)
+        return enforceSessionGone();
     const int timeout = m_unit.options->loginTimeoutSeconds;
     if (m_accepted || m_closing || m_finished || timeout <= 0 ||
         m_unit.state->clock().elapsedMs() - m_openedMs < qint64(timeout) * 1000)
@@ -82,6 +87,29 @@ bool ControlChannel::enforceIdleLimits()
                    QStringLiteral("vidora-unit %1: control connection from %2 was not accepted within %3 s; closed")
                        .arg(m_unit.addressText, m_link->peerText())
                        .arg(timeout));
+    shutdown();
+    return true;
+}
+
+bool ControlChannel::enforceSessionGone()
+{
+    if (m_closing || m_finished || m_unit.options->noLogin)
+        return false;
+    const qint64 now = m_unit.state->clock().elapsedMs();
+    const QList<VideoSession*> sessions = m_server.sessions();
+    if (std::any_of(sessions.begin(), sessions.end(), [this](const VideoSession* s) { return serves(s); })) {
+        m_lastServedMs = now;
+        return false;
+    }
+    if (now - m_lastServedMs < SessionGraceMs)
+        return false;
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("vidora-unit %1: control channel %2 from %3 closed: \"%4\" has had no session from "
+                                  "that address for %5 s")
+                       .arg(m_unit.addressText)
+                       .arg(m_channelId, 8, 16, QChar(u'0'))
+                       .arg(m_link->peerText(), Diagnostics::Printable(m_userName))
+                       .arg(SessionGraceMs / 1000));
     shutdown();
     return true;
 }
@@ -131,6 +159,7 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
         return;
     }
     m_accepted = true;
+    m_lastServedMs = m_unit.state->clock().elapsedMs();
     m_userName = user;
     m_channelId = m_channelIds();
     m_link->send(Messages::BuildControlConnectReply(m_channelId, {}));

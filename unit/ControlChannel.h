@@ -15,7 +15,9 @@ struct UnitContext;
 
 // A TCP control channel accepted by a unit: the ControlConnectRequest handshake (accepted for a user who
 // is logged in on a video channel from the same address), then control requests handed to the control
-// service, whose replies and unsolicited status come back on this connection.
+// service, whose replies and unsolicited status come back on this connection. The connect carries no
+// password, so the channel lives only as long as its user has a session from its address (with a grace
+// that lets a video channel be reopened).
 class ControlChannel : public QObject
 {
     Q_OBJECT
@@ -31,7 +33,11 @@ public:
     void shutdown();
     // Over the unit's limit of control channels: rejected with Server Busy and closed.
     void turnAway(int openChannels);
-    // Closes the channel when it has not been accepted within the unit's login time-out; true when it did.
+    // How long an accepted channel outlives the last session of its user from its address.
+    static constexpr qint64 SessionGraceMs = 30000;
+
+    // Closes the channel when it has not been accepted within the unit's login time-out, or, accepted,
+    // when its user has had no session from its address for SessionGraceMs; true when it did.
     bool enforceIdleLimits();
     // Neither closed nor closing: what the limit of control channels counts.
     bool isOpen() const { return !m_finished && !m_closing; }
@@ -48,6 +54,7 @@ public:
 
 private:
     void handleConnect(const Wire::MessageView& message);
+    bool enforceSessionGone();
 
     TcpLink* m_link = nullptr;
     UnitContext& m_unit;
@@ -57,7 +64,8 @@ private:
     bool m_accepted = false;
     quint32 m_channelId = 0;
     QByteArray m_userName;
-    qint64 m_openedMs = 0; // on the unit's monotonic clock
+    qint64 m_openedMs = 0;     // on the unit's monotonic clock
+    qint64 m_lastServedMs = 0; // likewise: when a session of the channel's user was last seen
     bool m_closing = false;
     bool m_finished = false;
 };

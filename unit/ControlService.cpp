@@ -157,6 +157,19 @@ void ControlService::dispatch(ControlRequest& request)
         fail(request, IncorrectVersion);
         return;
     }
+    // The control channel's own id only reads the unit's status: it was handed out for a user name alone,
+    // so anything that acts must name a logged-in session of that user, from that address, by its id.
+    if (request.channel && header.channelId == request.channel->channelId() &&
+        request.type != TypeNumber(MessageType::SystemStatusRequest)) {
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("vidora-unit %1: request type %2 from %3 names the control channel, not a "
+                                      "session; refused")
+                           .arg(m_unit.addressText)
+                           .arg(request.type)
+                           .arg(request.peer.toString()));
+        fail(request, InvalidChannel);
+        return;
+    }
     request.session = request.channel ? request.channel->sessionFor(header.channelId)
                                       : m_server.sessionByChannel(header.channelId, request.peer);
     if (rule.needsSession && !request.session) {

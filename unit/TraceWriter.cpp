@@ -4,11 +4,17 @@
 #include "protocol/TraceDecoder.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 TraceWriter::TraceWriter(const QString& path) : m_file(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // The trace shows who logged in and what they did: readable by the owner only, from the moment the
+    // file exists. A file left from before is replaced, not reused, as it would keep its old mode.
+    if (QFileInfo(path).isFile() && !QFile::remove(path))
+        WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit : cannot replace trace file %1").arg(path));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit : cannot open trace file %1").arg(path));
 }
 

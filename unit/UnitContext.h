@@ -5,7 +5,7 @@
 #include <optional>
 
 class EventLog;
-class LoginLedger;
+class LoginThrottle;
 class PictureSource;
 class PosTill;
 class TelemetryCameras;
@@ -21,7 +21,7 @@ struct UnitContext
     const UnitOptions* options = nullptr;
     UnitState* state = nullptr;
     UserStore* users = nullptr;
-    LoginLedger* ledger = nullptr;
+    LoginThrottle* throttle = nullptr;
     PictureSource* pictures = nullptr;
     TelemetryCameras* telemetry = nullptr; // the steerable cameras' state and live pictures
     TraceWriter* trace = nullptr;          // null without --trace

@@ -1,5 +1,7 @@
 #include "unit/UnitOptions.h"
 
+#include "platform/PasswordFile.h"
+#include "platform/SecretMemory.h"
 #include "protocol/RejectReasons.h"
 #include "unit/EventLog.h"
 #include "unit/PosTill.h"
@@ -44,10 +46,18 @@ constexpr OptionSpec Specs[] = {
     {"reply", "KIND", "Connect answer: feature (default), connect, or generic (a version 1 reply without identity)."},
     {"user", "NAME:PASSWORD[:RIGHTS]",
      "A user (repeatable). RIGHTS is 12 digits 0/1 in the order Live, Play, Telem, Event, Admin, PWD, "
-     "PW Once, View All, MCI, Export, Web, Text; default all granted. Required unless --no-login."},
+     "PW Once, View All, MCI, Export, Web, Text; default all granted. Required unless --no-login or --users-file. "
+     "The password is wiped from the process's arguments at once, but the command line can be seen while the "
+     "program starts: prefer --users-file."},
+    {"users-file", "FILE",
+     "Users from FILE, one NAME:PASSWORD[:RIGHTS] per line as for --user (blank lines and lines starting with # "
+     "are skipped). Only a regular file of at most 64 KB is read; keep it mode 0600."},
     {"no-login", nullptr, "Accept every connect without a login; all rights granted."},
     {"must-change-password", "NAME", "User NAME must change the password at the next login (repeatable)."},
-    {"max-failed-logins", "N", "After N failed logins from one address, reject with reason 1 (default: no limit)."},
+    {"max-failed-logins", "N",
+     "After N failed logins from one address, reject with reason 1 (default: no limit). Without it guessing is "
+     "still slowed: after 3 failed logins of a user or from an address, each login answer waits 250 ms, doubling "
+     "with each further failure up to 16 s; the count is forgotten 15 minutes after the last failure."},
     {"lockout", "S", "How long a locked-out address stays rejected, seconds (default 300)."},
     {"fps", "F",
      "Pictures per second per camera, 0.1 to 250 (default 10; cameras send at most 60, more is for measuring "
@@ -75,6 +85,9 @@ constexpr OptionSpec Specs[] = {
     {"max-queued-kb", "KB",
      "Bytes queued for one viewer, in KB, 16 to 1048576 (default 4096); past it pictures for that viewer are "
      "dropped and counted."},
+    {"max-pre-login", "N",
+     "Connections not yet logged in from one address (all of loopback counts as one, IPv6 by its /64), 1 to "
+     "1024 (default 8); one more is answered Server Busy and closed."},
     {"login-timeout", "S",
      "Close a connection that has not logged in (or opened its control channel) within S seconds, 0 for never "
      "(default 60)."},
@@ -119,6 +132,78 @@ constexpr OptionSpec Specs[] = {
      "name, relay caption, camera titles, telemetry presets) in FILE (mode 0600), read back at start."},
     {"quiet", nullptr, "No debug lines on standard error."},
 };
+
+// Largest --users-file read.
+constexpr qsizetype MaximumUsersFileBytes = 64 * 1024;
+
+// NAME:PASSWORD[:RIGHTS], from --user or a line of --users-file.
+std::optional<UnitUser> ParseUser(const QString& text, QString* error)
+{
+    const QStringList parts = text.split(u':');
+    if (parts.size() < 2 || parts.size() > 3 || parts[0].isEmpty() || parts[0].size() > 29) {
+        *error = QStringLiteral("expected NAME:PASSWORD[:RIGHTS]");
+        return std::nullopt;
+    }
+    UnitUser user;
+    user.name = parts[0];
+    user.password = parts[1];
+    if (parts.size() == 3) {
+        const QString& r = parts[2];
+        if (r.size() != 12 || !std::all_of(r.begin(), r.end(), [](QChar c) { return c == u'0' || c == u'1'; })) {
+            *error = QStringLiteral("RIGHTS must be 12 digits 0 or 1");
+            return std::nullopt;
+        }
+        for (int i = 0; i < 12; ++i)
+            user.rights[size_t(i)] = r[i] == u'1' ? 1 : 0;
+    }
+    return user;
+}
+
+// The users of a --users-file; the file's text is wiped once read.
+bool ReadUsersFile(const QString& path, QList<UnitUser>* users, QString* error)
+{
+    PasswordFile::Contents contents = PasswordFile::ReadAll(path, MaximumUsersFileBytes);
+    if (!contents.bytes) {
+        *error = QStringLiteral("--users-file %1: %2").arg(path, contents.error);
+        return false;
+    }
+    const bool ok = UnitOptions::ParseUsers(*contents.bytes, users, error);
+    SecretMemory::Wipe(*contents.bytes);
+    if (!ok)
+        *error = QStringLiteral("--users-file %1, %2").arg(path, *error);
+    return ok;
+}
+
+} // namespace
+
+bool UnitOptions::ParseUsers(QByteArrayView contents, QList<UnitUser>* users, QString* error)
+{
+    QString text = QString::fromUtf8(contents);
+    int lineNumber = 0;
+    bool ok = true;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNumber;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
+            continue;
+        QString entry = line.toString();
+        QString why;
+        std::optional<UnitUser> user = ParseUser(entry, &why);
+        SecretMemory::Wipe(entry);
+        if (!user) {
+            // The line holds a password: only its number is told.
+            *error = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
+            ok = false;
+            break;
+        }
+        *users << *user;
+    }
+    SecretMemory::Wipe(text);
+    return ok;
+}
+
+namespace {
 
 bool ParseNumber(const QString& text, quint64 max, quint64* value)
 {
@@ -326,21 +411,14 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
     }
 
     for (const QString& u : parser.values(QStringLiteral("user"))) {
-        const QStringList parts = u.split(u':');
-        if (parts.size() < 2 || parts.size() > 3 || parts[0].isEmpty() || parts[0].size() > 29)
-            return fail(QStringLiteral("--user: expected NAME:PASSWORD[:RIGHTS], got \"%1\"").arg(u));
-        UnitUser user;
-        user.name = parts[0];
-        user.password = parts[1];
-        if (parts.size() == 3) {
-            const QString& r = parts[2];
-            if (r.size() != 12 || !std::all_of(r.begin(), r.end(), [](QChar c) { return c == u'0' || c == u'1'; }))
-                return fail(QStringLiteral("--user: RIGHTS must be 12 digits 0 or 1"));
-            for (int i = 0; i < 12; ++i)
-                user.rights[size_t(i)] = r[i] == u'1' ? 1 : 0;
-        }
-        o.users << user;
+        QString why;
+        const std::optional<UnitUser> user = ParseUser(u, &why);
+        if (!user) // the value is not repeated: it may hold a password
+            return fail(QStringLiteral("--user: %1").arg(why));
+        o.users << *user;
     }
+    if (has("users-file") && !ReadUsersFile(value("users-file"), &o.users, error))
+        return std::nullopt;
     o.noLogin = has("no-login");
     o.mustChangePassword = parser.values(QStringLiteral("must-change-password"));
     if (!number("max-failed-logins", 0, 1000, &n))
@@ -405,6 +483,10 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         return std::nullopt;
     if (has("max-queued-kb"))
         o.maxQueuedKb = qint64(n);
+    if (!number("max-pre-login", 1, 1024, &n))
+        return std::nullopt;
+    if (has("max-pre-login"))
+        o.maxPreLoginPerAddress = int(n);
     if (!number("login-timeout", 0, 86400, &n))
         return std::nullopt;
     if (has("login-timeout"))
@@ -492,7 +574,8 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
 
     // No built-in account: a unit that asks for logins must be given its users.
     if (o.users.isEmpty() && !o.noLogin)
-        return fail(QStringLiteral("no users: give --user NAME:PASSWORD (repeatable) or --no-login"));
+        return fail(
+            QStringLiteral("no users: give --users-file FILE, --user NAME:PASSWORD (repeatable) or --no-login"));
     return o;
 }
 

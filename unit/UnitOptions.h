@@ -84,7 +84,6 @@ struct UnitOptions
     QStringList mustChangePassword;
     int maxFailedLogins = 0; // 0: no limit
     int lockoutSeconds = 300;
-    int reopenGraceSeconds = 120;
 
     // Pictures and recordings.
     double fps = 10.0; // pictures per second per camera
@@ -102,6 +101,7 @@ struct UnitOptions
     qint64 maxQueuedKb = 4096;      // queued for one viewer before its pictures are dropped
     int loginTimeoutSeconds = 60;   // until the login (or the control connect); 0: never
     int requestTimeoutSeconds = 60; // from the login until the first picture request; 0: never
+    int maxPreLoginPerAddress = 8;  // connections not yet logged in, per address group (LoginThrottle)
 
     // Faults on demand.
     bool ignoreServiceCheck = false;
@@ -137,6 +137,9 @@ struct UnitOptions
     // Parses arguments (argv[0] included), reading the configuration file first when --config names one;
     // options on the command line win over the file. Returns nothing and sets error on bad input.
     static std::optional<UnitOptions> Parse(const QStringList& arguments, QString* error, QString* helpText = nullptr);
+    // The text of a users file: NAME:PASSWORD[:RIGHTS] per line, blank lines and # comments skipped. False
+    // with the number of the first bad line (never its text, which holds a password) in error.
+    static bool ParseUsers(QByteArrayView contents, QList<UnitUser>* users, QString* error);
 
     QHostAddress addressOf(int index) const;
     QString nameOf(int index) const;

@@ -1,6 +1,7 @@
 #include "unit/UnitProcess.h"
 
 #include "diagnostics/DebugLog.h"
+#include "platform/SecretMemory.h"
 #include "unit/PictureSource.h"
 #include "unit/TraceWriter.h"
 #include "unit/UnitServer.h"
@@ -54,11 +55,22 @@ bool UnitProcess::start(QString* error)
             for (int camera = 1; camera <= m_options.cameras; ++camera)
                 m_pictures->warm(unit->state().title(camera), camera, PictureSource::High, m_options.ntsc);
         }
-        if (!unit->start(error))
+        if (!unit->start(error)) {
+            forgetPasswords();
             return false;
+        }
         m_units.push_back(std::move(unit));
     }
+    forgetPasswords();
     return true;
+}
+
+void UnitProcess::forgetPasswords()
+{
+    // Every unit has encoded its users' passwords with its own key by now; the clear ones go, in every copy
+    // of the options that shares their text.
+    for (UnitUser& user : m_options.users)
+        SecretMemory::Wipe(user.password);
 }
 
 void UnitProcess::stop()

@@ -25,6 +25,7 @@ public:
     // Where the units read the time (the system clock unless a test drives it); call before start. The
     // clock must outlive the process object.
     void setClock(const Clock& clock) { m_clock = &clock; }
+    // Builds and starts the units; the users' clear passwords are wiped from the options afterwards.
     bool start(QString* error);
     // Disconnects every viewer, then quits the event loop once the last bytes are written.
     void stop();
@@ -36,6 +37,8 @@ public:
     void installSignalHandlers();
 
 private:
+    void forgetPasswords();
+
     UnitOptions m_options;
     std::unique_ptr<PictureSource> m_pictures;
     std::unique_ptr<TraceWriter> m_trace;

@@ -3,12 +3,14 @@
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
 #include "protocol/MessageType.h"
+#include "protocol/RejectReasons.h"
+#include "protocol/SessionMessages.h"
 #include "protocol/SharedUdpPort.h"
 #include "unit/AdminService.h"
 #include "unit/ControlChannel.h"
 #include "unit/ControlService.h"
 #include "unit/EventService.h"
-#include "unit/LoginLedger.h"
+#include "unit/LoginThrottle.h"
 #include "unit/PosService.h"
 #include "unit/TcpLink.h"
 #include "unit/TelemetryCameras.h"
@@ -50,11 +52,10 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
     m_users = std::make_unique<UserStore>(m_state->unitId(), m_state->applicationVersion());
     for (const UnitUser& user : options.users)
         m_users->add(user, options.mustChangePassword.contains(user.name, Qt::CaseInsensitive));
-    m_ledger =
-        std::make_unique<LoginLedger>(options.maxFailedLogins, options.lockoutSeconds, options.reopenGraceSeconds);
+    m_throttle = std::make_unique<LoginThrottle>(options.maxFailedLogins, options.lockoutSeconds);
     m_context.state = m_state.get();
     m_context.users = m_users.get();
-    m_context.ledger = m_ledger.get();
+    m_context.throttle = m_throttle.get();
     m_context.pictures = pictures;
     m_context.trace = trace;
 
@@ -84,7 +85,7 @@ UnitServer::~UnitServer()
         session->onFinished = nullptr;
     for (ControlChannel* channel : std::as_const(m_controlChannels))
         channel->onFinished = nullptr;
-    // The children use the model, users and ledger; they go before those members do.
+    // The children use the model, users and throttle; they go before those members do.
     const QObjectList children = this->children();
     qDeleteAll(children);
 }
@@ -164,6 +165,12 @@ void UnitServer::acceptConnections()
         }
         auto* link = new TcpLink(socket, m_context.trace, m_context.addressText, this);
         link->setOpenedMs(m_state->clock().elapsedMs());
+        // One client holding many idle connections must not keep everyone else from logging in.
+        const QString group = LoginThrottle::AddressGroup(link->peerAddress());
+        if (const int waiting = preLoginCount(group); waiting >= options.maxPreLoginPerAddress) {
+            turnAway(link, waiting);
+            continue;
+        }
         m_waitingLinks << link;
         link->onMessage = [this, link](quint32 type, const Wire::MessageView& message) {
             route(link, type, message);
@@ -176,6 +183,43 @@ void UnitServer::acceptConnections()
             return IsVideoRequest(type) ? QStringLiteral("video") : QStringLiteral("control-tcp");
         };
     }
+}
+
+void UnitServer::turnAway(TcpLink* link, int waiting)
+{
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("vidora-unit %1: connection from %2 turned away: %3 connections from its address "
+                                  "are not logged in yet (Server Busy)")
+                       .arg(m_context.addressText, link->peerText())
+                       .arg(waiting));
+    link->onClosed = [link] {
+        link->deleteLater();
+    };
+    // Nothing tells yet what the connection is for: the video channel's reject is what a viewer waits for
+    // first.
+    Messages::ConnectReject reject;
+    reject.version = 2;
+    reject.reason = RejectReasons::ServerBusy;
+    reject.challenge = m_state->unitId();
+    reject.applicationVersion = m_state->applicationVersion();
+    reject.minimumViewerVersion = m_context.options->minViewerVersion;
+    link->send(Messages::BuildConnectReject(0, reject));
+    link->closeAfterWriting();
+}
+
+int UnitServer::preLoginCount(const QString& group) const
+{
+    const auto inGroup = [&group](const QHostAddress& peer) {
+        return LoginThrottle::AddressGroup(peer) == group;
+    };
+    int count = 0;
+    for (const TcpLink* link : m_waitingLinks)
+        count += inGroup(link->peerAddress()) ? 1 : 0;
+    for (const VideoSession* session : m_sessions)
+        count += session->isOpen() && !session->loggedIn() && inGroup(session->peerAddress()) ? 1 : 0;
+    for (const ControlChannel* channel : m_controlChannels)
+        count += channel->isOpen() && !channel->accepted() && inGroup(channel->peerAddress()) ? 1 : 0;
+    return count;
 }
 
 void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& message)

@@ -13,7 +13,7 @@ class ControlChannel;
 class ControlService;
 class EventService;
 class PosService;
-class LoginLedger;
+class LoginThrottle;
 class PictureSource;
 class TelemetryCameras;
 class QTcpServer;
@@ -67,17 +67,23 @@ public:
     int openSessionCount() const;
     int openControlChannelCount() const;
     int waitingConnectionCount() const { return int(m_waitingLinks.size()); }
+    // TCP connections from the address group (LoginThrottle::AddressGroup) that have not logged in yet:
+    // waiting for their first message, logging in on a video or data channel, or awaiting their control
+    // connect.
+    int preLoginCount(const QString& group) const;
 
 private:
     void acceptConnections();
     void route(TcpLink* link, quint32 type, const Wire::MessageView& message);
+    // Over the limit of connections not logged in from the link's address: Server Busy, then closed.
+    void turnAway(TcpLink* link, int waiting);
     void readDatagrams(QUdpSocket* socket, bool discovery);
     quint32 newChannelId() const;
 
     UnitContext m_context;
     std::unique_ptr<UnitState> m_state;
     std::unique_ptr<UserStore> m_users;
-    std::unique_ptr<LoginLedger> m_ledger;
+    std::unique_ptr<LoginThrottle> m_throttle;
     // Outlives the sessions (children) that draw live pictures from it.
     std::unique_ptr<TelemetryCameras> m_telemetry;
     QTcpServer* m_tcp = nullptr;

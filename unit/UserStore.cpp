@@ -1,5 +1,6 @@
 #include "unit/UserStore.h"
 
+#include "platform/SecretMemory.h"
 #include "protocol/LoginDigest.h"
 #include "unit/UnitOptions.h"
 
@@ -32,7 +33,9 @@ void UserStore::add(const UnitUser& user, bool mustChangePassword)
 {
     User u;
     u.name = user.name.toLatin1();
-    u.encodedPassword = LoginDigest::EncodePassword(u.name, user.password.toLatin1(), m_key, m_version);
+    QByteArray password = user.password.toLatin1();
+    u.encodedPassword = LoginDigest::EncodePassword(u.name, password, m_key, m_version);
+    SecretMemory::Wipe(password);
     u.rights = user.rights;
     u.mustChangePassword = mustChangePassword;
     if (User* existing = findMutable(u.name))

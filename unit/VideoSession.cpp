@@ -9,7 +9,7 @@
 #include "protocol/SessionMessages.h"
 #include "unit/DataStream.h"
 #include "unit/EventLog.h"
-#include "unit/LoginLedger.h"
+#include "unit/LoginThrottle.h"
 #include "unit/PictureSource.h"
 #include "unit/PosTill.h"
 #include "unit/TcpLink.h"
@@ -23,6 +23,7 @@
 #include <QtEndian>
 #include <bit>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -58,13 +59,11 @@ VideoSession::VideoSession(TcpLink* link, UnitContext& unit, std::function<quint
     m_nudgeTimer.setInterval(nudgeMs);
     connect(&m_nudgeTimer, &QTimer::timeout, this, &VideoSession::sendNudges);
     m_openedMs = m_link->openedMs();
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &VideoSession::answerHeld);
 }
 
-VideoSession::~VideoSession()
-{
-    if (m_ledgerOpen)
-        m_unit.ledger->channelClosed(m_link->peerAddress(), m_userName);
-}
+VideoSession::~VideoSession() = default;
 
 QHostAddress VideoSession::peerAddress() const
 {
@@ -75,6 +74,13 @@ void VideoSession::handle(quint32 type, const Wire::MessageView& message)
 {
     if (m_unit.silent() || m_stage == Stage::Closed)
         return;
+    if (m_holdTimer.isActive()) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("message type %1 from %2 dropped: its login answer is held")
+                .arg(type)
+                .arg(m_link->peerText()));
+        return;
+    }
     switch (MessageType(type)) {
     case MessageType::Connect:
         handleConnect(message);
@@ -112,7 +118,6 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
         return;
     }
     const Messages::Connect connect = Messages::ReadConnect(message);
-    const quint32 channelId = message.header().channelId;
     m_udpPort = connect.udpPort > 0 && connect.udpPort <= 65535 ? quint16(connect.udpPort) : 0;
     m_mode = connect.mode;
     if (isDataChannel())
@@ -124,7 +129,7 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
         reject(*options.rejectReason);
         return;
     }
-    if (m_unit.ledger->isLockedOut(peer)) {
+    if (m_unit.throttle->isLockedOut(peer, m_unit.state->clock().elapsedMs())) {
         reject(RejectReasons::LoginAttemptsExceeded);
         return;
     }
@@ -132,41 +137,59 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
         accept(nullptr);
         return;
     }
-    const bool fresh = channelId == Messages::FreshConnectChannelId;
-    if (!connect.response.isEmpty()) {
-        if (m_stage != Stage::Challenged) {
-            Log(Diagnostics::Messages, m_unit,
-                QStringLiteral("digest answer without a challenge from %1").arg(m_link->peerText()));
-            reject(RejectReasons::AuthenticationRequired);
-            return;
-        }
-        const UserStore::User* user = m_unit.users->find(connect.userName);
-        if (!user || !m_unit.users->checkResponse(connect.userName, connect.response, m_challenge)) {
-            Log(Diagnostics::General, m_unit,
-                QStringLiteral("login of \"%1\" from %2 failed")
-                    .arg(QString::fromLatin1(connect.userName), peer.toString()));
-            reject(m_unit.ledger->recordFailure(peer) ? RejectReasons::LoginAttemptsExceeded
-                                                      : RejectReasons::AuthenticationInvalid);
-            return;
-        }
-        m_unit.ledger->recordSuccess(peer, user->name);
-        if (user->mustChangePassword) {
-            m_pendingUser = user->name;
-            reject(RejectReasons::PasswordChangeRequired);
-            return;
-        }
-        accept(user);
+    // Every connect that carries no digest answer is challenged, a reopened channel of a session too:
+    // rights only ever come from the user who answered the digest on this connection.
+    if (connect.response.isEmpty()) {
+        reject(RejectReasons::AuthenticationRequired);
         return;
     }
-    // A viewer reopening its channel within a session names its user and carries no digest: accepted only
-    // from the address where that user logged in, while the login is fresh.
-    if (!fresh && !connect.userName.isEmpty() && m_unit.ledger->mayReopen(peer, connect.userName)) {
-        if (const UserStore::User* user = m_unit.users->find(connect.userName)) {
-            accept(user);
-            return;
-        }
+    if (m_stage != Stage::Challenged) {
+        Log(Diagnostics::Messages, m_unit,
+            QStringLiteral("digest answer without a challenge from %1").arg(m_link->peerText()));
+        reject(RejectReasons::AuthenticationRequired);
+        return;
     }
-    reject(RejectReasons::AuthenticationRequired);
+    // After a few failures every answer, right or wrong, waits alike, so that its time tells nothing.
+    const qint64 delay = m_unit.throttle->delayMs(connect.userName, peer, m_unit.state->clock().elapsedMs());
+    if (delay > 0) {
+        Log(Diagnostics::General, m_unit,
+            QStringLiteral("login answer of \"%1\" from %2 held for %3 ms after failed logins")
+                .arg(Diagnostics::Printable(connect.userName), m_link->peerText())
+                .arg(delay));
+        m_heldUser = connect.userName;
+        m_heldResponse = connect.response;
+        m_holdTimer.start(int(delay));
+        return;
+    }
+    checkAnswer(connect.userName, connect.response);
+}
+
+void VideoSession::answerHeld()
+{
+    const QByteArray user = std::exchange(m_heldUser, {});
+    const QByteArray response = std::exchange(m_heldResponse, {});
+    if (m_stage == Stage::Challenged)
+        checkAnswer(user, response);
+}
+
+void VideoSession::checkAnswer(const QByteArray& userName, const QByteArray& response)
+{
+    const QHostAddress peer = m_link->peerAddress();
+    const UserStore::User* user = m_unit.users->find(userName);
+    if (!user || !m_unit.users->checkResponse(userName, response, m_challenge)) {
+        Log(Diagnostics::General, m_unit,
+            QStringLiteral("login of \"%1\" from %2 failed").arg(Diagnostics::Printable(userName), peer.toString()));
+        const bool limit = m_unit.throttle->recordFailure(userName, peer, m_unit.state->clock().elapsedMs());
+        reject(limit ? RejectReasons::LoginAttemptsExceeded : RejectReasons::AuthenticationInvalid);
+        return;
+    }
+    m_unit.throttle->recordSuccess(user->name, peer);
+    if (user->mustChangePassword) {
+        m_pendingUser = user->name;
+        reject(RejectReasons::PasswordChangeRequired);
+        return;
+    }
+    accept(user);
 }
 
 void VideoSession::handlePasswordChange(const Wire::MessageView& message)
@@ -216,8 +239,6 @@ void VideoSession::accept(const UserStore::User* user)
     if (user) {
         m_userName = user->name;
         m_rights = user->rights;
-        m_unit.ledger->channelOpened(m_link->peerAddress(), m_userName);
-        m_ledgerOpen = true;
     } else {
         m_rights.fill(1);
     }
@@ -625,6 +646,7 @@ void VideoSession::closeByViewer(bool reopening)
         m_data->stop();
     m_tickTimer.stop();
     m_nudgeTimer.stop();
+    m_holdTimer.stop();
     m_stage = Stage::Closed;
     m_link->closeAfterWriting();
 }
@@ -635,6 +657,7 @@ void VideoSession::shutdown()
         m_data->stop();
     m_tickTimer.stop();
     m_nudgeTimer.stop();
+    m_holdTimer.stop();
     if (m_stage != Stage::Closed)
         m_link->send(Messages::BuildDisconnect(m_channelId, {}));
     m_stage = Stage::Closed;
@@ -683,6 +706,7 @@ void VideoSession::closeIdle(const QString& why)
     Log(Diagnostics::General, m_unit, why);
     m_tickTimer.stop();
     m_nudgeTimer.stop();
+    m_holdTimer.stop();
     if (!m_unit.silent())
         m_link->send(Messages::BuildDisconnect(m_channelId, {}));
     m_stage = Stage::Closed;
@@ -699,6 +723,7 @@ void VideoSession::finish()
     reportDrops();
     m_tickTimer.stop();
     m_nudgeTimer.stop();
+    m_holdTimer.stop();
     m_stage = Stage::Closed;
     if (onFinished)
         onFinished(this);

@@ -90,6 +90,10 @@ public:
 
 private:
     void handleConnect(const Wire::MessageView& message);
+    // The digest answer of a challenged connect: a login, a must-change, or a refusal counted against
+    // guessing.
+    void checkAnswer(const QByteArray& userName, const QByteArray& response);
+    void answerHeld();
     void handlePasswordChange(const Wire::MessageView& message);
     void handleLiveRequest(const Wire::MessageView& message);
     void handlePlayRequest(const Wire::MessageView& message);
@@ -126,7 +130,11 @@ private:
     QByteArray m_userName;
     QByteArray m_pendingUser; // must change the password before the reply
     std::array<quint32, 12> m_rights{};
-    bool m_ledgerOpen = false;
+    // A digest answer held back after failed logins (LoginThrottle); the connection's other messages are
+    // dropped meanwhile.
+    QTimer m_holdTimer;
+    QByteArray m_heldUser;
+    QByteArray m_heldResponse;
 
     bool m_playback = false;
     quint32 m_cameras = 0;

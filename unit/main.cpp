@@ -1,19 +1,30 @@
 #include "diagnostics/DebugLog.h"
+#include "platform/ArgumentWipe.h"
+#include "platform/CoreDumpGuard.h"
+#include "platform/SecretMemory.h"
 #include "unit/UnitProcess.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
+    // Passwords in clear (--user, --users-file) are held from here until every unit has encoded them.
+    std::optional<CoreDumpGuard> noCoreDumps(std::in_place);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vidora-unit"));
 
     QString error;
     QString help;
-    const std::optional<UnitOptions> options = UnitOptions::Parse(QCoreApplication::arguments(), &error, &help);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--help")) ||
-        QCoreApplication::arguments().contains(QStringLiteral("-h"))) {
+    QStringList arguments = QCoreApplication::arguments();
+    std::optional<UnitOptions> options = UnitOptions::Parse(arguments, &error, &help);
+    // What /proc/<pid>/cmdline shows: the user names stay, their passwords go at once.
+    ArgumentWipe::WipeOptionValues(argc, argv, "--user", ':');
+    const bool wantsHelp = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        SecretMemory::Wipe(arguments[i]);
+    if (wantsHelp) {
         std::fputs(qPrintable(help), stdout);
         return 0;
     }
@@ -24,9 +35,12 @@ int main(int argc, char* argv[])
     if (options->quiet)
         Diagnostics::DebugLog::instance().setStandardErrorEnabled(false);
 
-    UnitProcess process(*options);
+    UnitProcess process(*std::move(options));
+    options.reset();
     process.installSignalHandlers();
-    if (!process.start(&error)) {
+    const bool started = process.start(&error);
+    noCoreDumps.reset();
+    if (!started) {
         std::fprintf(stderr, "vidora-unit: %s\n", qPrintable(error));
         return 1;
     }

@@ -57,8 +57,9 @@ protected:
         // The address carries a port: control messages go on the TCP control channel once it is accepted.
         ASSERT_TRUE(log().waitForCount(QStringLiteral("Connected in Control mode"), 1));
         part<QPushButton>(viewer(), "mmcmdEvent")->click();
-        // Opening from live pictures reopens the video channel for paused playback.
-        ASSERT_FALSE(m_trace.waitForReceivedCount(QStringLiteral("Connect"), 3).isEmpty());
+        // Opening from live pictures reopens the video channel for paused playback (challenged, then answered
+        // from the session's login).
+        ASSERT_FALSE(m_trace.waitForReceivedCount(QStringLiteral("Connect"), 4).isEmpty());
         ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
         // The control channel follows the video channel.
         ASSERT_TRUE(log().waitForCount(QStringLiteral("Connected in Control mode"), 2));

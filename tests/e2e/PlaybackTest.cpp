@@ -82,7 +82,8 @@ protected:
         return replies.isEmpty() ? 0 : UnitTrace::Seconds(replies.last().value(QStringLiteral("unit_time")));
     }
     // Presses a transport button and waits for the channel to come back logged in. The login took two
-    // connects (the fresh one and the one answering the challenge); each switch adds one.
+    // connects (the fresh one and the one answering the challenge); each switch adds two (the reopened
+    // channel is challenged too, and the viewer answers from the session's login).
     void switchChannel(QPushButton* button, qsizetype connects)
     {
         button->click();
@@ -97,17 +98,23 @@ protected:
 TEST_F(PlaybackE2e, LivePlayLiveReopensTheChannelAndTheFirstPlayStartsTenMinutesBack)
 {
     startLive();
-    switchChannel(transport().mmcmdPlay(), 3);
+    switchChannel(transport().mmcmdPlay(), 4);
 
     // The unit is told that the channel closes to be reopened.
     const QList<QJsonObject> closes = m_trace.received(QStringLiteral("ChannelClose"));
     ASSERT_FALSE(closes.isEmpty());
     for (const QJsonObject& close : closes)
         EXPECT_EQ(close.value(QStringLiteral("reopening")).toInteger(), 1);
-    // The reopening is a normal connect in recorded mode that names the user, answered without a login.
-    const QJsonObject reopen = m_trace.received(QStringLiteral("Connect")).at(2);
+    // The reopening is a normal connect in recorded mode that names the user; its challenge is answered
+    // from the session's login, without asking the operator.
+    const QList<QJsonObject> connects = m_trace.received(QStringLiteral("Connect"));
+    const QJsonObject reopen = connects.at(2);
     EXPECT_EQ(reopen.value(QStringLiteral("mode")).toInteger(), 1);
     EXPECT_EQ(reopen.value(QStringLiteral("user")).toString(), QStringLiteral("viewer"));
+    EXPECT_EQ(reopen.value(QStringLiteral("response")).toString(), QString());
+    EXPECT_EQ(m_trace.sent(QStringLiteral("ConnectReject")).at(1).value(QStringLiteral("reason")).toInteger(), 2);
+    EXPECT_EQ(connects.at(3).value(QStringLiteral("mode")).toInteger(), 1);
+    EXPECT_EQ(connects.at(3).value(QStringLiteral("response")).toString(), QStringLiteral("redacted"));
     EXPECT_EQ(loginTitles().size(), 1);
 
     const QJsonObject play = m_trace.waitForReceived(QStringLiteral("PlayRequest"));
@@ -120,8 +127,8 @@ TEST_F(PlaybackE2e, LivePlayLiveReopensTheChannelAndTheFirstPlayStartsTenMinutes
     EXPECT_TRUE(part<CameraSelection>(viewer())->play().Playback());
     EXPECT_TRUE(transport().TrackBar1()->isVisibleTo(&viewer()));
 
-    switchChannel(transport().mmcmdLive(), 4);
-    const QJsonObject back = m_trace.received(QStringLiteral("Connect")).at(3);
+    switchChannel(transport().mmcmdLive(), 6);
+    const QJsonObject back = m_trace.received(QStringLiteral("Connect")).at(5);
     EXPECT_EQ(back.value(QStringLiteral("mode")).toInteger(), 0);
     EXPECT_EQ(back.value(QStringLiteral("user")).toString(), QStringLiteral("viewer"));
     EXPECT_EQ(m_trace.waitForReceivedCount(QStringLiteral("LiveRequest"), 2).value(QStringLiteral("cameras")),
@@ -133,7 +140,7 @@ TEST_F(PlaybackE2e, LivePlayLiveReopensTheChannelAndTheFirstPlayStartsTenMinutes
 TEST_F(PlaybackE2e, RewindFromLiveStartsAtTheUnitsPresentTime)
 {
     startLive();
-    switchChannel(transport().mmcmdRewind(), 3);
+    switchChannel(transport().mmcmdRewind(), 4);
     const QJsonObject play = m_trace.waitForReceived(QStringLiteral("PlayRequest"));
     ASSERT_FALSE(play.isEmpty());
     EXPECT_EQ(play.value(QStringLiteral("play_mode")).toInteger(), 1);
@@ -145,7 +152,7 @@ TEST_F(PlaybackE2e, RewindFromLiveStartsAtTheUnitsPresentTime)
 TEST_F(PlaybackE2e, EachCommandSendsItsImageControlRequest)
 {
     startLive();
-    switchChannel(transport().mmcmdPlay(), 3);
+    switchChannel(transport().mmcmdPlay(), 4);
     ASSERT_TRUE(controlChannelsAccepted(2));
     TClientDisplay& display = *part<TClientDisplay>(viewer());
     const struct
@@ -188,7 +195,7 @@ TEST_F(PlaybackE2e, EachCommandSendsItsImageControlRequest)
 TEST_F(PlaybackE2e, GotoLandsOnTheTypedRecordedTime)
 {
     startLive();
-    switchChannel(transport().mmcmdPlay(), 3);
+    switchChannel(transport().mmcmdPlay(), 4);
     ASSERT_TRUE(controlChannelsAccepted(2));
 
     // An hour before the unit's clock, typed as day/month/year and shown in this machine's date order.

@@ -48,7 +48,8 @@ protected:
         ASSERT_TRUE(log().waitForCount(QStringLiteral("Connected in Control mode"), 1));
     }
     // Live to playback with the Play button; the control channel follows the reopened video channel.
-    void startPlayback(qsizetype connects = 3)
+    // The reopened channel takes two connects (challenged, then answered from the session's login).
+    void startPlayback(qsizetype connects = 4)
     {
         transport().mmcmdPlay()->click();
         ASSERT_FALSE(m_trace.waitForReceivedCount(QStringLiteral("Connect"), connects).isEmpty());
@@ -166,7 +167,7 @@ TEST_F(ViewingE2e, AClickOnAnEventMarkReplaysThatEvent)
     startAndLogIn(QStringLiteral("4"), QStringList{QStringLiteral("--events"), QStringLiteral("0")} + events);
     EventSearch& search = viewer().eventSearch();
     part<QPushButton>(viewer(), "mmcmdEvent")->click();
-    ASSERT_FALSE(m_trace.waitForReceivedCount(QStringLiteral("Connect"), 3).isEmpty());
+    ASSERT_FALSE(m_trace.waitForReceivedCount(QStringLiteral("Connect"), 4).isEmpty());
     ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     ASSERT_TRUE(log().waitForCount(QStringLiteral("Connected in Control mode"), 2));
     part<QPushButton>(viewer(), "cmdEventList")->click();

@@ -52,10 +52,11 @@ struct ExportRun
     QString errors;
 };
 
-// Runs vidora-export to its end while this process keeps serving its unit; with fileSizeLimit the program
-// runs under that file-size limit (ulimit -f).
+// Runs vidora-export to its end while this process keeps serving its unit; `typed` is its standard input
+// (where a password is read when none is given otherwise); with fileSizeLimit the program runs under that
+// file-size limit (ulimit -f).
 ExportRun RunExport(const QStringList& arguments, const QString& password = QStringLiteral("p"),
-                    rlim_t fileSizeLimit = RLIM_INFINITY)
+                    const QByteArray& typed = {}, rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     QProcess process;
     if (fileSizeLimit != RLIM_INFINITY)
@@ -70,6 +71,8 @@ ExportRun RunExport(const QStringList& arguments, const QString& password = QStr
     ExportRun run;
     if (!process.waitForStarted(5000))
         return run;
+    process.write(typed);
+    process.closeWriteChannel();
     WaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -133,6 +136,18 @@ TEST_F(ExportProgram, ACompleteExportExitsZeroWithTheUnitsBytesInSplitFiles)
         EXPECT_LT(QFileInfo(files[i]).size(), 1000000 + 100000) << files[i].toStdString();
     }
     EXPECT_EQ(DigestOfFiles(files), LastTracedExport(tracePath).sha256Hex);
+}
+
+// An empty VIDORA_PASSWORD means no password was given, as in every program: the password is asked for.
+TEST_F(ExportProgram, AnEmptyEnvironmentPasswordIsNotAPassword)
+{
+    const qint32 from = UnitNowSeconds(*unit) - 600;
+    const QString out = dir.filePath(QStringLiteral("typed.qxi"));
+    const ExportRun typed = RunExport(arguments(out, from, from + 1), QString(), "p\n");
+    EXPECT_EQ(typed.exitCode, 0) << typed.errors.toStdString();
+    const ExportRun none = RunExport(arguments(out, from, from + 1) << QStringLiteral("--overwrite"), QString());
+    EXPECT_EQ(none.exitCode, 1) << none.errors.toStdString();
+    EXPECT_TRUE(none.errors.contains(QStringLiteral("no password given"))) << none.errors.toStdString();
 }
 
 TEST_F(ExportProgram, FailuresExitWithTheirCodeAndSaySo)
@@ -311,7 +326,8 @@ TEST_F(ExportProgram, AFileSizeLimitSaysFileTooLarge)
     startUnit({QStringLiteral("--export-pace"), QStringLiteral("fast")});
     const qint32 from = UnitNowSeconds(*unit) - 600;
     const ExportRun run =
-        RunExport(arguments(dir.filePath(QStringLiteral("big.qxi")), from, from + 19), QStringLiteral("p"), 200 * 1024);
+        RunExport(arguments(dir.filePath(QStringLiteral("big.qxi")), from, from + 19), QStringLiteral("p"), {},
+                  200 * 1024);
     EXPECT_EQ(run.exitCode, 4) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("File too large"))) << run.errors.toStdString();
     EXPECT_EQ(Listing(dir.path()), QStringList{QStringLiteral("trace.jsonl=...")});

@@ -1,5 +1,6 @@
 #include "session/ConnectionLifecycle.h"
 
+#include "platform/CoreDumpGuard.h"
 #include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
 #include "session/UnitIdentity.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +193,76 @@ TEST_F(LifecycleTest, CredentialsOfAStartedSessionAnswerOnlyTheFirstChallenge)
     EXPECT_EQ(channel.logins[0].second, digest("guard", "given"));
     reject(2);
     EXPECT_EQ(view.loginTitles, QStringList{QStringLiteral("Please login...")});
+}
+
+TEST_F(LifecycleTest, NoCoreDumpsWhileAStartedSessionsPasswordIsHeld)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"used for the login",
+         [this] {
+             reject(2);
+         }},
+        {"never used: the session ended",
+         [this] {
+             life.mmcmdDisconnectClick();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        life.setSessionCredentials(QStringLiteral("guard"), QStringLiteral("given"));
+        EXPECT_EQ(CoreDumpGuard::held(), 1);
+        connect();
+        c.end();
+        EXPECT_EQ(CoreDumpGuard::held(), 0);
+    }
+}
+
+// A reopened channel (live <-> playback) is challenged like any other: the viewer answers from the session's
+// encoded password by itself, once per connection; a refusal brings the login dialog.
+TEST_F(LifecycleTest, ReopenedChannelAnswersItsChallengeFromTheSessionOnce)
+{
+    const SessionView::Credentials right{QStringLiteral("guard"), QStringLiteral("right")};
+    view.loginAnswers = {right, right, right};
+    connect();
+    reject(2);
+    reply();
+    ASSERT_EQ(loginState(), SessionState::LoggedIn);
+    ASSERT_EQ(view.loginTitles.size(), 1);
+
+    struct Step
+    {
+        const char* what;
+        bool reopen; // a new connection first
+        quint32 reason;
+        qsizetype logins;
+        QStringList titles;
+    };
+    const QString first = QStringLiteral("Please login...");
+    const QString incorrect = QStringLiteral("Incorrect - Please login...");
+    const Step steps[] = {
+        {"reopened: answered from the session", true, 2, 2, {first}},
+        {"refused: the operator is asked", false, 3, 3, {first, incorrect}},
+        {"reopened again: answered again", true, 2, 4, {first, incorrect}},
+        {"a second challenge on that connection: the operator is asked", false, 2, 5, {first, incorrect, first}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.reopen) {
+            reply();
+            life.CloseVideoChannel();
+            life.ReopenVideoChannel(true);
+        }
+        reject(step.reason);
+        EXPECT_EQ(view.loginTitles, step.titles);
+        ASSERT_EQ(qsizetype(channel.logins.size()), step.logins);
+        // The answer from the kept encoded password is the one the password itself gives.
+        EXPECT_EQ(channel.logins.back(), std::make_pair(QByteArray("guard"), digest("guard", "right")));
+    }
 }
 
 TEST_F(LifecycleTest, PasswordChangeSendsTheEncodedNewPassword)

@@ -178,27 +178,3 @@ TEST(UnitLogin, PasswordChangeWithoutPendingChangeIsRefused)
     ASSERT_TRUE(check.connectTo(unit.address(), unit.port()));
     EXPECT_EQ(View(*check.login("carol", "first")).type(), 66u);
 }
-
-TEST(UnitLogin, ReopeningNamesTheUserOnlyAfterALoginFromThatAddress)
-{
-    RunningUnit unit({"--user", "alice:secret"});
-    ASSERT_TRUE(unit.ok());
-    Messages::Connect reopen;
-    reopen.userName = "alice";
-    {
-        UnitTestClient stranger;
-        ASSERT_TRUE(stranger.connectTo(unit.address(), unit.port()));
-        stranger.send(Messages::BuildConnect(0, reopen));
-        EXPECT_EQ(RejectReason(stranger.waitFor(2)), 2u);
-    }
-    UnitTestClient first;
-    ASSERT_TRUE(first.connectTo(unit.address(), unit.port()));
-    ASSERT_EQ(View(*first.login("alice", "secret")).type(), 66u);
-    first.close();
-    UnitTestClient second;
-    ASSERT_TRUE(second.connectTo(unit.address(), unit.port()));
-    second.send(Messages::BuildConnect(0, reopen));
-    const auto answer = second.waitForAny({2, 66});
-    ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(View(*answer).type(), 66u);
-}

@@ -1,5 +1,8 @@
+#include "protocol/AdminMessages.h"
+#include "protocol/LoginDigest.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
+#include "protocol/TraceDecoder.h"
 #include "tests/support/RunningUnit.h"
 #include "tests/support/UnitTestClient.h"
 
@@ -9,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,4 +102,83 @@ TEST(UnitTrace, EveryMessageInAndOutIsDecodedFieldByField)
     EXPECT_EQ(Fields(status).value(QStringLiteral("titles")).toArray().size(), 2);
 
     EXPECT_NE(Find(lines, QStringLiteral("in"), QStringLiteral("malformed")), nullptr);
+}
+
+TEST(UnitTrace, FileIsTheOwnersAloneAndHoldsNoLoginAnswerNorEncodedPassword)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.jsonl"));
+    // A trace left from before, readable by everyone: replaced, not reused with its mode.
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+        ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ReadOther));
+    }
+    RunningUnit unit(QStringList{QStringLiteral("--user"), QStringLiteral("carol:first"),
+                                 QStringLiteral("--must-change-password"), QStringLiteral("carol"),
+                                 QStringLiteral("--trace"), path});
+    ASSERT_TRUE(unit.ok());
+    struct stat status = {};
+    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    UnitTestClient client;
+    ASSERT_TRUE(client.connectTo(unit.address(), unit.port()));
+    ASSERT_EQ(Wire::MessageView(*client.login("carol", "first"), Wire::ByteOrder::Wire).type(), 2u);
+    const QByteArray response =
+        LoginDigest::MakeDigestResponse("carol", "first", client.lastChallenge(), client.lastKey(), 0x202002);
+    const QByteArray encoded = LoginDigest::EncodePassword("carol", "second", client.lastKey(), 0x202002);
+    client.send(Messages::BuildPasswordChange(0, {encoded}));
+    ASSERT_TRUE(client.waitFor(66).has_value());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.startsWith("old"));
+    EXPECT_FALSE(text.contains(response));
+    EXPECT_FALSE(text.contains(encoded));
+    const QList<QJsonObject> lines = ReadTrace(path);
+    const QList<QJsonObject> connects = [&] {
+        QList<QJsonObject> found;
+        for (const QJsonObject& line : lines)
+            if (line.value(QStringLiteral("name")).toString() == QStringLiteral("Connect"))
+                found << Fields(&line);
+        return found;
+    }();
+    ASSERT_EQ(connects.size(), 2);
+    EXPECT_EQ(connects.at(0).value(QStringLiteral("response")).toString(), QString()) << "no answer to hide";
+    EXPECT_EQ(connects.at(1).value(QStringLiteral("response")).toString(), QStringLiteral("redacted"));
+    EXPECT_EQ(connects.at(1).value(QStringLiteral("user")).toString(), QStringLiteral("carol"));
+    EXPECT_EQ(Fields(Find(lines, QStringLiteral("in"), QStringLiteral("PasswordChange")))
+                  .value(QStringLiteral("encoded_password"))
+                  .toString(),
+              QStringLiteral("redacted"));
+}
+
+TEST(UnitTrace, AdministeredPasswordsAreRedacted)
+{
+    const QByteArray encoded = "0123456789abcdef0123456789abcdef";
+    struct Case
+    {
+        const char* name;
+        QByteArray wire;
+    };
+    const Case cases[] = {
+        {"AddUserRequest", Messages::BuildAddUserRequest(7, {"dave", encoded, {}})},
+        {"ChangePasswordRequest", Messages::BuildChangePasswordRequest(7, {"dave", encoded, 1})},
+        {"ChangeOwnPasswordRequest", Messages::BuildChangeOwnPasswordRequest(7, {encoded})},
+        {"PasswordChange", Messages::BuildPasswordChange(7, {encoded})},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject decoded = TraceDecoder::Decode(c.wire);
+        EXPECT_EQ(decoded.value(QStringLiteral("name")).toString(), QString::fromLatin1(c.name));
+        EXPECT_EQ(decoded.value(QStringLiteral("fields")).toObject().value(QStringLiteral("encoded_password")),
+                  QStringLiteral("redacted"))
+            << c.name;
+        const QByteArray json = QJsonDocument(decoded).toJson();
+        EXPECT_FALSE(json.contains(encoded)) << c.name;
+        EXPECT_FALSE(json.contains(encoded.toHex().left(16))) << c.name;
+    }
 }
