@@ -1,7 +1,5 @@
 #include "diagnostics/DebugLog.h"
 
-#include "protocol/Clock.h"
-
 #include <QCoreApplication>
 #include <QMutexLocker>
 
@@ -57,7 +55,7 @@ DebugLog::~DebugLog()
 
 qint64 DebugLog::now() const
 {
-    return m_clock ? m_clock->elapsedMs() : m_monotonic.elapsed();
+    return m_fixedTime ? *m_fixedTime : m_monotonic.elapsed();
 }
 
 void DebugLog::setFilePath(const QString& path)
@@ -83,10 +81,13 @@ void DebugLog::setLinesPerSecond(int linesPerSecond)
     m_categoryRate.setLinesPerSecond(linesPerSecond);
 }
 
-void DebugLog::setClock(const Clock* clock)
+void DebugLog::setFixedTime(std::optional<qint64> ms)
 {
     QMutexLocker lock(&m_mutex);
-    m_clock = clock;
+    const bool otherClock = m_fixedTime.has_value() != ms.has_value();
+    m_fixedTime = ms;
+    if (!otherClock)
+        return;
     // Seconds timed by another clock mean nothing on this one.
     m_fileRate = LineRateLimit(m_fileRate.linesPerSecond());
     m_categoryRate = LineRateLimit(m_categoryRate.linesPerSecond());

@@ -11,13 +11,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 // The category of debug lines on standard error (its debug messages are the rule vidora.debug). Off by
 // default so that a terminal stays quiet; QT_LOGGING_RULES="vidora.debug=true" shows every line. Warnings
 // of the category always show.
 Q_DECLARE_LOGGING_CATEGORY(vidoraDebug)
-
-class Clock;
 
 namespace Diagnostics {
 
@@ -67,10 +66,12 @@ public:
     // Redirects the debug file (tests); an empty path stops writing to a file. The size limit is
     // VIDORA_DEBUG_FILE_MAX_BYTES, else DebugFile::DefaultMaxBytes.
     void setFilePath(const QString& path);
-    // Limits of the outputs (tests); the clock that times their seconds (tests; nullptr: the real one).
+    // Limits of the outputs (tests).
     void setFileMaxBytes(qint64 maxBytes);
     void setLinesPerSecond(int linesPerSecond);
-    void setClock(const Clock* clock);
+    // The time in milliseconds that the limits read instead of the monotonic clock, moved by the test;
+    // nothing: the monotonic clock again. (The sink sits below the library of the program's clock.)
+    void setFixedTime(std::optional<qint64> ms);
     // Writes the summaries of lines refused in a second that is over (the timer's work; tests).
     void flushRateSummaries();
     // The category output can be silenced (vidora-unit --quiet), whatever the logging rules say; the file
@@ -112,7 +113,7 @@ private:
     bool m_stderrEnabled = true;
     LineRateLimit m_fileRate{DefaultLinesPerSecond};
     LineRateLimit m_categoryRate{DefaultLinesPerSecond};
-    const Clock* m_clock = nullptr;
+    std::optional<qint64> m_fixedTime;
     QElapsedTimer m_monotonic;
     bool m_rateTimerRequested = false;
     QPointer<QTimer> m_rateTimer;

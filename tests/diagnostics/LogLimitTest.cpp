@@ -5,7 +5,6 @@
 #include "diagnostics/LineRateLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestApplication.h"
-#include "tests/support/TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,7 +167,7 @@ protected:
         EnsureApplication();
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("debug.txt"));
-        DebugLog::instance().setClock(&m_clock);
+        DebugLog::instance().setFixedTime(m_now);
         DebugLog::instance().setLinesPerSecond(PerSecond);
         DebugLog::instance().setFilePath(m_path);
     }
@@ -176,7 +175,7 @@ protected:
     {
         DebugLog::instance().setFilePath(QString());
         DebugLog::instance().setLinesPerSecond(DebugLog::DefaultLinesPerSecond);
-        DebugLog::instance().setClock(nullptr);
+        DebugLog::instance().setFixedTime(std::nullopt);
     }
 
     // Lines of a hostile peer: each one different, so the repeat counting cannot fold them.
@@ -186,8 +185,15 @@ protected:
             WriteDebugLine(Diagnostics::BoundsCheck, QStringLiteral("TCP : bad length %1 - dropped").arg(i));
     }
 
+    // The sink's clock, moved by hand.
+    void advance(qint64 ms)
+    {
+        m_now += ms;
+        DebugLog::instance().setFixedTime(m_now);
+    }
+
     static constexpr int PerSecond = 100;
-    TestClock m_clock;
+    qint64 m_now = 1000;
     QTemporaryDir m_dir;
     QString m_path;
 };
@@ -204,7 +210,7 @@ TEST_F(LogLimits, VaryingLinesAreCappedPerSecondAndSummarised)
     EXPECT_EQ(log.texts().size(), 10000);
 
     // The next second begins with the count of the rest.
-    m_clock.advance(1000);
+    advance(1000);
     WriteDebugLine(Diagnostics::General, QStringLiteral("after the flood"));
     file = FileLines(m_path);
     ASSERT_EQ(file.size(), PerSecond + 2);
@@ -217,13 +223,13 @@ TEST_F(LogLimits, TheCountComesWhenTheSecondIsOverWithoutNewLines)
     flood(PerSecond + 7);
     DebugLog::instance().flushRateSummaries();
     EXPECT_EQ(FileLines(m_path).size(), PerSecond); // the second still runs
-    m_clock.advance(1000);
+    advance(1000);
     DebugLog::instance().flushRateSummaries();
     const QStringList file = FileLines(m_path);
     ASSERT_EQ(file.size(), PerSecond + 1);
     EXPECT_EQ(file.last(), QStringLiteral("1\t") + LineRateLimit::Summary(7));
     // Counted once only.
-    m_clock.advance(1000);
+    advance(1000);
     DebugLog::instance().flushRateSummaries();
     EXPECT_EQ(FileLines(m_path).size(), PerSecond + 1);
 }
@@ -236,7 +242,7 @@ TEST_F(LogLimits, TheFileRotatesOnceAtItsSizeLimitAndStaysBounded)
     const int perSecond = PerSecond;
     for (int second = 0; second < 300; ++second) {
         flood(perSecond, second * perSecond);
-        m_clock.advance(1000);
+        advance(1000);
     }
     const QString rotated = DebugFile::RotatedPath(m_path);
     EXPECT_LE(QFileInfo(m_path).size(), limit);
@@ -265,7 +271,7 @@ TEST_F(LogLimits, StandardErrorHasALimitOfItsOwn)
     g_standardError.clear();
     const QtMessageHandler previous = qInstallMessageHandler(CaptureMessage);
     flood(PerSecond + 3);
-    m_clock.advance(1000);
+    advance(1000);
     WriteDebugLine(Diagnostics::General, QStringLiteral("after the flood"));
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
@@ -280,7 +286,7 @@ TEST_F(LogLimits, DialogLinesCountAgainstTheLimitToo)
     flood(PerSecond);
     DebugLog::instance().writeDialog(QStringLiteral("Caption"), QStringLiteral("Text"));
     EXPECT_FALSE(FileLines(m_path).contains(QStringLiteral("D\tCaption\tText")));
-    m_clock.advance(1000);
+    advance(1000);
     DebugLog::instance().writeDialog(QStringLiteral("Caption"), QStringLiteral("Text"));
     const QStringList file = FileLines(m_path);
     ASSERT_GE(file.size(), 2);
