@@ -362,6 +362,7 @@ void TfrmController::attachSession()
     m_sessionView = std::make_unique<SessionWindowView>(widgets);
     m_session->attach(*m_sessionView, *m_selection, *m_registry);
     connect(m_session.get(), &Session::udpPortUnavailable, this, &TfrmController::showUdpPortUnavailable);
+    connect(m_session.get(), &Session::udpPortShared, this, &TfrmController::showUdpPortShared);
 }
 
 void TfrmController::wireTelemetry()
@@ -487,7 +488,17 @@ void TfrmController::wireFileExport()
 void TfrmController::showUdpPortUnavailable(quint16 port)
 {
     // Never silent: without the port the viewer hears no replies, local commands or hand-overs.
-    const QString status = tr("UDP port %1 not available").arg(port);
+    showUdpPortStatus(tr("UDP port %1 not available").arg(port));
+}
+
+void TfrmController::showUdpPortShared(quint16 port)
+{
+    // Never silent either: the two viewers would each miss some of their replies and commands.
+    showUdpPortStatus(tr("UDP port %1 is shared with another viewer").arg(port));
+}
+
+void TfrmController::showUdpPortStatus(const QString& status)
+{
     WriteDebugLine(General, status);
     m_lblStatus->setText(status);
     m_sessionView->setTitleStatus(status);

@@ -134,6 +134,8 @@ private:
     void attachSession();
     void wireFileExport();
     void showUdpPortUnavailable(quint16 port);
+    void showUdpPortShared(quint16 port);
+    void showUdpPortStatus(const QString& status);
     void wireHiddenKeys();
     void buildRelayButton();
     void wireTestPanel();

@@ -30,6 +30,7 @@ QByteArray FileLine(int level, const QString& text)
 
 DebugLog::DebugLog()
 {
+    m_monotonic.start();
     // The summary timer runs in the thread of the event loop that outlives every other: the application's.
     if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() != thread())
         moveToThread(app->thread());
@@ -40,24 +41,56 @@ DebugLog::DebugLog()
 
 DebugLog::~DebugLog()
 {
-    // No signals this late: the count of the last repeats still reaches the file.
+    // No signals this late: the counts of the last repeats and of the lines over the limit still reach the
+    // file.
     QList<Line> summary;
     takeSummary(summary);
+    const qint64 t = now();
     for (const Line& line : summary)
-        appendToFile(FileLine(line.level, line.text));
-    if (m_file)
-        std::fclose(m_file);
+        appendToFile(FileLine(line.level, line.text), t);
+    if (const qint64 dropped = m_fileRate.pending(); dropped > 0)
+        m_file.append(FileLine(General, LineRateLimit::Summary(dropped)));
+    m_file.close();
+}
+
+qint64 DebugLog::now() const
+{
+    return m_fixedTime ? *m_fixedTime : m_monotonic.elapsed();
 }
 
 void DebugLog::setFilePath(const QString& path)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    if (!path.isEmpty())
-        m_file = std::fopen(path.toLocal8Bit().constData(), "a");
+    // The lines a file missed are counted in it before it is left.
+    if (const qint64 dropped = m_fileRate.pending(); dropped > 0)
+        m_file.append(FileLine(General, LineRateLimit::Summary(dropped)));
+    m_fileRate = LineRateLimit(m_fileRate.linesPerSecond());
+    m_file.open(path, DebugFile::MaxBytesFromEnvironment());
+}
+
+void DebugLog::setFileMaxBytes(qint64 maxBytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_file.setMaxBytes(maxBytes);
+}
+
+void DebugLog::setLinesPerSecond(int linesPerSecond)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fileRate.setLinesPerSecond(linesPerSecond);
+    m_categoryRate.setLinesPerSecond(linesPerSecond);
+}
+
+void DebugLog::setFixedTime(std::optional<qint64> ms)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool otherClock = m_fixedTime.has_value() != ms.has_value();
+    m_fixedTime = ms;
+    if (!otherClock)
+        return;
+    // Seconds timed by another clock mean nothing on this one.
+    m_fileRate = LineRateLimit(m_fileRate.linesPerSecond());
+    m_categoryRate = LineRateLimit(m_categoryRate.linesPerSecond());
 }
 
 void DebugLog::setStandardErrorEnabled(bool enabled)
@@ -72,12 +105,34 @@ QString DebugLog::RepeatSummary(qint64 count)
                       : QStringLiteral("Previous line repeated %1 times").arg(count);
 }
 
-void DebugLog::appendToFile(const QByteArray& line)
+void DebugLog::appendToFile(const QByteArray& line, qint64 t)
 {
-    if (!m_file)
+    if (!m_file.isOpen())
         return;
-    std::fwrite(line.constData(), 1, size_t(line.size()), m_file);
-    std::fflush(m_file);
+    qint64 dropped = 0;
+    if (!m_fileRate.admit(t, &dropped)) {
+        requestRateTimer();
+        return;
+    }
+    if (dropped > 0)
+        m_file.append(FileLine(General, LineRateLimit::Summary(dropped)));
+    m_file.append(line);
+}
+
+void DebugLog::output(const Line& line, qint64 t, QStringList& category)
+{
+    appendToFile(FileLine(line.level, line.text), t);
+    // Only counted against the limit when the rules let the lines out at all.
+    if (!m_stderrEnabled || !vidoraDebug().isDebugEnabled())
+        return;
+    qint64 dropped = 0;
+    if (!m_categoryRate.admit(t, &dropped)) {
+        requestRateTimer();
+        return;
+    }
+    if (dropped > 0)
+        category.append(LineRateLimit::Summary(dropped));
+    category.append(line.text);
 }
 
 void DebugLog::takeSummary(QList<Line>& out)
@@ -88,13 +143,13 @@ void DebugLog::takeSummary(QList<Line>& out)
     m_repeats = 0;
 }
 
-void DebugLog::emitLines(const QList<Line>& lines, bool toCategory)
+void DebugLog::emitLines(const QList<Line>& lines, const QStringList& category)
 {
+    for (const QString& text : category)
+        qCDebug(vidoraDebug).noquote() << text;
     for (const Line& line : lines) {
         if (line.repeatsOfText > 0)
             Q_EMIT repeatsCounted(line.level, line.repeatedText, line.repeatsOfText);
-        if (toCategory)
-            qCDebug(vidoraDebug).noquote() << line.text;
         Q_EMIT lineWritten(line.level, line.text);
     }
 }
@@ -102,11 +157,10 @@ void DebugLog::emitLines(const QList<Line>& lines, bool toCategory)
 void DebugLog::write(int level, const QString& text)
 {
     QList<Line> out;
-    bool toCategory = false;
+    QStringList category;
     bool armTimer = false;
     {
         QMutexLocker lock(&m_mutex);
-        toCategory = m_stderrEnabled;
         const bool repeat = m_hasLast && m_last.level == level && m_last.text == text && m_lastSeen.isValid() &&
                             m_lastSeen.elapsed() < RepeatWindowMs;
         if (repeat) {
@@ -126,13 +180,14 @@ void DebugLog::write(int level, const QString& text)
             m_last = {level, text, 0, QString()};
             m_lastSeen.start();
         }
+        const qint64 t = now();
         for (const Line& line : out)
-            appendToFile(FileLine(line.level, line.text));
+            output(line, t, category);
     }
     // Outside the lock: a message handler may itself log.
     if (armTimer)
         QMetaObject::invokeMethod(this, &DebugLog::armRepeatTimer, Qt::QueuedConnection);
-    emitLines(out, toCategory);
+    emitLines(out, category);
 }
 
 void DebugLog::armRepeatTimer()
@@ -176,30 +231,83 @@ void DebugLog::onRepeatTimer()
 void DebugLog::flushRepeats()
 {
     QList<Line> out;
-    bool toCategory = false;
+    QStringList category;
     {
         QMutexLocker lock(&m_mutex);
-        toCategory = m_stderrEnabled;
         takeSummary(out);
+        const qint64 t = now();
         for (const Line& line : out)
-            appendToFile(FileLine(line.level, line.text));
+            output(line, t, category);
     }
-    emitLines(out, toCategory);
+    emitLines(out, category);
+}
+
+void DebugLog::requestRateTimer()
+{
+    // Posting an event takes no lock of ours, so this may run with m_mutex held.
+    if (m_rateTimerRequested)
+        return;
+    m_rateTimerRequested = true;
+    QMetaObject::invokeMethod(this, &DebugLog::armRateTimer, Qt::QueuedConnection);
+}
+
+void DebugLog::armRateTimer()
+{
+    qint64 remaining = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_rateTimerRequested = false;
+        const qint64 t = now();
+        if (m_fileRate.pending() == 0 && m_categoryRate.pending() == 0)
+            return;
+        remaining = qMax(m_fileRate.pending() ? m_fileRate.msUntilSummary(t) : 0,
+                         m_categoryRate.pending() ? m_categoryRate.msUntilSummary(t) : 0);
+    }
+    if (!m_rateTimer) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return; // no event loop: the count goes out with the next line the limit lets through
+        m_rateTimer = new QTimer(app);
+        m_rateTimer->setSingleShot(true);
+        connect(m_rateTimer, &QTimer::timeout, this, &DebugLog::flushRateSummaries);
+    }
+    if (!m_rateTimer->isActive())
+        m_rateTimer->start(int(remaining));
+}
+
+void DebugLog::flushRateSummaries()
+{
+    QStringList category;
+    bool pending = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const qint64 t = now();
+        if (const qint64 dropped = m_fileRate.takeDropped(t); dropped > 0)
+            m_file.append(FileLine(General, LineRateLimit::Summary(dropped)));
+        if (const qint64 dropped = m_categoryRate.takeDropped(t); dropped > 0)
+            category.append(LineRateLimit::Summary(dropped));
+        pending = m_fileRate.pending() > 0 || m_categoryRate.pending() > 0;
+    }
+    for (const QString& text : category)
+        qCDebug(vidoraDebug).noquote() << text;
+    // Lines refused in a second that still runs: their count goes out when it is over.
+    if (pending)
+        armRateTimer();
 }
 
 void DebugLog::writeDialog(const QString& caption, const QString& text)
 {
     QList<Line> summary;
-    bool toCategory = false;
+    QStringList category;
     {
         QMutexLocker lock(&m_mutex);
-        toCategory = m_stderrEnabled;
         takeSummary(summary);
+        const qint64 t = now();
         for (const Line& line : summary)
-            appendToFile(FileLine(line.level, line.text));
-        appendToFile("D\t" + caption.toUtf8() + '\t' + text.toUtf8() + '\n');
+            output(line, t, category);
+        appendToFile("D\t" + caption.toUtf8() + '\t' + text.toUtf8() + '\n', t);
     }
-    emitLines(summary, toCategory);
+    emitLines(summary, category);
     Q_EMIT dialogWritten(caption, text);
 }
 

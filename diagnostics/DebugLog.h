@@ -1,13 +1,17 @@
 #pragma once
 
+#include "diagnostics/DebugFile.h"
+#include "diagnostics/LineRateLimit.h"
+
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
-#include <cstdio>
+#include <optional>
 
 // The category of debug lines on standard error (its debug messages are the rule vidora.debug). Off by
 // default so that a terminal stays quiet; QT_LOGGING_RULES="vidora.debug=true" shows every line. Warnings
@@ -33,6 +37,10 @@ enum Level : int
 // written again: it is counted, and the count goes out as one line "Previous line repeated N times" (at the
 // level of the repeated line) when a different line comes, or at most a second after the first repeat even
 // if nothing else is written, so that a flood of bad input keeps the log bounded.
+// Lines that vary get past that, so each output that grows without bound (the file and standard error) also
+// takes at most DefaultLinesPerSecond lines a second and writes one line "... N debug lines dropped (rate
+// limit)" for the rest once the second is over; the file is limited in size too, with one rotation (see
+// DebugFile). Subscribers get every line: the debug window keeps only the last lines anyway.
 class DebugLog : public QObject
 {
     Q_OBJECT
@@ -52,8 +60,20 @@ public:
     // A message box or information dialog that was shown: "D\t<caption>\t<text>" in the debug file.
     void writeDialog(const QString& caption, const QString& text);
 
-    // Redirects the debug file (tests); an empty path stops writing to a file.
+    // Far more than a session writes (a few dozen lines a second, a few hundred at the busiest moments).
+    static constexpr int DefaultLinesPerSecond = 2000;
+
+    // Redirects the debug file (tests); an empty path stops writing to a file. The size limit is
+    // VIDORA_DEBUG_FILE_MAX_BYTES, else DebugFile::DefaultMaxBytes.
     void setFilePath(const QString& path);
+    // Limits of the outputs (tests).
+    void setFileMaxBytes(qint64 maxBytes);
+    void setLinesPerSecond(int linesPerSecond);
+    // The time in milliseconds that the limits read instead of the monotonic clock, moved by the test;
+    // nothing: the monotonic clock again. (The sink sits below the library of the program's clock.)
+    void setFixedTime(std::optional<qint64> ms);
+    // Writes the summaries of lines refused in a second that is over (the timer's work; tests).
+    void flushRateSummaries();
     // The category output can be silenced (vidora-unit --quiet), whatever the logging rules say; the file
     // and subscribers still get every line.
     void setStandardErrorEnabled(bool enabled);
@@ -74,16 +94,29 @@ private:
 
     DebugLog();
     ~DebugLog() override;
-    void appendToFile(const QByteArray& line);
-    void emitLines(const QList<Line>& lines, bool toCategory);
+    // With the lock held: the line to the file and standard error as far as their limits allow; the texts
+    // for the category go into `category`, to be printed outside the lock.
+    void output(const Line& line, qint64 now, QStringList& category);
+    void appendToFile(const QByteArray& line, qint64 now);
+    qint64 now() const;
+    void requestRateTimer();
+    void armRateTimer();
+    // Outside the lock: the category texts, then the lines to the subscribers.
+    void emitLines(const QList<Line>& lines, const QStringList& category);
     // With the lock held: the summary line of the pending repeats, if any, taken off the count.
     void takeSummary(QList<Line>& out);
     void armRepeatTimer();
     void onRepeatTimer();
 
     QMutex m_mutex;
-    std::FILE* m_file = nullptr;
+    DebugFile m_file;
     bool m_stderrEnabled = true;
+    LineRateLimit m_fileRate{DefaultLinesPerSecond};
+    LineRateLimit m_categoryRate{DefaultLinesPerSecond};
+    std::optional<qint64> m_fixedTime;
+    QElapsedTimer m_monotonic;
+    bool m_rateTimerRequested = false;
+    QPointer<QTimer> m_rateTimer;
 
     // The last line written and the repeats of it not written yet.
     bool m_hasLast = false;

@@ -1650,6 +1650,10 @@
         <translation>UDP-Port %1 nicht verfügbar</translation>
     </message>
     <message>
+        <source>UDP port %1 is shared with another viewer</source>
+        <translation>UDP-Port %1 wird mit einem anderen Viewer geteilt</translation>
+    </message>
+    <message>
         <source>Language</source>
         <translation>Sprache</translation>
     </message>

@@ -8,8 +8,10 @@
 #include "protocol/SharedUdpPort.h"
 #include "protocol/SystemDebugOutput.h"
 #include "protocol/TUDPBroadcast.h"
+#include "protocol/UdpSocketTable.h"
 
 #include <QUdpSocket>
+#include <unistd.h>
 
 TUDPMessageServer::TUDPMessageServer(QObject* owner) : QObject(owner), m_owner(owner) {}
 
@@ -61,6 +63,15 @@ bool TUDPMessageServer::Initialise(quint32 unitPort, quint16 basePort)
             QStringLiteral("TUDPMessageServer::Initialise : Could not bind port %1 : %2").arg(basePort).arg(reason));
         return false;
     }
+    // The port is shared with sockets of this user only; another one on the wildcard address is another
+    // viewer of this user, which would get some of the datagrams meant for this one.
+    m_basePortShared = basePort != 0 && UdpSocketTable::CountBound(UdpSocketTable::Read(),
+                                                                   QHostAddress(QHostAddress::AnyIPv4), basePort) > 1;
+    if (m_basePortShared)
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("TUDPMessageServer::Initialise : port %1 is shared with another socket of this "
+                                      "user")
+                           .arg(basePort));
     return true;
 }
 
@@ -142,27 +153,57 @@ void TUDPMessageServer::ReceiveUDPData(QUdpSocket& socket)
     // event loop, and the datagrams read there must not overwrite the message it is still reading.
     std::array<char, ReceiveBufferSize> buffer;
     QHostAddress sender;
-    const qint64 read = socket.readDatagram(buffer.data(), ReceiveBufferSize - 1, &sender);
+    quint16 senderPort = 0;
+    const qint64 read = socket.readDatagram(buffer.data(), ReceiveBufferSize - 1, &sender, &senderPort);
     if (read < 0)
         return;
     buffer[std::size_t(read)] = '\0';
     const std::span<char> datagram(buffer.data(), std::size_t(read));
 
-    const int result = ValidateMessage(QByteArrayView(datagram.data(), qsizetype(datagram.size())), sender);
+    const QByteArrayView bytes(datagram.data(), qsizetype(datagram.size()));
+    const int result = ValidateMessage(bytes, sender, senderPort);
     if (result != Wire::ValidMessage) {
         HandleMessageFailure(result);
         return;
     }
+    // A hand-over carries an address and credentials that this viewer adopts: only this user may send one.
+    // One from another machine goes on to its handler, which drops it with its own line.
+    if (Wire::ReadBE32(bytes, 24) == TypeNumber(MessageType::ChangeSessionRequest) &&
+        ControlMessageChecks::IsLocalControlSenderAllowed(sender) &&
+        !SentByThisUser(QStringLiteral("ChangeSessionRequest"), sender, senderPort))
+        return;
     ProcessMessage(sender.toString(), datagram);
 }
 
-int TUDPMessageServer::ValidateMessage(QByteArrayView datagram, const QHostAddress& sender)
+int TUDPMessageServer::ValidateMessage(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort)
 {
-    return Wire::ValidateMessage(datagram,
-                                 [this, &sender](QByteArrayView local) { ExecuteLocalControl(local, sender); });
+    return Wire::ValidateMessage(datagram, [this, &sender, senderPort](QByteArrayView local) {
+        ExecuteLocalControl(local, sender, senderPort);
+    });
 }
 
-void TUDPMessageServer::ExecuteLocalControl(QByteArrayView datagram, const QHostAddress& sender)
+bool TUDPMessageServer::SentByThisUser(const QString& what, const QHostAddress& sender, quint16 senderPort)
+{
+    const QList<quint32> owners = UdpSocketTable::SenderOwners(UdpSocketTable::Read(), sender, senderPort);
+    const quint32 self = quint32(::geteuid());
+    if (owners == QList<quint32>{self})
+        return true;
+    QString reason = QStringLiteral("the sending socket was not found");
+    for (const quint32 owner : owners) {
+        if (owner != self) {
+            reason = QStringLiteral("sent by another user (uid %1)").arg(owner);
+            break;
+        }
+    }
+    bool mapped = false;
+    const quint32 ipv4 = sender.toIPv4Address(&mapped);
+    const QString from = mapped ? QHostAddress(ipv4).toString() : sender.toString();
+    WriteDebugLine(Diagnostics::General,
+                   QStringLiteral("%1 from %2:%3 refused: %4").arg(what, from).arg(senderPort).arg(reason));
+    return false;
+}
+
+void TUDPMessageServer::ExecuteLocalControl(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort)
 {
     if (!ControlMessageChecks::IsLocalControlSenderAllowed(sender)) {
         WriteDebugLine(
@@ -170,6 +211,9 @@ void TUDPMessageServer::ExecuteLocalControl(QByteArrayView datagram, const QHost
             QStringLiteral("TUDPMessageServer : Local control message from %1 ignored").arg(sender.toString()));
         return;
     }
+    // Any process of this machine can send to the port; only this user's own may press the buttons.
+    if (!SentByThisUser(QStringLiteral("Local control datagram"), sender, senderPort))
+        return;
     const quint32 command = Wire::ReadBE32(datagram, 24);
     // The argument ends at its NUL or at the end of the datagram, whichever comes first.
     const QByteArray argument = Wire::ReadText(datagram, Wire::HeaderSize, datagram.size() - Wire::HeaderSize);

@@ -82,6 +82,9 @@ public:
     quint16 LocalBroadcastPort() const { return m_localBroadcastPort; }
     // The port the unicast socket is bound to (0 before Initialise).
     quint16 BasePort() const;
+    // Another socket of this user was bound to the wildcard address at the base port when it was bound
+    // (another viewer of this user on the same port), which gets some of the datagrams meant for this one.
+    bool BasePortShared() const { return m_basePortShared; }
     TUDPBroadcast* Broadcaster() const { return m_broadcaster; }
 
     // The two recipient names that mean the local network: they go through the broadcaster.
@@ -99,8 +102,9 @@ public:
 
     // Reads one pending datagram of the socket and processes it.
     void ReceiveUDPData(QUdpSocket& socket);
-    // 0 unit message, 1 type out of range, 2 bad magic, 3 local control datagram (already acted on).
-    int ValidateMessage(QByteArrayView datagram, const QHostAddress& sender);
+    // 0 unit message, 1 type out of range, 2 bad magic, 3 local control datagram (already acted on when it
+    // came from a loopback socket of this user).
+    int ValidateMessage(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort);
     // Checks, converts in place and dispatches one unit message.
     void ProcessMessage(const QString& address, std::span<char> message);
     void HandleMessageFailure(int result);
@@ -115,12 +119,16 @@ protected:
 
 private:
     void RaiseSlot(int slot, const Wire::MessageView& message, const QString& address);
-    void ExecuteLocalControl(QByteArrayView datagram, const QHostAddress& sender);
+    void ExecuteLocalControl(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort);
+    // Whether the socket that sent from the address and port belongs to this process's user, by the kernel's
+    // socket table; a refusal is logged with what was refused.
+    static bool SentByThisUser(const QString& what, const QHostAddress& sender, quint16 senderPort);
     void ShowMessage(const QString& text);
 
     QObject* m_owner = nullptr;
     quint16 m_unitPort = 0;
     quint16 m_localBroadcastPort = 0;
+    bool m_basePortShared = false;
     QUdpSocket* m_unicast = nullptr;
     TUDPBroadcast* m_broadcaster = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "recording/AviWriter.h"
 
 #include "diagnostics/DebugLog.h"
+#include "recording/PartFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +11,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QFileInfo>
 #include <iterator>
 
 namespace {
@@ -143,7 +145,7 @@ QList<AviEncoder> AviWriter::AvailableEncoders(QSize frameSize)
 }
 
 AviWriter::AviWriter(const QString& fileName, int width, int height)
-    : m_fileName(fileName), m_width(width), m_height(height)
+    : m_fileName(fileName), m_partName(PartFile::TemporaryPath(fileName)), m_width(width), m_height(height)
 {
     QuietLibraries();
     // Nothing to write frames with: the clip never accepts one.
@@ -161,6 +163,7 @@ bool AviWriter::fail(const QString& why)
     WriteDebugLine(Diagnostics::General, QStringLiteral("AVI : %1 (%2)").arg(why, m_fileName));
     m_active = false;
     m_busy = false;
+    m_failed = true;
     return false;
 }
 
@@ -168,9 +171,21 @@ bool AviWriter::Open(QSize picture, const CompressionChooser& choose)
 {
     if (!m_active || m_ff)
         return false;
+    // What a viewer killed while recording into this folder left behind.
+    PartFile::RemoveStale(QFileInfo(m_fileName).absolutePath());
+    const bool opened = open(picture, choose);
+    // The temporary the open step may have created (closed by now) goes with a failed or cancelled open.
+    if (!opened)
+        QFile::remove(m_partName);
+    return opened;
+}
+
+bool AviWriter::open(QSize picture, const CompressionChooser& choose)
+{
     m_picture = picture;
     auto ff = std::make_unique<FFmpeg>();
-    const QByteArray path = QFile::encodeName(m_fileName);
+    // Written under the temporary name; the clip takes its own name when it is closed complete.
+    const QByteArray path = QFile::encodeName(m_partName);
     if (avformat_alloc_output_context2(&ff->format, nullptr, "avi", path.constData()) < 0 || !ff->format)
         return fail(QStringLiteral("no AVI muxer"));
     if (const int code = avio_open(&ff->format->pb, path.constData(), AVIO_FLAG_WRITE); code < 0)
@@ -277,10 +292,25 @@ void AviWriter::Close()
     m_active = false;
     if (!m_ff)
         return;
+    bool complete = false;
     if (m_headerWritten) {
         avcodec_send_frame(m_ff->codec, nullptr);
         drain(true);
-        av_write_trailer(m_ff->format);
+        complete = av_write_trailer(m_ff->format) >= 0 && !m_failed;
     }
+    // A write that failed while flushing (a full disk) is only recorded in the context.
+    if (m_ff->format && m_ff->format->pb && m_ff->format->pb->error < 0)
+        complete = false;
     m_ff.reset();
+    QString error;
+    if (complete && PartFile::Complete(m_partName, m_fileName, &error))
+        return;
+    if (!error.isEmpty())
+        WriteDebugLine(Diagnostics::General, QStringLiteral("AVI : clip not renamed: %1 (%2)").arg(error, m_fileName));
+    // No frame, or a clip that a failure cut short: nothing is kept under the chosen name, and a file that was
+    // already there stays as it was.
+    QFile::remove(m_partName);
+    WriteDebugLine(
+        Diagnostics::General,
+        QStringLiteral("AVI : clip not complete, not kept (%1 frames) (%2)").arg(m_frameCount).arg(m_fileName));
 }

@@ -28,7 +28,9 @@ struct AviEncoder
 // TQXAVI: one AVI clip through FFmpeg's libavformat and libavcodec. Every frame has the size fixed at
 // creation; the n-th frame written (from 0) is a key frame at sample 10 × n of a 15 frames-per-second
 // stream, so each picture stands for two thirds of a second. The stream format is set from the first
-// frame; destruction finishes the file.
+// frame; destruction finishes the file. The clip is written under a temporary name in its folder (see
+// PartFile) and takes its name when it is closed with at least one frame and no failure; otherwise the
+// temporary is removed and a file already under that name is left as it was.
 class AviWriter
 {
 public:
@@ -44,8 +46,8 @@ public:
     AviWriter(const AviWriter&) = delete;
     AviWriter& operator=(const AviWriter&) = delete;
 
-    // Creates the file, asks for the compression (nothing: cancelled) and prepares the encoder. A failure
-    // or a cancelled choice clears active and answers false; the file may then be left empty.
+    // Creates the temporary file, asks for the compression (nothing: cancelled) and prepares the encoder. A
+    // failure or a cancelled choice clears active, removes the temporary and answers false.
     using CompressionChooser = std::function<std::optional<AviCompression>(QSize frameSize)>;
     bool Open(QSize picture, const CompressionChooser& choose);
     // Writes one framed picture; false when refused (not active, no image), when its size differs from
@@ -58,17 +60,21 @@ public:
     bool busy() const { return m_busy.load(); }
     qint64 frameCount() const { return m_frameCount; }
     QString fileName() const { return m_fileName; }
+    // Where the frames go until the clip is closed.
+    QString partName() const { return m_partName; }
     QSize frameSize() const { return {m_width, m_height}; }
     QSize pictureSize() const { return m_picture; }
     QString encoder() const { return m_encoder; }
 
 private:
     struct FFmpeg;
+    bool open(QSize picture, const CompressionChooser& choose);
     bool fail(const QString& why);
     bool startStream();
     bool drain(bool flush);
 
     QString m_fileName;
+    QString m_partName;
     int m_width = 0;
     int m_height = 0;
     QSize m_picture;
@@ -77,6 +83,7 @@ private:
     std::atomic<bool> m_active{true};
     std::atomic<bool> m_busy{false};
     bool m_headerWritten = false;
-    std::mutex m_writing; // held while a frame is written and while the file is finished
+    bool m_failed = false; // the clip is not complete: it is not kept
+    std::mutex m_writing;  // held while a frame is written and while the file is finished
     std::unique_ptr<FFmpeg> m_ff;
 };

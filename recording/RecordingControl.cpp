@@ -5,8 +5,8 @@
 #include "recording/SnapshotJpeg.h"
 #include "recording/SnapshotNames.h"
 
-#include <QFile>
 #include <QList>
+#include <QSaveFile>
 #include <thread>
 #include <utility>
 
@@ -43,9 +43,14 @@ QImage RecordingControl::decode(const QByteArray& jpeg)
 
 bool RecordingControl::save(const QByteArray& jpeg, const QString& file)
 {
-    QFile out(file);
-    if (jpeg.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size()) {
-        WriteDebugLine(Diagnostics::General, QStringLiteral("Could not save ") + file);
+    // Written whole beside the final name and renamed over it on commit: a full disk or a killed viewer
+    // leaves no half picture under the chosen name, and a picture already there stays until the new one
+    // is complete.
+    QSaveFile out(file);
+    if (jpeg.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size() || !out.commit()) {
+        WriteDebugLine(
+            Diagnostics::General,
+            QStringLiteral("Could not save %1 : %2").arg(file, jpeg.isEmpty() ? QString() : out.errorString()));
         return false;
     }
     return true;

@@ -40,8 +40,11 @@ Session::~Session() = default;
 bool Session::listen(quint16 udpBasePort)
 {
     m_settings.udpBasePort = udpBasePort;
-    if (m_udp->Initialise(0, udpBasePort))
+    if (m_udp->Initialise(0, udpBasePort)) {
+        if (m_udp->BasePortShared())
+            Q_EMIT udpPortShared(udpBasePort);
         return true;
+    }
     Q_EMIT udpPortUnavailable(udpBasePort);
     return false;
 }

@@ -41,6 +41,9 @@ Q_SIGNALS:
     // This viewer's UDP base port could not be bound (another program holds it): replies, local commands and
     // hand-overs are not heard until it is.
     void udpPortUnavailable(quint16 port);
+    // Another viewer of this user listens on the same UDP base port: each hears only some of the datagrams
+    // sent to it.
+    void udpPortShared(quint16 port);
     // The TCP control channel was accepted: requests held back until now can be sent.
     void controlChannelAccepted();
 

@@ -7,6 +7,8 @@
 #include "diagnostics/TfrmDebug.h"
 #include "dialogs/TfrmInfo.h"
 #include "platform/InstanceRegistry.h"
+#include "protocol/SharedUdpPort.h"
+#include "protocol/TUDPMessageServer.h"
 #include "search/ui/TfrmPOS.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
@@ -414,6 +416,26 @@ TEST_F(ControllerTest, BasePortHeldByAnotherProgramIsShownInTheTitleAndStatus)
     EXPECT_TRUE(m_log.contains(status));
     EXPECT_TRUE(
         m_log.anyStartsWith(QStringLiteral("TUDPMessageServer::Initialise : Could not bind port %1 : ").arg(port)));
+    EXPECT_EQ(c->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), status);
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Vidora - ") + status);
+}
+
+TEST_F(ControllerTest, BasePortSharedWithAnotherViewerIsShownInTheTitleAndStatus)
+{
+    // Another viewer of this user bound the same base port (with a runtime folder of its own, say): the
+    // kernel lets the two share it, and each would hear only some of the datagrams.
+    const quint16 port = ReserveInstanceNumber(m_runtime.path());
+    ASSERT_NE(port, 0);
+    QUdpSocket otherViewer;
+    ASSERT_TRUE(SharedUdpPort::Bind(otherViewer, QHostAddress(QHostAddress::AnyIPv4), port));
+    auto c = makeController();
+    ASSERT_EQ(c->session().udp().BasePort(), port);
+
+    const QString status = QStringLiteral("UDP port %1 is shared with another viewer").arg(port);
+    EXPECT_TRUE(m_log.contains(status));
+    EXPECT_TRUE(m_log.contains(
+        QStringLiteral("TUDPMessageServer::Initialise : port %1 is shared with another socket of this user")
+            .arg(port)));
     EXPECT_EQ(c->findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), status);
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Vidora - ") + status);
 }

@@ -375,11 +375,12 @@ TEST_F(TUDPMessageServerTest, LocalControlFromAnotherHostIsLoggedAndDropped)
     };
     LogCapture log;
     const QByteArray datagram = LocalControl(1, {});
-    EXPECT_EQ(m_server.ValidateMessage(datagram, QHostAddress(QStringLiteral("192.168.7.9"))),
+    EXPECT_EQ(m_server.ValidateMessage(datagram, QHostAddress(QStringLiteral("192.168.7.9")), m_unit.localPort()),
               Wire::LocalControlDatagram);
     EXPECT_EQ(commands, 0);
     EXPECT_TRUE(log.contains(QStringLiteral("TUDPMessageServer : Local control message from 192.168.7.9 ignored")));
-    EXPECT_EQ(m_server.ValidateMessage(datagram, QHostAddress(QStringLiteral("127.0.0.1"))),
+    // From the loopback socket of this test (this user's): obeyed.
+    EXPECT_EQ(m_server.ValidateMessage(datagram, QHostAddress(QStringLiteral("127.0.0.1")), m_unit.localPort()),
               Wire::LocalControlDatagram);
     EXPECT_EQ(commands, 1);
 }

@@ -101,8 +101,9 @@ TEST(AviWriter, ACancelledCompressionChoiceWritesNothing)
     EXPECT_FALSE(avi.active());
     EXPECT_FALSE(avi.WriteFrame(Frame(0)));
     avi.Close();
-    // Created empty by the open step at most.
-    EXPECT_EQ(QFileInfo(file).size(), 0);
+    // Not even an empty file: the open step's temporary went with the cancelled choice.
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(avi.partName()));
 }
 
 TEST(AviWriter, AnUnknownEncoderOrAnUnwritableFileFailsTheOpen)
