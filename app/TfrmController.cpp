@@ -744,8 +744,9 @@ void TfrmController::wirePosSearch()
 void TfrmController::startRequested(const SessionRequest& request)
 {
     if (m_session->handOver().offerHandOver(request)) {
-        // The running viewer has the session now; this one ends once the event loop runs.
-        QTimer::singleShot(0, this, &TfrmController::close);
+        // The running viewer has the session now; this one ends once it has read the request.
+        connect(&m_session->handOver(), &SessionHandOverController::handedOver, this, &TfrmController::close,
+                Qt::SingleShotConnection);
         return;
     }
     m_session->startModes().start(request);

@@ -15,6 +15,7 @@ constexpr qint64 MaxTableBytes = 32 * 1024 * 1024;
 // Socket lines are about 150 characters; a longer line is not one of them.
 constexpr qsizetype MaxLineLength = 1024;
 // sl, local address, remote address, st, tx:rx queue, tr:when, retrnsmt, uid, timeout, inode.
+constexpr qsizetype QueueField = 4; // "<tx>:<rx>" in hex
 constexpr qsizetype UidField = 7;
 constexpr qsizetype InodeField = 9;
 
@@ -88,9 +89,13 @@ std::optional<UdpSocketTable::Socket> ParseLine(QByteArrayView line)
     const uint uid = fields[UidField].toUInt(&uidOk, 10);
     bool inodeOk = false;
     const qulonglong inode = fields[InodeField].toULongLong(&inodeOk, 10);
-    if (!address || !portOk || port > 0xFFFF || !uidOk || !inodeOk)
+    const QList<QByteArray> queues = fields[QueueField].split(':');
+    bool queueOk = false;
+    const uint receiveQueue = queues.size() == 2 && queues[1].size() == 8 ? queues[1].toUInt(&queueOk, 16) : 0;
+    if (!address || !portOk || port > 0xFFFF || !uidOk || !inodeOk || !queueOk)
         return std::nullopt;
-    return UdpSocketTable::Socket{Unmapped(*address), quint16(port), quint32(uid), quint64(inode)};
+    return UdpSocketTable::Socket{Unmapped(*address), quint16(port), quint32(uid), quint64(inode),
+                                  quint32(receiveQueue)};
 }
 
 } // namespace
@@ -169,6 +174,19 @@ qsizetype CountBound(const QList<Socket>& sockets, const QHostAddress& address, 
         if (socket.port == port && socket.address == at)
             ++count;
     return count;
+}
+
+qint64 WaitingAt(const QList<Socket>& sockets, quint16 port)
+{
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    const QHostAddress anyIPv4(QHostAddress::AnyIPv4);
+    const QHostAddress anyIPv6(QHostAddress::AnyIPv6);
+    qint64 waiting = 0;
+    for (const Socket& socket : sockets)
+        if (socket.port == port &&
+            (socket.address == loopback || socket.address == anyIPv4 || socket.address == anyIPv6))
+            waiting += socket.receiveQueue;
+    return waiting;
 }
 
 } // namespace UdpSocketTable

@@ -16,6 +16,7 @@ struct Socket
     quint16 port = 0;
     quint32 uid = 0;
     quint64 inode = 0;
+    quint32 receiveQueue = 0; // bytes of datagrams not yet read by the socket's owner
 };
 
 // The sockets of one table's text (either table: the width of the address tells the family). The header
@@ -32,5 +33,8 @@ QList<quint32> SenderOwners(const QList<Socket>& sockets, const QHostAddress& se
 
 // The sockets bound to exactly this address and port.
 qsizetype CountBound(const QList<Socket>& sockets, const QHostAddress& address, quint16 port);
+
+// Bytes waiting to be read by the sockets that hear `port` on 127.0.0.1 (bound there or to a wildcard).
+qint64 WaitingAt(const QList<Socket>& sockets, quint16 port);
 
 } // namespace UdpSocketTable

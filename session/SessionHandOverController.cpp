@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "platform/InstanceRegistry.h"
+#include "protocol/UdpSocketTable.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/SessionHandOver.h"
 #include "session/SessionView.h"
@@ -12,11 +13,24 @@
 
 using namespace Diagnostics;
 
+namespace {
+
+// How often and how long the sender looks for its request to be read, and how long it keeps its socket
+// after that: the reader checks the sender's socket right after reading, within the same call.
+constexpr int DeliveryPollMs = 20;
+constexpr qint64 DeliveryTimeoutMs = 5000;
+constexpr int LingerMs = 500;
+
+} // namespace
+
 SessionHandOverController::SessionHandOverController(SessionView& view, InstanceRegistry& registry,
                                                      StartModes& startModes, ConnectionLifecycle& lifecycle,
                                                      QObject* parent)
     : QObject(parent), m_view(view), m_registry(registry), m_startModes(startModes), m_lifecycle(lifecycle)
-{}
+{
+    m_deliveryPoll.setInterval(DeliveryPollMs);
+    connect(&m_deliveryPoll, &QTimer::timeout, this, &SessionHandOverController::checkDelivery);
+}
 
 bool SessionHandOverController::offerHandOver(const SessionRequest& request)
 {
@@ -37,7 +51,23 @@ bool SessionHandOverController::offerHandOver(const SessionRequest& request)
         WriteDebugLine(General, QStringLiteral("Could not hand the session over - starting it here"));
         return false;
     }
+    m_deliveryPort = *port;
+    m_deliveryClock.start();
+    m_deliveryPoll.start();
     return true;
+}
+
+void SessionHandOverController::checkDelivery()
+{
+    const qint64 waiting = UdpSocketTable::WaitingAt(UdpSocketTable::Read(), m_deliveryPort);
+    if (waiting > 0 && m_deliveryClock.elapsed() < DeliveryTimeoutMs)
+        return;
+    m_deliveryPoll.stop();
+    if (waiting > 0)
+        WriteDebugLine(General, QStringLiteral("The running viewer on port %1 has not read the hand-over within %2 ms")
+                                    .arg(m_deliveryPort)
+                                    .arg(DeliveryTimeoutMs));
+    QTimer::singleShot(LingerMs, this, &SessionHandOverController::handedOver);
 }
 
 bool SessionHandOverController::SendChangeSessionRequest(quint16 port, const SessionRequest& request)

@@ -3,7 +3,9 @@
 #include "protocol/Wire.h"
 #include "session/SessionRequest.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QUdpSocket>
 
 class ConnectionLifecycle;
@@ -17,6 +19,12 @@ class StartModes;
 class SessionHandOverController : public QObject
 {
     Q_OBJECT
+
+Q_SIGNALS:
+    // After offerHandOver handed the session over: the running viewer has read the request (or did not
+    // within a few seconds), so this viewer may end. The sending socket is kept until then, because the
+    // running viewer obeys a request only while the kernel still lists its sender as a socket of this user.
+    void handedOver();
 
 public:
     SessionHandOverController(SessionView& view, InstanceRegistry& registry, StartModes& startModes,
@@ -34,9 +42,14 @@ public:
                                        bool viaTcp = false);
 
 private:
+    void checkDelivery();
+
     SessionView& m_view;
     InstanceRegistry& m_registry;
     StartModes& m_startModes;
     ConnectionLifecycle& m_lifecycle;
     QUdpSocket m_udpInternal;
+    QTimer m_deliveryPoll;
+    QElapsedTimer m_deliveryClock;
+    quint16 m_deliveryPort = 0;
 };

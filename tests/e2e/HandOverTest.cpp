@@ -72,15 +72,19 @@ TEST_F(HandOver, ConnectionFileGoesToTheRunningViewerWhichConnectsWithIt)
     const QString path =
         writeConnectionFile(unitAddress() + QStringLiteral(" 2 08:00:00 01/02/24 1 viewer secret Back Site-plan"));
     bool ended = false;
+    QNetworkDatagram datagram;
     {
         TfrmController second(QStringList{QStringLiteral("vidora"), path});
         QObject::connect(&second, &TfrmController::closed, &second, [&] { ended = true; });
         second.show();
-        ASSERT_TRUE(WaitFor([&] { return ended; }));
+        // The stand-in reads the request as a running viewer would; the second viewer ends once it has.
+        ASSERT_TRUE(WaitFor([&] {
+            if (m_running.hasPendingDatagrams())
+                datagram = m_running.receiveDatagram();
+            return ended;
+        }));
         EXPECT_FALSE(second.session().isLoggedIn());
     }
-    ASSERT_TRUE(WaitFor([&] { return m_running.hasPendingDatagrams(); }));
-    const QNetworkDatagram datagram = m_running.receiveDatagram();
     ASSERT_EQ(datagram.data().size(), 328);
 
     // The running viewer (alone in its own runtime folder) takes the request over.

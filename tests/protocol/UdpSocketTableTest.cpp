@@ -27,7 +27,7 @@ const QByteArray Udp4Table =
     // Two users on one address and port (both asked for SO_REUSEADDR).
     "  104: 0100007F:2034 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 14 2 "
     "0000000000000000 0\n"
-    "  105: 0100007F:2034 0100007F:1F90 01 00000000:00000000 00:00000000 00000000 65534        0 15 2 "
+    "  105: 0100007F:2034 0100007F:1F90 01 00000000:00000340 00:00000000 00000000 65534        0 15 2 "
     "0000000000000000 0\n"
     // One user twice: the exact address and the wildcard at one port.
     "  106: 0100007F:2035 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 16 2 "
@@ -43,9 +43,10 @@ const QByteArray Udp4Table =
     "  112: 00007F:2031 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 21 2 0 0\n"
     "  113: 0100007F:12031 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 22 2 0 0\n"
     "  114 0100007F:2031 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 23 2 0 0\n"
+    "  115: 0100007F:2031 00000000:0000 07 00000000-00000000 00:00000000 00000000  1000        0 24 2 0 0\n"
     "\x01\x02 not a line at all\n"
     "\n";
-constexpr int Udp4Malformed = 8;
+constexpr int Udp4Malformed = 9;
 
 const QByteArray Udp6Table =
     "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
@@ -87,6 +88,10 @@ TEST(UdpSocketTable, ParsesEveryWellFormedLineAndCountsTheRest)
     EXPECT_EQ(v4[0].uid, 1000u);
     EXPECT_EQ(v4[0].inode, 11u);
     EXPECT_EQ(v4[4].uid, 65534u);
+    EXPECT_EQ(v4[4].receiveQueue, 0x340u);
+    EXPECT_EQ(v4[3].receiveQueue, 0u);
+    EXPECT_EQ(UdpSocketTable::WaitingAt(v4, 0x2034), 0x340);
+    EXPECT_EQ(UdpSocketTable::WaitingAt(v4, 0x2033), 0); // 127.0.0.2 does not hear 127.0.0.1
 
     const QList<UdpSocketTable::Socket> v6 = UdpSocketTable::Parse(Udp6Table, &skipped);
     EXPECT_EQ(skipped, Udp6Malformed);
