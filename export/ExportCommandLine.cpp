@@ -15,7 +15,8 @@ QList<QCommandLineOption> Options()
         {QStringLiteral("user"), QStringLiteral("User name for the unit's login."), QStringLiteral("NAME")},
         {QStringLiteral("password-file"),
          QStringLiteral("Read the password from the first line of FILE. Without it the password comes from the "
-                        "environment variable VIDORA_PASSWORD, else from a prompt. It is never taken from the "
+                        "environment variable VIDORA_PASSWORD when it is not empty, else from a prompt. It is never "
+                        "taken from the "
                         "command line."),
          QStringLiteral("FILE")},
         {QStringLiteral("cameras"),
@@ -51,7 +52,8 @@ QString ExportOptions::HelpText()
         "  --address ADDRESS    The unit's address (required).\n"
         "  --port PORT          The unit's TCP and UDP port (default 8234).\n"
         "  --user NAME          User name for the unit's login.\n"
-        "  --password-file FILE Password from the first line of FILE; else from VIDORA_PASSWORD, else a prompt.\n"
+        "  --password-file FILE Password from the first line of FILE; else from VIDORA_PASSWORD when it is\n"
+        "                       not empty, else a prompt.\n"
         "                       The password is never accepted on the command line.\n"
         "  --cameras LIST       \"all\" (every camera the unit has) or camera numbers and ranges, e.g. 1,3,5-8.\n"
         "  --from TIME          First moment, \"YYYY-MM-DD HH:MM:SS\" on the unit's clock (sent as typed).\n"

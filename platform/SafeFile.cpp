@@ -31,6 +31,15 @@ void SyncFolder(const QString& fileName)
     ::close(fd);
 }
 
+// The rename, and the folder's new entry on the disk; errno tells a failure.
+bool RenameIntoPlace(const QString& temporaryName, const QString& finalName)
+{
+    if (::rename(Native(temporaryName).constData(), Native(finalName).constData()) != 0)
+        return false;
+    SyncFolder(finalName);
+    return true;
+}
+
 bool ProcessAlive(qint64 pid)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
@@ -144,12 +153,28 @@ bool SafeFile::commit()
         return fail(EBADF);
     if (!finish())
         return false;
-    if (::rename(Native(m_temporaryName).constData(), Native(m_finalName).constData()) != 0)
+    if (!RenameIntoPlace(m_temporaryName, m_finalName))
         return fail(errno);
     m_temporaryName.clear();
     m_committed = true;
-    SyncFolder(m_finalName);
     return true;
+}
+
+bool SafeFile::CommitTemporary(const QString& temporaryName, const QString& finalName, QString* error)
+{
+    // On the disk before it takes the name: a crash just after the rename must not leave an empty file.
+    const int fd = ::open(Native(temporaryName).constData(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    int code = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (ok) {
+        ok = RenameIntoPlace(temporaryName, finalName);
+        code = errno;
+    }
+    if (!ok && error)
+        *error = SystemErrorText(code);
+    return ok;
 }
 
 void SafeFile::discard()
@@ -171,7 +196,7 @@ int SafeFile::RemoveStaleTemporaries(const QString& folder)
         if (!match.hasMatch())
             continue;
         const qint64 pid = match.captured(1).toLongLong();
-        if (ProcessAlive(pid))
+        if (pid <= 0 || ProcessAlive(pid))
             continue;
         if (QFile::remove(dir.filePath(name)))
             ++removed;

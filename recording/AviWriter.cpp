@@ -1,7 +1,7 @@
 #include "recording/AviWriter.h"
 
 #include "diagnostics/DebugLog.h"
-#include "recording/PartFile.h"
+#include "platform/SafeFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <iterator>
@@ -145,7 +146,8 @@ QList<AviEncoder> AviWriter::AvailableEncoders(QSize frameSize)
 }
 
 AviWriter::AviWriter(const QString& fileName, int width, int height)
-    : m_fileName(fileName), m_partName(PartFile::TemporaryPath(fileName)), m_width(width), m_height(height)
+    : m_fileName(fileName), m_partName(SafeFile::TemporaryNameFor(fileName, QCoreApplication::applicationPid())),
+      m_width(width), m_height(height)
 {
     QuietLibraries();
     // Nothing to write frames with: the clip never accepts one.
@@ -172,7 +174,11 @@ bool AviWriter::Open(QSize picture, const CompressionChooser& choose)
     if (!m_active || m_ff)
         return false;
     // What a viewer killed while recording into this folder left behind.
-    PartFile::RemoveStale(QFileInfo(m_fileName).absolutePath());
+    const QString folder = QFileInfo(m_fileName).absolutePath();
+    if (const int removed = SafeFile::RemoveStaleTemporaries(folder); removed > 0)
+        WriteDebugLine(
+            Diagnostics::General,
+            QStringLiteral("AVI : removed %1 unfinished file(s) of ended processes in %2").arg(removed).arg(folder));
     const bool opened = open(picture, choose);
     // The temporary the open step may have created (closed by now) goes with a failed or cancelled open.
     if (!opened)
@@ -303,7 +309,7 @@ void AviWriter::Close()
         complete = false;
     m_ff.reset();
     QString error;
-    if (complete && PartFile::Complete(m_partName, m_fileName, &error))
+    if (complete && SafeFile::CommitTemporary(m_partName, m_fileName, &error))
         return;
     if (!error.isEmpty())
         WriteDebugLine(Diagnostics::General, QStringLiteral("AVI : clip not renamed: %1 (%2)").arg(error, m_fileName));

@@ -29,7 +29,7 @@ struct AviEncoder
 // creation; the n-th frame written (from 0) is a key frame at sample 10 × n of a 15 frames-per-second
 // stream, so each picture stands for two thirds of a second. The stream format is set from the first
 // frame; destruction finishes the file. The clip is written under a temporary name in its folder (see
-// PartFile) and takes its name when it is closed with at least one frame and no failure; otherwise the
+// SafeFile) and takes its name when it is closed with at least one frame and no failure; otherwise the
 // temporary is removed and a file already under that name is left as it was.
 class AviWriter
 {

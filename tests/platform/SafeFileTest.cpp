@@ -158,10 +158,11 @@ TEST(SafeFile, StaleTemporariesOfEndedWritersGoAndRunningWritersStay)
     Write(SafeFile::TemporaryNameFor(final, alive), "being written");
     Write(dir.filePath(QStringLiteral(".notes.part")), "not a temporary of ours: no pid");
     Write(dir.filePath(QStringLiteral("x.1.part")), "not hidden: not ours");
+    Write(dir.filePath(QStringLiteral(".x.0.part")), "no process has id 0: not ours");
 
     EXPECT_EQ(SafeFile::RemoveStaleTemporaries(dir.path()), 2);
     QStringList kept{QFileInfo(SafeFile::TemporaryNameFor(final, alive)).fileName(), QStringLiteral(".notes.part"),
-                     QStringLiteral("site.qxi"), QStringLiteral("x.1.part")};
+                     QStringLiteral(".x.0.part"), QStringLiteral("site.qxi"), QStringLiteral("x.1.part")};
     kept.sort();
     EXPECT_EQ(Entries(dir.path()), kept);
     EXPECT_EQ(Read(final), QByteArray("finished export"));

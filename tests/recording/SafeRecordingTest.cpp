@@ -2,7 +2,6 @@
 // clip is written under a temporary name and renamed when complete, a snapshot is committed whole, and
 // temporaries of a killed viewer are removed the next time a clip is written to their folder.
 #include "recording/AviWriter.h"
-#include "recording/PartFile.h"
 #include "recording/RecordingControl.h"
 #include "recording/SnapshotFramer.h"
 #include "recording/SnapshotJpeg.h"
@@ -80,48 +79,6 @@ private:
     rlimit m_saved{};
     void (*m_previous)(int) = nullptr;
 };
-
-TEST(PartFile, NamesItsTemporariesAfterTheFileAndTheProcess)
-{
-    EXPECT_EQ(PartFile::TemporaryPath(QStringLiteral("/clips/yard.AVI"), 4321),
-              QStringLiteral("/clips/.yard.AVI.4321.part"));
-    EXPECT_EQ(PartFile::TemporaryPath(QStringLiteral("/clips/yard.AVI")),
-              QStringLiteral("/clips/.yard.AVI.%1.part").arg(QCoreApplication::applicationPid()));
-    struct Case
-    {
-        const char* name;
-        qint64 owner;
-    };
-    const Case cases[] = {
-        {".yard.AVI.4321.part", 4321}, {".a.1.part", 1},
-        {".yard.AVI.part", 0},                                            // no pid
-        {".yard.AVI.43x1.part", 0},                                       // not a number
-        {"yard.AVI.4321.part", 0},                                        // not hidden
-        {".yard.AVI.4321.partial", 0}, {"..4321.part", 0},                // no name
-        {".yard.AVI.0.part", 0},       {".yard.AVI.12345678901.part", 0}, // more digits than a pid has
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PartFile::OwnerOf(QString::fromLatin1(c.name)), c.owner) << c.name;
-}
-
-TEST(PartFile, OnlyTemporariesOfEndedProcessesAreRemoved)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const qint64 dead = DeadPid();
-    const QString stale = QStringLiteral(".yard.AVI.%1.part").arg(dead);
-    const QString mine = QStringLiteral(".gate.AVI.%1.part").arg(QCoreApplication::applicationPid());
-    const QString parents = QStringLiteral(".door.AVI.%1.part").arg(::getppid());
-    const QStringList others = {QStringLiteral("yard.AVI"), QStringLiteral(".yard.AVI.part"),
-                                QStringLiteral(".notes.txt")};
-    for (const QString& name : QStringList{stale, mine, parents} + others)
-        WriteFile(dir.filePath(name), "x");
-
-    EXPECT_EQ(PartFile::RemoveStale(dir.path()), QStringList{stale});
-    QStringList expected = QStringList{mine, parents} + others;
-    expected.sort();
-    EXPECT_EQ(Entries(dir), expected);
-}
 
 TEST(SafeClip, TheClipTakesItsNameOnlyWhenClosedAndReplacesTheOldOneThen)
 {
