@@ -5,10 +5,12 @@
 #include "dialogs/MessageBox.h"
 #include "i18n/Translation.h"
 #include "platform/ConfigPaths.h"
+#include "platform/CoreDumpGuard.h"
 #include "platform/SignalBridge.h"
 
 #include <QApplication>
 #include <memory>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -29,6 +31,11 @@ int main(int argc, char* argv[])
     // Parsed once: the window takes the switches, the session and the connection file from it.
     // From argv itself, at once: a password on the line is wiped from the process's arguments.
     const CommandLine commandLine = CommandLine::FromProcessArguments(argc, argv);
+    // The session's password stays with the start request (the hand-over and the custom button take it from
+    // there) for the life of the process, and with it core dumps stay off.
+    std::optional<CoreDumpGuard> noCoreDumps;
+    if (!commandLine.request().password.isEmpty())
+        noCoreDumps.emplace();
     // A help request or a session verb whose parameters cannot be read ends the program after the usage box,
     // which goes through the dialog service like every message box (logged; answered in unattended runs).
     if (commandLine.endsProgram()) {

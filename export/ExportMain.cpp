@@ -229,6 +229,7 @@ int main(int argc, char** argv)
         if (!workflow.dataConnected() || !noCoreDumps)
             return;
         SecretMemory::Wipe(password);
+        workflow.forgetPassword();
         noCoreDumps.reset();
     });
     ExportLogin login;

@@ -3,6 +3,7 @@
 #include "diagnostics/DebugLog.h"
 #include "export/TTCPFileClient.h"
 #include "platform/SafeFile.h"
+#include "platform/SecretMemory.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/LoginDigest.h"
@@ -667,4 +668,11 @@ void ExportWorkflow::updateProgress(const Wire::MessageView& message, bool force
     if (m_progress.covered > 0.0)
         m_progress.secondsLeft = qint64(seconds * (1.0 - m_progress.covered) / m_progress.covered + 0.5);
     Q_EMIT progressChanged(m_progress);
+}
+
+void ExportWorkflow::forgetPassword()
+{
+    // The copies share one buffer: wiped (and emptied) through one, the other let go.
+    SecretMemory::Wipe(m_login.password);
+    m_client.control().password.clear();
 }

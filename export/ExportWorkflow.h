@@ -160,6 +160,9 @@ public:
     bool EndMarkerSet = false;
     QString lastExportFolder;
 
+    // Once logged in, the clear password has served: every copy the workflow keeps is wiped and emptied.
+    void forgetPassword();
+
     bool ExportInProgress() const { return m_exportInProgress; }
     bool dataConnected() const { return m_dataConnected; }
     int dataLoginState() const { return m_dataLoginState; }

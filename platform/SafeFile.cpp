@@ -31,15 +31,6 @@ void SyncFolder(const QString& fileName)
     ::close(fd);
 }
 
-// The rename, and the folder's new entry on the disk; errno tells a failure.
-bool RenameIntoPlace(const QString& temporaryName, const QString& finalName)
-{
-    if (::rename(Native(temporaryName).constData(), Native(finalName).constData()) != 0)
-        return false;
-    SyncFolder(finalName);
-    return true;
-}
-
 bool ProcessAlive(qint64 pid)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
@@ -153,28 +144,12 @@ bool SafeFile::commit()
         return fail(EBADF);
     if (!finish())
         return false;
-    if (!RenameIntoPlace(m_temporaryName, m_finalName))
+    if (::rename(Native(m_temporaryName).constData(), Native(m_finalName).constData()) != 0)
         return fail(errno);
     m_temporaryName.clear();
     m_committed = true;
+    SyncFolder(m_finalName);
     return true;
-}
-
-bool SafeFile::CommitTemporary(const QString& temporaryName, const QString& finalName, QString* error)
-{
-    // On the disk before it takes the name: a crash just after the rename must not leave an empty file.
-    const int fd = ::open(Native(temporaryName).constData(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && ::fsync(fd) == 0;
-    int code = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (ok) {
-        ok = RenameIntoPlace(temporaryName, finalName);
-        code = errno;
-    }
-    if (!ok && error)
-        *error = SystemErrorText(code);
-    return ok;
 }
 
 void SafeFile::discard()
@@ -197,6 +172,10 @@ int SafeFile::RemoveStaleTemporaries(const QString& folder)
             continue;
         const qint64 pid = match.captured(1).toLongLong();
         if (pid <= 0 || ProcessAlive(pid))
+            continue;
+        // Only this user's: in a shared folder another user's writer may run in another pid namespace.
+        struct stat entry = {};
+        if (::lstat(Native(dir.filePath(name)).constData(), &entry) != 0 || entry.st_uid != ::geteuid())
             continue;
         if (QFile::remove(dir.filePath(name)))
             ++removed;

@@ -44,12 +44,9 @@ public:
 
     // The hidden temporary of finalName for the process pid.
     static QString TemporaryNameFor(const QString& finalName, qint64 pid);
-    // Removes the temporaries in folder whose writer is no longer running; returns how many went. A
-    // running writer's are kept.
+    // Removes this user's temporaries in folder whose writer is no longer running; returns how many went.
+    // A running writer's, and other users', are kept.
     static int RemoveStaleTemporaries(const QString& folder);
-    // Puts a temporary that another writer filled (a library that takes a path, such as FFmpeg's) in place:
-    // on the disk first, then renamed over finalName. False with the system's reason.
-    static bool CommitTemporary(const QString& temporaryName, const QString& finalName, QString* error = nullptr);
     // A whole file in one go, with the same guarantees (for small files: snapshots, state).
     static bool WriteWhole(const QString& finalName, QByteArrayView bytes, QString* error = nullptr);
     // The system's text for an errno value, in the C locale's words ("No space left on device").

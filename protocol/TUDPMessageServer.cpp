@@ -184,15 +184,23 @@ int TUDPMessageServer::ValidateMessage(QByteArrayView datagram, const QHostAddre
 
 bool TUDPMessageServer::SentByThisUser(const QString& what, const QHostAddress& sender, quint16 senderPort)
 {
-    const QList<quint32> owners = UdpSocketTable::SenderOwners(UdpSocketTable::Read(), sender, senderPort);
-    const quint32 self = quint32(::geteuid());
-    if (owners == QList<quint32>{self})
-        return true;
-    QString reason = QStringLiteral("the sending socket was not found");
-    for (const quint32 owner : owners) {
-        if (owner != self) {
-            reason = QStringLiteral("sent by another user (uid %1)").arg(owner);
-            break;
+    constexpr int MaximumOwnerLookupsPerSecond = 20;
+    if (!m_ownerLookupSecond.isValid() || m_ownerLookupSecond.hasExpired(1000)) {
+        m_ownerLookupSecond.start();
+        m_ownerLookupsThisSecond = 0;
+    }
+    QString reason = QStringLiteral("more than %1 local datagrams this second").arg(MaximumOwnerLookupsPerSecond);
+    if (++m_ownerLookupsThisSecond <= MaximumOwnerLookupsPerSecond) {
+        const QList<quint32> owners = UdpSocketTable::SenderOwners(UdpSocketTable::Read(), sender, senderPort);
+        const quint32 self = quint32(::geteuid());
+        if (owners == QList<quint32>{self})
+            return true;
+        reason = QStringLiteral("the sending socket was not found");
+        for (const quint32 owner : owners) {
+            if (owner != self) {
+                reason = QStringLiteral("sent by another user (uid %1)").arg(owner);
+                break;
+            }
         }
     }
     bool mapped = false;

@@ -4,6 +4,7 @@
 #include "protocol/ControlRequestSender.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -121,14 +122,17 @@ private:
     void RaiseSlot(int slot, const Wire::MessageView& message, const QString& address);
     void ExecuteLocalControl(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort);
     // Whether the socket that sent from the address and port belongs to this process's user, by the kernel's
-    // socket table; a refusal is logged with what was refused.
-    static bool SentByThisUser(const QString& what, const QHostAddress& sender, quint16 senderPort);
+    // socket table; a refusal is logged with what was refused. Each answer reads the kernel's tables, so a
+    // flood of local datagrams is refused past a few lookups a second instead of turning into a flood of reads.
+    bool SentByThisUser(const QString& what, const QHostAddress& sender, quint16 senderPort);
     void ShowMessage(const QString& text);
 
     QObject* m_owner = nullptr;
     quint16 m_unitPort = 0;
     quint16 m_localBroadcastPort = 0;
     bool m_basePortShared = false;
+    QElapsedTimer m_ownerLookupSecond;
+    int m_ownerLookupsThisSecond = 0;
     QUdpSocket* m_unicast = nullptr;
     TUDPBroadcast* m_broadcaster = nullptr;
 };

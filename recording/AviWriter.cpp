@@ -180,9 +180,9 @@ bool AviWriter::Open(QSize picture, const CompressionChooser& choose)
             Diagnostics::General,
             QStringLiteral("AVI : removed %1 unfinished file(s) of ended processes in %2").arg(removed).arg(folder));
     const bool opened = open(picture, choose);
-    // The temporary the open step may have created (closed by now) goes with a failed or cancelled open.
+    // The temporary the open step may have created goes with a failed or cancelled open.
     if (!opened)
-        QFile::remove(m_partName);
+        m_file.discard();
     return opened;
 }
 
@@ -190,7 +190,10 @@ bool AviWriter::open(QSize picture, const CompressionChooser& choose)
 {
     m_picture = picture;
     auto ff = std::make_unique<FFmpeg>();
-    // Written under the temporary name; the clip takes its own name when it is closed complete.
+    // Written under the temporary name; the clip takes its own name when it is closed complete. The
+    // temporary is created afresh (never a file or link someone left there) before FFmpeg opens it.
+    if (!m_file.open(m_fileName))
+        return fail(QStringLiteral("file not created: ") + m_file.errorString());
     const QByteArray path = QFile::encodeName(m_partName);
     if (avformat_alloc_output_context2(&ff->format, nullptr, "avi", path.constData()) < 0 || !ff->format)
         return fail(QStringLiteral("no AVI muxer"));
@@ -308,14 +311,14 @@ void AviWriter::Close()
     if (m_ff->format && m_ff->format->pb && m_ff->format->pb->error < 0)
         complete = false;
     m_ff.reset();
-    QString error;
-    if (complete && SafeFile::CommitTemporary(m_partName, m_fileName, &error))
+    if (complete && m_file.commit())
         return;
-    if (!error.isEmpty())
-        WriteDebugLine(Diagnostics::General, QStringLiteral("AVI : clip not renamed: %1 (%2)").arg(error, m_fileName));
+    if (complete)
+        WriteDebugLine(Diagnostics::General,
+                       QStringLiteral("AVI : clip not renamed: %1 (%2)").arg(m_file.errorString(), m_fileName));
     // No frame, or a clip that a failure cut short: nothing is kept under the chosen name, and a file that was
     // already there stays as it was.
-    QFile::remove(m_partName);
+    m_file.discard();
     WriteDebugLine(
         Diagnostics::General,
         QStringLiteral("AVI : clip not complete, not kept (%1 frames) (%2)").arg(m_frameCount).arg(m_fileName));

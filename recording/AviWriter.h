@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SafeFile.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -75,6 +77,7 @@ private:
 
     QString m_fileName;
     QString m_partName;
+    SafeFile m_file; // the temporary, renamed over the file name when the clip is complete
     int m_width = 0;
     int m_height = 0;
     QSize m_picture;

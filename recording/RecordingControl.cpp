@@ -1,12 +1,12 @@
 #include "recording/RecordingControl.h"
 
 #include "diagnostics/DebugLog.h"
+#include "platform/SafeFile.h"
 #include "recording/SnapshotFramer.h"
 #include "recording/SnapshotJpeg.h"
 #include "recording/SnapshotNames.h"
 
 #include <QList>
-#include <QSaveFile>
 #include <thread>
 #include <utility>
 
@@ -43,14 +43,12 @@ QImage RecordingControl::decode(const QByteArray& jpeg)
 
 bool RecordingControl::save(const QByteArray& jpeg, const QString& file)
 {
-    // Written whole beside the final name and renamed over it on commit: a full disk or a killed viewer
+    // Written whole beside the final name and renamed over it when complete: a full disk or a killed viewer
     // leaves no half picture under the chosen name, and a picture already there stays until the new one
     // is complete.
-    QSaveFile out(file);
-    if (jpeg.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size() || !out.commit()) {
-        WriteDebugLine(
-            Diagnostics::General,
-            QStringLiteral("Could not save %1 : %2").arg(file, jpeg.isEmpty() ? QString() : out.errorString()));
+    QString error;
+    if (jpeg.isEmpty() || !SafeFile::WriteWhole(file, jpeg, &error)) {
+        WriteDebugLine(Diagnostics::General, QStringLiteral("Could not save %1 : %2").arg(file, error));
         return false;
     }
     return true;

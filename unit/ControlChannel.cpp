@@ -165,13 +165,19 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
     m_link->send(Messages::BuildControlConnectReply(m_channelId, {}));
 }
 
-VideoSession* ControlChannel::sessionFor(quint32 channelId) const
+VideoSession* ControlChannel::sessionFor(quint32 channelId)
 {
     if (!m_accepted)
         return nullptr;
     if (channelId != m_channelId) {
         VideoSession* session = m_server.sessionByChannel(channelId, peerAddress());
-        return session && serves(session) ? session : nullptr;
+        if (!session || !serves(session))
+            return nullptr;
+        // A viewer's session gets a new id at every reopening; the ids of sessions gone are of no use.
+        if (m_provenSessionIds.size() >= MaximumProvenSessions)
+            m_provenSessionIds.clear();
+        m_provenSessionIds.insert(channelId);
+        return session;
     }
     // The channel's own id: the newest logged-in session of this viewer.
     VideoSession* found = nullptr;
@@ -180,6 +186,11 @@ VideoSession* ControlChannel::sessionFor(quint32 channelId) const
             found = session;
     }
     return found;
+}
+
+bool ControlChannel::delivers(const VideoSession* session) const
+{
+    return serves(session) && m_provenSessionIds.contains(session->channelId());
 }
 
 bool ControlChannel::serves(const VideoSession* session) const

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 class ControlService;
@@ -35,6 +36,8 @@ public:
     void turnAway(int openChannels);
     // How long an accepted channel outlives the last session of its user from its address.
     static constexpr qint64 SessionGraceMs = 30000;
+    // Session ids a channel remembers as named by its viewer (reopenings add one each).
+    static constexpr qsizetype MaximumProvenSessions = 16;
 
     // Closes the channel when it has not been accepted within the unit's login time-out, or, accepted,
     // when its user has had no session from its address for SessionGraceMs; true when it did.
@@ -47,10 +50,15 @@ public:
     QByteArray userName() const { return m_userName; }
     QHostAddress peerAddress() const;
     quint16 peerPort() const;
-    // The session a request's channel id names: this channel's own id stands for the viewer's session.
-    VideoSession* sessionFor(quint32 channelId) const;
+    // The session a request's channel id names: this channel's own id stands for the viewer's session. A
+    // session named by its own id is remembered as proven (see delivers).
+    VideoSession* sessionFor(quint32 channelId);
     // Whether this channel serves the viewer of that session.
     bool serves(const VideoSession* session) const;
+    // Whether the unit's own messages for that session (which carry its channel id) may go on this channel:
+    // only once a request on it has named the session's id. A control connect names just a user, which any
+    // program at the viewer's address can do; the id is known only to the session's viewer.
+    bool delivers(const VideoSession* session) const;
 
 private:
     void handleConnect(const Wire::MessageView& message);
@@ -68,4 +76,5 @@ private:
     qint64 m_lastServedMs = 0; // likewise: when a session of the channel's user was last seen
     bool m_closing = false;
     bool m_finished = false;
+    QSet<quint32> m_provenSessionIds; // session channel ids named in requests on this channel
 };

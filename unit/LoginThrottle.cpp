@@ -59,8 +59,11 @@ void LoginThrottle::addFailure(QHash<QString, Failures>& table, const QString& k
         for (auto it = table.begin(); it != table.end();)
             it = nowMs - it->lastMs >= ForgetAfterMs ? table.erase(it) : std::next(it);
         if (table.size() >= MaximumEntries) {
-            const auto stalest = std::min_element(
-                table.begin(), table.end(), [](const Failures& a, const Failures& b) { return a.lastMs < b.lastMs; });
+            // Entries still within the free failures go first, so that a flood of made-up names cannot push
+            // out the count of a name that is being guessed.
+            const auto stalest = std::min_element(table.begin(), table.end(), [](const Failures& a, const Failures& b) {
+                return std::pair(a.count > FreeFailures, a.lastMs) < std::pair(b.count > FreeFailures, b.lastMs);
+            });
             table.erase(stalest);
         }
     }
@@ -108,4 +111,23 @@ void LoginThrottle::recordSuccess(QByteArrayView user, const QHostAddress& peer)
     m_byUser.remove(UserKey(user));
     m_byGroup.remove(AddressGroup(peer));
     m_lockout.remove(peer.toString());
+}
+
+void LoginThrottle::holdAnswer(QByteArrayView user, const QHostAddress& peer, qint64 nowMs)
+{
+    addFailure(m_byUser, UserKey(user), nowMs);
+    addFailure(m_byGroup, AddressGroup(peer), nowMs);
+}
+
+void LoginThrottle::releaseAnswer(QByteArrayView user, const QHostAddress& peer)
+{
+    removeFailure(m_byUser, UserKey(user));
+    removeFailure(m_byGroup, AddressGroup(peer));
+}
+
+void LoginThrottle::removeFailure(QHash<QString, Failures>& table, const QString& key)
+{
+    const auto it = table.find(key);
+    if (it != table.end() && it->count > 0)
+        --it->count;
 }

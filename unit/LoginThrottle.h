@@ -34,6 +34,11 @@ public:
     // Returns true when this failure reached the lock-out limit.
     bool recordFailure(QByteArrayView user, const QHostAddress& peer, qint64 nowMs);
     void recordSuccess(QByteArrayView user, const QHostAddress& peer);
+    // An answer held back counts as a failure until it is checked (releaseAnswer, just before the check),
+    // so that answers sent side by side on several connections each wait longer instead of sharing one
+    // delay. One whose connection goes before the check stays counted.
+    void holdAnswer(QByteArrayView user, const QHostAddress& peer, qint64 nowMs);
+    void releaseAnswer(QByteArrayView user, const QHostAddress& peer);
 
     // Loopback (all of 127.0.0.0/8 and ::1) is one host; IPv6 addresses count by their /64 network; other
     // IPv4 addresses by themselves. Guessers cannot win fresh guesses by moving within their own host or
@@ -50,6 +55,7 @@ private:
     };
     int failuresOf(QHash<QString, Failures>& table, const QString& key, qint64 nowMs) const;
     void addFailure(QHash<QString, Failures>& table, const QString& key, qint64 nowMs);
+    static void removeFailure(QHash<QString, Failures>& table, const QString& key);
     static QString UserKey(QByteArrayView user);
 
     int m_maxFailures = 0;

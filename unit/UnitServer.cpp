@@ -334,7 +334,7 @@ VideoSession* UnitServer::sessionByChannel(quint32 channelId, const QHostAddress
 ControlChannel* UnitServer::controlChannelFor(const VideoSession* session) const
 {
     for (ControlChannel* channel : m_controlChannels) {
-        if (channel->serves(session))
+        if (channel->delivers(session))
             return channel;
     }
     return nullptr;

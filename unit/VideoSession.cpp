@@ -158,6 +158,7 @@ void VideoSession::handleConnect(const Wire::MessageView& message)
                 .arg(delay));
         m_heldUser = connect.userName;
         m_heldResponse = connect.response;
+        m_unit.throttle->holdAnswer(m_heldUser, peer, m_unit.state->clock().elapsedMs());
         m_holdTimer.start(int(delay));
         return;
     }
@@ -168,8 +169,16 @@ void VideoSession::answerHeld()
 {
     const QByteArray user = std::exchange(m_heldUser, {});
     const QByteArray response = std::exchange(m_heldResponse, {});
-    if (m_stage == Stage::Challenged)
-        checkAnswer(user, response);
+    const QHostAddress peer = m_link->peerAddress();
+    m_unit.throttle->releaseAnswer(user, peer);
+    if (m_stage != Stage::Challenged)
+        return;
+    // Failures of other connections while this answer waited may have reached the lock-out.
+    if (m_unit.throttle->isLockedOut(peer, m_unit.state->clock().elapsedMs())) {
+        reject(RejectReasons::LoginAttemptsExceeded);
+        return;
+    }
+    checkAnswer(user, response);
 }
 
 void VideoSession::checkAnswer(const QByteArray& userName, const QByteArray& response)

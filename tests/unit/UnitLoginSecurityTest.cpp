@@ -193,6 +193,34 @@ TEST(UnitLoginSecurity, ControlChannelsOwnIdOnlyReadsStatus)
     EXPECT_TRUE(video.isConnected()) << "the refused close did not reach the session";
 }
 
+// A control channel opened by naming the user carries the unit's own messages for a session (which hold
+// the session's id) only once the viewer named that id on it: an intruder at the viewer's address who opens
+// one first learns nothing.
+TEST(UnitLoginSecurity, UnsolicitedStatusGoesOnlyToAControlChannelThatNamedTheSession)
+{
+    RunningUnit unit({"--user", "u:p", "--status-period", "1"});
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    UnitTestClient video;
+    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
+    ASSERT_EQ(View(*video.login("u", "p")).type(), FeatureReplyType);
+    UnitTestClient intruder;
+    ASSERT_TRUE(intruder.connectTo(unit.address(), unit.port()));
+    const auto accepted = ControlConnect(intruder, "u");
+    ASSERT_TRUE(accepted && View(*accepted).type() == ControlReplyType);
+    // Status goes out every second; two periods without one on the intruder's channel.
+    EXPECT_FALSE(intruder.waitFor(12, 2500).has_value());
+
+    UnitTestClient viewer;
+    ASSERT_TRUE(viewer.connectTo(unit.address(), unit.port()));
+    ASSERT_TRUE(ControlConnect(viewer, "u").has_value());
+    viewer.send(Messages::BuildImageControlRequest(video.channelId(), Messages::LiveImageControl(0x1, 0)));
+    ASSERT_TRUE(viewer.waitFor(10).has_value());
+    const auto status = viewer.waitFor(12, 3000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(View(*status).header().channelId, video.channelId());
+    EXPECT_FALSE(intruder.waitFor(12, 1500).has_value());
+}
+
 // A control datagram names its session by the channel id, and counts only from the session's address.
 TEST(UnitLoginSecurity, UdpRequestsCountOnlyFromTheSessionsAddress)
 {
@@ -403,4 +431,37 @@ TEST(LoginThrottle, ManyNamesDoNotGrowItWithoutBound)
     const QHostAddress elsewhere(QStringLiteral("10.2.2.2"));
     EXPECT_EQ(throttle.delayMs("0", elsewhere, names), 0);
     EXPECT_EQ(throttle.delayMs(QByteArray::number(names - 1), elsewhere, names), 250);
+}
+
+TEST(LoginThrottle, AnswersHeldSideBySideEachWaitLonger)
+{
+    const QHostAddress here(QStringLiteral("10.1.1.1"));
+    LoginThrottle throttle(0, 300);
+    for (int i = 0; i <= LoginThrottle::FreeFailures; ++i)
+        throttle.recordFailure("alice", here, 0);
+    // Three guesses sent at once on three connections: each held answer raises the next one's delay.
+    qint64 delays[3] = {};
+    for (qint64& delay : delays) {
+        delay = throttle.delayMs("alice", here, 1);
+        throttle.holdAnswer("alice", here, 1);
+    }
+    EXPECT_EQ(delays[0], 250);
+    EXPECT_EQ(delays[1], 500);
+    EXPECT_EQ(delays[2], 1000);
+    // Released just before its check, a wrong answer counts once, not twice.
+    throttle.releaseAnswer("alice", here);
+    throttle.recordFailure("alice", here, 2);
+    EXPECT_EQ(throttle.delayMs("alice", here, 2), 2000);
+}
+
+TEST(LoginThrottle, AFloodOfMadeUpNamesDoesNotPushOutAGuessedOne)
+{
+    const QHostAddress elsewhere(QStringLiteral("10.2.2.2"));
+    LoginThrottle throttle(0, 300);
+    for (int k = 0; k <= LoginThrottle::FreeFailures + 1; ++k)
+        throttle.recordFailure("admin", QHostAddress(QStringLiteral("10.1.1.1")), 0);
+    // Every later name fails once: none of them is within reach of a delay, so they go first.
+    for (int i = 0; i < int(LoginThrottle::MaximumEntries) + 100; ++i)
+        throttle.recordFailure(QByteArray::number(i), QHostAddress(quint32(0x0b000000 + i)), 1 + i);
+    EXPECT_EQ(throttle.delayMs("admin", elsewhere, 5000), 500);
 }

@@ -126,10 +126,22 @@ TEST(UnitTrace, FileIsTheOwnersAloneAndHoldsNoLoginAnswerNorEncodedPassword)
 
     UnitTestClient client;
     ASSERT_TRUE(client.connectTo(unit.address(), unit.port()));
-    ASSERT_EQ(Wire::MessageView(*client.login("carol", "first"), Wire::ByteOrder::Wire).type(), 2u);
-    const QByteArray response =
-        LoginDigest::MakeDigestResponse("carol", "first", client.lastChallenge(), client.lastKey(), 0x202002);
-    const QByteArray encoded = LoginDigest::EncodePassword("carol", "second", client.lastKey(), 0x202002);
+    // The login by hand, so that the answer the trace must not hold is the one actually sent.
+    client.send(Messages::BuildConnect(Messages::FreshConnectChannelId, {}));
+    const auto challenge = client.waitFor(2);
+    ASSERT_TRUE(challenge.has_value());
+    const Messages::ConnectReject reject =
+        Messages::ReadConnectReject(Wire::MessageView(*challenge, Wire::ByteOrder::Wire));
+    Messages::Connect access;
+    access.userName = "carol";
+    access.response = LoginDigest::MakeDigestResponse("carol", "first", reject.digestParameter, reject.challenge,
+                                                      reject.applicationVersion);
+    const QByteArray response = access.response;
+    client.send(Messages::BuildConnect(0, access));
+    const auto changeRequired = client.waitFor(2);
+    ASSERT_TRUE(changeRequired.has_value());
+    ASSERT_EQ(Messages::ReadConnectReject(Wire::MessageView(*changeRequired, Wire::ByteOrder::Wire)).reason, 6u);
+    const QByteArray encoded = LoginDigest::EncodePassword("carol", "second", reject.challenge, 0x202002);
     client.send(Messages::BuildPasswordChange(0, {encoded}));
     ASSERT_TRUE(client.waitFor(66).has_value());
 
