@@ -488,20 +488,36 @@ void TfrmController::wireFileExport()
 void TfrmController::showUdpPortUnavailable(quint16 port)
 {
     // Never silent: without the port the viewer hears no replies, local commands or hand-overs.
-    showUdpPortStatus(tr("UDP port %1 not available").arg(port));
+    showUdpPortStatus(UdpPortTrouble::Unavailable, port);
 }
 
 void TfrmController::showUdpPortShared(quint16 port)
 {
     // Never silent either: the two viewers would each miss some of their replies and commands.
-    showUdpPortStatus(tr("UDP port %1 is shared with another viewer").arg(port));
+    showUdpPortStatus(UdpPortTrouble::Shared, port);
 }
 
-void TfrmController::showUdpPortStatus(const QString& status)
+void TfrmController::showUdpPortStatus(UdpPortTrouble trouble, quint16 port)
 {
+    m_udpPortTrouble = trouble;
+    m_troubledUdpPort = port;
+    const QString status = udpPortStatusText();
     WriteDebugLine(General, status);
     m_lblStatus->setText(status);
     m_sessionView->setTitleStatus(status);
+}
+
+QString TfrmController::udpPortStatusText() const
+{
+    switch (m_udpPortTrouble) {
+    case UdpPortTrouble::Unavailable:
+        return tr("UDP port %1 not available").arg(m_troubledUdpPort);
+    case UdpPortTrouble::Shared:
+        return tr("UDP port %1 is shared with another viewer").arg(m_troubledUdpPort);
+    case UdpPortTrouble::None:
+        break;
+    }
+    return QString();
 }
 
 void TfrmController::wireHiddenKeys()
@@ -851,6 +867,9 @@ void TfrmController::languageClick(const QString& code)
         const QString previous = translation.language();
         if (translation.setLanguage(code)) {
             I18n::Retranslator::retranslateAll(previous);
+            // The title's port trouble carries a number, which no catalogue holds: written anew.
+            if (m_udpPortTrouble != UdpPortTrouble::None)
+                m_sessionView->setTitleStatus(udpPortStatusText());
             StartupSettings(m_paths).storeLanguage(code);
         }
         for (QAction* item : m_languageMenu->actions())

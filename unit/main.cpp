@@ -22,8 +22,12 @@ int main(int argc, char* argv[])
     // What /proc/<pid>/cmdline shows: the user names stay, their passwords go at once.
     ArgumentWipe::WipeOptionValues(argc, argv, "--user", ':');
     const bool wantsHelp = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        SecretMemory::Wipe(arguments[i]);
+    // Only the --user values: the other options' values share their text with these arguments, and a wipe
+    // reaches every copy that shares it (the trace file's name, say).
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i - 1] == QStringLiteral("--user") || arguments[i].startsWith(QStringLiteral("--user=")))
+            SecretMemory::Wipe(arguments[i]);
+    }
     if (wantsHelp) {
         std::fputs(qPrintable(help), stdout);
         return 0;

@@ -325,9 +325,8 @@ TEST_F(ExportProgram, AFileSizeLimitSaysFileTooLarge)
 {
     startUnit({QStringLiteral("--export-pace"), QStringLiteral("fast")});
     const qint32 from = UnitNowSeconds(*unit) - 600;
-    const ExportRun run =
-        RunExport(arguments(dir.filePath(QStringLiteral("big.qxi")), from, from + 19), QStringLiteral("p"), {},
-                  200 * 1024);
+    const ExportRun run = RunExport(arguments(dir.filePath(QStringLiteral("big.qxi")), from, from + 19),
+                                    QStringLiteral("p"), {}, 200 * 1024);
     EXPECT_EQ(run.exitCode, 4) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("File too large"))) << run.errors.toStdString();
     EXPECT_EQ(Listing(dir.path()), QStringList{QStringLiteral("trace.jsonl=...")});
@@ -338,8 +337,11 @@ TEST_F(ExportProgram, TheNextExportRemovesTheTemporariesOfKilledOnes)
 {
     QProcess ended;
     ended.start(QStringLiteral("true"), QStringList{});
-    ASSERT_TRUE(ended.waitForFinished(5000));
+    ASSERT_TRUE(ended.waitForStarted(5000));
+    // Read while it runs: a finished QProcess answers 0.
     const qint64 deadPid = ended.processId();
+    ASSERT_GT(deadPid, 0);
+    ASSERT_TRUE(ended.waitForFinished(5000));
     const qint64 livePid = QCoreApplication::applicationPid();
     Put(dir.filePath(QStringLiteral(".killed.qxi.%1.part").arg(deadPid)), "torn");
     Put(dir.filePath(QStringLiteral(".running.qxi.%1.part").arg(livePid)), "growing");

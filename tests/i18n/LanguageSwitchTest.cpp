@@ -7,6 +7,7 @@
 #include "export/widgets/TfrmFileExport.h"
 #include "i18n/Translation.h"
 #include "search/ui/TfrmPOS.h"
+#include "tests/support/InstanceNumber.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
 
@@ -187,6 +188,8 @@ protected:
     {
         qputenv("VIDORA_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         qputenv("VIDORA_CONFIG_DIR", m_config.path().toLocal8Bit());
+        // A base port of the window's own: tests run side by side.
+        ReserveInstanceNumber(m_runtime.path());
     }
     ~LanguageSwitchTest() override
     {
