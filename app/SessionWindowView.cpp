@@ -1,6 +1,7 @@
 #include "app/SessionWindowView.h"
 
 #include "app/ScreenView.h"
+#include "diagnostics/DebugLog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmInfo.h"
 #include "dialogs/TfrmLogin.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -104,6 +106,36 @@ void SessionWindowView::setTitleStatus(const QString& status)
 {
     m_titleStatus = status;
     resetTitle();
+}
+
+void SessionWindowView::showUdpPortTrouble(UdpPortTrouble trouble, quint16 port)
+{
+    m_udpPortTrouble = trouble;
+    m_troubledUdpPort = port;
+    const QString text = udpPortTroubleText();
+    WriteDebugLine(Diagnostics::General, text);
+    m_w.status->setText(text);
+    setTitleStatus(text);
+}
+
+void SessionWindowView::retranslateTitleStatus()
+{
+    if (m_udpPortTrouble != UdpPortTrouble::None)
+        setTitleStatus(udpPortTroubleText());
+}
+
+QString SessionWindowView::udpPortTroubleText() const
+{
+    switch (m_udpPortTrouble) {
+    case UdpPortTrouble::Unavailable:
+        return QCoreApplication::translate("TfrmController", "UDP port %1 not available").arg(m_troubledUdpPort);
+    case UdpPortTrouble::Shared:
+        return QCoreApplication::translate("TfrmController", "UDP port %1 is shared with another viewer")
+            .arg(m_troubledUdpPort);
+    case UdpPortTrouble::None:
+        break;
+    }
+    return QString();
 }
 
 void SessionWindowView::showVideo(bool show)

@@ -3,6 +3,7 @@
 #include "session/SessionView.h"
 
 class QComboBox;
+class QLabel;
 class QMainWindow;
 class QPushButton;
 class QStackedLayout;
@@ -33,6 +34,7 @@ public:
         QWidget* video = nullptr;
         TClientDisplay* display = nullptr;
         ScreenView* screen = nullptr;
+        QLabel* status = nullptr;
     };
 
     explicit SessionWindowView(const Widgets& widgets) : m_w(widgets) {}
@@ -50,8 +52,16 @@ public:
     bool askLosingWork(const QString& caption, const QString& question) override;
     bool ask(const QString& caption, const QString& question) override;
     void resetTitle() override;
-    // A standing condition shown after the program's name in the title (empty: none).
-    void setTitleStatus(const QString& status);
+    // Trouble with the UDP base port: logged, and shown in the status line and in the title, where it stays.
+    enum class UdpPortTrouble
+    {
+        None,
+        Unavailable,
+        Shared
+    };
+    void showUdpPortTrouble(UdpPortTrouble trouble, quint16 port);
+    // The title's port trouble carries a number, which no catalogue holds: written anew in the new language.
+    void retranslateTitleStatus();
     void showVideo(bool show) override;
     void enableControls(bool enable) override;
     void showFeatureButtons(const FeatureButtons& buttons) override;
@@ -68,6 +78,12 @@ public:
     void bringToFront() override;
 
 private:
+    // A standing condition shown after the program's name in the title (empty: none).
+    void setTitleStatus(const QString& status);
+    QString udpPortTroubleText() const;
+
     Widgets m_w;
     QString m_titleStatus;
+    UdpPortTrouble m_udpPortTrouble = UdpPortTrouble::None;
+    quint16 m_troubledUdpPort = 0;
 };

@@ -359,10 +359,17 @@ void TfrmController::attachSession()
     widgets.video = m_panel1;
     widgets.display = m_display.get();
     widgets.screen = m_screenView;
+    widgets.status = m_lblStatus;
     m_sessionView = std::make_unique<SessionWindowView>(widgets);
     m_session->attach(*m_sessionView, *m_selection, *m_registry);
-    connect(m_session.get(), &Session::udpPortUnavailable, this, &TfrmController::showUdpPortUnavailable);
-    connect(m_session.get(), &Session::udpPortShared, this, &TfrmController::showUdpPortShared);
+    // Never silent: without the port the viewer hears no replies, local commands or hand-overs, and a shared
+    // one gives each of the two viewers only some of them.
+    connect(m_session.get(), &Session::udpPortUnavailable, this, [this](quint16 port) {
+        m_sessionView->showUdpPortTrouble(SessionWindowView::UdpPortTrouble::Unavailable, port);
+    });
+    connect(m_session.get(), &Session::udpPortShared, this, [this](quint16 port) {
+        m_sessionView->showUdpPortTrouble(SessionWindowView::UdpPortTrouble::Shared, port);
+    });
 }
 
 void TfrmController::wireTelemetry()
@@ -483,41 +490,6 @@ void TfrmController::wireFileExport()
     // The user's own Export word (File Export and Copy) follows the Setup window's changes at once.
     connect(m_admin.get(), &AdminSession::ownExportChanged, this,
             [this](bool granted) { m_session->setOwnRight(SessionState::Export, granted); });
-}
-
-void TfrmController::showUdpPortUnavailable(quint16 port)
-{
-    // Never silent: without the port the viewer hears no replies, local commands or hand-overs.
-    showUdpPortStatus(UdpPortTrouble::Unavailable, port);
-}
-
-void TfrmController::showUdpPortShared(quint16 port)
-{
-    // Never silent either: the two viewers would each miss some of their replies and commands.
-    showUdpPortStatus(UdpPortTrouble::Shared, port);
-}
-
-void TfrmController::showUdpPortStatus(UdpPortTrouble trouble, quint16 port)
-{
-    m_udpPortTrouble = trouble;
-    m_troubledUdpPort = port;
-    const QString status = udpPortStatusText();
-    WriteDebugLine(General, status);
-    m_lblStatus->setText(status);
-    m_sessionView->setTitleStatus(status);
-}
-
-QString TfrmController::udpPortStatusText() const
-{
-    switch (m_udpPortTrouble) {
-    case UdpPortTrouble::Unavailable:
-        return tr("UDP port %1 not available").arg(m_troubledUdpPort);
-    case UdpPortTrouble::Shared:
-        return tr("UDP port %1 is shared with another viewer").arg(m_troubledUdpPort);
-    case UdpPortTrouble::None:
-        break;
-    }
-    return QString();
 }
 
 void TfrmController::wireHiddenKeys()
@@ -867,9 +839,7 @@ void TfrmController::languageClick(const QString& code)
         const QString previous = translation.language();
         if (translation.setLanguage(code)) {
             I18n::Retranslator::retranslateAll(previous);
-            // The title's port trouble carries a number, which no catalogue holds: written anew.
-            if (m_udpPortTrouble != UdpPortTrouble::None)
-                m_sessionView->setTitleStatus(udpPortStatusText());
+            m_sessionView->retranslateTitleStatus();
             StartupSettings(m_paths).storeLanguage(code);
         }
         for (QAction* item : m_languageMenu->actions())

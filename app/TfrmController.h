@@ -133,16 +133,6 @@ private:
     void wireCameraSelection();
     void attachSession();
     void wireFileExport();
-    enum class UdpPortTrouble
-    {
-        None,
-        Unavailable,
-        Shared
-    };
-    void showUdpPortUnavailable(quint16 port);
-    void showUdpPortShared(quint16 port);
-    void showUdpPortStatus(UdpPortTrouble trouble, quint16 port);
-    QString udpPortStatusText() const;
     void wireHiddenKeys();
     void buildRelayButton();
     void wireTestPanel();
@@ -260,9 +250,6 @@ private:
     // The sound of the full-view camera; a child of the window, its feed shared with the display thread.
     AudioPlayer* m_audio = nullptr;
     QLabel* m_imgNotes = nullptr;
-    // Trouble with the UDP base port, kept so that its text follows a change of language.
-    UdpPortTrouble m_udpPortTrouble = UdpPortTrouble::None;
-    quint16 m_troubledUdpPort = 0;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };
