@@ -184,7 +184,7 @@ int TUDPMessageServer::ValidateMessage(QByteArrayView datagram, const QHostAddre
 
 bool TUDPMessageServer::SentByThisUser(const QString& what, const QHostAddress& sender, quint16 senderPort)
 {
-    constexpr int MaximumOwnerLookupsPerSecond = 20;
+    constexpr int MaximumOwnerLookupsPerSecond = 200;
     if (!m_ownerLookupSecond.isValid() || m_ownerLookupSecond.hasExpired(1000)) {
         m_ownerLookupSecond.start();
         m_ownerLookupsThisSecond = 0;

@@ -55,8 +55,7 @@ bool ControlFixture::loginAndWait(bool byAddress)
 
 void ControlFixture::sendToViewer(const QByteArray& datagram)
 {
-    QUdpSocket socket;
-    socket.writeDatagram(datagram, QHostAddress::LocalHost, m_basePort);
+    m_localSender.writeDatagram(datagram, QHostAddress::LocalHost, m_basePort);
 }
 
 QByteArray ControlFixture::LocalCommand(quint32 command, const QByteArray& argument)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QUdpSocket>
 
 // The end-to-end fixture for control messages: the viewer gets an instance number of its own (so its UDP
 // base port is not shared with viewers of tests running in parallel) and the unit listens on the
@@ -31,4 +32,7 @@ protected:
 
 private:
     quint16 m_basePort = 0;
+    // The viewer obeys a local datagram only after finding its sender's socket in the kernel's table: the
+    // sender stays open for the test's length.
+    QUdpSocket m_localSender;
 };
