@@ -1,5 +1,6 @@
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/RunningUnit.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -15,27 +16,12 @@
 
 namespace {
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Every file of the folder with its contents when short ("name=contents"), hidden temporaries included.
 QStringList Listing(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    names.sort();
     QStringList listing;
-    for (const QString& name : names) {
-        const QByteArray bytes = Bytes(QDir(folder).filePath(name));
+    for (const QString& name : TestFiles::Entries(folder)) {
+        const QByteArray bytes = TestFiles::Read(QDir(folder).filePath(name));
         listing << name + QLatin1Char('=') + (bytes.size() < 40 ? QString::fromLatin1(bytes) : QStringLiteral("..."));
     }
     return listing;
@@ -228,7 +214,7 @@ TEST_F(ExportProgram, OverwriteKeepsTheOldFileWhenTheExportNeverStarts)
         QStringList args = arguments(out, from, from + 1) << QStringLiteral("--overwrite");
         if (c.unreachable)
             args[3] = QString::number(deadPort);
-        Put(out, "the export of last week");
+        ASSERT_TRUE(TestFiles::Write(out, "the export of last week"));
         const ExportRun run = RunExport(args, QString::fromUtf8(c.password));
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.says))) << c.name << ": " << run.errors.toStdString();
@@ -274,9 +260,9 @@ TEST_F(ExportProgram, SplitPartsAreReplacedAndStalePartsRemovedOnlyOnSuccess)
 {
     const QString base = dir.filePath(QStringLiteral("site.qxi"));
     const auto putOldExport = [&] {
-        Put(base, "old");
+        ASSERT_TRUE(TestFiles::Write(base, "old"));
         for (int i = 1; i <= 40; ++i)
-            Put(base + QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')), "old part");
+            ASSERT_TRUE(TestFiles::Write(base + QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')), "old part"));
     };
     const auto parts = [&] {
         int n = 0;
@@ -301,9 +287,9 @@ TEST_F(ExportProgram, SplitPartsAreReplacedAndStalePartsRemovedOnlyOnSuccess)
     run = RunExport(arguments(base, from, from + 9)
                     << QStringLiteral("--split") << QStringLiteral("1") << QStringLiteral("--overwrite"));
     EXPECT_EQ(run.exitCode, 5) << run.errors.toStdString();
-    EXPECT_EQ(Bytes(base), QByteArray("old"));
+    EXPECT_EQ(TestFiles::Read(base), QByteArray("old"));
     EXPECT_EQ(parts(), 40);
-    EXPECT_EQ(Bytes(base + QStringLiteral("0040")), QByteArray("old part"));
+    EXPECT_EQ(TestFiles::Read(base + QStringLiteral("0040")), QByteArray("old part"));
 
     // A complete one replaces the parts it writes and removes the higher ones.
     startUnit({QStringLiteral("--export-pace"), QStringLiteral("fast")});
@@ -343,8 +329,8 @@ TEST_F(ExportProgram, TheNextExportRemovesTheTemporariesOfKilledOnes)
     ASSERT_GT(deadPid, 0);
     ASSERT_TRUE(ended.waitForFinished(5000));
     const qint64 livePid = QCoreApplication::applicationPid();
-    Put(dir.filePath(QStringLiteral(".killed.qxi.%1.part").arg(deadPid)), "torn");
-    Put(dir.filePath(QStringLiteral(".running.qxi.%1.part").arg(livePid)), "growing");
+    ASSERT_TRUE(TestFiles::Write(dir.filePath(QStringLiteral(".killed.qxi.%1.part").arg(deadPid)), "torn"));
+    ASSERT_TRUE(TestFiles::Write(dir.filePath(QStringLiteral(".running.qxi.%1.part").arg(livePid)), "growing"));
     const qint32 from = UnitNowSeconds(*unit) - 600;
     const ExportRun run = RunExport(arguments(dir.filePath(QStringLiteral("new.qxi")), from, from));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();

@@ -6,6 +6,7 @@
 #include "export/ProgressText.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/SilenceLimit.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,30 +44,6 @@ TEST(ArchiveNames, SizeChoicesAreTheWindowsItems)
     EXPECT_EQ(ArchiveFiles::NeverSplitBytes, 8000000000ull);
 }
 
-namespace {
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList Names(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    names.sort();
-    return names;
-}
-
-} // namespace
-
 TEST(ArchiveFileWrites, AFullDiskFailsThePayloadThatDoesNotFitNamesWhyAndKeepsNothing)
 {
     QTemporaryDir dir;
@@ -77,7 +54,7 @@ TEST(ArchiveFileWrites, AFullDiskFailsThePayloadThatDoesNotFitNamesWhyAndKeepsNo
     EXPECT_FALSE(file.write("789012"));
     EXPECT_EQ(file.errorString(), QStringLiteral("No space left on device"));
     file.discard();
-    EXPECT_EQ(Names(dir.path()), QStringList{});
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{});
 }
 
 // An earlier export of the same name in four files (site.qxi, 0001 to 0003) and a 0005 behind a gap, which
@@ -101,10 +78,10 @@ TEST(ArchiveFileWrites, OnlyACompleteExportReplacesTheOldPartsAndRemovesTheStale
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString base = dir.filePath(QStringLiteral("site.qxi"));
-        Put(base, "old0");
+        ASSERT_TRUE(TestFiles::Write(base, "old0"));
         for (int i = 1; i <= 3; ++i)
-            Put(ArchiveFiles::SplitName(base, i), "old" + QByteArray::number(i));
-        Put(ArchiveFiles::SplitName(base, 5), "other");
+            ASSERT_TRUE(TestFiles::Write(ArchiveFiles::SplitName(base, i), "old" + QByteArray::number(i)));
+        ASSERT_TRUE(TestFiles::Write(ArchiveFiles::SplitName(base, 5), "other"));
         {
             ArchiveFile file;
             ASSERT_TRUE(file.create(base)) << c.name;
@@ -114,7 +91,7 @@ TEST(ArchiveFileWrites, OnlyACompleteExportReplacesTheOldPartsAndRemovesTheStale
                 }
                 ASSERT_TRUE(file.write("new" + QByteArray::number(i))) << c.name;
                 // Nothing of the new export is seen under a final name while it runs.
-                EXPECT_EQ(Contents(base), QByteArray("old0")) << c.name;
+                EXPECT_EQ(TestFiles::Read(base), QByteArray("old0")) << c.name;
             }
             if (c.complete) {
                 ASSERT_TRUE(file.commit()) << c.name << file.errorString().toStdString();
@@ -122,8 +99,8 @@ TEST(ArchiveFileWrites, OnlyACompleteExportReplacesTheOldPartsAndRemovesTheStale
             // Otherwise the export is abandoned: the object goes without a commit.
         }
         QStringList found;
-        for (const QString& name : Names(dir.path()))
-            found << name + QLatin1Char(':') + QString::fromLatin1(Contents(dir.filePath(name)));
+        for (const QString& name : TestFiles::Entries(dir.path()))
+            found << name + QLatin1Char(':') + QString::fromLatin1(TestFiles::Read(dir.filePath(name)));
         EXPECT_EQ(found.join(u' ').toStdString(), std::string(c.expected)) << c.name;
     }
 }

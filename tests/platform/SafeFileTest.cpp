@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,26 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList Entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    names.sort();
-    return names;
-}
 
 // The pid of a process that has ended (and been reaped), so nothing runs under it for a while.
 qint64 DeadPid()
@@ -50,7 +32,7 @@ TEST(SafeFile, NothingAppearsUnderTheFinalNameUntilCommitted)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("a.qxi"));
-    Write(target, "old contents");
+    ASSERT_TRUE(TestFiles::Write(target, "old contents"));
     SafeFile file;
     ASSERT_TRUE(file.open(target));
     ASSERT_TRUE(file.write("new "));
@@ -58,17 +40,17 @@ TEST(SafeFile, NothingAppearsUnderTheFinalNameUntilCommitted)
     // Hidden beside the target, named after it and this process.
     EXPECT_EQ(file.temporaryName(),
               dir.filePath(QStringLiteral(".a.qxi.%1.part").arg(QCoreApplication::applicationPid())));
-    EXPECT_EQ(Read(target), QByteArray("old contents"));
+    EXPECT_EQ(TestFiles::Read(target), QByteArray("old contents"));
     ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
-    EXPECT_EQ(Read(target), QByteArray("new contents"));
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("a.qxi")});
+    EXPECT_EQ(TestFiles::Read(target), QByteArray("new contents"));
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("a.qxi")});
 }
 
 TEST(SafeFile, ADiscardedOrAbandonedFileLeavesTheOldOneAndNoTemporary)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("b.qxi"));
-    Write(target, "keep");
+    ASSERT_TRUE(TestFiles::Write(target, "keep"));
     {
         SafeFile file;
         ASSERT_TRUE(file.open(target));
@@ -82,21 +64,21 @@ TEST(SafeFile, ADiscardedOrAbandonedFileLeavesTheOldOneAndNoTemporary)
         ASSERT_TRUE(abandoned.finish());
         ASSERT_TRUE(abandoned.write("x") == false); // closed: no more writes
     }
-    EXPECT_EQ(Read(target), QByteArray("keep"));
-    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("b.qxi")});
+    EXPECT_EQ(TestFiles::Read(target), QByteArray("keep"));
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("b.qxi")});
 }
 
 TEST(SafeFile, AReplacementKeepsThePermissionsOfTheFileItReplaces)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("c"));
-    Write(target, "1");
+    ASSERT_TRUE(TestFiles::Write(target, "1"));
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(SafeFile::WriteWhole(target, "2"));
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(Read(target), QByteArray("2"));
+    EXPECT_EQ(TestFiles::Read(target), QByteArray("2"));
 }
 
 TEST(SafeFile, TargetsThatCannotTakeTheFileFailWithTheSystemsReason)
@@ -117,7 +99,7 @@ TEST(SafeFile, TargetsThatCannotTakeTheFileFailWithTheSystemsReason)
         EXPECT_FALSE(SafeFile::WriteWhole(c.target, "x", &error)) << c.name;
         EXPECT_EQ(error, QString::fromUtf8(c.reason)) << c.name;
     }
-    EXPECT_EQ(Entries(dir.path()), QStringList{});
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{});
 }
 
 TEST(SafeFile, AFullDiskFailsTheWriteThatDoesNotFitAndCommitsNothing)
@@ -132,7 +114,7 @@ TEST(SafeFile, AFullDiskFailsTheWriteThatDoesNotFitAndCommitsNothing)
     EXPECT_EQ(file.errorString(), QStringLiteral("No space left on device"));
     file.discard();
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_EQ(Entries(dir.path()), QStringList{});
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{});
 }
 
 TEST(SafeFile, SystemErrorsAreNamedInTheSystemsWords)
@@ -152,18 +134,18 @@ TEST(SafeFile, StaleTemporariesOfEndedWritersGoAndRunningWritersStay)
     ASSERT_GT(dead, 0);
     const qint64 alive = QCoreApplication::applicationPid();
     const QString final = dir.filePath(QStringLiteral("site.qxi"));
-    Write(final, "finished export");
-    Write(SafeFile::TemporaryNameFor(final, dead), "torn");
-    Write(SafeFile::TemporaryNameFor(final + QStringLiteral("0001"), dead), "torn part");
-    Write(SafeFile::TemporaryNameFor(final, alive), "being written");
-    Write(dir.filePath(QStringLiteral(".notes.part")), "not a temporary of ours: no pid");
-    Write(dir.filePath(QStringLiteral("x.1.part")), "not hidden: not ours");
-    Write(dir.filePath(QStringLiteral(".x.0.part")), "no process has id 0: not ours");
+    ASSERT_TRUE(TestFiles::Write(final, "finished export"));
+    ASSERT_TRUE(TestFiles::Write(SafeFile::TemporaryNameFor(final, dead), "torn"));
+    ASSERT_TRUE(TestFiles::Write(SafeFile::TemporaryNameFor(final + QStringLiteral("0001"), dead), "torn part"));
+    ASSERT_TRUE(TestFiles::Write(SafeFile::TemporaryNameFor(final, alive), "being written"));
+    ASSERT_TRUE(TestFiles::Write(dir.filePath(QStringLiteral(".notes.part")), "not a temporary of ours: no pid"));
+    ASSERT_TRUE(TestFiles::Write(dir.filePath(QStringLiteral("x.1.part")), "not hidden: not ours"));
+    ASSERT_TRUE(TestFiles::Write(dir.filePath(QStringLiteral(".x.0.part")), "no process has id 0: not ours"));
 
     EXPECT_EQ(SafeFile::RemoveStaleTemporaries(dir.path()), 2);
     QStringList kept{QFileInfo(SafeFile::TemporaryNameFor(final, alive)).fileName(), QStringLiteral(".notes.part"),
                      QStringLiteral(".x.0.part"), QStringLiteral("site.qxi"), QStringLiteral("x.1.part")};
     kept.sort();
-    EXPECT_EQ(Entries(dir.path()), kept);
-    EXPECT_EQ(Read(final), QByteArray("finished export"));
+    EXPECT_EQ(TestFiles::Entries(dir.path()), kept);
+    EXPECT_EQ(TestFiles::Read(final), QByteArray("finished export"));
 }

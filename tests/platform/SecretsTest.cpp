@@ -4,6 +4,7 @@
 #include "platform/CoreDumpGuard.h"
 #include "platform/PasswordSource.h"
 #include "platform/SecretMemory.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,11 +47,7 @@ TEST(PasswordSource, FileWinsThenANonEmptyEnvironmentThenTheFallback)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("password"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("from-file\n");
-    }
+    ASSERT_TRUE(TestFiles::Write(file, "from-file\n"));
     using O = PasswordSource::Origin;
     struct Case
     {

@@ -6,6 +6,7 @@
 #include "recording/SnapshotFramer.h"
 #include "recording/SnapshotJpeg.h"
 #include "tests/recording/RecordingTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,24 +40,6 @@ qint64 DeadPid()
     return child;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList Entries(const QTemporaryDir& dir)
-{
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 // Files of this process may not grow past `bytes` while it lives: writes beyond fail as on a full disk.
 class FileSizeLimit
 {
@@ -84,28 +67,28 @@ TEST(SafeClip, TheClipTakesItsNameOnlyWhenClosedAndReplacesTheOldOneThen)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("yard.AVI"));
-    WriteFile(file, "the clip of yesterday");
+    ASSERT_TRUE(TestFiles::Write(file, "the clip of yesterday"));
     {
         AviWriter avi(file, 352, 388);
         ASSERT_TRUE(avi.Open({352, 144}, Mjpeg));
         for (int n = 0; n < 5; ++n)
             ASSERT_TRUE(avi.WriteFrame(Frame(n)));
         // While it records: the old clip untouched, the new one beside it under its temporary name.
-        EXPECT_EQ(ReadFile(file), QByteArray("the clip of yesterday"));
+        EXPECT_EQ(TestFiles::Read(file), QByteArray("the clip of yesterday"));
         EXPECT_TRUE(QFile::exists(avi.partName()));
         EXPECT_EQ(QFileInfo(avi.partName()).dir(), QFileInfo(file).dir());
         avi.Close();
         EXPECT_FALSE(QFile::exists(avi.partName()));
     }
     EXPECT_EQ(ReadClip(file).keyFrames, 5);
-    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("yard.AVI")});
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("yard.AVI")});
 }
 
 TEST(SafeClip, AClipWithoutFramesOrACancelledOneLeavesNothing)
 {
     QTemporaryDir dir;
     const QString kept = dir.filePath(QStringLiteral("kept.AVI"));
-    WriteFile(kept, "an older clip");
+    ASSERT_TRUE(TestFiles::Write(kept, "an older clip"));
     struct Case
     {
         const char* name;
@@ -124,8 +107,8 @@ TEST(SafeClip, AClipWithoutFramesOrACancelledOneLeavesNothing)
             avi.Open({352, 144}, [&](QSize size) { return c.cancel ? std::optional<AviCompression>() : Mjpeg(size); });
         EXPECT_EQ(opened, !c.cancel);
         avi.Close();
-        EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("kept.AVI")});
-        EXPECT_EQ(ReadFile(kept), QByteArray("an older clip"));
+        EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("kept.AVI")});
+        EXPECT_EQ(TestFiles::Read(kept), QByteArray("an older clip"));
     }
 }
 
@@ -133,7 +116,7 @@ TEST(SafeClip, AClipCutShortByAFullDiskIsNotKept)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("full.AVI"));
-    WriteFile(file, "an older clip");
+    ASSERT_TRUE(TestFiles::Write(file, "an older clip"));
     {
         AviWriter avi(file, 352, 388);
         ASSERT_TRUE(avi.Open({352, 144}, [](QSize) { return AviCompression{QStringLiteral("rawvideo"), 50}; }));
@@ -146,15 +129,15 @@ TEST(SafeClip, AClipCutShortByAFullDiskIsNotKept)
         EXPECT_LT(written, 20);
         EXPECT_FALSE(avi.active());
     }
-    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("full.AVI")});
-    EXPECT_EQ(ReadFile(file), QByteArray("an older clip"));
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("full.AVI")});
+    EXPECT_EQ(TestFiles::Read(file), QByteArray("an older clip"));
 }
 
 TEST(SafeClip, TemporariesOfAKilledViewerGoWhenTheNextClipStartsInTheirFolder)
 {
     QTemporaryDir dir;
     const QString stale = dir.filePath(QStringLiteral(".yard.AVI.%1.part").arg(DeadPid()));
-    WriteFile(stale, "half a clip");
+    ASSERT_TRUE(TestFiles::Write(stale, "half a clip"));
     AviWriter avi(dir.filePath(QStringLiteral("gate.AVI")), 352, 388);
     ASSERT_TRUE(avi.Open({352, 144}, Mjpeg));
     EXPECT_FALSE(QFile::exists(stale));
@@ -178,20 +161,20 @@ TEST(SafeSnapshot, ASnapshotThatCannotBeWrittenLeavesTheOldFile)
     };
     RecordingControl control(hooks);
 
-    WriteFile(saved, "an older snapshot");
+    ASSERT_TRUE(TestFiles::Write(saved, "an older snapshot"));
     {
         FileSizeLimit full(1024);
         control.mnuSaveJPEGClick();
     }
-    EXPECT_EQ(ReadFile(saved), QByteArray("an older snapshot"));
-    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("shot.JPG")});
+    EXPECT_EQ(TestFiles::Read(saved), QByteArray("an older snapshot"));
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("shot.JPG")});
 
     // With room, the new snapshot replaces it whole.
     control.mnuSaveJPEGClick();
     QImage image;
     ASSERT_TRUE(image.load(saved, "JPG"));
     EXPECT_EQ(image.size(), QSize(704, 676));
-    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("shot.JPG")});
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("shot.JPG")});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "protocol/SessionMessages.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UnitChildProcess.h"
 #include "tests/support/UnitTestClient.h"
 
@@ -70,11 +71,7 @@ TEST(UnitProcess, UsersComeFromAUsersFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("users"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("# the unit's users\n\nalice:Pa55phrase\r\nbob:pw:110000000000\n");
-    }
+    ASSERT_TRUE(TestFiles::Write(path, "# the unit's users\n\nalice:Pa55phrase\r\nbob:pw:110000000000\n"));
     UnitChildProcess unit({QStringLiteral("--quiet"), QStringLiteral("--users-file"), path});
     ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
     UnitTestClient alice;
@@ -94,11 +91,7 @@ TEST(UnitProcess, UnusableUsersFileEndsWithAReasonThatShowsNoPassword)
 {
     QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("bad"));
-    {
-        QFile file(bad);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("alice:Pa55phrase\ncarol:Secret9:12\n");
-    }
+    ASSERT_TRUE(TestFiles::Write(bad, "alice:Pa55phrase\ncarol:Secret9:12\n"));
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     struct Case
