@@ -200,16 +200,24 @@ void DebugLog::armRepeatTimer()
             return;
         remaining = qMax<qint64>(0, RepeatWindowMs - m_summaryClock.elapsed());
     }
-    if (!m_repeatTimer) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return; // no event loop: the count goes out with the next different line
-        m_repeatTimer = new QTimer(app);
-        m_repeatTimer->setSingleShot(true);
-        connect(m_repeatTimer, &QTimer::timeout, this, &DebugLog::onRepeatTimer);
-    }
+    // Without an event loop the count goes out with the next different line.
+    if (!summaryTimer(m_repeatTimer, &DebugLog::onRepeatTimer))
+        return;
     if (!m_repeatTimer->isActive())
         m_repeatTimer->start(int(remaining));
+}
+
+bool DebugLog::summaryTimer(QPointer<QTimer>& timer, void (DebugLog::*slot)())
+{
+    if (timer)
+        return true;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    timer = new QTimer(app);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, slot);
+    return true;
 }
 
 void DebugLog::onRepeatTimer()
@@ -263,14 +271,9 @@ void DebugLog::armRateTimer()
         remaining = qMax(m_fileRate.pending() ? m_fileRate.msUntilSummary(t) : 0,
                          m_categoryRate.pending() ? m_categoryRate.msUntilSummary(t) : 0);
     }
-    if (!m_rateTimer) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return; // no event loop: the count goes out with the next line the limit lets through
-        m_rateTimer = new QTimer(app);
-        m_rateTimer->setSingleShot(true);
-        connect(m_rateTimer, &QTimer::timeout, this, &DebugLog::flushRateSummaries);
-    }
+    // Without an event loop the count goes out with the next line the limit lets through.
+    if (!summaryTimer(m_rateTimer, &DebugLog::flushRateSummaries))
+        return;
     if (!m_rateTimer->isActive())
         m_rateTimer->start(int(remaining));
 }

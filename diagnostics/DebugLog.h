@@ -107,6 +107,9 @@ private:
     void takeSummary(QList<Line>& out);
     void armRepeatTimer();
     void onRepeatTimer();
+    // The single-shot timer that writes a count when its second is over, made on first use under the
+    // application (false without one).
+    bool summaryTimer(QPointer<QTimer>& timer, void (DebugLog::*slot)());
 
     QMutex m_mutex;
     DebugFile m_file;
