@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowSwitcher.h"
+#include "platform/WindowSwitcher.h"
 
 #include <QObject>
 #include <QString>

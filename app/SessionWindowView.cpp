@@ -1,6 +1,6 @@
 #include "app/SessionWindowView.h"
 
-#include "app/ScreenView.h"
+#include "layouts/ui/ScreenView.h"
 #include "diagnostics/DebugLog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmInfo.h"

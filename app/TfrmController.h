@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandLine.h"
-#include "app/HiddenKeys.h"
+#include "session/CommandLine.h"
+#include "diagnostics/HiddenKeys.h"
 #include "platform/ConfigPaths.h"
 
 #include <QMainWindow>

@@ -2,9 +2,9 @@
 // a complete user list brings.
 #include "admin/AdminSession.h"
 #include "admin/ui/TfrmAdmin.h"
-#include "app/CameraPopupMenu.h"
-#include "app/CameraSelection.h"
-#include "app/ScreenView.h"
+#include "layouts/ui/CameraPopupMenu.h"
+#include "layouts/ui/CameraSelection.h"
+#include "layouts/ui/ScreenView.h"
 #include "app/TfrmController.h"
 #include "app/UnitStatus.h"
 #include "dialogs/TfrmInfo.h"

@@ -1,9 +1,9 @@
 // The main window's control-message wiring: both transports, their handler slots, the unit status
 // handlers, local control, the one-second tick and the test panel's transport and time-out controls.
-#include "app/CameraButtonPanel.h"
-#include "app/CameraSelection.h"
+#include "layouts/ui/CameraButtonPanel.h"
+#include "layouts/ui/CameraSelection.h"
 #include "app/CustomButton.h"
-#include "app/LocalControl.h"
+#include "session/LocalControl.h"
 #include "app/TfrmController.h"
 #include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"

@@ -1,6 +1,6 @@
-#include "app/CommandLine.h"
+#include "session/CommandLine.h"
 #include "app/StartupSettings.h"
-#include "app/StatsFileWriter.h"
+#include "diagnostics/StatsFileWriter.h"
 #include "app/TfrmController.h"
 #include "dialogs/MessageBox.h"
 #include "i18n/Translation.h"

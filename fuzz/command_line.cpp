@@ -1,7 +1,7 @@
 // The viewer's command line: the arguments are the input split at NULs (the program's name first), parsed
 // and then asked for everything the start-up asks for; the input is also read as a password file and as
 // vidora-unit's users file.
-#include "app/CommandLine.h"
+#include "session/CommandLine.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/PasswordFile.h"
 #include "unit/UnitOptions.h"

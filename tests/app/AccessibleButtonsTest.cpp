@@ -2,7 +2,7 @@
 // through the camera buttons.
 #include "app/AccessibleButtons.h"
 
-#include "app/CameraButtonPanel.h"
+#include "layouts/ui/CameraButtonPanel.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

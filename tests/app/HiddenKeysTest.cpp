@@ -1,4 +1,4 @@
-#include "app/HiddenKeys.h"
+#include "diagnostics/HiddenKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/StatsFileWriter.h"
+#include "diagnostics/StatsFileWriter.h"
 
 #include "video/PictureStats.h"
 

@@ -1,7 +1,7 @@
 #include "app/TfrmController.h"
 
 #include "WindowParts.h"
-#include "app/CameraSelection.h"
+#include "layouts/ui/CameraSelection.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TestPanel.h"
 #include "diagnostics/TfrmDebug.h"

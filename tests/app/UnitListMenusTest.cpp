@@ -1,9 +1,9 @@
 // The right-click menus beside the address box: switching the small list between the local units and the
 // favourites, and adding the address box's or a listed unit's address to the favourites.
-#include "app/UnitListMenus.h"
+#include "discovery/ui/UnitListMenus.h"
 
-#include "app/TfrmFavoriteAdd.h"
-#include "app/UnitLocator.h"
+#include "discovery/ui/TfrmFavoriteAdd.h"
+#include "discovery/ui/UnitLocator.h"
 #include "diagnostics/DebugLog.h"
 #include "discovery/Discovery.h"
 #include "protocol/StatusMessages.h"

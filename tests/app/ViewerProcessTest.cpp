@@ -1,6 +1,6 @@
 // Runs the real viewer as a child process: instance numbering across processes, SIGTERM closing the
 // window like its close button, the statistics file written at exit, and the usage box of an unattended run.
-#include "app/CommandLine.h"
+#include "session/CommandLine.h"
 #include "tests/support/RunningUnit.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/WaitFor.h"

@@ -1,6 +1,6 @@
 // Bringing up a window by the beginning of its title on a real X server (the test runs under Xvfb, with
 // no window manager: the root's children are the top-level windows and their order is the stacking).
-#include "app/WindowSwitcher.h"
+#include "platform/WindowSwitcher.h"
 #include "tests/support/WaitFor.h"
 
 #include <QGuiApplication>

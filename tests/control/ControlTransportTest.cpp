@@ -2,7 +2,7 @@
 // when it is forced, the channel's rejects and the unit's MsgFail answers on both transports.
 #include "../app/WindowParts.h"
 #include "ControlFixture.h"
-#include "app/PlaybackPanel.h"
+#include "layouts/ui/PlaybackPanel.h"
 #include "app/TfrmController.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/TTCPControlClient.h"

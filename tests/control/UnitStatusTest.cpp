@@ -4,9 +4,9 @@
 
 #include "../app/WindowParts.h"
 #include "ControlFixture.h"
-#include "app/CameraButtonPanel.h"
-#include "app/CameraSelection.h"
-#include "app/LocalControl.h"
+#include "layouts/ui/CameraButtonPanel.h"
+#include "layouts/ui/CameraSelection.h"
+#include "session/LocalControl.h"
 #include "app/TfrmController.h"
 #include "dialogs/TfrmLogin.h"
 #include "protocol/StatusMessages.h"

@@ -4,8 +4,8 @@
 #include "../app/WindowParts.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
-#include "app/TfrmFavoriteAdd.h"
-#include "app/UnitLocator.h"
+#include "discovery/ui/TfrmFavoriteAdd.h"
+#include "discovery/ui/UnitLocator.h"
 #include "protocol/TUDPMessageServer.h"
 #include "session/Session.h"
 

@@ -2,7 +2,7 @@
 // Snapshot", "Save AVI" and "Stop AVI", clips read back with ffprobe.
 #include "../app/WindowParts.h"
 #include "ViewerSession.h"
-#include "app/CameraPopupMenu.h"
+#include "layouts/ui/CameraPopupMenu.h"
 #include "app/TfrmController.h"
 #include "audio/AudioPlayer.h"
 #include "recording/SnapshotFramer.h"

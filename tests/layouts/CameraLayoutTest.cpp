@@ -1,6 +1,6 @@
-#include "app/CameraLayout.h"
+#include "layouts/CameraLayout.h"
 
-#include "app/PlayState.h"
+#include "layouts/PlayState.h"
 #include "tests/support/LogCapture.h"
 
 #include <algorithm>

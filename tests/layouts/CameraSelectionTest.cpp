@@ -1,7 +1,7 @@
-#include "app/CameraSelection.h"
+#include "layouts/ui/CameraSelection.h"
 
-#include "app/CameraButtonPanel.h"
-#include "app/PlaybackPanel.h"
+#include "layouts/ui/CameraButtonPanel.h"
+#include "layouts/ui/PlaybackPanel.h"
 #include "tests/support/CalendarTime.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"

@@ -1,6 +1,6 @@
 // The play-state and go-to rules against a running vidora-unit: the requests they build start recorded
 // pictures where the rules say.
-#include "app/PlayState.h"
+#include "layouts/PlayState.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"

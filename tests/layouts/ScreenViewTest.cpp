@@ -1,4 +1,4 @@
-#include "app/ScreenView.h"
+#include "layouts/ui/ScreenView.h"
 
 #include "tests/support/WaitFor.h"
 

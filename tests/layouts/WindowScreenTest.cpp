@@ -1,6 +1,6 @@
 #include "../app/WindowParts.h"
-#include "app/CameraPopupMenu.h"
-#include "app/ScreenView.h"
+#include "layouts/ui/CameraPopupMenu.h"
+#include "layouts/ui/ScreenView.h"
 #include "app/TfrmController.h"
 #include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"

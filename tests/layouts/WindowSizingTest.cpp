@@ -1,4 +1,4 @@
-#include "app/WindowSizing.h"
+#include "layouts/WindowSizing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/UnitListMenus.h"
+#include "discovery/ui/UnitListMenus.h"
 
-#include "app/UnitLocator.h"
+#include "discovery/ui/UnitLocator.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "app/PlayState.h"
+#include "layouts/PlayState.h"
 
 #include "diagnostics/DebugLog.h"
 

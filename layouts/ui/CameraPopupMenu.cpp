@@ -1,4 +1,4 @@
-#include "app/CameraPopupMenu.h"
+#include "layouts/ui/CameraPopupMenu.h"
 
 #include "diagnostics/DebugLog.h"
 

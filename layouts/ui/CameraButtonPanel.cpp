@@ -1,7 +1,7 @@
-#include "app/CameraButtonPanel.h"
+#include "layouts/ui/CameraButtonPanel.h"
 
-#include "app/CameraButtons.h"
-#include "app/CameraLayout.h"
+#include "layouts/CameraButtons.h"
+#include "layouts/CameraLayout.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QButtonGroup>

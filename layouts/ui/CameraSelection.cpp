@@ -1,8 +1,8 @@
-#include "app/CameraSelection.h"
+#include "layouts/ui/CameraSelection.h"
 
-#include "app/CameraButtonPanel.h"
-#include "app/CameraButtons.h"
-#include "app/PlaybackPanel.h"
+#include "layouts/ui/CameraButtonPanel.h"
+#include "layouts/CameraButtons.h"
+#include "layouts/ui/PlaybackPanel.h"
 #include "diagnostics/DebugLog.h"
 #include "session/GotoTime.h"
 #include "video/TClientDisplay.h"

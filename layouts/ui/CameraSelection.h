@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CameraLayout.h"
-#include "app/PlayState.h"
+#include "layouts/CameraLayout.h"
+#include "layouts/PlayState.h"
 #include "session/SessionCameras.h"
 
 #include <QObject>

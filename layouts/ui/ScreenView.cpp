@@ -1,6 +1,6 @@
-#include "app/ScreenView.h"
+#include "layouts/ui/ScreenView.h"
 
-#include "app/WindowSizing.h"
+#include "layouts/WindowSizing.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "app/CameraLayout.h"
+#include "layouts/CameraLayout.h"
 
-#include "app/PlayState.h"
+#include "layouts/PlayState.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "session/CommandLine.h"
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"

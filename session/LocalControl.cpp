@@ -1,4 +1,4 @@
-#include "app/LocalControl.h"
+#include "session/LocalControl.h"
 
 #include "diagnostics/DebugLog.h"
 

@@ -1,6 +1,6 @@
-#include "app/PlaybackPanel.h"
+#include "layouts/ui/PlaybackPanel.h"
 
-#include "app/PlayState.h"
+#include "layouts/PlayState.h"
 #include "diagnostics/DebugLog.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
-#include "app/UnitLocator.h"
+#include "discovery/ui/UnitLocator.h"
 
-#include "app/TfrmFavoriteAdd.h"
+#include "discovery/ui/TfrmFavoriteAdd.h"
 #include "diagnostics/DebugLog.h"
 #include "dialogs/MessageBox.h"
 #include "discovery/Discovery.h"

@@ -1,4 +1,4 @@
-#include "app/CameraButtons.h"
+#include "layouts/CameraButtons.h"
 
 #include "diagnostics/DebugLog.h"
 

@@ -1,4 +1,4 @@
-#include "app/WindowSwitcher.h"
+#include "platform/WindowSwitcher.h"
 
 #include <QGuiApplication>
 #include <QList>

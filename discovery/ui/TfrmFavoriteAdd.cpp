@@ -1,4 +1,4 @@
-#include "app/TfrmFavoriteAdd.h"
+#include "discovery/ui/TfrmFavoriteAdd.h"
 
 #include "dialogs/MessageBox.h"
 #include "discovery/Favourites.h"
