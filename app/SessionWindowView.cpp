@@ -1,11 +1,11 @@
 #include "app/SessionWindowView.h"
 
-#include "layouts/ui/ScreenView.h"
 #include "diagnostics/DebugLog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmInfo.h"
 #include "dialogs/TfrmLogin.h"
 #include "dialogs/TfrmPWOnceChangePassword.h"
+#include "layouts/ui/ScreenView.h"
 #include "session/UnitIdentity.h"
 #include "video/TClientDisplay.h"
 #include "video/TileGeometry.h"

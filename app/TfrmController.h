@@ -1,8 +1,8 @@
 #pragma once
 
-#include "session/CommandLine.h"
 #include "diagnostics/HiddenKeys.h"
 #include "platform/ConfigPaths.h"
+#include "session/CommandLine.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -1,12 +1,12 @@
 // The main window's side of snapshots, AVI clips and sound: the picture menu's three recording items, the
 // tiles they frame and the video channel's recording flag; the audio player, the audio switch (the AUDIO
 // command-line switch and the test panel's box), its indicator, mute and volume.
-#include "layouts/ui/CameraPopupMenu.h"
-#include "layouts/ui/CameraSelection.h"
 #include "app/TfrmController.h"
 #include "audio/AudioPlayer.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TestPanel.h"
+#include "layouts/ui/CameraPopupMenu.h"
+#include "layouts/ui/CameraSelection.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
 #include "video/TClientDisplay.h"

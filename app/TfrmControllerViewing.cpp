@@ -1,11 +1,11 @@
 // The main window's wiring of the viewing aids: zoom and statistics on the tiles, the playback timeline,
 // the "Auto" resolution and the choices remembered between runs.
+#include "app/TfrmController.h"
 #include "layouts/ui/CameraButtonPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "layouts/ui/ScreenView.h"
-#include "app/TfrmController.h"
 #include "search/EventSearch.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"

@@ -1,12 +1,12 @@
-#include "session/CommandLine.h"
 #include "app/StartupSettings.h"
-#include "diagnostics/StatsFileWriter.h"
 #include "app/TfrmController.h"
+#include "diagnostics/StatsFileWriter.h"
 #include "dialogs/MessageBox.h"
 #include "i18n/Translation.h"
 #include "platform/ConfigPaths.h"
 #include "platform/CoreDumpGuard.h"
 #include "platform/SignalBridge.h"
+#include "session/CommandLine.h"
 
 #include <QApplication>
 #include <memory>

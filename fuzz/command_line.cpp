@@ -1,9 +1,9 @@
 // The viewer's command line: the arguments are the input split at NULs (the program's name first), parsed
 // and then asked for everything the start-up asks for; the input is also read as a password file and as
 // vidora-unit's users file.
-#include "session/CommandLine.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/PasswordFile.h"
+#include "session/CommandLine.h"
 #include "unit/UnitOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

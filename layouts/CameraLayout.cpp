@@ -1,7 +1,7 @@
 #include "layouts/CameraLayout.h"
 
-#include "layouts/PlayState.h"
 #include "diagnostics/DebugLog.h"
+#include "layouts/PlayState.h"
 
 #include <QString>
 

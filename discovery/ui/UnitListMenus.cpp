@@ -1,7 +1,7 @@
 #include "discovery/ui/UnitListMenus.h"
 
-#include "discovery/ui/UnitLocator.h"
 #include "diagnostics/DebugLog.h"
+#include "discovery/ui/UnitLocator.h"
 
 #include <QActionGroup>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "discovery/ui/UnitLocator.h"
 
-#include "discovery/ui/TfrmFavoriteAdd.h"
 #include "diagnostics/DebugLog.h"
 #include "dialogs/MessageBox.h"
 #include "discovery/Discovery.h"
 #include "discovery/UnitList.h"
+#include "discovery/ui/TfrmFavoriteAdd.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

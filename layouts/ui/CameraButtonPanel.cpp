@@ -1,8 +1,8 @@
 #include "layouts/ui/CameraButtonPanel.h"
 
+#include "diagnostics/DebugLog.h"
 #include "layouts/CameraButtons.h"
 #include "layouts/CameraLayout.h"
-#include "diagnostics/DebugLog.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "layouts/ui/CameraSelection.h"
 
-#include "layouts/ui/CameraButtonPanel.h"
-#include "layouts/CameraButtons.h"
-#include "layouts/ui/PlaybackPanel.h"
 #include "diagnostics/DebugLog.h"
+#include "layouts/CameraButtons.h"
+#include "layouts/ui/CameraButtonPanel.h"
+#include "layouts/ui/PlaybackPanel.h"
 #include "session/GotoTime.h"
 #include "video/TClientDisplay.h"
 

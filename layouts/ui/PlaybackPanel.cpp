@@ -1,7 +1,7 @@
 #include "layouts/ui/PlaybackPanel.h"
 
-#include "layouts/PlayState.h"
 #include "diagnostics/DebugLog.h"
+#include "layouts/PlayState.h"
 
 #include <QButtonGroup>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "layouts/ui/ScreenView.h"
 
-#include "layouts/WindowSizing.h"
 #include "diagnostics/DebugLog.h"
+#include "layouts/WindowSizing.h"
 
 #include <QEvent>
 #include <QMainWindow>

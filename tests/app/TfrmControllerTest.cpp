@@ -1,11 +1,11 @@
 #include "app/TfrmController.h"
 
 #include "WindowParts.h"
-#include "layouts/ui/CameraSelection.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/TestPanel.h"
 #include "diagnostics/TfrmDebug.h"
 #include "dialogs/TfrmInfo.h"
+#include "layouts/ui/CameraSelection.h"
 #include "platform/InstanceRegistry.h"
 #include "protocol/SharedUdpPort.h"
 #include "protocol/TUDPMessageServer.h"

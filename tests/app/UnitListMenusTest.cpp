@@ -2,10 +2,10 @@
 // favourites, and adding the address box's or a listed unit's address to the favourites.
 #include "discovery/ui/UnitListMenus.h"
 
-#include "discovery/ui/TfrmFavoriteAdd.h"
-#include "discovery/ui/UnitLocator.h"
 #include "diagnostics/DebugLog.h"
 #include "discovery/Discovery.h"
+#include "discovery/ui/TfrmFavoriteAdd.h"
+#include "discovery/ui/UnitLocator.h"
 #include "protocol/StatusMessages.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Where the password of a command-line session may come from besides the line, and what is left of it in
 // the process's arguments once it was read.
-#include "session/CommandLine.h"
 #include "platform/PasswordFile.h"
+#include "session/CommandLine.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // when it is forced, the channel's rejects and the unit's MsgFail answers on both transports.
 #include "../app/WindowParts.h"
 #include "ControlFixture.h"
-#include "layouts/ui/PlaybackPanel.h"
 #include "app/TfrmController.h"
+#include "layouts/ui/PlaybackPanel.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/TTCPControlClient.h"
 #include "session/ConnectionLifecycle.h"

@@ -2,9 +2,9 @@
 // Snapshot", "Save AVI" and "Stop AVI", clips read back with ffprobe.
 #include "../app/WindowParts.h"
 #include "ViewerSession.h"
-#include "layouts/ui/CameraPopupMenu.h"
 #include "app/TfrmController.h"
 #include "audio/AudioPlayer.h"
+#include "layouts/ui/CameraPopupMenu.h"
 #include "recording/SnapshotFramer.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"

@@ -3,9 +3,9 @@
 // offered for a steerable camera to a user with the right.
 #include "../app/WindowParts.h"
 #include "ViewerSession.h"
+#include "app/TfrmController.h"
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/ScreenView.h"
-#include "app/TfrmController.h"
 #include "telemetry/ui/TelemetryPanel.h"
 #include "video/TClientDisplay.h"
 

@@ -1,7 +1,7 @@
 #include "../app/WindowParts.h"
+#include "app/TfrmController.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/ScreenView.h"
-#include "app/TfrmController.h"
 #include "tests/support/WaitFor.h"
 #include "video/TClientDisplay.h"
 
