@@ -4,11 +4,10 @@
 #include "app/AccessibleButtons.h"
 #include "app/CustomButton.h"
 #include "app/SessionWindowView.h"
-#include "app/StartupSettings.h"
 #include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
-#include "diagnostics/TestPanel.h"
-#include "diagnostics/TfrmDebug.h"
+#include "diagnostics/ui/TestPanel.h"
+#include "diagnostics/ui/TfrmDebug.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmInfo.h"
 #include "dialogs/TfrmLogin.h"
@@ -51,6 +50,7 @@
 #include "session/SessionTimers.h"
 #include "session/StartModes.h"
 #include "session/UnitIdentity.h"
+#include "settings/StartupSettings.h"
 #include "telemetry/TelemetryControl.h"
 #include "telemetry/ui/TelemetryPanel.h"
 #include "video/TClientDisplay.h"
@@ -549,7 +549,7 @@ void TfrmController::showEvent(QShowEvent* event)
 void TfrmController::FormShow()
 {
     const StartupSettings settings(m_paths);
-    if (!settings.prepareRecentStore())
+    if (!RecentAddresses(m_paths.recentStorePath()).EnsureRegistryKeysArePresent())
         WriteDebugLine(General, QStringLiteral("Could not create registry key SOFTWARE\\QX\\VQRC"));
     settings.writeInformationEntry(programTitle(), UnitIdentity::FormatVersion(Versions::ViewerVersion));
 

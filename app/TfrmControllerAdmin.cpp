@@ -10,11 +10,11 @@
 #include "layouts/ui/ScreenView.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "settings/StartupSettings.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSettings>
 
 void TfrmController::wireAdmin()
 {
@@ -37,9 +37,7 @@ void TfrmController::wireAdmin()
             m_screenView->mnuAlwaysOnTopClick(true);
     };
     // The separate network administration program, when the settings file names one ([Admin] NetworkProgram).
-    const QString program = QSettings(m_paths.settingsFilePath(), QSettings::IniFormat)
-                                .value(QStringLiteral("Admin/NetworkProgram"))
-                                .toString();
+    const QString program = StartupSettings(m_paths).adminNetworkProgram();
     m_frmAdmin = new TfrmAdmin(*m_admin, link, program, this);
     m_frmAdmin->hide();
 

@@ -4,7 +4,7 @@
 #include "app/TfrmController.h"
 #include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
-#include "diagnostics/TestPanel.h"
+#include "diagnostics/ui/TestPanel.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmLogin.h"
 #include "discovery/Discovery.h"

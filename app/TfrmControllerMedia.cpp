@@ -4,7 +4,7 @@
 #include "app/TfrmController.h"
 #include "audio/AudioPlayer.h"
 #include "diagnostics/DebugLog.h"
-#include "diagnostics/TestPanel.h"
+#include "diagnostics/ui/TestPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
 #include "recording/ui/RecordingUi.h"

@@ -1,4 +1,3 @@
-#include "app/StartupSettings.h"
 #include "app/TfrmController.h"
 #include "diagnostics/StatsFileWriter.h"
 #include "dialogs/MessageBox.h"
@@ -7,6 +6,7 @@
 #include "platform/CoreDumpGuard.h"
 #include "platform/SignalBridge.h"
 #include "session/CommandLine.h"
+#include "settings/StartupSettings.h"
 
 #include <QApplication>
 #include <memory>

@@ -1,52 +1,49 @@
-# Fails when a source file of a widget-free folder includes a widget header or any header of app/, the
-# viewer's program and windows. Run as: cmake -DSOURCE_DIR=<repository> -P cmake/CheckNoWidgets.cmake
+# Fails when a source file of a widget-free folder includes a widget header, any header of app/ (the
+# viewer's program and windows) or of dialogs/, or a header of a folder's widget subfolder. The folders are
+# listed once, in cmake/WidgetFreeFolders.cmake. Run as: cmake -DSOURCE_DIR=<repository> -P cmake/CheckNoWidgets.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
     get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(widget_free_folders protocol unit session search telemetry export)
-# Subfolders of those that hold a folder's widgets (built only with the GUI).
-set(widget_subfolders search/ui telemetry/ui export/widgets)
+include("${CMAKE_CURRENT_LIST_DIR}/WidgetFreeFolders.cmake")
 
 set(forbidden_include
-    "#[ \t]*include[ \t]*[<\"](QtWidgets/[^>\"]*|QWidget|QDialog|QMainWindow|QPushButton|QLabel|QMessageBox|QApplication|app/[^>\"]*)[>\"]")
-
-# Administration: its rules without widgets, its window in admin/ui/.
-list(APPEND widget_free_folders admin)
-list(APPEND widget_subfolders admin/ui)
-# Viewing aids: zoom, timeline, statistics and remembered settings as rules; their painted parts in viewing/ui/.
-list(APPEND widget_free_folders viewing)
-list(APPEND widget_subfolders viewing/ui)
-
-# Snapshots and clips: framing, names and the AVI writer without widgets, the compression dialog in
-# recording/ui/. Audio has no widgets at all.
-list(APPEND widget_free_folders recording audio)
-list(APPEND widget_subfolders recording/ui)
-
-# Localization: the language in force and its catalogues without widgets; the on-screen switch in i18n/ui/.
-list(APPEND widget_free_folders i18n)
-list(APPEND widget_subfolders i18n/ui)
+    "#[ \t]*include[ \t]*[<\"](QtWidgets/[^>\"]*|QWidget|QDialog|QMainWindow|QPushButton|QLabel|QMessageBox|QApplication|app/[^>\"]*|dialogs/[^>\"]*)[>\"]")
+# The widget subfolders and widget files of the headless folders are widgets too.
+set(widget_headers "")
+foreach(subfolder IN LISTS VIDORA_WIDGET_SUBFOLDERS)
+    list(APPEND widget_headers "${subfolder}/[^>\"]*")
+endforeach()
+foreach(widget_file IN LISTS VIDORA_WIDGET_FILES)
+    if(widget_file MATCHES "\\.h$")
+        string(REPLACE "." "\\." widget_file "${widget_file}")
+        list(APPEND widget_headers "${widget_file}")
+    endif()
+endforeach()
+list(JOIN widget_headers "|" widget_headers)
+string(APPEND forbidden_include "|#[ \t]*include[ \t]*[<\"](${widget_headers})[>\"]")
 
 set(offences "")
-foreach(folder IN LISTS widget_free_folders)
+foreach(folder IN LISTS VIDORA_HEADLESS_FOLDERS)
     if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")
-        continue()
+        message(FATAL_ERROR "Widget-free folder ${folder} does not exist")
     endif()
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
     foreach(source IN LISTS sources)
         set(in_widget_subfolder FALSE)
-        foreach(subfolder IN LISTS widget_subfolders)
-            if(source MATCHES "^${SOURCE_DIR}/${subfolder}/")
+        file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
+        foreach(subfolder IN LISTS VIDORA_WIDGET_SUBFOLDERS)
+            string(FIND "${relative}" "${subfolder}/" position)
+            if(position EQUAL 0)
                 set(in_widget_subfolder TRUE)
             endif()
         endforeach()
-        if(in_widget_subfolder)
+        if(in_widget_subfolder OR relative IN_LIST VIDORA_WIDGET_FILES)
             continue()
         endif()
         file(STRINGS "${source}" lines REGEX "${forbidden_include}")
         foreach(line IN LISTS lines)
-            file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
             string(STRIP "${line}" line)
             string(APPEND offences "  ${relative}: ${line}\n")
         endforeach()
@@ -56,4 +53,4 @@ endforeach()
 if(offences)
     message(FATAL_ERROR "Widget-free folders include widget or window headers:\n${offences}")
 endif()
-message(STATUS "No widget headers in: ${widget_free_folders}")
+message(STATUS "No widget headers in: ${VIDORA_HEADLESS_FOLDERS}")

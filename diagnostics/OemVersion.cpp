@@ -11,7 +11,7 @@ namespace {
 
 // The log lines keep the name of the registry key the store stands for.
 const QString KeyName = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\QX\\VQRC");
-const QString ValueName = QStringLiteral("OEM");
+const QString ValueName = Settings::Oem.path();
 
 void Log(const QString& text)
 {

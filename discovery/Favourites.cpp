@@ -1,14 +1,15 @@
 #include "discovery/Favourites.h"
 
 #include "diagnostics/DebugLog.h"
-#include "discovery/IniFile.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
-const QString Favourites::Section = QStringLiteral("Database");
+const QString Favourites::Section = QLatin1String(Settings::FavouritesSection);
 
 namespace {
 
@@ -94,22 +95,16 @@ std::optional<QString> Favourites::findByAddress(const QString& address) const
 
 bool Favourites::isReadOnly() const
 {
-    const QFileInfo info(m_settingsPath);
-    if (!info.exists())
-        return false;
-    // The owner's write bit stands for the read-only attribute, whoever runs the viewer.
-    return !(QFile::permissions(m_settingsPath) & QFileDevice::WriteOwner) || !info.isWritable();
+    return SettingsFile(m_settingsPath).isReadOnly();
 }
 
 bool Favourites::edit(const std::function<bool(IniFile&)>& change)
 {
-    if (isReadOnly())
+    // A change the file refuses to load or the key refuses is no write failure; only the save is logged.
+    bool changed = false;
+    const bool saved = SettingsFile(m_settingsPath).edit([&](IniFile& file) { return changed = change(file); });
+    if (!changed)
         return false;
-    IniFile file;
-    if (!file.load(m_settingsPath) || !change(file))
-        return false;
-    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
-    const bool saved = file.save(m_settingsPath);
     if (!saved)
         WriteDebugLine(Diagnostics::General, QStringLiteral("Favourites cannot be written to ") + m_settingsPath);
     load();
@@ -132,22 +127,6 @@ bool Favourites::replace(const QString& oldAddress, const QString& newAddress, c
 bool Favourites::remove(const QString& address)
 {
     return edit([&](IniFile& file) { return file.removeKey(Section, address); });
-}
-
-bool Favourites::writeInformationEntry(const QString& programTitle, const QString& version) const
-{
-    if (isReadOnly())
-        return false;
-    IniFile file;
-    if (!file.load(m_settingsPath))
-        return false;
-    const QString section = QStringLiteral("Information");
-    file.setValue(section, QStringLiteral("Program"), programTitle);
-    file.setValue(section, QStringLiteral("Version"), version);
-    file.setValue(section, QStringLiteral("Note"),
-                  QStringLiteral("Favourites are kept in section [Database], one line per unit: address=name"));
-    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
-    return file.save(m_settingsPath);
 }
 
 void Favourites::sortBy(SortKey key, bool directionFlag)

@@ -39,7 +39,7 @@ public:
         Address
     };
 
-    static const QString Section; // "Database"
+    static const QString Section; // "Database" (Settings::FavouritesSection)
 
     explicit Favourites(const QString& settingsPath);
     // vidora.ini in the given configuration folder.
@@ -64,9 +64,6 @@ public:
     bool replace(const QString& oldAddress, const QString& newAddress, const QString& name);
     bool remove(const QString& address);
 
-    // The informational entry written at every start, creating the file when missing; skipped (false)
-    // when the file exists and is read-only.
-    bool writeInformationEntry(const QString& programTitle, const QString& version) const;
     bool isReadOnly() const;
 
     // Sorting: by name (upper-cased) Z to A with the direction flag set, A to Z with it clear; by address

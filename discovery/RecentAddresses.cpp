@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString LastUpdated = QStringLiteral("LastUpdated");
+const QString LastUpdated = Settings::LastUpdated.path();
 // Log texts keep the name of the registry key this store stands for.
 const QString KeyName = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\QX\\VQRC");
 
@@ -30,7 +30,7 @@ QString RecentAddresses::StorePathIn(const QString& configDirectory)
 
 QString RecentAddresses::SlotName(int slot)
 {
-    return QStringLiteral("RecentIP") + QString::number(slot);
+    return Settings::RecentSlotKey(slot);
 }
 
 RecentAddresses::KeyState RecentAddresses::openKey(std::unique_ptr<QSettings>& store) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,7 +15,7 @@ class QSettings;
 class RecentAddresses
 {
 public:
-    static constexpr int SlotCount = 15;
+    static constexpr int SlotCount = Settings::RecentSlotCount;
 
     // The INI file that stands for the registry key.
     explicit RecentAddresses(const QString& storePath);

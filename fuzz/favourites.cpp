@@ -2,8 +2,8 @@
 // list, its sorting and look-ups.
 #include "discovery/Favourites.h"
 
-#include "discovery/IniFile.h"
 #include "fuzz/FuzzSupport.h"
+#include "settings/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

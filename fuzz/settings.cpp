@@ -1,9 +1,9 @@
 // The files start-up reads from the configuration folder: the settings file's test accounts (through
 // QSettings) and the recent-address store. The input holds both, split at its first NUL.
-#include "app/StartupSettings.h"
 #include "discovery/RecentAddresses.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ConfigPaths.h"
+#include "settings/StartupSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "session/UnitIdentity.h"
 
 #include "protocol/UnitClock.h"
-#include "video/TileGeometry.h"
+#include "video/PixelAspect.h"
 
 #include <array>
 
@@ -35,7 +35,7 @@ bool CanCopyEvents(quint32 identityCode)
 
 double PixelAspect(quint32 videoStandard)
 {
-    return videoStandard == 1 ? TileGeometry::NtscPixelAspect : TileGeometry::PalPixelAspect;
+    return videoStandard == 1 ? PixelAspect::Ntsc : PixelAspect::Pal;
 }
 
 QString VideoStandardLine(quint32 videoStandard)

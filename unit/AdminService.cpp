@@ -61,7 +61,7 @@ AdminService::AdminService(UnitContext& unit, ControlService& control, QObject* 
     on(T::EmailRequest, 28, 1, AdminRight, &AdminService::handleEmail);
     on(T::ChangeEmailRequest, 952, 3, -1, &AdminService::handleChangeEmail);
 
-    m_unit.users->setChangeListener([this] { save(); });
+    connect(m_unit.users, &UserStore::changed, this, &AdminService::save);
     connect(m_unit.state, &UnitState::changed, this, &AdminService::save);
 }
 

@@ -7,38 +7,33 @@
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
 #include "unit/ControlService.h"
+#include "unit/SessionRegistry.h"
 #include "unit/TcpLink.h"
 #include "unit/UnitContext.h"
 #include "unit/UnitOptions.h"
-#include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 #include "unit/VideoSession.h"
 
 #include <algorithm>
 
-ControlChannel::ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& server, ControlService& service,
-                               std::function<quint32()> channelIds, QObject* parent)
-    : QObject(parent), m_link(link), m_unit(unit), m_server(server), m_service(service),
-      m_channelIds(std::move(channelIds))
+ControlChannel::ControlChannel(TcpLink* link, UnitContext& unit, SessionRegistry& sessions, ControlService& service,
+                               QObject* parent)
+    : QObject(parent), m_link(link), m_unit(unit), m_sessions(sessions), m_service(service)
 {
     m_link->setParent(this);
     m_link->setChannelName(QStringLiteral("control-tcp"));
-    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) {
-        handle(type, message);
-    };
-    m_link->onPassedOver = [this](quint32 type) {
+    connect(m_link, &TcpLink::messageReceived, this, &ControlChannel::handle);
+    connect(m_link, &TcpLink::passedOver, this, [this] {
         // Not a message of this protocol: the type is not accepted.
         if (m_accepted && !m_unit.silent())
             m_link->send(Messages::BuildMsgFail(m_channelId, {ControlService::InvalidType}));
-        Q_UNUSED(type);
-    };
-    m_link->onClosed = [this] {
+    });
+    connect(m_link, &TcpLink::closed, this, [this] {
         if (m_finished)
             return;
         m_finished = true;
-        if (onFinished)
-            onFinished(this);
-    };
+        Q_EMIT finished();
+    });
     m_openedMs = m_link->openedMs();
 }
 
@@ -96,7 +91,7 @@ bool ControlChannel::enforceSessionGone()
     if (m_closing || m_finished || m_unit.options->noLogin)
         return false;
     const qint64 now = m_unit.state->clock().elapsedMs();
-    const QList<VideoSession*> sessions = m_server.sessions();
+    const QList<VideoSession*> sessions = m_sessions.sessions();
     if (std::any_of(sessions.begin(), sessions.end(), [this](const VideoSession* s) { return serves(s); })) {
         m_lastServedMs = now;
         return false;
@@ -146,7 +141,7 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
     }
     const QByteArray user = Messages::ReadControlConnectRequest(message).userName;
     bool known = m_unit.options->noLogin;
-    for (VideoSession* session : m_server.sessions()) {
+    for (VideoSession* session : m_sessions.sessions()) {
         if (session->loggedIn() && session->peerAddress().isEqual(peerAddress()) &&
             session->userName().compare(user, Qt::CaseInsensitive) == 0)
             known = true;
@@ -161,7 +156,7 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
     m_accepted = true;
     m_lastServedMs = m_unit.state->clock().elapsedMs();
     m_userName = user;
-    m_channelId = m_channelIds();
+    m_channelId = m_sessions.newChannelId();
     m_link->send(Messages::BuildControlConnectReply(m_channelId, {}));
 }
 
@@ -170,7 +165,7 @@ VideoSession* ControlChannel::sessionFor(quint32 channelId)
     if (!m_accepted)
         return nullptr;
     if (channelId != m_channelId) {
-        VideoSession* session = m_server.sessionByChannel(channelId, peerAddress());
+        VideoSession* session = m_sessions.sessionByChannel(channelId, peerAddress());
         if (!session || !serves(session))
             return nullptr;
         // A viewer's session gets a new id at every reopening; the ids of sessions gone are of no use.
@@ -181,7 +176,7 @@ VideoSession* ControlChannel::sessionFor(quint32 channelId)
     }
     // The channel's own id: the newest logged-in session of this viewer.
     VideoSession* found = nullptr;
-    for (VideoSession* session : m_server.sessions()) {
+    for (VideoSession* session : m_sessions.sessions()) {
         if (serves(session))
             found = session;
     }

@@ -6,11 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <functional>
 
 class ControlService;
 class TcpLink;
-class UnitServer;
+class SessionRegistry;
 class VideoSession;
 struct UnitContext;
 
@@ -23,11 +22,13 @@ class ControlChannel : public QObject
 {
     Q_OBJECT
 
-public:
-    ControlChannel(TcpLink* link, UnitContext& unit, UnitServer& server, ControlService& service,
-                   std::function<quint32()> channelIds, QObject* parent = nullptr);
+Q_SIGNALS:
+    // Raised once when the connection is gone; the server then deletes the channel later.
+    void finished();
 
-    std::function<void(ControlChannel*)> onFinished;
+public:
+    ControlChannel(TcpLink* link, UnitContext& unit, SessionRegistry& sessions, ControlService& service,
+                   QObject* parent = nullptr);
 
     void handle(quint32 type, const Wire::MessageView& message);
     void send(const QByteArray& message);
@@ -66,9 +67,8 @@ private:
 
     TcpLink* m_link = nullptr;
     UnitContext& m_unit;
-    UnitServer& m_server;
+    SessionRegistry& m_sessions;
     ControlService& m_service;
-    std::function<quint32()> m_channelIds;
     bool m_accepted = false;
     quint32 m_channelId = 0;
     QByteArray m_userName;

@@ -7,10 +7,10 @@
 #include "protocol/StatusMessages.h"
 #include "unit/ControlChannel.h"
 #include "unit/MciCommands.h"
+#include "unit/SessionRegistry.h"
 #include "unit/TraceWriter.h"
 #include "unit/UnitContext.h"
 #include "unit/UnitOptions.h"
-#include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 #include "unit/VideoSession.h"
 
@@ -29,8 +29,8 @@ QString TransportText(Wire::Transport transport)
 
 } // namespace
 
-ControlService::ControlService(UnitContext& unit, UnitServer& server, QUdpSocket* udp, QObject* parent)
-    : QObject(parent), m_unit(unit), m_server(server), m_udp(udp)
+ControlService::ControlService(UnitContext& unit, SessionRegistry& sessions, QUdpSocket* udp, QObject* parent)
+    : QObject(parent), m_unit(unit), m_sessions(sessions), m_udp(udp)
 {
     registerBasics();
     if (m_unit.options->statusSeconds > 0) {
@@ -66,7 +66,7 @@ void ControlService::registerBasics()
                     [this](const ControlRequest& r) { handleMci(r); });
     // The data channel's id, not the session's; from the address the data channel came from.
     registerHandler(TypeNumber(T::AbortData), {28, 1, false, false, -1}, [this](const ControlRequest& r) {
-        if (VideoSession* data = m_server.sessionByChannel(r.message.header().channelId, r.peer);
+        if (VideoSession* data = m_sessions.sessionByChannel(r.message.header().channelId, r.peer);
             data && data->isDataChannel())
             data->abortData();
         else
@@ -171,7 +171,7 @@ void ControlService::dispatch(ControlRequest& request)
         return;
     }
     request.session = request.channel ? request.channel->sessionFor(header.channelId)
-                                      : m_server.sessionByChannel(header.channelId, request.peer);
+                                      : m_sessions.sessionByChannel(header.channelId, request.peer);
     if (rule.needsSession && !request.session) {
         fail(request, InvalidChannel);
         return;
@@ -254,11 +254,11 @@ void ControlService::sendToViewers(const std::function<QByteArray(quint32 channe
 {
     if (m_unit.silent())
         return;
-    for (VideoSession* session : m_server.sessions()) {
+    for (VideoSession* session : m_sessions.sessions()) {
         if (!session->loggedIn() || (right >= 0 && !session->hasRight(right)))
             continue;
         const QByteArray message = build(session->channelId());
-        if (ControlChannel* channel = m_server.controlChannelFor(session))
+        if (ControlChannel* channel = m_sessions.controlChannelFor(session))
             channel->send(message);
         else
             sendDatagram(message, session->peerAddress(), session->udpPort(), QStringLiteral("udp"));

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QUdpSocket;
-class UnitServer;
+class SessionRegistry;
 struct UnitContext;
 
 // The unit's side of the control transports (UDP datagrams and TCP control channels): checks every
@@ -44,7 +44,7 @@ public:
         Unknown = 6,
     };
 
-    ControlService(UnitContext& unit, UnitServer& server, QUdpSocket* udp, QObject* parent = nullptr);
+    ControlService(UnitContext& unit, SessionRegistry& sessions, QUdpSocket* udp, QObject* parent = nullptr);
 
     void registerHandler(quint32 type, Rule rule, Handler handler);
 
@@ -73,7 +73,7 @@ private:
     void handleHello(const ControlRequest& request);
 
     UnitContext& m_unit;
-    UnitServer& m_server;
+    SessionRegistry& m_sessions;
     QUdpSocket* m_udp = nullptr;
     struct Entry
     {

@@ -22,9 +22,14 @@ constexpr int BatchPictures = 256;
 
 } // namespace
 
-DataStream::DataStream(TcpLink& link, UnitContext& unit, quint32 channelId, QObject* parent)
-    : QObject(parent), m_link(link), m_unit(unit), m_channelId(channelId)
+DataStream::DataStream(TcpLink& link, UnitContext& unit, quint32 channelId, const ExportPacing& pacing, QObject* parent)
+    : QObject(parent), m_link(link), m_unit(unit), m_pacing(pacing), m_channelId(channelId)
 {
+    // A stream that waits for room goes on as soon as the connection has handed bytes on.
+    connect(&m_link, &TcpLink::bytesWritten, this, [this] {
+        if (m_running)
+            pump();
+    });
     m_paceTimer.setInterval(PaceTickMs);
     connect(&m_paceTimer, &QTimer::timeout, this, &DataStream::pump);
 }
@@ -52,10 +57,6 @@ void DataStream::start(quint32 cameraMask, qint64 fromMs, qint64 toMs)
                                                                 {QStringLiteral("from_ms"), m_fromMs},
                                                                 {QStringLiteral("to_ms"), m_toMs},
                                                                 {QStringLiteral("cameras"), qint64(cameraMask)}});
-    m_link.onBytesWritten = [this] {
-        if (m_running)
-            pump();
-    };
     m_paceTimer.start();
     pump();
 }
@@ -64,7 +65,7 @@ void DataStream::pump()
 {
     if (!m_running || m_unit.silent())
         return;
-    const bool fast = accelerated && accelerated();
+    const bool fast = m_pacing.mayTakeWholeConnection();
     const qint64 dueMs = m_fromMs + (m_unit.state->clock().elapsedMs() - m_startedMs);
     for (int sent = 0; m_running && sent < BatchPictures; ++sent) {
         if (faultBeforePicture())
@@ -151,7 +152,6 @@ void DataStream::stop()
         return;
     m_running = false;
     m_paceTimer.stop();
-    m_link.onBytesWritten = nullptr;
 }
 
 void DataStream::connectionClosed()
@@ -186,6 +186,5 @@ void DataStream::end(qint32 status)
                                                               {QStringLiteral("messages"), m_pictures},
                                                               {QStringLiteral("payload_bytes"), m_payloadBytes},
                                                               {QStringLiteral("payload_sha256"), digest}});
-    if (const auto ended = onEnded)
-        ended();
+    Q_EMIT ended();
 }

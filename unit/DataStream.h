@@ -3,10 +3,20 @@
 #include <QCryptographicHash>
 #include <QObject>
 #include <QTimer>
-#include <functional>
 
 class TcpLink;
 struct UnitContext;
+
+// What an export asks its channel before every batch.
+class ExportPacing
+{
+public:
+    // The viewer's pictures are paused (or there are none), so the export may take the whole connection.
+    virtual bool mayTakeWholeConnection() const = 0;
+
+protected:
+    ~ExportPacing() = default;
+};
 
 // One export on a unit's data channel: the recorded pictures of a time range and a set of cameras, each
 // in its own Data message, in time order (cameras in ascending order at each moment), then NoData. The
@@ -18,14 +28,13 @@ class DataStream : public QObject
 {
     Q_OBJECT
 
-public:
-    DataStream(TcpLink& link, UnitContext& unit, quint32 channelId, QObject* parent = nullptr);
+Q_SIGNALS:
+    // Raised once when the stream has sent its NoData.
+    void ended();
 
-    // Asked before every batch: the viewer's pictures are paused (or there are none), so the export may
-    // take the whole connection.
-    std::function<bool()> accelerated;
-    // Raised once when the stream has sent its NoData (or was stopped).
-    std::function<void()> onEnded;
+public:
+    DataStream(TcpLink& link, UnitContext& unit, quint32 channelId, const ExportPacing& pacing,
+               QObject* parent = nullptr);
 
     // The first and last moment, in milliseconds on the unit's clock, both included.
     void start(quint32 cameraMask, qint64 fromMs, qint64 toMs);
@@ -49,6 +58,7 @@ private:
 
     TcpLink& m_link;
     UnitContext& m_unit;
+    const ExportPacing& m_pacing;
     quint32 m_channelId = 0;
     QList<int> m_cameras;
     qint64 m_fromMs = 0;

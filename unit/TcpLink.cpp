@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/ChannelTypes.h"
+#include "unit/ChannelKind.h"
 #include "unit/TraceWriter.h"
 
 #include <QTimer>
@@ -30,27 +31,25 @@ TcpLink::TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddr
         if (m_closed)
             return;
         if (m_channelName.isEmpty())
-            m_channelName = classify ? classify(type) : QStringLiteral("tcp");
+            m_channelName = m_namedByFirstMessage ? ChannelKind::NameOf(type) : QStringLiteral("tcp");
         if (m_trace)
             m_trace->record(TraceWriter::Direction::In, m_channelName, m_unitAddress, peerText(), message.bytes());
-        // A copy: the owner may replace the handler from inside it (routing the first message).
-        if (const MessageHandler handler = onMessage)
-            handler(type, message);
+        Q_EMIT messageReceived(type, message);
     };
     config.passedOver = [this](quint32 type) {
         WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent a message of unknown type %3")
                                                   .arg(m_unitAddress, peerText())
                                                   .arg(type));
-        if (const PassedOverHandler handler = onPassedOver; handler && !m_closed)
-            handler(type);
+        if (!m_closed)
+            Q_EMIT passedOver(type);
     };
     m_reassembler = std::make_unique<StreamReassembler>(std::move(config));
 
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpLink::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &TcpLink::handleDisconnected);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (const auto handler = onBytesWritten; handler && !m_closed)
-            handler();
+        if (!m_closed)
+            Q_EMIT bytesWritten();
     });
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError)
@@ -93,8 +92,7 @@ void TcpLink::handleDisconnected()
                                                   .arg(m_unitAddress, peerText())
                                                   .arg(m_reassembler->heldBytes()));
     m_reassembler->clear();
-    if (const auto handler = onClosed)
-        handler();
+    Q_EMIT closed();
 }
 
 void TcpLink::send(const QByteArray& message)

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QTcpSocket>
-#include <functional>
 #include <memory>
 
 class TraceWriter;
@@ -15,26 +14,26 @@ class TraceWriter;
 // One accepted TCP connection of a unit: frames the byte stream into messages (wire order) with the
 // shared reassembler, sends messages, and traces both directions. Whoever owns it (a video session or a
 // control channel) decides what the messages mean. It closes itself when the peer goes; owners learn it
-// through onClosed and must not be deleted from inside onMessage (use deleteLater).
+// through closed() and must not be deleted from inside messageReceived() (use deleteLater).
 class TcpLink : public QObject
 {
     Q_OBJECT
 
-public:
-    using MessageHandler = std::function<void(quint32 type, const Wire::MessageView& message)>;
-    using PassedOverHandler = std::function<void(quint32 type)>;
+Q_SIGNALS:
+    void messageReceived(quint32 type, const Wire::MessageView& message);
+    // A message of a type the unit does not know (logged already).
+    void passedOver(quint32 type);
+    void closed();
+    // The connection has handed queued bytes to the system (a stream that waits for room goes on).
+    void bytesWritten();
 
+public:
     TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddress, QObject* parent = nullptr);
     ~TcpLink() override;
 
-    MessageHandler onMessage;
-    PassedOverHandler onPassedOver;
-    std::function<void()> onClosed;
-    // The connection has handed queued bytes to the system (a stream that waits for room goes on).
-    std::function<void()> onBytesWritten;
-    // Names the channel from its first message, so that the trace shows it from that message on.
-    std::function<QString(quint32 type)> classify;
-
+    // Names the channel from its first message (ChannelKind), so that the trace shows it from that message
+    // on; otherwise a connection not named yet is traced as "tcp".
+    void nameChannelByFirstMessage() { m_namedByFirstMessage = true; }
     void setChannelName(const QString& name) { m_channelName = name; }
     // When the connection was accepted, on the unit's monotonic clock.
     void setOpenedMs(qint64 ms) { m_openedMs = ms; }
@@ -66,4 +65,5 @@ private:
     qint64 m_openedMs = 0;
     bool m_closed = false;
     bool m_closing = false;
+    bool m_namedByFirstMessage = false;
 };

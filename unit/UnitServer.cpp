@@ -7,6 +7,7 @@
 #include "protocol/SessionMessages.h"
 #include "protocol/SharedUdpPort.h"
 #include "unit/AdminService.h"
+#include "unit/ChannelKind.h"
 #include "unit/ControlChannel.h"
 #include "unit/ControlService.h"
 #include "unit/EventService.h"
@@ -29,15 +30,6 @@ namespace {
 
 // How often the idle limits are checked; the limits themselves are whole seconds.
 constexpr int LimitCheckPeriodMs = 1000;
-
-// The messages that open or feed a video channel; a connection that starts with anything else is taken
-// for a TCP control channel.
-bool IsVideoRequest(quint32 type)
-{
-    const MessageType kind = MessageType(type);
-    return kind == MessageType::Connect || kind == MessageType::PasswordChange || kind == MessageType::LiveRequest ||
-           kind == MessageType::PlayRequest;
-}
 
 } // namespace
 
@@ -80,11 +72,6 @@ UnitServer::UnitServer(const UnitOptions& options, int index, PictureSource* pic
 
 UnitServer::~UnitServer()
 {
-    // Sessions and channels are children; their links must not call back into a half-destroyed server.
-    for (VideoSession* session : std::as_const(m_sessions))
-        session->onFinished = nullptr;
-    for (ControlChannel* channel : std::as_const(m_controlChannels))
-        channel->onFinished = nullptr;
     // The children use the model, users and throttle; they go before those members do.
     const QObjectList children = this->children();
     qDeleteAll(children);
@@ -172,16 +159,13 @@ void UnitServer::acceptConnections()
             continue;
         }
         m_waitingLinks << link;
-        link->onMessage = [this, link](quint32 type, const Wire::MessageView& message) {
-            route(link, type, message);
-        };
-        link->onClosed = [this, link] {
+        link->nameChannelByFirstMessage();
+        connect(link, &TcpLink::messageReceived, this,
+                [this, link](quint32 type, const Wire::MessageView& message) { route(link, type, message); });
+        connect(link, &TcpLink::closed, this, [this, link] {
             m_waitingLinks.removeOne(link);
             link->deleteLater();
-        };
-        link->classify = [](quint32 type) {
-            return IsVideoRequest(type) ? QStringLiteral("video") : QStringLiteral("control-tcp");
-        };
+        });
     }
 }
 
@@ -192,9 +176,7 @@ void UnitServer::turnAway(TcpLink* link, int waiting)
                                   "are not logged in yet (Server Busy)")
                        .arg(m_context.addressText, link->peerText())
                        .arg(waiting));
-    link->onClosed = [link] {
-        link->deleteLater();
-    };
+    connect(link, &TcpLink::closed, link, &QObject::deleteLater);
     // Nothing tells yet what the connection is for: the video channel's reject is what a viewer waits for
     // first.
     Messages::ConnectReject reject;
@@ -227,36 +209,30 @@ void UnitServer::route(TcpLink* link, quint32 type, const Wire::MessageView& mes
     if (m_context.silent())
         return;
     m_waitingLinks.removeOne(link);
+    // From here on the link belongs to the session or channel it opens.
+    link->disconnect(this);
     const int limit = m_context.options->maxSessions;
-    const bool video = IsVideoRequest(type);
-    const auto ids = [this] {
-        return newChannelId();
-    };
+    const bool video = ChannelKind::IsVideoRequest(type);
     if (video) {
         const int open = openSessionCount();
-        auto* session = new VideoSession(link, m_context, ids, this);
+        auto* session = new VideoSession(link, m_context, *this, this);
         m_sessions << session;
-        session->viewerWatching = [this](const VideoSession* data) {
-            return std::any_of(m_sessions.begin(), m_sessions.end(), [data](const VideoSession* s) {
-                return s != data && s->sendingPictures() && s->peerAddress().isEqual(data->peerAddress());
-            });
-        };
-        session->onFinished = [this](VideoSession* s) {
-            m_sessions.removeOne(s);
-            s->deleteLater();
-        };
+        connect(session, &VideoSession::finished, this, [this, session] {
+            m_sessions.removeOne(session);
+            session->deleteLater();
+        });
         if (open >= limit)
             session->turnAway(open);
         else
             session->handle(type, message);
     } else {
         const int open = openControlChannelCount();
-        auto* channel = new ControlChannel(link, m_context, *this, *m_control, ids, this);
+        auto* channel = new ControlChannel(link, m_context, *this, *m_control, this);
         m_controlChannels << channel;
-        channel->onFinished = [this](ControlChannel* c) {
-            m_controlChannels.removeOne(c);
-            c->deleteLater();
-        };
+        connect(channel, &ControlChannel::finished, this, [this, channel] {
+            m_controlChannels.removeOne(channel);
+            channel->deleteLater();
+        });
         if (open >= limit)
             channel->turnAway(open);
         else
@@ -338,6 +314,13 @@ ControlChannel* UnitServer::controlChannelFor(const VideoSession* session) const
             return channel;
     }
     return nullptr;
+}
+
+bool UnitServer::viewerWatching(const VideoSession* session) const
+{
+    return std::any_of(m_sessions.begin(), m_sessions.end(), [session](const VideoSession* s) {
+        return s != session && s->sendingPictures() && s->peerAddress().isEqual(session->peerAddress());
+    });
 }
 
 quint32 UnitServer::newChannelId() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Wire.h"
+#include "unit/SessionRegistry.h"
 #include "unit/UnitContext.h"
 
 #include <QHostAddress>
@@ -28,7 +29,7 @@ struct UnitOptions;
 
 // One simulated unit on its own address: the TCP listener (video channels and TCP control channels), the
 // UDP control socket, the discovery socket and the unit's model, users and control service.
-class UnitServer : public QObject
+class UnitServer : public QObject, public SessionRegistry
 {
     Q_OBJECT
 
@@ -54,10 +55,11 @@ public:
     PosService& pos() { return *m_pos; }
     UnitContext& context() { return m_context; }
 
-    QList<VideoSession*> sessions() const { return m_sessions; }
-    // The logged-in session with that channel id, when the request comes from the session's address.
-    VideoSession* sessionByChannel(quint32 channelId, const QHostAddress& peer) const;
-    ControlChannel* controlChannelFor(const VideoSession* session) const;
+    QList<VideoSession*> sessions() const override { return m_sessions; }
+    VideoSession* sessionByChannel(quint32 channelId, const QHostAddress& peer) const override;
+    ControlChannel* controlChannelFor(const VideoSession* session) const override;
+    quint32 newChannelId() const override;
+    bool viewerWatching(const VideoSession* session) const override;
 
     // Closes what has waited too long: connections that never said what they are for, logins and control
     // connects not made, logged-in channels that never asked for pictures. Runs every second on a timer;
@@ -78,7 +80,6 @@ private:
     // Over the limit of connections not logged in from the link's address: Server Busy, then closed.
     void turnAway(TcpLink* link, int waiting);
     void readDatagrams(QUdpSocket* socket, bool discovery);
-    quint32 newChannelId() const;
 
     UnitContext m_context;
     std::unique_ptr<UnitState> m_state;

@@ -76,7 +76,7 @@ bool UserStore::setEncodedPassword(QByteArrayView name, QByteArrayView encoded)
     user->encodedPassword = encoded.toByteArray().toLower();
     user->mustChangePassword = false;
     user->rights[PwOnceWord] = 0;
-    notify();
+    Q_EMIT changed();
     return true;
 }
 
@@ -99,7 +99,7 @@ UserStore::Result UserStore::addEncoded(QByteArrayView name, QByteArrayView enco
         u.rights[i] = rights[i] & 1u;
     u.mustChangePassword = u.rights[PwOnceWord] == 1;
     m_users << u;
-    notify();
+    Q_EMIT changed();
     return Result::Done;
 }
 
@@ -110,7 +110,7 @@ UserStore::Result UserStore::remove(QByteArrayView name)
     for (qsizetype i = 0; i < m_users.size(); ++i) {
         if (m_users[i].name.compare(name, Qt::CaseInsensitive) == 0) {
             m_users.removeAt(i);
-            notify();
+            Q_EMIT changed();
             return Result::Done;
         }
     }
@@ -125,7 +125,7 @@ UserStore::Result UserStore::setRights(QByteArrayView name, const std::array<qui
     for (size_t i = 0; i < rights.size(); ++i)
         user->rights[i] = rights[i] & 1u;
     user->mustChangePassword = user->rights[PwOnceWord] == 1;
-    notify();
+    Q_EMIT changed();
     return Result::Done;
 }
 
@@ -141,19 +141,13 @@ UserStore::Result UserStore::setPassword(QByteArrayView name, QByteArrayView enc
     user->rights[PwOnceWord] = forceChange ? 1 : 0;
     if (forceChange)
         user->rights[PwdWord] = 1;
-    notify();
+    Q_EMIT changed();
     return Result::Done;
 }
 
 void UserStore::replaceAll(const QList<User>& users)
 {
     m_users = users;
-}
-
-void UserStore::notify() const
-{
-    if (m_changed)
-        m_changed();
 }
 
 bool UserStore::IsDigestText(QByteArrayView text)

@@ -2,15 +2,21 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <array>
-#include <functional>
 
 struct UnitUser;
 
 // The unit's users. Only the encoded form of each password (EncodePassword with the unit's key) is kept;
 // login answers are checked against it, never against a password in clear.
-class UserStore
+class UserStore : public QObject
 {
+    Q_OBJECT
+
+Q_SIGNALS:
+    // After every change, to keep the state file current.
+    void changed();
+
 public:
     struct User
     {
@@ -50,17 +56,12 @@ public:
     static bool IsBuiltIn(QByteArrayView name);
     // Replaces every user (a state file read back at start).
     void replaceAll(const QList<User>& users);
-    // Called after every change, to keep the state file current.
-    void setChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
-
     static bool IsDigestText(QByteArrayView text);
 
 private:
     User* findMutable(QByteArrayView name);
-    void notify() const;
 
     QByteArray m_key;
     quint32 m_version = 0;
     QList<User> m_users;
-    std::function<void()> m_changed;
 };

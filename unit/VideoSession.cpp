@@ -12,6 +12,7 @@
 #include "unit/LoginThrottle.h"
 #include "unit/PictureSource.h"
 #include "unit/PosTill.h"
+#include "unit/SessionRegistry.h"
 #include "unit/TcpLink.h"
 #include "unit/TelemetryCameras.h"
 #include "unit/UnitContext.h"
@@ -41,17 +42,13 @@ void Log(int level, const UnitContext& unit, const QString& text)
 
 } // namespace
 
-VideoSession::VideoSession(TcpLink* link, UnitContext& unit, std::function<quint32()> channelIds, QObject* parent)
-    : QObject(parent), m_link(link), m_unit(unit), m_channelIds(std::move(channelIds))
+VideoSession::VideoSession(TcpLink* link, UnitContext& unit, SessionRegistry& sessions, QObject* parent)
+    : QObject(parent), m_link(link), m_unit(unit), m_sessions(sessions)
 {
     m_link->setParent(this);
     m_link->setChannelName(QStringLiteral("video"));
-    m_link->onMessage = [this](quint32 type, const Wire::MessageView& message) {
-        handle(type, message);
-    };
-    m_link->onClosed = [this] {
-        finish();
-    };
+    connect(m_link, &TcpLink::messageReceived, this, &VideoSession::handle);
+    connect(m_link, &TcpLink::closed, this, &VideoSession::finish);
 
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, &VideoSession::tick);
@@ -251,7 +248,7 @@ void VideoSession::accept(const UserStore::User* user)
     } else {
         m_rights.fill(1);
     }
-    m_channelId = m_channelIds();
+    m_channelId = m_sessions.newChannelId();
     m_stage = Stage::LoggedIn;
     m_loggedInMs = m_unit.state->clock().elapsedMs();
 
@@ -398,18 +395,7 @@ void VideoSession::handleDataRequest(const Wire::MessageView& message)
             .arg(request.end.seconds)
             .arg(m_link->peerText()));
     if (!m_data) {
-        m_data = new DataStream(*m_link, m_unit, m_channelId, this);
-        m_data->accelerated = [this] {
-            switch (m_unit.options->exportPace) {
-            case ExportPace::Recording:
-                return false;
-            case ExportPace::Fast:
-                return true;
-            case ExportPace::Auto:
-                break;
-            }
-            return !(viewerWatching && viewerWatching(this));
-        };
+        m_data = new DataStream(*m_link, m_unit, m_channelId, *this, this);
     }
     m_data->start(cameras, fromMs, toMs);
 }
@@ -734,6 +720,18 @@ void VideoSession::finish()
     m_nudgeTimer.stop();
     m_holdTimer.stop();
     m_stage = Stage::Closed;
-    if (onFinished)
-        onFinished(this);
+    Q_EMIT finished();
+}
+
+bool VideoSession::mayTakeWholeConnection() const
+{
+    switch (m_unit.options->exportPace) {
+    case ExportPace::Recording:
+        return false;
+    case ExportPace::Fast:
+        return true;
+    case ExportPace::Auto:
+        break;
+    }
+    return !m_sessions.viewerWatching(this);
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/Wire.h"
 #include "unit/AudioTrack.h"
+#include "unit/DataStream.h"
 #include "unit/RecordingClock.h"
 #include "unit/UserStore.h"
 
@@ -9,10 +10,9 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
-#include <functional>
 #include <optional>
 
-class DataStream;
+class SessionRegistry;
 class TcpLink;
 struct UnitContext;
 
@@ -20,9 +20,13 @@ struct UnitContext;
 // password change), the connect reply, then live or recorded pictures for the cameras asked for, in
 // turn, at the unit's picture rate, with keep-alive and camera-fail nudges. Image control requests from
 // the control transport change the running stream.
-class VideoSession : public QObject
+class VideoSession : public QObject, private ExportPacing
 {
     Q_OBJECT
+
+Q_SIGNALS:
+    // Raised once when the connection is gone; the server then deletes the session later.
+    void finished();
 
 public:
     enum class Stage
@@ -35,13 +39,10 @@ public:
         Closed
     };
 
-    // channelIds hands out a fresh, unused channel id. A connect in the data mode makes the channel a data
-    // channel: the same login, then one export per DataRequest.
-    VideoSession(TcpLink* link, UnitContext& unit, std::function<quint32()> channelIds, QObject* parent = nullptr);
+    // The registry hands out channel ids and tells whether the viewer watches on another channel. A connect
+    // in the data mode makes the channel a data channel: the same login, then one export per DataRequest.
+    VideoSession(TcpLink* link, UnitContext& unit, SessionRegistry& sessions, QObject* parent = nullptr);
     ~VideoSession() override;
-
-    // Raised once when the connection is gone; the server then deletes the session later.
-    std::function<void(VideoSession*)> onFinished;
 
     // The first message of the connection, already read by the server.
     void handle(quint32 type, const Wire::MessageView& message);
@@ -58,9 +59,6 @@ public:
     quint32 cameraMask() const { return m_cameras; }
     RecordingClock& clock() { return m_clock; }
 
-    // Whether another channel of the same viewer shows pictures now; a data channel's export then keeps to
-    // the recording's pace, else it takes the whole connection. Set by the server.
-    std::function<bool(const VideoSession*)> viewerWatching;
     bool isDataChannel() const;
     // Pictures are flowing to the viewer (live, or recorded and not paused).
     bool sendingPictures() const;
@@ -89,6 +87,9 @@ public:
     qint64 queuedBytes() const;
 
 private:
+    // A data channel's export keeps to the recording's pace while another channel of the same viewer shows
+    // pictures, else it takes the whole connection (--export-pace decides when not automatic).
+    bool mayTakeWholeConnection() const override;
     void handleConnect(const Wire::MessageView& message);
     // The digest answer of a challenged connect: a login, a must-change, or a refusal counted against
     // guessing.
@@ -121,7 +122,7 @@ private:
 
     TcpLink* m_link = nullptr;
     UnitContext& m_unit;
-    std::function<quint32()> m_channelIds;
+    SessionRegistry& m_sessions;
     Stage m_stage = Stage::AwaitingConnect;
     quint32 m_channelId = 0;
     quint16 m_udpPort = 0;

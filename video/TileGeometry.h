@@ -1,5 +1,7 @@
 #pragma once
 
+#include "video/PixelAspect.h"
+
 #include <QRect>
 #include <vector>
 
@@ -12,8 +14,8 @@ inline constexpr int FrameWidth = 720;
 inline constexpr int ToolbarHeight = 24;
 inline constexpr int BarHeight = 17;
 inline constexpr int ModeCount = 8;
-inline constexpr double PalPixelAspect = 59.0 / 54.0;
-inline constexpr double NtscPixelAspect = 10.0 / 11.0;
+inline constexpr double PalPixelAspect = PixelAspect::Pal;
+inline constexpr double NtscPixelAspect = PixelAspect::Ntsc;
 
 struct VideoArea
 {

@@ -2,72 +2,60 @@
 
 #include <QSettings>
 
-namespace {
-
-QString Key(const char* name)
+std::optional<int> ViewerPreferences::read(const Settings::Setting& setting) const
 {
-    return QStringLiteral("Viewer/") + QLatin1String(name);
+    return Settings::ReadNumber(*m_paths.openRecentStore(), setting);
 }
 
-} // namespace
-
-std::optional<int> ViewerPreferences::read(const char* key, int lowest, int highest) const
+void ViewerPreferences::write(const Settings::Setting& setting, const QVariant& value) const
 {
-    const auto store = m_paths.openRecentStore();
-    bool ok = false;
-    const int value = store->value(Key(key)).toInt(&ok);
-    if (!ok || value < lowest || value > highest)
-        return std::nullopt;
-    return value;
+    m_paths.openRecentStore()->setValue(setting.path(), value);
 }
 
-void ViewerPreferences::write(const char* key, const QVariant& value) const
+void ViewerPreferences::writeNumber(const Settings::Setting& setting, int value) const
 {
-    const auto store = m_paths.openRecentStore();
-    store->setValue(Key(key), value);
+    if (value >= setting.lowest && value <= setting.highest)
+        write(setting, value);
 }
 
 std::optional<int> ViewerPreferences::layout() const
 {
-    return read("Layout", 0, 7);
+    return read(Settings::Layout);
 }
 
 std::optional<int> ViewerPreferences::resolution() const
 {
-    return read("Resolution", 0, 3);
+    return read(Settings::Resolution);
 }
 
 std::optional<int> ViewerPreferences::replaySpeed() const
 {
-    return read("ReplaySpeed", 6, 11);
+    return read(Settings::ReplaySpeed);
 }
 
 QByteArray ViewerPreferences::windowGeometry() const
 {
     const auto store = m_paths.openRecentStore();
-    return QByteArray::fromBase64(store->value(Key("WindowGeometry")).toByteArray());
+    return QByteArray::fromBase64(Settings::ReadText(*store, Settings::WindowGeometry).toLatin1());
 }
 
 void ViewerPreferences::setLayout(int mode) const
 {
-    if (mode >= 0 && mode <= 7)
-        write("Layout", mode);
+    writeNumber(Settings::Layout, mode);
 }
 
 void ViewerPreferences::setResolution(int choice) const
 {
-    if (choice >= 0 && choice <= 3)
-        write("Resolution", choice);
+    writeNumber(Settings::Resolution, choice);
 }
 
 void ViewerPreferences::setReplaySpeed(int position) const
 {
-    if (position >= 6 && position <= 11)
-        write("ReplaySpeed", position);
+    writeNumber(Settings::ReplaySpeed, position);
 }
 
 void ViewerPreferences::setWindowGeometry(const QByteArray& geometry) const
 {
     // As text: the store is a plain INI file that people read.
-    write("WindowGeometry", QString::fromLatin1(geometry.toBase64()));
+    write(Settings::WindowGeometry, QString::fromLatin1(geometry.toBase64()));
 }

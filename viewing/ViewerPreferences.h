@@ -1,14 +1,15 @@
 #pragma once
 
 #include "platform/ConfigPaths.h"
+#include "settings/SettingsTable.h"
 
 #include <QByteArray>
 #include <optional>
 
 // What the viewer remembers between runs besides the recent addresses: the layout, the resolution choice
 // (Lo, Med, Hi or Auto), the replay speed and the window's place and size. Kept in the recent-address store
-// (the same INI store the last address lives in), under a group of its own; a value never written, or one out
-// of its range, reads as nothing, and the viewer then starts as it always has.
+// (the same INI store the last address lives in), under a group of its own (rows of Settings); a value never
+// written, or one out of its range, reads as nothing, and the viewer then starts as it always has.
 class ViewerPreferences
 {
 public:
@@ -24,8 +25,10 @@ public:
     void setWindowGeometry(const QByteArray& geometry) const;
 
 private:
-    std::optional<int> read(const char* key, int lowest, int highest) const;
-    void write(const char* key, const QVariant& value) const;
+    std::optional<int> read(const Settings::Setting& setting) const;
+    void write(const Settings::Setting& setting, const QVariant& value) const;
+    // Values out of the row's range are not written.
+    void writeNumber(const Settings::Setting& setting, int value) const;
 
     const ConfigPaths& m_paths;
 };

@@ -2,8 +2,8 @@
 
 #include "WindowParts.h"
 #include "diagnostics/DebugLog.h"
-#include "diagnostics/TestPanel.h"
-#include "diagnostics/TfrmDebug.h"
+#include "diagnostics/ui/TestPanel.h"
+#include "diagnostics/ui/TfrmDebug.h"
 #include "dialogs/TfrmInfo.h"
 #include "layouts/ui/CameraSelection.h"
 #include "platform/InstanceRegistry.h"

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -199,6 +200,8 @@ TEST(CommandLinePassword, ThePasswordIsWipedFromTheArgumentMemory)
     }
 }
 
+// The password file wins, then a non-empty VIDORA_PASSWORD, then the line's own password. An empty
+// VIDORA_PASSWORD counts as not given, as in vidora-export: the line's password stays.
 TEST(CommandLinePassword, FileBeforeEnvironmentBeforeTheLine)
 {
     QTemporaryDir dir;
@@ -208,18 +211,34 @@ TEST(CommandLinePassword, FileBeforeEnvironmentBeforeTheLine)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("from-file\r\n");
     file.close();
+    const QByteArray pathBytes = path.toUtf8();
 
-    qputenv("VIDORA_PASSWORD", "from-environment");
-    Argv fromEnvironment(Line({"LIVE", "127.0.0.2", "1", "2", "admin", "from-line"}));
-    EXPECT_EQ(CommandLine::FromProcessArguments(fromEnvironment.argc(), fromEnvironment.argv()).request().password,
-              QStringLiteral("from-environment"));
-    Argv fromFile(Line({"LIVE", "127.0.0.2", "1", "2", "admin", "--password-file", path.toUtf8().constData()}));
-    EXPECT_EQ(CommandLine::FromProcessArguments(fromFile.argc(), fromFile.argv()).request().password,
-              QStringLiteral("from-file"));
+    const struct
+    {
+        const char* name;
+        std::optional<QByteArray> environment; // nothing: unset
+        QStringList arguments;
+        const char* expected;
+    } cases[] = {
+        {"environment over the line", "from-environment", Line({"LIVE", "127.0.0.2", "1", "2", "admin", "from-line"}),
+         "from-environment"},
+        {"file over the environment", "from-environment",
+         Line({"LIVE", "127.0.0.2", "1", "2", "admin", "--password-file", pathBytes.constData()}), "from-file"},
+        {"unset environment", std::nullopt, Line({"LIVE", "127.0.0.2", "1", "2", "admin", "from-line"}), "from-line"},
+        {"set but empty environment", QByteArray(""), Line({"LIVE", "127.0.0.2", "1", "2", "admin", "from-line"}),
+         "from-line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.environment)
+            qputenv("VIDORA_PASSWORD", *c.environment);
+        else
+            qunsetenv("VIDORA_PASSWORD");
+        Argv argv(c.arguments);
+        EXPECT_EQ(CommandLine::FromProcessArguments(argv.argc(), argv.argv()).request().password,
+                  QString::fromLatin1(c.expected));
+    }
     qunsetenv("VIDORA_PASSWORD");
-    Argv fromLine(Line({"LIVE", "127.0.0.2", "1", "2", "admin", "from-line"}));
-    EXPECT_EQ(CommandLine::FromProcessArguments(fromLine.argc(), fromLine.argv()).request().password,
-              QStringLiteral("from-line"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The test panel on its own: what each control logs, changes or asks of the window, and the OEM number
 // in the store.
-#include "diagnostics/TestPanel.h"
+#include "diagnostics/ui/TestPanel.h"
 
 #include "diagnostics/OemVersion.h"
 #include "tests/support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/TfrmDebug.h"
+#include "diagnostics/ui/TfrmDebug.h"
 
 #include "diagnostics/DebugLog.h"
 #include "tests/support/LogCapture.h"

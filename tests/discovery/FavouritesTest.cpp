@@ -1,5 +1,7 @@
 #include "discovery/Favourites.h"
 
+#include "settings/SettingsFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -195,11 +197,11 @@ TEST_F(FavouritesTest, DisplayTextsAreNamesOrAddresses)
 TEST_F(FavouritesTest, InformationEntryCreatesTheFileOnceAndKeepsFavourites)
 {
     Favourites favourites(path());
-    ASSERT_TRUE(favourites.writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
+    ASSERT_TRUE(SettingsFile(path()).writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
     ASSERT_TRUE(QFileInfo::exists(path()));
     ASSERT_TRUE(favourites.store(QStringLiteral("127.0.0.2"), QStringLiteral("Front")));
     const QByteArray once = readFile();
-    ASSERT_TRUE(favourites.writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
+    ASSERT_TRUE(SettingsFile(path()).writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
     EXPECT_EQ(readFile(), once);
     EXPECT_TRUE(once.contains("[Information]\nProgram=Vidora\nVersion=0.1.0\n"));
     ASSERT_TRUE(favourites.load());
@@ -215,7 +217,7 @@ TEST_F(FavouritesTest, ReadOnlyFileIsReadButNeverWritten)
     EXPECT_TRUE(favourites.isReadOnly());
     ASSERT_TRUE(favourites.load());
     EXPECT_EQ(favourites.lines(), QStringList{QStringLiteral("127.0.0.2=Front")});
-    EXPECT_FALSE(favourites.writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
+    EXPECT_FALSE(SettingsFile(path()).writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
     EXPECT_FALSE(favourites.store(QStringLiteral("127.0.0.3"), QStringLiteral("Back")));
     EXPECT_FALSE(favourites.replace(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.4"), QStringLiteral("X")));
     EXPECT_FALSE(favourites.remove(QStringLiteral("127.0.0.2")));
@@ -232,7 +234,7 @@ TEST_F(FavouritesTest, FileThatCannotBeReadIsNeverOverwritten)
     EXPECT_FALSE(favourites.load());
     EXPECT_TRUE(favourites.entries().isEmpty());
     EXPECT_FALSE(favourites.store(QStringLiteral("127.0.0.3"), QStringLiteral("Back")));
-    EXPECT_FALSE(favourites.writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
+    EXPECT_FALSE(SettingsFile(path()).writeInformationEntry(QStringLiteral("Vidora"), QStringLiteral("0.1.0")));
     EXPECT_EQ(readFile(), huge);
 }
 

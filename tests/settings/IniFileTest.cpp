@@ -1,4 +1,4 @@
-#include "discovery/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

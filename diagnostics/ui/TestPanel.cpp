@@ -1,4 +1,4 @@
-#include "diagnostics/TestPanel.h"
+#include "diagnostics/ui/TestPanel.h"
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/OemVersion.h"

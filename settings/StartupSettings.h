@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/ConfigPaths.h"
+#include "settings/SettingsTable.h"
 
 #include <QString>
 #include <array>
 #include <utility>
 
-// What start-up reads from and writes to the configuration folder: the recent-address store's keys, the
-// informational entry of the settings file and the login dialog's optional test accounts.
+// What start-up reads from and writes to the settings file: its informational entry, the login dialog's
+// optional test accounts, the language and the network administration program.
 class StartupSettings
 {
 public:
@@ -16,8 +17,6 @@ public:
 
     explicit StartupSettings(const ConfigPaths& paths);
 
-    // EnsureRegistryKeysArePresent on the recent-address store; false when it cannot be prepared.
-    bool prepareRecentStore() const;
     // Writes the informational entry (creating the settings file) unless the file exists and is read-only.
     bool writeInformationEntry(const QString& programTitle, const QString& version) const;
     std::array<Account, 2> loginTestAccounts() const;
@@ -27,6 +26,11 @@ public:
     // Edits only its own line of the settings file; false when the file is read-only or cannot be written.
     bool storeLanguage(const QString& code) const;
 
+    // The separate network administration program ([Admin] NetworkProgram); empty when none is named.
+    QString adminNetworkProgram() const;
+
 private:
+    QString text(const Settings::Setting& setting) const;
+
     const ConfigPaths& m_paths;
 };

@@ -1,0 +1,48 @@
+# The headless set, in build order: libraries and programs that build without Qt Widgets in every
+# configuration. The root CMakeLists.txt adds these folders and the no_widget_includes check
+# (cmake/CheckNoWidgets.cmake) walks them, so a new widget-free folder is named here once.
+set(VIDORA_HEADLESS_FOLDERS
+    diagnostics
+    protocol
+    platform
+    settings
+    video
+    audio
+    recording
+    discovery
+    unit
+    session
+    admin
+    search
+    telemetry
+    export
+    viewing
+    i18n
+    layouts)
+
+# Where a headless folder keeps its widgets: built only with the GUI, skipped by the check.
+set(VIDORA_WIDGET_SUBFOLDERS
+    diagnostics/ui
+    recording/ui
+    discovery/ui
+    admin/ui
+    search/ui
+    telemetry/ui
+    export/widgets
+    viewing/ui
+    i18n/ui
+    layouts/ui)
+
+# Widget files that still sit beside the rules of their folder instead of in its widget subfolder: the
+# client display and its tile painting, built only with the GUI.
+set(VIDORA_WIDGET_FILES
+    video/TClientDisplay.cpp
+    video/TClientDisplay.h
+    video/TileCameras.cpp
+    video/TileCameras.h
+    video/TileGeometry.cpp
+    video/TileGeometry.h
+    video/TilePicture.cpp
+    video/TilePicture.h
+    video/ToolbarGlyphs.cpp
+    video/ToolbarGlyphs.h)
