@@ -6,7 +6,6 @@
 #include "platform/SecretMemory.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/ImageRecord.h"
-#include "protocol/LoginDigest.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/SilenceLimit.h"
@@ -428,12 +427,7 @@ void ExportWorkflow::EncryptAndSendDataAuthentificationMessage(const QByteArray&
                                                                const QByteArray& challenge, quint32 digestParameter)
 {
     Log(Diagnostics::FunctionTrace, "EncryptAndSendDataAuthentificationMessage()");
-    QByteArray response;
-    if (password.isEmpty() && !m_login.encodedPassword.isEmpty())
-        response = LoginDigest::MakeDigestResponseFromEncoded(m_login.encodedPassword, digestParameter, challenge);
-    else
-        response = LoginDigest::MakeDigestResponse(userName, password, digestParameter, challenge, m_loginVersion);
-    m_client.AccessConnection(userName, response);
+    m_client.AnswerChallenge(userName, password, m_login.encodedPassword, digestParameter, challenge, m_loginVersion);
 }
 
 // ---- Data -----------------------------------------------------------------------------------------
