@@ -61,7 +61,7 @@ ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject
         }
     };
     m_client.OnTCPFileNudge = [this](TTCPFileClient&, const QString&, const Wire::MessageView&) {
-        m_dataIdleSeconds = 0;
+        m_dataWatchdog.reset();
     };
     m_client.OnTCPFileData = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
         MyTCPFileDataHandler(m);
@@ -327,7 +327,7 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
     setDataLoginState(LoggedIn);
     m_dataConnected = true;
     Log(Diagnostics::General, "Data connected = TRUE");
-    m_dataIdleSeconds = 0;
+    m_dataWatchdog.reset();
     Log(Diagnostics::General, "Ready for data");
     m_packetCount = 0;
     m_fileByteCount = 0;
@@ -435,7 +435,7 @@ void ExportWorkflow::EncryptAndSendDataAuthentificationMessage(const QByteArray&
 void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
 {
     Log(Diagnostics::FunctionTrace, "MyTCPFileDataHandler()");
-    m_dataIdleSeconds = 0;
+    m_dataWatchdog.reset();
     if (!m_archive.isOpen())
         return;
     const QByteArrayView payload = message.bytes().sliced(qMin<qsizetype>(Wire::HeaderSize, message.size()));
@@ -521,7 +521,7 @@ void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
     m_clearProgress = true;
     const bool wasOpen = m_archive.isOpen();
     DataDisconnect();
-    m_dataIdleSeconds = 0;
+    m_dataWatchdog.reset();
     if (status != Messages::DataEndStatus::Complete || !wasOpen) {
         discardArchive("MyTCPFileNoDataHandler : Data File open - closing...");
         if (status == Messages::DataEndStatus::Aborted)
@@ -625,21 +625,16 @@ void ExportWorkflow::FiveSecondTimerTimer()
     }
     if (!m_dataConnected)
         return;
-    const QString line = QStringLiteral("DataMaxMsgTimeout = %1/%2").arg(m_dataIdleSeconds).arg(m_dataMaxMsgTimeout);
-    if (m_dataIdleSeconds > int(m_dataMaxMsgTimeout)) {
-        Log(Diagnostics::Messages, line);
+    if (m_dataWatchdog.tick(m_dataMaxMsgTimeout)) {
         Log(Diagnostics::Messages,
             QStringLiteral("Data connection timed out : %1 packets written to file").arg(m_packetCount));
         DataDisconnect();
         // A silent unit never said the export was complete.
         endFailed(Ending::TimedOut,
                   tr("Timed out: the unit sent nothing for %1 s after %2 pictures, before the end of the export")
-                      .arg(m_dataIdleSeconds)
+                      .arg(m_dataWatchdog.seconds())
                       .arg(m_packetCount));
-        return;
     }
-    Log(m_dataIdleSeconds < TickSeconds ? Diagnostics::Timer : Diagnostics::BoundsCheck, line);
-    m_dataIdleSeconds += TickSeconds;
 }
 
 // ---- Progress -------------------------------------------------------------------------------------

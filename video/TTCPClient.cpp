@@ -160,11 +160,13 @@ void TTCPClient::raiseChannelReply(const MessageEvent& slot, const char* event, 
 void TTCPClient::handleImage(const Wire::MessageView& message)
 {
     const QByteArrayView body = message.bytes().sliced(std::min(BodyOffset, message.size()));
+    // Read once here; the display thread gets where the blocks are along with the bytes.
+    const ImageRecordReader::ParsedRecord parsed = ImageRecordReader::Parse(body);
     m_stats.received.fetch_add(1, std::memory_order_relaxed);
     if (body.size() > 0)
-        Q_EMIT pictureReceived(ImageRecordReader::ReadFixedFields(body).cameraByte, body.size());
+        Q_EMIT pictureReceived(parsed.fixed.cameraByte, body.size());
     m_displayThread->servePendingCall();
-    if (m_displayThread->handOver(body))
+    if (m_displayThread->handOver(body, parsed))
         m_stats.handedOver.fetch_add(1, std::memory_order_relaxed);
     else
         m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
@@ -174,10 +176,11 @@ void TTCPClient::handleImage(const Wire::MessageView& message)
     else
         notDefined("OnTCPImageDisplayNudge");
 
-    ImageRecordReader::ForEachInfoBlock(body, [this](const ImageRecordReader::InfoBlock& block) {
+    for (const qsizetype position : parsed.infoPositions) {
+        const ImageRecordReader::InfoBlock block = ImageRecordReader::InfoBlockAt(body, position);
         if (OnTCPReportImageData)
             OnTCPReportImageData(*this, block.cameraByte, block.time.toU64());
         else
             notDefined("OnTCPReportImageData");
-    });
+    }
 }
