@@ -700,15 +700,9 @@ void TfrmController::wirePosSearch()
 
     // The picture stream's text goes to the upper pane; the armed keyword pauses the replay.
     TDisplayThread& thread = m_session->videoClient().displayThread();
-    thread.OnPosTextClear = [window = m_frmPOS] {
-        window->ClearText();
-    };
-    thread.OnPosText = [window = m_frmPOS](const QStringList& lines) {
-        window->ShowText(lines);
-    };
-    thread.OnPauseOnKeyword = [&search](UnitClock::UnitTime pictureTime) {
-        search.PauseOnKeyword(pictureTime);
-    };
+    connect(&thread, &TDisplayThread::posTextCleared, m_frmPOS, &TfrmPOS::ClearText);
+    connect(&thread, &TDisplayThread::posText, m_frmPOS, &TfrmPOS::ShowText);
+    connect(&thread, &TDisplayThread::pausedOnKeyword, &search, &PosSearch::PauseOnKeyword);
     connect(&search, &PosSearch::keywordArmed, this, [&thread](const QString& keyword) {
         if (keyword.isEmpty())
             thread.posKeyword().disarm();

@@ -4,7 +4,7 @@
 // single picture sits in the cache.
 #include "bench/ReferenceDecoder.h"
 #include "video/JpegDecoder.h"
-#include "video/JpegEncoder.h"
+#include "video/JpegImage.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -285,33 +285,34 @@ int main(int argc, char* argv[])
     std::vector<double> latenciesMs; // send to paint, of the pictures shown while measuring
     latenciesMs.reserve(size_t(std::max(1, seconds)) * 4000);
     double paintSeconds = 0.0; // GUI thread CPU spent in the tiles' paint
-    client.displayThread().OnShowPicture = [&](const DecodedPicture& picture) {
-        if (picture.image.isNull())
-            return;
-        bool painted = false;
-        for (size_t i = 0; i < picture.tiles.size(); ++i) {
-            if (!picture.tiles[i])
-                continue;
-            if (paint) {
-                const double paintStart = ThreadCpuSeconds();
-                {
-                    QPainter painter(&tiles[i]);
-                    TilePicture::PaintPicture(painter, QRect(QPoint(0, 0), tileSize), picture.image, scratch[i]);
+    QObject::connect(
+        &client.displayThread(), &TDisplayThread::showPicture, &client, [&](const DecodedPicture& picture) {
+            if (picture.image.isNull())
+                return;
+            bool painted = false;
+            for (size_t i = 0; i < picture.tiles.size(); ++i) {
+                if (!picture.tiles[i])
+                    continue;
+                if (paint) {
+                    const double paintStart = ThreadCpuSeconds();
+                    {
+                        QPainter painter(&tiles[i]);
+                        TilePicture::PaintPicture(painter, QRect(QPoint(0, 0), tileSize), picture.image, scratch[i]);
+                    }
+                    paintSeconds += ThreadCpuSeconds() - paintStart;
                 }
-                paintSeconds += ThreadCpuSeconds() - paintStart;
+                painted = true;
             }
-            painted = true;
-        }
-        if (!painted)
-            return;
-        stats.painted.fetch_add(1, std::memory_order_relaxed);
-        if (measuring) {
-            if (const auto sent = ImageRecord::ReadSendStamp(picture.jpeg))
-                latenciesMs.push_back((MonotonicNanoseconds() - double(*sent)) / 1e6);
-        }
-        if (sampling && sample.size() < 400)
-            sample.push_back(picture.jpeg);
-    };
+            if (!painted)
+                return;
+            stats.painted.fetch_add(1, std::memory_order_relaxed);
+            if (measuring) {
+                if (const auto sent = ImageRecord::ReadSendStamp(picture.jpeg))
+                    latenciesMs.push_back((MonotonicNanoseconds() - double(*sent)) / 1e6);
+            }
+            if (sampling && sample.size() < 400)
+                sample.push_back(picture.jpeg);
+        });
     client.OnTCPConnectReject = [](TTCPClient& sender, const QString&, const Wire::MessageView& message) {
         const Messages::ConnectReject reject = Messages::ReadConnectReject(message);
         sender.AccessConnection("bench", LoginDigest::MakeDigestResponse("bench", "bench", reject.digestParameter,

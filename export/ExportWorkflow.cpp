@@ -6,7 +6,6 @@
 #include "platform/SecretMemory.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/ImageRecord.h"
-#include "protocol/LoginDigest.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/SilenceLimit.h"
@@ -62,7 +61,7 @@ ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject
         }
     };
     m_client.OnTCPFileNudge = [this](TTCPFileClient&, const QString&, const Wire::MessageView&) {
-        m_dataIdleSeconds = 0;
+        m_dataWatchdog.reset();
     };
     m_client.OnTCPFileData = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
         MyTCPFileDataHandler(m);
@@ -328,7 +327,7 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
     setDataLoginState(LoggedIn);
     m_dataConnected = true;
     Log(Diagnostics::General, "Data connected = TRUE");
-    m_dataIdleSeconds = 0;
+    m_dataWatchdog.reset();
     Log(Diagnostics::General, "Ready for data");
     m_packetCount = 0;
     m_fileByteCount = 0;
@@ -428,12 +427,7 @@ void ExportWorkflow::EncryptAndSendDataAuthentificationMessage(const QByteArray&
                                                                const QByteArray& challenge, quint32 digestParameter)
 {
     Log(Diagnostics::FunctionTrace, "EncryptAndSendDataAuthentificationMessage()");
-    QByteArray response;
-    if (password.isEmpty() && !m_login.encodedPassword.isEmpty())
-        response = LoginDigest::MakeDigestResponseFromEncoded(m_login.encodedPassword, digestParameter, challenge);
-    else
-        response = LoginDigest::MakeDigestResponse(userName, password, digestParameter, challenge, m_loginVersion);
-    m_client.AccessConnection(userName, response);
+    m_client.AnswerChallenge(userName, password, m_login.encodedPassword, digestParameter, challenge, m_loginVersion);
 }
 
 // ---- Data -----------------------------------------------------------------------------------------
@@ -441,7 +435,7 @@ void ExportWorkflow::EncryptAndSendDataAuthentificationMessage(const QByteArray&
 void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
 {
     Log(Diagnostics::FunctionTrace, "MyTCPFileDataHandler()");
-    m_dataIdleSeconds = 0;
+    m_dataWatchdog.reset();
     if (!m_archive.isOpen())
         return;
     const QByteArrayView payload = message.bytes().sliced(qMin<qsizetype>(Wire::HeaderSize, message.size()));
@@ -527,7 +521,7 @@ void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
     m_clearProgress = true;
     const bool wasOpen = m_archive.isOpen();
     DataDisconnect();
-    m_dataIdleSeconds = 0;
+    m_dataWatchdog.reset();
     if (status != Messages::DataEndStatus::Complete || !wasOpen) {
         discardArchive("MyTCPFileNoDataHandler : Data File open - closing...");
         if (status == Messages::DataEndStatus::Aborted)
@@ -631,21 +625,16 @@ void ExportWorkflow::FiveSecondTimerTimer()
     }
     if (!m_dataConnected)
         return;
-    const QString line = QStringLiteral("DataMaxMsgTimeout = %1/%2").arg(m_dataIdleSeconds).arg(m_dataMaxMsgTimeout);
-    if (m_dataIdleSeconds > int(m_dataMaxMsgTimeout)) {
-        Log(Diagnostics::Messages, line);
+    if (m_dataWatchdog.tick(m_dataMaxMsgTimeout)) {
         Log(Diagnostics::Messages,
             QStringLiteral("Data connection timed out : %1 packets written to file").arg(m_packetCount));
         DataDisconnect();
         // A silent unit never said the export was complete.
         endFailed(Ending::TimedOut,
                   tr("Timed out: the unit sent nothing for %1 s after %2 pictures, before the end of the export")
-                      .arg(m_dataIdleSeconds)
+                      .arg(m_dataWatchdog.seconds())
                       .arg(m_packetCount));
-        return;
     }
-    Log(m_dataIdleSeconds < TickSeconds ? Diagnostics::Timer : Diagnostics::BoundsCheck, line);
-    m_dataIdleSeconds += TickSeconds;
 }
 
 // ---- Progress -------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "export/ArchiveFiles.h"
 #include "export/ExportPayloadCheck.h"
+#include "protocol/SilenceWatchdog.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
 
@@ -166,11 +167,11 @@ public:
     bool ExportInProgress() const { return m_exportInProgress; }
     bool dataConnected() const { return m_dataConnected; }
     int dataLoginState() const { return m_dataLoginState; }
-    int dataIdleSeconds() const { return m_dataIdleSeconds; }
+    int dataIdleSeconds() const { return int(m_dataWatchdog.seconds()); }
     quint32 dataMaxMsgTimeout() const { return m_dataMaxMsgTimeout; }
     // While an export runs: has the data channel been silent for longer than the unit allows?
     // Only a logged-in channel can fall silent: before the unit's answer there is no limit to compare with.
-    bool dataChannelSilent() const { return m_dataConnected && m_dataIdleSeconds >= int(m_dataMaxMsgTimeout); }
+    bool dataChannelSilent() const { return m_dataConnected && m_dataWatchdog.seconds() >= m_dataMaxMsgTimeout; }
     QString progressText() const { return m_progressText; }
     ExportProgress progress() const { return m_progress; }
     ArchiveFile& archive() { return m_archive; }
@@ -212,7 +213,7 @@ private:
     bool m_dataConnected = false;
     quint32 m_dataChannelId = 0;
     quint32 m_dataMaxMsgTimeout = 0;
-    int m_dataIdleSeconds = 0;
+    SilenceWatchdog m_dataWatchdog{QStringLiteral("DataMaxMsgTimeout = ")};
     bool m_clearProgress = false;
     int m_splitSequence = 0;
     quint64 m_fileByteCount = 0;

@@ -1,54 +1,32 @@
 #pragma once
 
+#include "protocol/ChannelClient.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/SocketErrorKind.h"
-#include "protocol/StreamReassembler.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTcpSocket>
 #include <functional>
-#include <memory>
 
-namespace Diagnostics {
-class DebugLog;
-}
-
-// The data channel's control record.
-struct TCPFILE_CONTROL
+// The data channel's control record. The channel id is sent in the DataRequest.
+struct TCPFILE_CONTROL : ChannelControl
 {
-    enum SocketState : int
-    {
-        Idle = 0,
-        Connecting = 1,
-        Connected = 2,
-    };
+    TCPFILE_CONTROL() { mode = ConnectModes::Data; }
 
-    Diagnostics::DebugLog* log = nullptr; // debug lines are dropped while there is none
-    QObject* owner = nullptr;
-    int socketState = Idle;
-    QString address = QStringLiteral("0.0.0.0");
-    quint16 port = 0;
-    quint32 udpPort = 0;
-    quint32 channelId = 0; // of the last reject, reply or feature reply; sent in the DataRequest
-    quint32 mode = ConnectModes::Data;
     UnitClock::UnitTime requestStart;
     UnitClock::UnitTime requestEnd;
     quint32 cameraMask = 0;
-    QByteArray userName;
     QByteArray password; // kept for the export workflow; never sent by the client
 };
 
-// The data channel client: a second TCP connection to the unit over which recorded footage is downloaded.
-// It logs in like the video channel, sends one DataRequest, and reports every message and socket event
-// through its event slots; it decides nothing about the export. Runs on the GUI thread (or the one thread
-// of vidora-export).
-class TTCPFileClient : public QObject
+// The data channel client: the shared channel client configured for the second TCP connection to the
+// unit, over which recorded footage is downloaded. It sends one DataRequest and reports every message and
+// socket event through its event slots; it decides nothing about the export. Runs on the GUI thread (or
+// the one thread of vidora-export).
+class TTCPFileClient : public ChannelClient
 {
     Q_OBJECT
 
@@ -76,37 +54,21 @@ public:
     TCPFILE_CONTROL& control() { return m_control; }
     const TCPFILE_CONTROL& control() const { return m_control; }
 
-    bool OpenConnection();
-    bool CloseSocket();
-    void NegotiateConnection();
-    void NegotiateFreshConnection();
-    void AccessConnection(const QByteArray& userName, const QByteArray& response);
     void RequestData();
 
     // 1 while the next connection would be a fresh one; the export workflow clears it before every connect.
     quint32 FreshConnection = 1;
 
-    QTcpSocket* socket() const { return m_socket; }
+protected:
+    quint32 freshConnection() const override { return FreshConnection; }
+    void handleMessage(quint32 type, const Wire::MessageView& message) override;
+    void disconnected() override;
+    void socketError(int errorCode, SocketErrorKind errorKind) override;
 
 private:
-    void writeLine(int level, const QString& text) const;
-    void notDefined(const char* event) const;
-    QString peer() const;
-    void send(const QByteArray& message);
-    void sendConnect(quint32 channelId, const QByteArray& userName, const QByteArray& response);
-
-    void onStateChanged(QAbstractSocket::SocketState state);
-    void onConnected();
-    void onDisconnected();
-    void onErrorOccurred(QAbstractSocket::SocketError error);
-    void onReadyRead();
-
-    void handleMessage(quint32 type, const Wire::MessageView& message);
-    void raiseChannelReply(const MessageEvent& slot, const char* event, const char* line,
+    void raiseChannelReply(const MessageEvent& slot, const char* event, const char* text,
                            const Wire::MessageView& message);
-    void raiseMessage(const MessageEvent& slot, const char* event, const char* line, const Wire::MessageView& message);
+    void raiseMessage(const MessageEvent& slot, const char* event, const char* text, const Wire::MessageView& message);
 
     TCPFILE_CONTROL m_control;
-    std::unique_ptr<StreamReassembler> m_reassembler;
-    QPointer<QTcpSocket> m_socket;
 };

@@ -148,9 +148,102 @@ FixedFields ReadFixedFields(QByteArrayView record)
     return fields;
 }
 
+namespace {
+
+QByteArrayView Scanned(QByteArrayView record)
+{
+    return record.first(std::min(ScanBytes, record.size()));
+}
+
+qsizetype FindInfoPosition(QByteArrayView record, qsizetype from)
+{
+    return FindBlock(record, App0, InfoIdentifier, InfoScanPositions, record.size(), InfoBlockFixedSize, from);
+}
+
+// The first audio block whose samples lie inside the scanned bytes too; one that claims more is not taken.
+qsizetype FindAudioPosition(QByteArrayView record)
+{
+    const QByteArrayView scanned = Scanned(record);
+    for (qsizetype from = 0;; ++from) {
+        from = FindBlock(scanned, App2, AudioIdentifier, InfoScanPositions, ScanBytes, AudioHeaderSize, from);
+        if (from < 0)
+            return -1;
+        const qsizetype segmentLength = Wire::ReadBE16(scanned, from + SegmentLengthOffset);
+        if (segmentLength >= Audio::HeaderLength && from + SegmentLengthOffset + segmentLength <= scanned.size())
+            return from;
+    }
+}
+
+qsizetype FindPosTextPosition(QByteArrayView record)
+{
+    return FindBlock(Scanned(record), App3, TextIdentifier, ScanBytes, ScanBytes, PosBlockSize);
+}
+
+} // namespace
+
+ParsedRecord Parse(QByteArrayView record)
+{
+    ParsedRecord parsed;
+    parsed.fixed = ReadFixedFields(record);
+    for (qsizetype pos = 0; (pos = FindInfoPosition(record, pos)) >= 0; ++pos)
+        parsed.infoPositions.append(pos);
+    // The first block of the whole record is the first of the scanned bytes too: it starts within the
+    // first 1,900 positions, and all of it lies well inside the first 32,000 bytes.
+    if (parsed.fixed.infoPresent() && !parsed.infoPositions.isEmpty())
+        parsed.infoPosition = parsed.infoPositions.first();
+    if (parsed.fixed.audioPresent())
+        parsed.audioPosition = FindAudioPosition(record);
+    if (parsed.fixed.textPresent())
+        parsed.posTextPosition = FindPosTextPosition(record);
+    return parsed;
+}
+
+InfoBlock InfoBlockAt(QByteArrayView record, qsizetype position)
+{
+    return ReadInfoAt(record, position);
+}
+
+std::optional<InfoBlock> DisplayInfoBlock(QByteArrayView record, const ParsedRecord& parsed)
+{
+    if (parsed.infoPosition < 0)
+        return std::nullopt;
+    return ReadInfoAt(Scanned(record), parsed.infoPosition);
+}
+
+std::optional<AudioBlock> AudioBlockAt(QByteArrayView record, qsizetype position)
+{
+    if (position < 0)
+        return std::nullopt;
+    const QByteArrayView scanned = Scanned(record);
+    const qsizetype segmentLength = Wire::ReadBE16(scanned, position + SegmentLengthOffset);
+    AudioBlock block;
+    block.position = position;
+    block.sampleRate = Wire::ReadBE32(scanned, position + Audio::SampleRateOffset);
+    block.stepIndex = ByteAt(scanned, position + Audio::StepIndexOffset);
+    block.predictor = qint16(Wire::ReadBE16(scanned, position + Audio::PredictorOffset));
+    block.samples = scanned.sliced(position + AudioHeaderSize, segmentLength - Audio::HeaderLength);
+    return block;
+}
+
+std::optional<PosTextBlock> PosTextBlockAt(QByteArrayView record, qsizetype position)
+{
+    if (position < 0)
+        return std::nullopt;
+    const QByteArrayView scanned = Scanned(record);
+    PosTextBlock block;
+    block.position = position;
+    block.changeCounter = Wire::ReadBE32(scanned, position + PosText::ChangeCounterOffset);
+    for (int i = 0; i < PosLineCount; ++i) {
+        // A line's text starts at the second byte of its slot.
+        block.lines[size_t(i)] =
+            Wire::ReadText(scanned, position + PosText::FirstSlotOffset + i * PosSlotSize + 1, PosSlotSize - 1);
+    }
+    return block;
+}
+
 std::optional<InfoBlock> FindInfoBlock(QByteArrayView record)
 {
-    const QByteArrayView scanned = record.first(std::min(ScanBytes, record.size()));
+    const QByteArrayView scanned = Scanned(record);
     const qsizetype pos = FindBlock(scanned, App0, InfoIdentifier, InfoScanPositions, ScanBytes, InfoBlockFixedSize);
     if (pos < 0)
         return std::nullopt;
@@ -159,50 +252,18 @@ std::optional<InfoBlock> FindInfoBlock(QByteArrayView record)
 
 void ForEachInfoBlock(QByteArrayView record, const std::function<void(const InfoBlock&)>& visit)
 {
-    qsizetype pos = 0;
-    while ((pos = FindBlock(record, App0, InfoIdentifier, InfoScanPositions, record.size(), InfoBlockFixedSize, pos)) >=
-           0) {
+    for (qsizetype pos = 0; (pos = FindInfoPosition(record, pos)) >= 0; ++pos)
         visit(ReadInfoAt(record, pos));
-        ++pos;
-    }
 }
 
 std::optional<AudioBlock> FindAudioBlock(QByteArrayView record)
 {
-    const QByteArrayView scanned = record.first(std::min(ScanBytes, record.size()));
-    for (qsizetype from = 0;; ++from) {
-        from = FindBlock(scanned, App2, AudioIdentifier, InfoScanPositions, ScanBytes, AudioHeaderSize, from);
-        if (from < 0)
-            return std::nullopt;
-        // The samples must lie inside the scanned bytes too; a block that claims more is not taken.
-        const qsizetype segmentLength = Wire::ReadBE16(scanned, from + SegmentLengthOffset);
-        if (segmentLength < Audio::HeaderLength || from + SegmentLengthOffset + segmentLength > scanned.size())
-            continue;
-        AudioBlock block;
-        block.position = from;
-        block.sampleRate = Wire::ReadBE32(scanned, from + Audio::SampleRateOffset);
-        block.stepIndex = ByteAt(scanned, from + Audio::StepIndexOffset);
-        block.predictor = qint16(Wire::ReadBE16(scanned, from + Audio::PredictorOffset));
-        block.samples = scanned.sliced(from + AudioHeaderSize, segmentLength - Audio::HeaderLength);
-        return block;
-    }
+    return AudioBlockAt(record, FindAudioPosition(record));
 }
 
 std::optional<PosTextBlock> FindPosTextBlock(QByteArrayView record)
 {
-    const QByteArrayView scanned = record.first(std::min(ScanBytes, record.size()));
-    const qsizetype pos = FindBlock(scanned, App3, TextIdentifier, ScanBytes, ScanBytes, PosBlockSize);
-    if (pos < 0)
-        return std::nullopt;
-    PosTextBlock block;
-    block.position = pos;
-    block.changeCounter = Wire::ReadBE32(scanned, pos + PosText::ChangeCounterOffset);
-    for (int i = 0; i < PosLineCount; ++i) {
-        // A line's text starts at the second byte of its slot.
-        block.lines[size_t(i)] =
-            Wire::ReadText(scanned, pos + PosText::FirstSlotOffset + i * PosSlotSize + 1, PosSlotSize - 1);
-    }
-    return block;
+    return PosTextBlockAt(record, FindPosTextPosition(record));
 }
 
 DateTimeFormats DateTimeFormats::fromFormats(const QString& shortDateFormat, const QString& shortTimeFormat)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QLocale>
+#include <QVarLengthArray>
 #include <array>
 #include <functional>
 #include <optional>
@@ -83,6 +84,26 @@ std::optional<PosTextBlock> FindPosTextBlock(QByteArrayView record);
 
 // The video channel client's search: every information block at positions 0..1,899 of the whole record.
 void ForEachInfoBlock(QByteArrayView record, const std::function<void(const InfoBlock&)>& visit);
+
+// A record read once on receipt: its fixed fields and where its blocks are, as offsets from the record's
+// start, so that every copy of the same bytes can be read again without a search. A block is only
+// looked for when the fixed fields announce it; -1 means none.
+struct ParsedRecord
+{
+    FixedFields fixed;
+    QVarLengthArray<qsizetype, 2> infoPositions; // every information block (ForEachInfoBlock's)
+    qsizetype infoPosition = -1;                 // the display thread's (FindInfoBlock's)
+    qsizetype audioPosition = -1;                // FindAudioBlock's
+    qsizetype posTextPosition = -1;              // FindPosTextBlock's
+};
+
+ParsedRecord Parse(QByteArrayView record);
+
+// The blocks at the positions Parse found, read from the same bytes (or a copy of them); nothing for -1.
+InfoBlock InfoBlockAt(QByteArrayView record, qsizetype position);
+std::optional<InfoBlock> DisplayInfoBlock(QByteArrayView record, const ParsedRecord& parsed);
+std::optional<AudioBlock> AudioBlockAt(QByteArrayView record, qsizetype position);
+std::optional<PosTextBlock> PosTextBlockAt(QByteArrayView record, qsizetype position);
 
 // strftime formats for the date and time texts of a tile's status bar, derived from a locale's short
 // date and time formats.

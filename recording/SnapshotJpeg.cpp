@@ -1,14 +1,12 @@
 #include "recording/SnapshotJpeg.h"
 
 #include "diagnostics/DebugLog.h"
-#include "video/JpegEncoder.h"
+#include "video/JpegErrors.h"
+#include "video/JpegImage.h"
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 
 namespace SnapshotJpeg {
 
@@ -20,36 +18,13 @@ constexpr std::array<int, 64> StandardLuminance = {
     69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
     81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99};
 
-struct ErrorManager
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void OnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
-
-void OnMessage(j_common_ptr info)
-{
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    WriteDebugLine(Diagnostics::General, QStringLiteral("SnapshotJpeg : ") + QString::fromLocal8Bit(text));
-}
-
-// Plain C data only between setjmp and longjmp.
+// The setjmp's frame holds nothing with a destructor but the decompressor, which outlives the jump.
 bool ReadLuminanceTable(const uchar* data, unsigned long size, std::array<int, 64>* table)
 {
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.output_message = OnMessage;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
+    JpegDecompressor jpeg("SnapshotJpeg");
+    jpeg_decompress_struct& info = jpeg.info;
+    if (setjmp(jpeg.errors.jump))
         return false;
-    }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
@@ -58,7 +33,6 @@ bool ReadLuminanceTable(const uchar* data, unsigned long size, std::array<int, 6
     if (found)
         for (int i = 0; i < 64; ++i)
             (*table)[size_t(i)] = quant->quantval[i];
-    jpeg_destroy_decompress(&info);
     return found;
 }
 

@@ -2,8 +2,8 @@
 
 #include "protocol/ImageRecord.h"
 #include "unit/CameraScene.h"
-#include "unit/JpegEncoder.h"
 #include "unit/PictureCanvas.h"
+#include "video/JpegEncoder.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "unit/TelemetryPictures.h"
 
 #include "protocol/ImageRecord.h"
-#include "unit/JpegEncoder.h"
 #include "unit/PictureCanvas.h"
 #include "unit/TelemetryCameras.h"
+#include "video/JpegEncoder.h"
 
 #include <vector>
 

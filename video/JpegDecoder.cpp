@@ -1,9 +1,8 @@
 #include "video/JpegDecoder.h"
 
-#include "diagnostics/DebugLog.h"
+#include "video/JpegErrors.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
@@ -15,43 +14,12 @@ namespace {
 constexpr int MaxScans = 100;
 constexpr int RowsPerRead = 16;
 
-struct ErrorManager
-{
-    jpeg_error_mgr pub; // first, so that libjpeg's pointer to it is a pointer to the whole
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-ErrorManager* Errors(j_common_ptr cinfo)
-{
-    return reinterpret_cast<ErrorManager*>(cinfo->err);
-}
-
-[[noreturn]] void Abandon(j_common_ptr cinfo)
-{
-    std::longjmp(Errors(cinfo)->jump, 1);
-}
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo)
-{
-    (*cinfo->err->format_message)(cinfo, Errors(cinfo)->message);
-    Abandon(cinfo);
-}
-
 // Warnings mean damaged data (a truncated picture, a corrupt entropy segment). libjpeg would go on and
 // fill the rest with grey; a viewer is better off keeping the last good picture on screen.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
     if (level < 0)
-        ErrorExit(cinfo);
-}
-
-// Whatever libjpeg would print goes to the debug log instead of standard error.
-void OutputMessage(j_common_ptr cinfo)
-{
-    char text[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, text);
-    WriteDebugLine(Diagnostics::General, QStringLiteral("JpegDecoder : ") + QString::fromLocal8Bit(text));
+        JpegErrors::ErrorExit(cinfo);
 }
 
 void Progress(j_common_ptr cinfo)
@@ -59,8 +27,8 @@ void Progress(j_common_ptr cinfo)
     if (!cinfo->is_decompressor)
         return;
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans) {
-        std::snprintf(Errors(cinfo)->message, JMSG_LENGTH_MAX, "more than %d scans", MaxScans);
-        Abandon(cinfo);
+        std::snprintf(JpegErrors::Of(cinfo)->message, JMSG_LENGTH_MAX, "more than %d scans", MaxScans);
+        JpegErrors::Abandon(cinfo);
     }
 }
 
@@ -80,8 +48,7 @@ struct ColumnRun
 
 struct JpegDecoder::State
 {
-    jpeg_decompress_struct cinfo{};
-    ErrorManager error{};
+    JpegDecompressor jpeg{"JpegDecoder"};
     jpeg_progress_mgr progress{};
     bool created = false;
     // Reused from picture to picture, so that decoding allocates nothing but (rarely) pixel memory.
@@ -100,7 +67,7 @@ namespace {
 // The two stretches of libjpeg work each get their own setjmp, in frames that hold nothing with a
 // destructor, so that the longjmp of a damaged picture skips no C++ clean-up.
 
-bool StartDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error, QByteArrayView jpeg, QSize shownSize,
+bool StartDecompress(jpeg_decompress_struct& cinfo, JpegErrors& error, QByteArrayView jpeg, QSize shownSize,
                      int denominator)
 {
     if (setjmp(error.jump)) {
@@ -198,7 +165,7 @@ void ReadRows(jpeg_decompress_struct& cinfo, const RowTargets& targets)
     }
 }
 
-bool ReadScanlines(jpeg_decompress_struct& cinfo, ErrorManager& error, const RowTargets& targets)
+bool ReadScanlines(jpeg_decompress_struct& cinfo, JpegErrors& error, const RowTargets& targets)
 {
     if (setjmp(error.jump)) {
         jpeg_abort_decompress(&cinfo);
@@ -209,7 +176,7 @@ bool ReadScanlines(jpeg_decompress_struct& cinfo, ErrorManager& error, const Row
     return true;
 }
 
-bool CreateDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error)
+bool CreateDecompress(jpeg_decompress_struct& cinfo, JpegErrors& error)
 {
     if (setjmp(error.jump))
         return false;
@@ -222,23 +189,16 @@ bool CreateDecompress(jpeg_decompress_struct& cinfo, ErrorManager& error)
 JpegDecoder::JpegDecoder() : m_state(std::make_unique<State>()), m_pool(PixelBufferPool::create())
 {
     State& s = *m_state;
-    s.cinfo.err = jpeg_std_error(&s.error.pub);
-    s.error.pub.error_exit = &ErrorExit;
-    s.error.pub.emit_message = &EmitMessage;
-    s.error.pub.output_message = &OutputMessage;
-    s.created = CreateDecompress(s.cinfo, s.error);
+    s.jpeg.errors.base.emit_message = &EmitMessage;
+    s.created = CreateDecompress(s.jpeg.info, s.jpeg.errors);
     s.progress.progress_monitor = &Progress;
     if (s.created)
-        s.cinfo.progress = &s.progress;
+        s.jpeg.info.progress = &s.progress;
     else
-        m_lastError = QString::fromLocal8Bit(s.error.message);
+        m_lastError = QString::fromLocal8Bit(s.jpeg.errors.message);
 }
 
-JpegDecoder::~JpegDecoder()
-{
-    if (m_state->created)
-        jpeg_destroy_decompress(&m_state->cinfo);
-}
+JpegDecoder::~JpegDecoder() = default;
 
 int JpegDecoder::NearestRow(int row, int rows, int sourceRows)
 {
@@ -286,15 +246,15 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, b
     if (!s.created)
         return {};
     m_lastError.clear();
-    s.error.message[0] = '\0';
-    if (!StartDecompress(s.cinfo, s.error, jpeg, shownSize, denominator)) {
-        m_lastError = QString::fromLocal8Bit(s.error.message);
+    s.jpeg.errors.message[0] = '\0';
+    if (!StartDecompress(s.jpeg.info, s.jpeg.errors, jpeg, shownSize, denominator)) {
+        m_lastError = QString::fromLocal8Bit(s.jpeg.errors.message);
         return {};
     }
-    const int width = int(s.cinfo.output_width);
-    const int height = int(s.cinfo.output_height);
-    m_lastSourceSize = QSize(int(s.cinfo.image_width), int(s.cinfo.image_height));
-    m_lastDenominator = int(s.cinfo.scale_denom);
+    const int width = int(s.jpeg.info.output_width);
+    const int height = int(s.jpeg.info.output_height);
+    m_lastSourceSize = QSize(int(s.jpeg.info.image_width), int(s.jpeg.info.image_height));
+    m_lastDenominator = int(s.jpeg.info.scale_denom);
     // The image has the shown size: the decoded rows and columns a tile of that size shows, nearest
     // pixel as the tile's own scaling would pick them, so that the tile paints it with a plain blit and
     // the decoded rows no tile row shows are never stored. An unknown shown size gets the whole picture.
@@ -304,7 +264,7 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, b
                     : QSize(width, height);
     QImage image = m_pool->take(imageSize);
     if (image.isNull()) {
-        jpeg_abort_decompress(&s.cinfo);
+        jpeg_abort_decompress(&s.jpeg.info);
         m_lastError = QStringLiteral("empty picture");
         return {};
     }
@@ -346,8 +306,8 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, b
                              s.columnRuns.size(),
                              PixelBufferPool::PlacePixels(s.strip.data()),
                              PixelBufferPool::PlacePixels(s.discardRow.data())};
-    if (!ReadScanlines(s.cinfo, s.error, targets)) {
-        m_lastError = QString::fromLocal8Bit(s.error.message);
+    if (!ReadScanlines(s.jpeg.info, s.jpeg.errors, targets)) {
+        m_lastError = QString::fromLocal8Bit(s.jpeg.errors.message);
         return {};
     }
     return image;

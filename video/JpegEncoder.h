@@ -1,17 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 
-// Encodes a QImage as a baseline JPEG with libjpeg-turbo: the viewer's snapshots, and test pictures and
-// benchmarks, where pictures must come from the same library that decodes them.
+// The one JPEG encoder, libjpeg-turbo on RGB pixels: the unit's pictures, the viewer's snapshots, test
+// pictures and benchmarks, which must come from the same library that decodes them. Every file starts
+// with a JFIF APP0 segment directly behind the SOI marker, as the image records expect. Qt Core only, so
+// that the unit links it without Qt Gui; JpegImage.h encodes a QImage.
 namespace JpegEncoder {
 
-// Empty when the image is null or libjpeg refuses it (the reason goes to the debug log).
-QByteArray Encode(const QImage& image, int quality = 80);
-
-// A 720-wide camera-like test pattern: colour bars in the upper half, a gradient and a moving square in
-// the lower half (the square's place follows `frame`, so consecutive pictures differ).
-QImage TestPattern(int width, int height, int frame = 0);
+// `rgb` holds width * height pixels of three bytes, row after row. Empty when libjpeg refuses the
+// picture (the line goes to the debug log).
+QByteArray EncodeRgb(const uchar* rgb, int width, int height, int quality);
 
 } // namespace JpegEncoder

@@ -51,9 +51,7 @@ TClientDisplay::TClientDisplay(QWidget* hostPanel, TTCPClient& client, PictureSt
     control.address = QStringLiteral("127.0.0.1");
     control.port = Ports::DefaultUnitPort;
     control.displayMode = m_mode;
-    m_client->displayThread().OnShowPicture = [this](const DecodedPicture& picture) {
-        showPicture(picture);
-    };
+    connect(&m_client->displayThread(), &TDisplayThread::showPicture, this, &TClientDisplay::showPicture);
     // Every change of layout, tile sizes or tile cameras reaches the display thread as a new snapshot.
     connect(this, &TClientDisplay::layoutChanged, this, &TClientDisplay::pushLayoutToDisplayThread);
 
@@ -66,10 +64,6 @@ TClientDisplay::TClientDisplay(QWidget* hostPanel, TTCPClient& client, PictureSt
 
 TClientDisplay::~TClientDisplay()
 {
-    // Pictures the display thread has decoded but not yet handed over are not painted into freed tiles: the
-    // hand-over runs on this thread and finds no receiver.
-    if (m_client)
-        m_client->displayThread().OnShowPicture = nullptr;
     // The controls live on the host panel; whichever of the two goes first, none is freed twice.
     if (m_host)
         m_host->removeEventFilter(this);

@@ -122,7 +122,7 @@ void TDisplayThread::stop()
     m_thread.join();
 }
 
-bool TDisplayThread::handOver(QByteArrayView record)
+bool TDisplayThread::handOver(QByteArrayView record, const ImageRecordReader::ParsedRecord& parsed)
 {
     // The fill slot is never the working buffer and never a waiting slot, so it is written unlocked.
     QByteArray& slot = m_slots[size_t(m_fillStream)];
@@ -132,10 +132,11 @@ bool TDisplayThread::handOver(QByteArrayView record)
     slot.resize(record.size());
     if (!record.isEmpty())
         std::memcpy(slot.data(), record.data(), size_t(record.size()));
+    m_parsedSlots[size_t(m_fillStream)] = parsed;
 
     if (record.size() < MinimumRecordSize)
         return false;
-    const int cameraByte = ImageRecordReader::ReadFixedFields(record).cameraByte;
+    const int cameraByte = parsed.fixed.cameraByte;
     const int camera = cameraByte >= 1 && cameraByte < CameraKeys ? cameraByte : 0;
     {
         std::unique_lock lock(m_lock);
@@ -170,6 +171,7 @@ bool TDisplayThread::takeWaiting()
     m_slotWaiting[size_t(next.slot)] = false;
     // The slot now holds the old working buffer, free for a later picture.
     std::swap(m_working, m_slots[size_t(next.slot)]);
+    std::swap(m_workingParsed, m_parsedSlots[size_t(next.slot)]);
     return true;
 }
 
@@ -231,19 +233,19 @@ void TDisplayThread::run()
 void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio,
                                    const ImageRecordReader::DateTimeFormats& formats)
 {
-    const ImageRecordReader::FixedFields fixed = ImageRecordReader::ReadFixedFields(m_working);
+    const ImageRecordReader::FixedFields& fixed = m_workingParsed.fixed;
     if (!fixed.infoPresent())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     if (fixed.audioPresent() && audio) {
-        if (const auto block = ImageRecordReader::FindAudioBlock(m_working))
+        if (const auto block = ImageRecordReader::AudioBlockAt(m_working, m_workingParsed.audioPosition))
             audio(*block);
     }
     processPosText(fixed, layout, options);
 
     std::optional<ImageRecordReader::InfoBlock> info;
     if (fixed.infoPresent())
-        info = ImageRecordReader::FindInfoBlock(m_working);
+        info = ImageRecordReader::DisplayInfoBlock(m_working, m_workingParsed);
     if (!info) {
         m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -276,10 +278,7 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
     // A picture no tile shows changes nothing on screen, unless a recording takes every decoded picture.
     if (!shown && !(options.recording && !picture->image.isNull()))
         return;
-    postToGui([this, picture] {
-        if (OnShowPicture)
-            OnShowPicture(*picture);
-    });
+    postToGui([this, picture] { Q_EMIT showPicture(*picture); });
 }
 
 void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
@@ -290,16 +289,13 @@ void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed,
     if (layout.displayMode != Layouts::Full || !liveOrPlayback) {
         // Emptied once when the layout leaves full view; repeating it for every picture would only cost
         // a call into the GUI thread each time.
-        if (!m_posTextCleared && callOnGui([this] {
-                if (OnPosTextClear)
-                    OnPosTextClear();
-            }))
+        if (!m_posTextCleared && callOnGui([this] { Q_EMIT posTextCleared(); }))
             m_posTextCleared = true;
         return;
     }
     if (!fixed.textPresent() || !options.posTextAvailable)
         return;
-    const auto text = ImageRecordReader::FindPosTextBlock(m_working);
+    const auto text = ImageRecordReader::PosTextBlockAt(m_working, m_workingParsed.posTextPosition);
     if (!text || (!fixed.textChanged() && text->changeCounter == m_lastTextCounter))
         return;
     m_lastTextCounter = text->changeCounter;
@@ -311,16 +307,14 @@ void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed,
     // The first line written that holds the armed keyword pauses the replay, once per arming.
     std::optional<UnitClock::UnitTime> keywordAt;
     if (m_posKeyword.matchAndDisarm(lines)) {
-        const auto info = ImageRecordReader::FindInfoBlock(m_working);
+        const auto info = ImageRecordReader::DisplayInfoBlock(m_working, m_workingParsed);
         keywordAt = info ? info->time : UnitClock::UnitTime{};
     }
     callOnGui([this, lines, keywordAt] {
-        if (OnPosTextClear)
-            OnPosTextClear();
-        if (OnPosText)
-            OnPosText(lines);
-        if (keywordAt && OnPauseOnKeyword)
-            OnPauseOnKeyword(*keywordAt);
+        Q_EMIT posTextCleared();
+        Q_EMIT posText(lines);
+        if (keywordAt)
+            Q_EMIT pausedOnKeyword(*keywordAt);
     });
 }
 

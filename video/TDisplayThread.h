@@ -10,6 +10,7 @@
 #include "video/TileLayoutSnapshot.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <array>
@@ -41,9 +42,19 @@
 // served. Calls not yet served are abandoned when the thread is asked to stop, so stop() never waits on
 // a thread that waits on the GUI.
 //
-// The object is its thread's owner: the destructor stops and joins it.
-class TDisplayThread
+// The object is its thread's owner: the destructor stops and joins it. It lives on the GUI thread, and its
+// signals are emitted there, inside the calls it serves, in the order the display thread made them.
+class TDisplayThread : public QObject
 {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void showPicture(const DecodedPicture& picture); // paint and label the tiles
+    void posTextCleared();                           // empty the POS window
+    void posText(const QStringList& lines);          // the twenty lines, slot 19 first
+    // Right after posText: the armed keyword showed up in the text of the picture of that time.
+    void pausedOnKeyword(UnitClock::UnitTime pictureTime);
+
 public:
     // What the GUI side decides besides the layout.
     struct Options
@@ -61,18 +72,19 @@ public:
 
     // Constructed on the GUI thread; formats default to the system locale's.
     explicit TDisplayThread(PictureStats& stats = PictureStats::instance());
-    ~TDisplayThread();
-    TDisplayThread(const TDisplayThread&) = delete;
-    TDisplayThread& operator=(const TDisplayThread&) = delete;
+    ~TDisplayThread() override;
 
     void start();
     // Asks the thread to end, abandons a synchronous call it may wait on, and joins it. Idempotent.
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
 
-    // GUI thread. Copies the record into the fill slot and hands it over when nothing waits and the record
-    // is longer than 20 bytes; returns false when the picture was not handed over (it will be overwritten).
-    bool handOver(QByteArrayView record);
+    // GUI thread. Copies the record into the fill slot and hands it over, with where its blocks are, when
+    // nothing of its camera waits and the record is longer than 20 bytes; returns false when the picture
+    // was not handed over (it will be overwritten). `parsed` is ImageRecordReader::Parse(record): the
+    // receiver has it already, and this thread then reads the blocks without searching for them again.
+    bool handOver(QByteArrayView record, const ImageRecordReader::ParsedRecord& parsed);
+    bool handOver(QByteArrayView record) { return handOver(record, ImageRecordReader::Parse(record)); }
     void setLayout(const TileLayoutSnapshot& layout);
     // GUI thread: runs the thread's pending calls into the GUI thread now, if there are any, instead of
     // when the event loop gets to them. The reader calls it before each hand-off, so that the thread is
@@ -82,12 +94,6 @@ public:
     // The strftime formats of the status texts (the system locale's by default); tests use fixed ones.
     void setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats);
 
-    // Hooks. The GUI ones run on the GUI thread inside the synchronous call; an empty hook is skipped.
-    std::function<void(const DecodedPicture&)> OnShowPicture; // GUI thread: paint and label the tiles
-    std::function<void()> OnPosTextClear;                     // GUI thread: empty the POS window
-    std::function<void(const QStringList&)> OnPosText;        // GUI thread: the twenty lines, slot 19 first
-    // GUI thread, right after OnPosText: the armed keyword showed up in the text of the picture of that time.
-    std::function<void(UnitClock::UnitTime pictureTime)> OnPauseOnKeyword;
     // The keyword the POS text is matched against; armed by the GUI thread.
     PosKeyword& posKeyword() { return m_posKeyword; }
     // Runs on the display thread; installed with setAudioSink (any time, from the GUI thread).
@@ -125,6 +131,7 @@ private:
     std::shared_mutex m_lock;
     ImageRecordReader::DateTimeFormats m_formats;
     std::array<QByteArray, SlotCount> m_slots;
+    std::array<ImageRecordReader::ParsedRecord, SlotCount> m_parsedSlots; // the slots' records, read
     std::array<Waiting, CameraKeys> m_waiting{}; // ring, oldest first (ImageReady = m_waitingCount > 0)
     int m_waitingHead = 0;
     int m_waitingCount = 0;
@@ -139,6 +146,7 @@ private:
 
     // Display thread only.
     QByteArray m_working;
+    ImageRecordReader::ParsedRecord m_workingParsed;
     JpegDecoder m_decoder;
     quint32 m_lastTextCounter = 0;
     bool m_posTextCleared = false;

@@ -1,26 +1,23 @@
 #pragma once
 
+#include "protocol/ChannelClient.h"
 #include "protocol/SocketErrorKind.h"
-#include "protocol/StreamReassembler.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
 #include "video/PictureStats.h"
 #include "video/TDisplayThread.h"
 #include "video/VideoChannel.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTcpSocket>
 #include <functional>
 #include <memory>
 
-// The video channel client: opens the TCP connection to a unit, introduces itself, asks for pictures,
-// cuts the stream into messages with the shared reassembler and hands pictures to its display thread.
-// Everything runs on the GUI thread except the display thread's decoding.
-class TTCPClient : public QObject, public VideoChannel
+// The video channel client: the shared channel client configured for the video channel. It asks for
+// pictures and hands them to its display thread. Everything runs on the GUI thread except the display
+// thread's decoding.
+class TTCPClient : public ChannelClient, public VideoChannel
 {
     Q_OBJECT
 
@@ -54,19 +51,16 @@ public:
     const TCP_CONTROL& control() const { return m_control; }
     TDisplayThread& displayThread() { return *m_displayThread; }
 
-    bool OpenConnection() override;
-    bool CloseSocket() override;
-    void NegotiateConnection();
-    void NegotiateFreshConnection();
-    void AccessConnection(const QByteArray& userName, const QByteArray& response) override;
+    bool OpenConnection() override { return ChannelClient::OpenConnection(); }
+    bool CloseSocket() override { return ChannelClient::CloseSocket(); }
+    void AccessConnection(const QByteArray& userName, const QByteArray& response) override
+    {
+        ChannelClient::AccessConnection(userName, response);
+    }
     void ChangePassword(const QByteArray& encodedPassword) override;
     void RequestLive(quint32 cameraMask, quint32 resolution) override;
     void RequestPlay(quint32 cameraMask, quint32 playMode, qint32 speed, UnitClock::UnitTime from,
                      UnitClock::UnitTime to) override;
-
-    // The test panel's "Stop Reading from Socket": while on, received data waits in the socket.
-    void setStopReading(bool stop);
-    bool stopReading() const { return m_stopReading; }
 
     // What the display thread needs besides the layout; the connection mode follows control().mode at
     // every OpenConnection.
@@ -74,32 +68,22 @@ public:
     void setPosTextAvailable(bool available) override;
     void setRecording(bool recording);
 
-    QTcpSocket* socket() const { return m_socket; }
+protected:
+    quint32 freshConnection() const override { return FreshConnection; }
+    void handleMessage(quint32 type, const Wire::MessageView& message) override;
+    void passedOver(quint32 type) override;
+    void aboutToConnect() override { pushDisplayOptions(); }
+    void disconnected() override;
+    void socketError(int errorCode, SocketErrorKind errorKind) override;
 
 private:
-    void writeLine(int level, const QString& text) const;
-    void notDefined(const char* event) const;
-    QString peer() const;
-    void send(const QByteArray& message);
-    void sendConnect(quint32 channelId, const QByteArray& userName, const QByteArray& response);
     void pushDisplayOptions();
-
-    void onStateChanged(QAbstractSocket::SocketState state);
-    void onConnected();
-    void onDisconnected();
-    void onErrorOccurred(QAbstractSocket::SocketError error);
-    void onReadyRead();
-
-    void handleMessage(quint32 type, const Wire::MessageView& message);
     void handleImage(const Wire::MessageView& message);
-    void raiseChannelReply(const MessageEvent& slot, const char* event, const char* line,
+    void raiseChannelReply(const MessageEvent& slot, const char* event, const char* text,
                            const Wire::MessageView& message);
 
     PictureStats& m_stats;
     TCP_CONTROL m_control;
     std::unique_ptr<TDisplayThread> m_displayThread;
     TDisplayThread::Options m_displayOptions;
-    std::unique_ptr<StreamReassembler> m_reassembler;
-    QPointer<QTcpSocket> m_socket;
-    bool m_stopReading = false;
 };

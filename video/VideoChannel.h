@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ChannelControl.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/Ports.h"
 #include "protocol/UnitClock.h"
@@ -8,33 +9,21 @@
 #include <QObject>
 #include <QString>
 
-namespace Diagnostics {
-class DebugLog;
-}
-
 // The video channel's control record. The tile tables that the original kept here (tile controls,
 // active tiles, camera tables) live with the client display, which hands the display thread a
-// TileLayoutSnapshot instead; what stays is what the channel itself needs.
-struct TCP_CONTROL
+// TileLayoutSnapshot instead; what stays is what the channel itself needs. The owner is the client display.
+struct TCP_CONTROL : ChannelControl
 {
-    enum SocketState : int
+    TCP_CONTROL()
     {
-        Idle = 0,
-        Connecting = 1,
-        Connected = 2,
-    };
+        port = Ports::DefaultUnitPort;
+        udpPort = Ports::FirstBasePort;
+        mode = ConnectModes::Live;
+    }
 
-    Diagnostics::DebugLog* log = nullptr; // debug lines are dropped while there is none
-    QObject* owner = nullptr;             // the client display
-    int socketState = Idle;
-    QString address = QStringLiteral("0.0.0.0");
-    quint16 port = Ports::DefaultUnitPort;
-    quint32 udpPort = Ports::FirstBasePort; // this instance's UDP base port, sent in every connect
-    quint32 channelId = 0;                  // of the last reject, reply or feature reply
-    quint32 mode = ConnectModes::Live;      // a ConnectModes::Mode
-    bool recording = false;                 // an AVI clip is being recorded
-    int displayMode = 0;                    // a Layouts::DisplayMode
-    QByteArray userName;                    // sent in a normal connect; empty until a login succeeded
+    bool recording = false; // an AVI clip is being recorded
+    int displayMode = 0;    // a Layouts::DisplayMode
+    // userName stays empty until a login succeeded.
 };
 
 // What the session asks of the video channel: open and close it, answer the unit's login challenge,

@@ -1,44 +1,23 @@
 #include "tests/support/JpegCheck.h"
 
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
+#include "video/JpegErrors.h"
+
 #include <vector>
 
 namespace {
 
-struct Errors
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void OnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<Errors*>(info->err)->jump, 1);
-}
-
-void OnMessage(j_common_ptr) {}
-
 bool Decode(const unsigned char* data, unsigned long size, int* width, int* height, unsigned char* row, int rowSize)
 {
-    jpeg_decompress_struct info;
-    Errors errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.output_message = OnMessage;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
+    JpegDecompressor jpeg(""); // silent: a test reads the answer, not the log
+    jpeg_decompress_struct& info = jpeg.info;
+    if (setjmp(jpeg.errors.jump))
         return false;
-    }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
-    if (int(info.output_width * info.output_components) > rowSize) {
-        jpeg_destroy_decompress(&info);
+    if (int(info.output_width * info.output_components) > rowSize)
         return false;
-    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[1] = {row};
         jpeg_read_scanlines(&info, rows, 1);
@@ -46,7 +25,6 @@ bool Decode(const unsigned char* data, unsigned long size, int* width, int* heig
     *width = int(info.output_width);
     *height = int(info.output_height);
     jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     return true;
 }
 

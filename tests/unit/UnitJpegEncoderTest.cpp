@@ -1,7 +1,7 @@
 #include "diagnostics/DebugLog.h"
 #include "tests/support/JpegCheck.h"
 #include "tests/support/LogCapture.h"
-#include "unit/JpegEncoder.h"
+#include "video/JpegEncoder.h"
 
 #include <QObject>
 #include <QStringList>

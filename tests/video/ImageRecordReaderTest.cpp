@@ -347,3 +347,68 @@ TEST(ImageRecordReader, LocaleFormatsProduceTheStatusTexts)
     const DateTimeFormats de = DateTimeFormats::fromLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FormatTm(cal, de.date), QStringLiteral("03.12.2026"));
 }
+
+// The display thread reads the blocks at the places the receiver found once, in its own copy of the bytes:
+// what it reads must be what the searches find, and a block the fixed fields do not announce is not read.
+TEST(ImageRecordReader, ParsedRecordReadsInACopyWhatTheSearchesFind)
+{
+    const QByteArray info = InfoBlockBytes(3, SomeTime, 0x0006, "Till");
+    const QByteArray quiet = InfoBlockBytes(3, SomeTime, 0x0000, "Till");
+    const QByteArray audio = AudioBlockBytes(8000, 5, -12, QByteArray(40, 'a'));
+    QByteArray overlongAudio = AudioBlockBytes(8000, 5, -12, QByteArray(40, 'b'));
+    Wire::WriteBE16(overlongAudio, 2, 60000); // claims more than the record holds
+    const QByteArray text = PosBlockBytes(9, {"ITEM 1.00", "TOTAL"});
+    struct Case
+    {
+        const char* name;
+        QByteArray record;
+    };
+    const Case cases[] = {
+        {"no blocks", Record(4000, {})},
+        {"every block", Record(4000, {{20, info}, {200, audio}, {400, text}})},
+        {"blocks not announced", Record(4000, {{20, quiet}, {200, audio}, {400, text}})},
+        {"overlong audio before a sound one", Record(4000, {{20, info}, {150, overlongAudio}, {300, audio}})},
+        {"second information block", Record(4000, {{20, info}, {1000, InfoBlockBytes(5, SomeTime, 0, "Gate")}})},
+        {"text past the scanned bytes", Record(40000, {{20, info}, {32100, text}})},
+        {"short record", Record(30, {{20, info}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedRecord parsed = Parse(c.record);
+        const QByteArray copy(c.record.constData(), c.record.size());
+
+        const FixedFields fixed = ReadFixedFields(c.record);
+        EXPECT_EQ(parsed.fixed.flags, fixed.flags);
+        EXPECT_EQ(parsed.fixed.cameraByte, fixed.cameraByte);
+
+        std::vector<qsizetype> visited;
+        ForEachInfoBlock(c.record, [&](const InfoBlock& block) { visited.push_back(block.position); });
+        EXPECT_EQ(std::vector<qsizetype>(parsed.infoPositions.begin(), parsed.infoPositions.end()), visited);
+
+        const auto infoRead = DisplayInfoBlock(copy, parsed);
+        const auto infoFound = fixed.infoPresent() ? FindInfoBlock(c.record) : std::nullopt;
+        ASSERT_EQ(infoRead.has_value(), infoFound.has_value());
+        if (infoRead) {
+            EXPECT_EQ(infoRead->position, infoFound->position);
+            EXPECT_EQ(infoRead->time, infoFound->time);
+            EXPECT_EQ(infoRead->title, infoFound->title);
+        }
+
+        const auto audioRead = AudioBlockAt(copy, parsed.audioPosition);
+        const auto audioFound = fixed.audioPresent() ? FindAudioBlock(c.record) : std::nullopt;
+        ASSERT_EQ(audioRead.has_value(), audioFound.has_value());
+        if (audioRead) {
+            EXPECT_EQ(audioRead->position, audioFound->position);
+            EXPECT_EQ(audioRead->samples, audioFound->samples);
+            EXPECT_EQ(audioRead->samples.data(), copy.constData() + audioRead->position + AudioHeaderSize);
+        }
+
+        const auto textRead = PosTextBlockAt(copy, parsed.posTextPosition);
+        const auto textFound = fixed.textPresent() ? FindPosTextBlock(c.record) : std::nullopt;
+        ASSERT_EQ(textRead.has_value(), textFound.has_value());
+        if (textRead) {
+            EXPECT_EQ(textRead->changeCounter, textFound->changeCounter);
+            EXPECT_EQ(textRead->lines, textFound->lines);
+        }
+    }
+}

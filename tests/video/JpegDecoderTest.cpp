@@ -1,6 +1,6 @@
 #include "video/JpegDecoder.h"
 
-#include "video/JpegEncoder.h"
+#include "video/JpegImage.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,5 @@
-#include "video/JpegEncoder.h"
-
 #include "video/JpegDecoder.h"
+#include "video/JpegImage.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

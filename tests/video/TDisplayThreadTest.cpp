@@ -36,10 +36,10 @@ struct Harness
     Harness()
     {
         thread.setDateTimeFormats(ImageRecordReader::DateTimeFormats{"%d/%m/%Y", "%H:%M:%S"});
-        thread.OnShowPicture = [this](const DecodedPicture& picture) {
+        QObject::connect(&thread, &TDisplayThread::showPicture, &thread, [this](const DecodedPicture& picture) {
             sinkThread = QThread::currentThreadId();
             shown.push_back(picture);
-        };
+        });
     }
 };
 
@@ -265,12 +265,9 @@ TEST(TDisplayThread, PosTextInFullViewAndClearedInMultiTileLayouts)
     Harness h;
     std::vector<QStringList> texts;
     int clears = 0;
-    h.thread.OnPosText = [&](const QStringList& lines) {
-        texts.push_back(lines);
-    };
-    h.thread.OnPosTextClear = [&] {
-        ++clears;
-    };
+    QObject::connect(&h.thread, &TDisplayThread::posText, &h.thread,
+                     [&](const QStringList& lines) { texts.push_back(lines); });
+    QObject::connect(&h.thread, &TDisplayThread::posTextCleared, &h.thread, [&] { ++clears; });
     h.thread.setLayout(Layout(0, {1}, {704, 576}));
     TDisplayThread::Options options;
     options.posTextAvailable = true;
@@ -314,14 +311,13 @@ TEST(TDisplayThread, TheArmedKeywordPausesOnceOnThePictureWhoseTextFirstHoldsIt)
     Harness h;
     std::vector<qint32> pauses;
     std::vector<QStringList> texts;
-    h.thread.OnPosText = [&](const QStringList& lines) {
-        texts.push_back(lines);
-    };
-    h.thread.OnPauseOnKeyword = [&](UnitClock::UnitTime at) {
+    QObject::connect(&h.thread, &TDisplayThread::posText, &h.thread,
+                     [&](const QStringList& lines) { texts.push_back(lines); });
+    QObject::connect(&h.thread, &TDisplayThread::pausedOnKeyword, &h.thread, [&](UnitClock::UnitTime at) {
         // The text of that picture is on screen before the pause.
         EXPECT_FALSE(texts.empty());
         pauses.push_back(at.seconds);
-    };
+    });
     h.thread.setLayout(Layout(0, {1}, {704, 576}));
     TDisplayThread::Options options;
     options.posTextAvailable = true;

@@ -315,9 +315,8 @@ TEST(TTCPClient, PicturesReachTheDisplayThreadAndReportTheirTime)
     std::vector<DecodedPicture> shown;
     int displayNudges = 0;
     std::vector<std::pair<quint8, quint64>> reports;
-    c.client->displayThread().OnShowPicture = [&](const DecodedPicture& picture) {
-        shown.push_back(picture);
-    };
+    QObject::connect(&c.client->displayThread(), &TDisplayThread::showPicture, c.client.get(),
+                     [&](const DecodedPicture& picture) { shown.push_back(picture); });
     c.client->OnTCPImageDisplayNudge = [&](TTCPClient&, const QString&) {
         ++displayNudges;
     };
@@ -380,8 +379,6 @@ TEST(TTCPClient, TinyImagesAndFarInformationBlocksAreNotShown)
 TEST(TTCPClient, AtMostOnePicturePerCameraWaitsAndTheRestAreDropped)
 {
     Channel c;
-    c.client->displayThread().OnShowPicture = [](const DecodedPicture&) {
-    };
     TileLayoutSnapshot sixteen;
     sixteen.displayMode = 7;
     sixteen.tileCount = 16;
@@ -459,8 +456,6 @@ TEST(TTCPClient, DisconnectMessagePeerCloseAndErrors)
 TEST(TTCPClient, DestructionStopsPromptlyWhilePicturesKeepArriving)
 {
     auto c = std::make_unique<Channel>();
-    c->client->displayThread().OnShowPicture = [](const DecodedPicture&) {
-    };
     TileLayoutSnapshot full;
     full.tileCameras[0] = 1;
     full.tileSizes[0] = QSize(704, 576);

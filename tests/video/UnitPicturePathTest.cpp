@@ -71,9 +71,8 @@ struct LiveSession
         };
         client.OnTCPNudge = [](TTCPClient&, const QString&, const Wire::MessageView&) {
         };
-        client.displayThread().OnShowPicture = [this](const DecodedPicture& picture) {
-            shown.push_back(picture);
-        };
+        QObject::connect(&client.displayThread(), &TDisplayThread::showPicture, &client,
+                         [this](const DecodedPicture& picture) { shown.push_back(picture); });
     }
 
     std::set<int> camerasShown() const

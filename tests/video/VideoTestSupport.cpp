@@ -1,7 +1,7 @@
 #include "VideoTestSupport.h"
 
 #include "protocol/Wire.h"
-#include "video/JpegEncoder.h"
+#include "video/JpegImage.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
