@@ -1,30 +1,15 @@
 #include "protocol/MessageConversion.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/MessageCatalogue.h"
 #include "protocol/Wire.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace Wire {
 
 namespace {
-
-// clang-format off
-constexpr std::array<quint16, StandardLengthEntries> StandardLengths = {
-    0,
-    100, 56, 616, 32, 52, 24, 32, 28, 56, 28,        // 1-10
-    28, 564, 156, 40, 28, 92, 28, 28, 80, 25,        // 11-20
-    25, 25, 25, 25, 25, 25, 28, 36, 28, 112,         // 21-30
-    140, 28, 56, 28, 96, 28, 104, 60, 60, 60,        // 31-40
-    28, 28, 956, 952, 28, 324, 52, 28, 28, 28,       // 41-50
-    28, 52, 54, 28, 28, 28, 28, 25, 25, 25,          // 51-60
-    25, 25, 25, 25, 25, 632, 76, 36, 28, 136,        // 61-70
-    32, 60, 28, 144, 144, 32, 28, 32, 28, 100,       // 71-80
-    28, 32, 36, 112, 32, 56,                         // 81-86
-};
-// clang-format on
 
 // Converts the words of one message in place. The header is converted wherever the bytes hold it; body
 // words only up to the end that the message's length word announces (and never past the bytes given).
@@ -110,15 +95,15 @@ void ConvertCameraBlock(InPlaceConverter& converter)
 bool ConvertChannelNegotiation(InPlaceConverter& converter)
 {
     const quint32 version = converter.hostWordAt(16);
-    switch (converter.type()) {
-    case 2:
+    switch (MessageType(converter.type())) {
+    case MessageType::ConnectReject:
         converter.words(7, 8);
         if ((version & 0xFFFFu) > 1) {
             converter.wordAt(52);
             converter.wordAt(56);
         }
         return true;
-    case 3:
+    case MessageType::ConnectReply:
         ConvertCameraBlock(converter);
         if ((version >> 16) >= 1) {
             converter.wordAt(504);
@@ -128,10 +113,10 @@ bool ConvertChannelNegotiation(InPlaceConverter& converter)
             converter.wordAt(616);
         }
         return true;
-    case 7:
+    case MessageType::Nudge:
         converter.words(7, 8);
         return true;
-    case 66:
+    case MessageType::FeatureConnectReply:
         ConvertCameraBlock(converter);
         for (qsizetype offset : {504, 508, 512, 568, 572, 576, 580})
             converter.wordAt(offset);
@@ -143,95 +128,30 @@ bool ConvertChannelNegotiation(InPlaceConverter& converter)
     }
 }
 
-// The control body word lists. Returns false for a type without a list.
+// The control body words of the type's catalogue row. Returns false for a type the control conversion
+// does not know (one that no control channel takes).
 bool ConvertControlBody(InPlaceConverter& converter, Transport transport)
 {
-    switch (converter.type()) {
-    case 10:
-    case 22:
-    case 32:
-    case 34:
-    case 36:
-    case 38:
-    case 41:
-    case 45:
-    case 73:
-    case 77:
-    case 79:
-    case 81:
-        converter.word(7);
-        return true;
-    case 12:
-        ConvertCameraBlock(converter);
-        converter.words(126, 130);
-        converter.words(139, 141);
-        return true;
-    case 16:
-        converter.words(7, 23);
-        return true;
-    case 24:
-        converter.words(7, 8);
-        converter.quad(9);
-        converter.quad(11);
-        return true;
-    case 26:
-        ConvertCameraBlock(converter);
-        converter.quad(30);
-        converter.word(32);
-        return true;
-    case 28:
-        converter.words(7, 9);
-        return true;
-    case 30:
-        converter.words(7, 8);
-        converter.words(17, 28);
-        return true;
-    case 43:
-        converter.words(7, 8);
-        converter.words(10, 25);
-        converter.words(154, 155);
-        converter.words(216, 219);
-        return true;
-    case 52:
-        converter.words(7, 9);
-        converter.quad(10);
-        converter.quad(12);
-        return true;
-    case 54:
-        if (transport != Transport::Tcp)
-            return false;
-        converter.word(7);
-        return true;
-    case 75:
-        converter.words(7, 12);
-        return true;
-    case 82:
-        converter.words(7, 8);
-        return true;
-    case 84:
-        converter.words(7, 10);
-        converter.quad(11);
-        return true;
-    case 86:
-        converter.words(7, 10);
-        converter.quad(11);
-        converter.quad(13);
-        return true;
-    case 19:
-    case 21:
-    case 55:
-    case 57:
-        return true;
-    default:
+    const MessageCatalogue::Row* row = MessageCatalogue::Find(converter.type());
+    if (!row || !(row->channels & MessageCatalogue::Control))
         return false;
+    // ControlConnectReject belongs to the TCP control channel: UDP leaves it as it came.
+    if (row->type == MessageType::ControlConnectReject && transport != Transport::Tcp)
+        return false;
+    for (const MessageCatalogue::WordRun& run : row->controlWords) {
+        if (run.quad)
+            converter.quad(run.first);
+        else
+            converter.words(run.first, run.last);
     }
+    return true;
 }
 
 } // namespace
 
 quint16 StandardMessageLength(quint32 type)
 {
-    return type < StandardLengths.size() ? StandardLengths[type] : 0;
+    return MessageCatalogue::StandardLength(type);
 }
 
 int ValidateMessage(QByteArrayView datagram, const LocalCommandHandler& localCommand)
@@ -285,7 +205,7 @@ void ConvertDataMessageToHost(std::span<char> message)
     if (!IsKnownType(converter.type()))
         return;
     converter.header();
-    if (!ConvertChannelNegotiation(converter) && converter.type() == 49)
+    if (!ConvertChannelNegotiation(converter) && converter.type() == TypeNumber(MessageType::NoData))
         converter.word(7);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/MessageCatalogue.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <functional>
@@ -19,9 +21,10 @@ enum class Transport : int
     Udp = 2,
 };
 
-inline constexpr int StandardLengthEntries = 87;
+// Entries of the standard length table (type 0 included), from the message catalogue.
+inline constexpr int StandardLengthEntries = int(MessageCatalogue::LastType) + 1;
 // Placeholder held for the types whose length is variable or fixed by the sender.
-inline constexpr quint16 PlaceholderLength = 25;
+inline constexpr quint16 PlaceholderLength = MessageCatalogue::Placeholder;
 // The most access-right words a connect reply may carry.
 inline constexpr quint32 MaxAccessRights = 12;
 inline constexpr quint32 MaxCameras = 16;

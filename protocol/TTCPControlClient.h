@@ -2,6 +2,7 @@
 
 #include "protocol/ControlMessageHandler.h"
 #include "protocol/ControlRequestSender.h"
+#include "protocol/MessageCatalogue.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -42,10 +43,10 @@ public:
     static constexpr int SlotCount = 32;
     static constexpr int FirstMessageSlot = 5;
     static constexpr int ReservedSlot = 22;
-    // Message type of each slot from FirstMessageSlot on; 0 for the reserved slot.
-    static constexpr std::array<quint32, SlotCount> SlotTypes{54, 55, 0,  0,  0,  16, 12, 10, 19, 21, 22,
-                                                              24, 26, 28, 30, 32, 34, 36, 38, 41, 43, 45,
-                                                              0,  52, 73, 75, 77, 79, 81, 82, 84, 86};
+    // Message type of each slot (the handshake answers, then from FirstMessageSlot on), from the message
+    // catalogue; 0 for a slot no type uses.
+    static constexpr std::array<quint32, SlotCount> SlotTypes =
+        MessageCatalogue::SlotTypes<SlotCount>(&MessageCatalogue::Row::tcpSlot);
     static constexpr qint16 StateIdle = 0;
     static constexpr qint16 StateConnecting = 1;
     static constexpr qint16 StateConnected = 2;

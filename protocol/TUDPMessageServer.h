@@ -2,6 +2,7 @@
 
 #include "protocol/ControlMessageHandler.h"
 #include "protocol/ControlRequestSender.h"
+#include "protocol/MessageCatalogue.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -23,41 +24,42 @@ class TUDPMessageServer : public QObject, public ControlRequestSender
     Q_OBJECT
 
 public:
-    // Handler slots, one per received message type.
+    // Handler slots, one per received message type (numbered by the message catalogue).
     enum Slot : int
     {
-        TelemetryStatusSlot = 0,          // 16
-        SystemStatusSlot = 1,             // 12
-        ImageControlReplySlot = 2,        // 10
-        HelloSlot = 3,                    // 19
-        MCIReplySlot = 4,                 // 21
-        MsgFailSlot = 5,                  // 22
-        EventFilterReplySlot = 6,         // 24
-        EventReplySlot = 7,               // 26
-        AdminReplySlot = 8,               // 28
-        UserInfoReplySlot = 9,            // 30
-        AddUserReplySlot = 10,            // 32
-        DeleteUserReplySlot = 11,         // 34
-        ChangePasswordReplySlot = 12,     // 36
-        UpdateAccessRightsReplySlot = 13, // 38
-        ChangeOwnPasswordReplySlot = 14,  // 41
-        EmailReplySlot = 15,              // 43
-        ChangeEmailReplySlot = 16,        // 45
-        ChangeSessionRequestSlot = 17,    // 46
-        EventDataReplySlot = 18,          // 52
-        ServiceCheckReplySlot = 19,       // 57
-        ConfigRejectSlot = 20,            // 73
-        ConfigDataReplySlot = 21,         // 75
-        RelayReplySlot = 22,              // 77
-        IgnoredNoticeSlot = 23,           // 79
-        PosTickSlot = 24,                 // 81
-        PosFilterReplySlot = 25,          // 82
-        PosLinesReplySlot = 26,           // 84
-        PosDataReplySlot = 27,            // 86
+        TelemetryStatusSlot = MessageCatalogue::Of(MessageType::TelemetryStatus).udpSlot,
+        SystemStatusSlot = MessageCatalogue::Of(MessageType::SystemStatus).udpSlot,
+        ImageControlReplySlot = MessageCatalogue::Of(MessageType::ImageControlReply).udpSlot,
+        HelloSlot = MessageCatalogue::Of(MessageType::Hello).udpSlot,
+        MCIReplySlot = MessageCatalogue::Of(MessageType::MCIReply).udpSlot,
+        MsgFailSlot = MessageCatalogue::Of(MessageType::MsgFail).udpSlot,
+        EventFilterReplySlot = MessageCatalogue::Of(MessageType::EventFilterReply).udpSlot,
+        EventReplySlot = MessageCatalogue::Of(MessageType::EventReply).udpSlot,
+        AdminReplySlot = MessageCatalogue::Of(MessageType::AdminReply).udpSlot,
+        UserInfoReplySlot = MessageCatalogue::Of(MessageType::UserInfoReply).udpSlot,
+        AddUserReplySlot = MessageCatalogue::Of(MessageType::AddUserReply).udpSlot,
+        DeleteUserReplySlot = MessageCatalogue::Of(MessageType::DeleteUserReply).udpSlot,
+        ChangePasswordReplySlot = MessageCatalogue::Of(MessageType::ChangePasswordReply).udpSlot,
+        UpdateAccessRightsReplySlot = MessageCatalogue::Of(MessageType::UpdateAccessRightsReply).udpSlot,
+        ChangeOwnPasswordReplySlot = MessageCatalogue::Of(MessageType::ChangeOwnPasswordReply).udpSlot,
+        EmailReplySlot = MessageCatalogue::Of(MessageType::EmailReply).udpSlot,
+        ChangeEmailReplySlot = MessageCatalogue::Of(MessageType::ChangeEmailReply).udpSlot,
+        ChangeSessionRequestSlot = MessageCatalogue::Of(MessageType::ChangeSessionRequest).udpSlot,
+        EventDataReplySlot = MessageCatalogue::Of(MessageType::EventDataReply).udpSlot,
+        ServiceCheckReplySlot = MessageCatalogue::Of(MessageType::ServiceCheckReply).udpSlot,
+        ConfigRejectSlot = MessageCatalogue::Of(MessageType::ConfigReject).udpSlot,
+        ConfigDataReplySlot = MessageCatalogue::Of(MessageType::ConfigDataReply).udpSlot,
+        RelayReplySlot = MessageCatalogue::Of(MessageType::RelayReply).udpSlot,
+        IgnoredNoticeSlot = MessageCatalogue::Of(MessageType::IgnoredNotice).udpSlot,
+        PosTickSlot = MessageCatalogue::Of(MessageType::PosTick).udpSlot,
+        PosFilterReplySlot = MessageCatalogue::Of(MessageType::PosFilterReply).udpSlot,
+        PosLinesReplySlot = MessageCatalogue::Of(MessageType::PosLinesReply).udpSlot,
+        PosDataReplySlot = MessageCatalogue::Of(MessageType::PosDataReply).udpSlot,
     };
     static constexpr int SlotCount = 28;
-    static constexpr std::array<quint32, SlotCount> SlotTypes{16, 12, 10, 19, 21, 22, 24, 26, 28, 30, 32, 34, 36, 38,
-                                                              41, 43, 45, 46, 52, 57, 73, 75, 77, 79, 81, 82, 84, 86};
+    // The type of each slot, from the message catalogue.
+    static constexpr std::array<quint32, SlotCount> SlotTypes =
+        MessageCatalogue::SlotTypes<SlotCount>(&MessageCatalogue::Row::udpSlot);
     // Datagrams of this size or more are not read.
     static constexpr qsizetype ReceiveBufferSize = 2500;
 

@@ -46,20 +46,20 @@ AdminService::AdminService(UnitContext& unit, ControlService& control, QObject* 
     load();
 
     using T = MessageType;
-    const auto on = [this](T type, quint32 minimumLength, quint32 maximumVersion, int right,
+    const auto on = [this](T type, quint32 maximumVersion, int right,
                            void (AdminService::*handler)(const ControlRequest&)) {
-        m_control.registerHandler(TypeNumber(type), {minimumLength, maximumVersion, true, false, right},
+        m_control.registerHandler(TypeNumber(type), {maximumVersion, true, false, right},
                                   [this, handler](const ControlRequest& r) { (this->*handler)(r); });
     };
-    on(T::AdminRequest, 28, 1, -1, &AdminService::handleAdmin);
-    on(T::UserInfoRequest, 28, 1, AdminRight, &AdminService::handleUserInfo);
-    on(T::AddUserRequest, 140, 1, -1, &AdminService::handleAddUser);
-    on(T::DeleteUserRequest, 56, 1, -1, &AdminService::handleDeleteUser);
-    on(T::ChangePasswordRequest, 96, 1, -1, &AdminService::handleChangePassword);
-    on(T::UpdateAccessRightsRequest, 104, 1, -1, &AdminService::handleUpdateRights);
-    on(T::ChangeOwnPasswordRequest, 60, 1, -1, &AdminService::handleChangeOwnPassword);
-    on(T::EmailRequest, 28, 1, AdminRight, &AdminService::handleEmail);
-    on(T::ChangeEmailRequest, 952, 3, -1, &AdminService::handleChangeEmail);
+    on(T::AdminRequest, 1, -1, &AdminService::handleAdmin);
+    on(T::UserInfoRequest, 1, AdminRight, &AdminService::handleUserInfo);
+    on(T::AddUserRequest, 1, -1, &AdminService::handleAddUser);
+    on(T::DeleteUserRequest, 1, -1, &AdminService::handleDeleteUser);
+    on(T::ChangePasswordRequest, 1, -1, &AdminService::handleChangePassword);
+    on(T::UpdateAccessRightsRequest, 1, -1, &AdminService::handleUpdateRights);
+    on(T::ChangeOwnPasswordRequest, 1, -1, &AdminService::handleChangeOwnPassword);
+    on(T::EmailRequest, 1, AdminRight, &AdminService::handleEmail);
+    on(T::ChangeEmailRequest, 3, -1, &AdminService::handleChangeEmail);
 
     connect(m_unit.users, &UserStore::changed, this, &AdminService::save);
     connect(m_unit.state, &UnitState::changed, this, &AdminService::save);

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
+#include "protocol/MessageCatalogue.h"
 #include "protocol/MessageType.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
@@ -135,7 +136,7 @@ void ControlChannel::handleConnect(const Wire::MessageView& message)
         m_link->send(Messages::BuildMsgFail(m_channelId, {ControlService::Unknown}));
         return;
     }
-    if (message.header().length < 54) {
+    if (message.header().length < MessageCatalogue::MinimumLength(MessageType::ControlConnectRequest)) {
         m_link->send(Messages::BuildControlConnectReject(0, {RejectReasons::ReasonUnknown}));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
+#include "protocol/MessageCatalogue.h"
 #include "protocol/MessageType.h"
 #include "protocol/Ports.h"
 #include "protocol/StatusMessages.h"
@@ -53,19 +54,19 @@ void ControlService::registerHandler(quint32 type, Rule rule, Handler handler)
 void ControlService::registerBasics()
 {
     using T = MessageType;
-    registerHandler(TypeNumber(T::ImageControlRequest), {56, 1, true, false, -1},
+    registerHandler(TypeNumber(T::ImageControlRequest), {1, true, false, -1},
                     [this](const ControlRequest& r) { handleImageControl(r); });
-    registerHandler(TypeNumber(T::SystemStatusRequest), {28, 4, true, false, -1},
+    registerHandler(TypeNumber(T::SystemStatusRequest), {4, true, false, -1},
                     [this](const ControlRequest& r) { reply(r, buildStatus(r.message.header().channelId)); });
-    registerHandler(TypeNumber(T::ChannelClose), {28, 2, true, false, -1}, [](const ControlRequest& r) {
+    registerHandler(TypeNumber(T::ChannelClose), {2, true, false, -1}, [](const ControlRequest& r) {
         r.session->closeByViewer(Messages::ReadChannelClose(r.message).reopening == 1);
     });
-    registerHandler(TypeNumber(T::HelloRequest), {28, 1, false, true, -1},
+    registerHandler(TypeNumber(T::HelloRequest), {1, false, true, -1},
                     [this](const ControlRequest& r) { handleHello(r); });
-    registerHandler(TypeNumber(T::MCICommand), {152, 1, true, false, MciRight},
+    registerHandler(TypeNumber(T::MCICommand), {1, true, false, MciRight},
                     [this](const ControlRequest& r) { handleMci(r); });
     // The data channel's id, not the session's; from the address the data channel came from.
-    registerHandler(TypeNumber(T::AbortData), {28, 1, false, false, -1}, [this](const ControlRequest& r) {
+    registerHandler(TypeNumber(T::AbortData), {1, false, false, -1}, [this](const ControlRequest& r) {
         if (VideoSession* data = m_sessions.sessionByChannel(r.message.header().channelId, r.peer);
             data && data->isDataChannel())
             data->abortData();
@@ -74,7 +75,7 @@ void ControlService::registerBasics()
                                                       .arg(m_unit.addressText)
                                                       .arg(r.message.header().channelId, 8, 16, QChar(u'0')));
     });
-    registerHandler(TypeNumber(T::ServiceCheck), {28, 1, false, true, -1}, [this](const ControlRequest& r) {
+    registerHandler(TypeNumber(T::ServiceCheck), {1, false, true, -1}, [this](const ControlRequest& r) {
         if (m_unit.options->ignoreServiceCheck) {
             WriteDebugLine(Diagnostics::Messages,
                            QStringLiteral("vidora-unit %1: ServiceCheck ignored").arg(m_unit.addressText));
@@ -82,7 +83,7 @@ void ControlService::registerBasics()
         }
         reply(r, Messages::BuildServiceCheckReply(r.message.header().channelId, {}));
     });
-    registerHandler(TypeNumber(T::RelayRequest), {32, 1, true, false, -1},
+    registerHandler(TypeNumber(T::RelayRequest), {1, true, false, -1},
                     [this](const ControlRequest& r) { handleRelay(r); });
 }
 
@@ -149,7 +150,8 @@ void ControlService::dispatch(ControlRequest& request)
         fail(request, InvalidType);
         return;
     }
-    if (header.length < rule.minimumLength) {
+    // The least length word of each served type is the message catalogue's.
+    if (header.length < MessageCatalogue::Find(request.type)->minimumLength) {
         fail(request, InvalidLength);
         return;
     }

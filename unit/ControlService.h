@@ -25,7 +25,6 @@ public:
 
     struct Rule
     {
-        quint32 minimumLength = 28; // the `length` word
         quint32 maximumVersion = 1;
         bool needsSession = true;
         bool udpOnly = false;

@@ -30,11 +30,11 @@ EventService::EventService(UnitContext& unit, ControlService& control, QObject* 
     : QObject(parent), m_unit(unit), m_control(control)
 {
     // The searches themselves answer a user without the Event right, with the refusal code the viewer shows.
-    m_control.registerHandler(TypeNumber(MessageType::EventFilterRequest), {60, 1, true, false, -1},
+    m_control.registerHandler(TypeNumber(MessageType::EventFilterRequest), {1, true, false, -1},
                               [this](const ControlRequest& r) { handleFilter(r); });
-    m_control.registerHandler(TypeNumber(MessageType::EventsRequest), {32, 1, true, false, -1},
+    m_control.registerHandler(TypeNumber(MessageType::EventsRequest), {1, true, false, -1},
                               [this](const ControlRequest& r) { handleEvents(r); });
-    m_control.registerHandler(TypeNumber(MessageType::EventDataRequest), {28, 1, true, false, -1},
+    m_control.registerHandler(TypeNumber(MessageType::EventDataRequest), {1, true, false, -1},
                               [this](const ControlRequest& r) { handleEventData(r); });
 }
 

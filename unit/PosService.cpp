@@ -31,11 +31,11 @@ PosService::PosService(UnitContext& unit, ControlService& control, QObject* pare
     // right themselves, with the refusal code the viewer shows.
     if (!m_unit.options->posFeature)
         return;
-    m_control.registerHandler(TypeNumber(MessageType::PosFilterRequest), {100, 1, true, false, -1},
+    m_control.registerHandler(TypeNumber(MessageType::PosFilterRequest), {1, true, false, -1},
                               [this](const ControlRequest& r) { handleFilter(r); });
-    m_control.registerHandler(TypeNumber(MessageType::PosLinesRequest), {36, 1, true, false, -1},
+    m_control.registerHandler(TypeNumber(MessageType::PosLinesRequest), {1, true, false, -1},
                               [this](const ControlRequest& r) { handleLines(r); });
-    m_control.registerHandler(TypeNumber(MessageType::PosDataRequest), {32, 1, true, false, -1},
+    m_control.registerHandler(TypeNumber(MessageType::PosDataRequest), {1, true, false, -1},
                               [this](const ControlRequest& r) { handleData(r); });
     m_ticker.setInterval(TickMs);
     connect(&m_ticker, &QTimer::timeout, this, &PosService::tick);

@@ -41,9 +41,9 @@ TelemetryCameras::TelemetryCameras(UnitContext& unit, ControlService& control, Q
     loadPresets();
 
     using T = MessageType;
-    control.registerHandler(TypeNumber(T::TelemetryCommand), {40, 1, true, false, TelemetryRight},
+    control.registerHandler(TypeNumber(T::TelemetryCommand), {1, true, false, TelemetryRight},
                             [this](const ControlRequest& r) { handleCommand(r); });
-    control.registerHandler(TypeNumber(T::TelemetryStatusRequest), {28, 1, true, false, TelemetryRight},
+    control.registerHandler(TypeNumber(T::TelemetryStatusRequest), {1, true, false, TelemetryRight},
                             [this](const ControlRequest& r) { handleStatusRequest(r); });
 }
 

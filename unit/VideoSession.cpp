@@ -3,6 +3,7 @@
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
 #include "protocol/ImageRecord.h"
+#include "protocol/MessageCatalogue.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
 #include "protocol/RejectReasons.h"
@@ -104,7 +105,7 @@ void VideoSession::handle(quint32 type, const Wire::MessageView& message)
 
 void VideoSession::handleConnect(const Wire::MessageView& message)
 {
-    if (message.header().length < Wire::StandardMessageLength(TypeNumber(MessageType::Connect))) {
+    if (message.header().length < MessageCatalogue::MinimumLength(MessageType::Connect)) {
         Log(Diagnostics::Messages, m_unit, QStringLiteral("short Connect from %1; rejected").arg(m_link->peerText()));
         reject(RejectReasons::ReasonUnknown);
         return;
@@ -366,7 +367,7 @@ void VideoSession::handleDataRequest(const Wire::MessageView& message)
         endData(Messages::DataEndStatus::Busy);
         return;
     }
-    if (message.header().length < Wire::StandardMessageLength(TypeNumber(MessageType::DataRequest))) {
+    if (message.header().length < MessageCatalogue::MinimumLength(MessageType::DataRequest)) {
         endData(Messages::DataEndStatus::BadRequest);
         return;
     }
