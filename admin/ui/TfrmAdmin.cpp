@@ -2,6 +2,7 @@
 
 #include "admin/AdminRules.h"
 #include "admin/AdminSession.h"
+#include "admin/ui/AdminCamerasPage.h"
 #include "admin/ui/AdminDialogs.h"
 #include "diagnostics/DebugLog.h"
 #include "dialogs/TfrmInfo.h"
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 using Diagnostics::FunctionTrace;
@@ -81,7 +81,9 @@ TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdmin
     m_tabEmail = buildEmailPage();
     m_tabDialUp = buildDialUpPage();
     m_tabSysOp1 = buildSystemPage();
-    m_tabCameraSetup = buildCamerasPage();
+    m_tabCameraSetup = new AdminCamerasPage(m_admin, this);
+    connect(m_tabCameraSetup, &AdminCamerasPage::setClicked, this, &TfrmAdmin::cmdCameraSetClick);
+    connect(m_tabCameraSetup, &AdminCamerasPage::closeClicked, this, &TfrmAdmin::cmdCameraCloseClick);
     m_pageControl->addTab(m_tabPassword, tr("Password"));
     m_pageControl->addTab(m_tabEmail, tr("e-mail"));
     m_pageControl->addTab(m_tabDialUp, tr("Dial-Up"));
@@ -400,7 +402,7 @@ void TfrmAdmin::PageControl1Changing(int index)
     m_lblRemoteNetworkSupport->setVisible(networkSupport);
     m_cmdRemoteNetworkSupport->setVisible(networkSupport);
     if (index == 4)
-        tabCameraSetupShow();
+        m_tabCameraSetup->showTitles(facts.titles, facts.cameraCount);
 }
 
 // ---- e-mail ----------------------------------------------------------------------------------------
@@ -946,69 +948,25 @@ void TfrmAdmin::cmdRemoteNetworkSupportClick()
 
 // ---- Cameras ---------------------------------------------------------------------------------------
 
-QWidget* TfrmAdmin::buildCamerasPage()
-{
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("tabCameraSetup"));
-    auto* grid = new QGridLayout;
-    for (int n = 0; n < 16; ++n) {
-        m_camLabels[size_t(n)] = new QLabel(QStringLiteral("%1.").arg(n + 1), page);
-        m_camTitles[size_t(n)] = Field(QStringLiteral("txtCamTitle%1").arg(n + 1), 12, page);
-        m_camTitles[size_t(n)]->setProperty("tag", n + 1);
-        connect(m_camTitles[size_t(n)], &QLineEdit::textChanged, this,
-                [this, n] { m_changedTitles |= quint16(1u << n); });
-        grid->addWidget(m_camLabels[size_t(n)], n % 8, (n / 8) * 2);
-        grid->addWidget(m_camTitles[size_t(n)], n % 8, (n / 8) * 2 + 1);
-    }
-    QPushButton* set = Button(tr("Set"), QStringLiteral("cmdCameraSet"), page);
-    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdCameraClose"), page);
-    connect(set, &QPushButton::clicked, this, &TfrmAdmin::cmdCameraSetClick);
-    connect(close, &QPushButton::clicked, this, &TfrmAdmin::cmdCameraCloseClick);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(set);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(page);
-    layout->addLayout(grid);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    return page;
-}
-
-void TfrmAdmin::tabCameraSetupShow()
-{
-    const SessionState& facts = m_link.facts();
-    for (int n = 0; n < 16; ++n) {
-        const bool shown = n < facts.cameraCount;
-        if (shown)
-            m_camTitles[size_t(n)]->setText(facts.titles[size_t(n)]);
-        m_camTitles[size_t(n)]->setVisible(shown);
-        m_camLabels[size_t(n)]->setVisible(shown);
-    }
-    m_changedTitles = 0;
-}
-
 void TfrmAdmin::cmdCameraSetClick()
 {
     if (!m_link.facts().hasRight(SessionState::MCI)) {
         m_frmInfo->ShowMessage(tr("You must have MCI access"));
         return;
     }
-    for (int n = 0; n < 16; ++n) {
-        if (!(m_changedTitles & (1u << n)))
-            continue;
-        m_admin.sendMci(AdminRules::CameraTitleCommand(n + 1, m_camTitles[size_t(n)]->text()));
-        // The unit takes the lines one after another.
-        QThread::msleep(10);
-    }
+    m_tabCameraSetup->sendChangedTitles();
     m_frmInfo->ShowMessage(tr("Request sent"));
-    m_changedTitles = 0;
+}
+
+quint16 TfrmAdmin::changedTitles() const
+{
+    return m_tabCameraSetup->changedTitles();
 }
 
 void TfrmAdmin::cmdCameraCloseClick()
 {
-    if (m_changedTitles != 0 && !m_frmYesNo->Ask(tr("Abandon camera title changes?")))
+    if (m_tabCameraSetup->changedTitles() != 0 && !m_frmYesNo->Ask(tr("Abandon camera title changes?")))
         return;
-    m_changedTitles = 0;
+    m_tabCameraSetup->forgetChanges();
     hideWindow();
 }

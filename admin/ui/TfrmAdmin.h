@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class AdminCamerasPage;
 class AdminSession;
 class QCheckBox;
 class QLabel;
@@ -64,7 +65,7 @@ public:
     void applyEmailReply(const Messages::EmailReply& reply);
     bool emailChanged() const { return m_emailChanged; }
     bool dialUpChanged() const { return m_dialUpChanged; }
-    quint16 changedTitles() const { return m_changedTitles; }
+    quint16 changedTitles() const;
     // Period grids: the cameras shown, and the keyword row.
     void setPeriodGrids(int cameraCount, bool keywordEvents);
 
@@ -95,7 +96,6 @@ private:
     QWidget* buildPeriodPage(int period);
     QWidget* buildDialUpPage();
     QWidget* buildSystemPage();
-    QWidget* buildCamerasPage();
     void rebuildList();
     void setBusy(bool busy, const QString& waitText);
     int selectedRow() const;
@@ -106,7 +106,6 @@ private:
     void emailChangeReplied(quint32 result);
     void PageControl1Changing(int index);
     void sendSystemSetting(const QString& line);
-    void tabCameraSetupShow();
     void cmdRemoteNetworkSupportClick();
     void hideWindow();
     // A changed e-mail or dial-up page: asks the question; yes forgets the changes.
@@ -121,7 +120,6 @@ private:
     bool m_emailLoading = false;
     bool m_dialUpChanged = false;
     bool m_dialUpLoading = false;
-    quint16 m_changedTitles = 0;
 
     TfrmNewUser* m_frmNewUser = nullptr;
     TfrmAddPassword* m_frmAddPassword = nullptr;
@@ -136,7 +134,7 @@ private:
     QWidget* m_tabEmail = nullptr;
     QWidget* m_tabDialUp = nullptr;
     QWidget* m_tabSysOp1 = nullptr;
-    QWidget* m_tabCameraSetup = nullptr;
+    AdminCamerasPage* m_tabCameraSetup = nullptr;
 
     // Password.
     QTableWidget* m_listView = nullptr;
@@ -178,8 +176,4 @@ private:
     QList<QWidget*> m_relayControls;
     QLabel* m_lblRemoteNetworkSupport = nullptr;
     QPushButton* m_cmdRemoteNetworkSupport = nullptr;
-
-    // Cameras.
-    std::array<QLabel*, 16> m_camLabels{};
-    std::array<QLineEdit*, 16> m_camTitles{};
 };
