@@ -58,8 +58,9 @@ const char* const RowNames[] = {"Alm", "Act", "CamFail", "Keyword"};
 
 } // namespace
 
-TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdminProgram, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_admin(admin), m_link(std::move(link)), m_networkAdminProgram(networkAdminProgram)
+TfrmAdmin::TfrmAdmin(AdminSession& admin, std::unique_ptr<Owner> owner, const QString& networkAdminProgram,
+                     QWidget* parent)
+    : QWidget(parent, Qt::Window), m_admin(admin), m_owner(std::move(owner)), m_networkAdminProgram(networkAdminProgram)
 {
     setObjectName(QStringLiteral("frmAdmin"));
     setWindowTitle(tr("System Setup"));
@@ -100,7 +101,7 @@ TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdmin
     });
     connect(&m_admin, &AdminSession::showWindow, this, [this] {
         // Topmost like the main window when that is "Always On Top".
-        const bool onTop = m_link.mainOnTop && m_link.mainOnTop();
+        const bool onTop = m_owner->onTop();
         if (onTop != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
             const bool shown = isVisible();
             setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
@@ -175,7 +176,7 @@ QWidget* TfrmAdmin::buildPasswordPage()
 
 void TfrmAdmin::rebuildList()
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = m_admin.facts();
     const auto& users = m_admin.users();
     const int keep = selectedRow();
     m_listView->setRowCount(int(users.size()));
@@ -329,15 +330,13 @@ void TfrmAdmin::closeEvent(QCloseEvent* event)
         return;
     }
     m_admin.cancelWaits();
-    if (m_link.restoreMainOnTop)
-        m_link.restoreMainOnTop();
+    Q_EMIT closedOrHidden();
     event->accept();
 }
 
 void TfrmAdmin::hideWindow()
 {
-    if (m_link.restoreMainOnTop)
-        m_link.restoreMainOnTop();
+    Q_EMIT closedOrHidden();
     hide();
 }
 
@@ -345,7 +344,7 @@ void TfrmAdmin::hideWindow()
 
 void TfrmAdmin::showForSession()
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = m_admin.facts();
     const AdminRules::Pages pages = AdminRules::PagesFor(facts.identityCode, facts.hasRight(SessionState::MCI));
     m_pageControl->blockSignals(true);
     m_pageControl->setCurrentIndex(0);
@@ -358,7 +357,7 @@ void TfrmAdmin::showForSession()
     m_emailLoading = true;
     if (pages.email)
         m_admin.sendEmailRequest();
-    m_txtRemoteRelayCaption->setText(QString::fromLatin1(m_link.relayCaption()));
+    m_txtRemoteRelayCaption->setText(QString::fromLatin1(m_owner->relayCaption()));
     for (QWidget* w : std::as_const(m_relayControls))
         w->setVisible(facts.relayAvailable);
     m_txtRemotePortNumber->setText(QString::number(facts.unitPort));
@@ -393,7 +392,7 @@ void TfrmAdmin::PageControl1Changing(int index)
         WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending Email Request "));
         m_admin.sendEmailRequest();
     }
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = m_admin.facts();
     bool networkSupport = false;
     if (facts.identityCode >= 10 && index == 3 && !m_networkAdminProgram.isEmpty()) {
         const QFileInfo program(m_networkAdminProgram);
@@ -930,7 +929,7 @@ QWidget* TfrmAdmin::buildSystemPage()
 
 void TfrmAdmin::sendSystemSetting(const QString& line)
 {
-    if (!m_link.facts().hasRight(SessionState::MCI)) {
+    if (!m_admin.facts().hasRight(SessionState::MCI)) {
         m_frmInfo->ShowMessage(tr("You must have MCI access"));
         return;
     }
@@ -943,14 +942,14 @@ void TfrmAdmin::cmdRemoteNetworkSupportClick()
     // A program and an argument list: never through a shell, not waited for.
     if (m_networkAdminProgram.isEmpty())
         return;
-    QProcess::startDetached(m_networkAdminProgram, {m_link.addressText()});
+    QProcess::startDetached(m_networkAdminProgram, {m_owner->addressText()});
 }
 
 // ---- Cameras ---------------------------------------------------------------------------------------
 
 void TfrmAdmin::cmdCameraSetClick()
 {
-    if (!m_link.facts().hasRight(SessionState::MCI)) {
+    if (!m_admin.facts().hasRight(SessionState::MCI)) {
         m_frmInfo->ShowMessage(tr("You must have MCI access"));
         return;
     }

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
+#include <memory>
 #include <optional>
 
 class AdminCamerasPage;
@@ -24,7 +24,6 @@ class TfrmInfo;
 class TfrmLongInfo;
 class TfrmNewUser;
 class TfrmYesNo;
-struct SessionState;
 
 // The Setup window ("System Setup"): the pages "Password" (users and their rights), "e-mail" with its
 // Setup, Day, Night and Weekend sub-pages, "Dial-Up", "System" and "Cameras". It lives for the whole run
@@ -33,18 +32,24 @@ class TfrmAdmin : public QWidget
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // Closed or hidden: the main window takes "Always On Top" back when it has it.
+    void closedOrHidden();
+
 public:
-    struct Link
+    // What the window asks of the main window it belongs to.
+    class Owner
     {
-        std::function<const SessionState&()> facts;
-        std::function<QString()> addressText;     // the main window's address box
-        std::function<QByteArray()> relayCaption; // last reported by the unit
-        std::function<void()> restoreMainOnTop;   // when the main window is "Always On Top"
-        std::function<bool()> mainOnTop;          // the main window's "Always On Top" is checked
+    public:
+        virtual ~Owner() = default;
+        virtual QString addressText() const = 0;     // the main window's address box
+        virtual QByteArray relayCaption() const = 0; // last reported by the unit
+        virtual bool onTop() const = 0;              // the main window's "Always On Top" is checked
     };
 
     // networkAdminProgram: the separate network administration program (a setting); empty when none.
-    TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdminProgram, QWidget* parent = nullptr);
+    TfrmAdmin(AdminSession& admin, std::unique_ptr<Owner> owner, const QString& networkAdminProgram,
+              QWidget* parent = nullptr);
     ~TfrmAdmin() override;
 
     // FormShow: the pages for this session, the e-mail request, the System fields.
@@ -113,7 +118,7 @@ private:
     bool mayLeavePasswordPage();
 
     AdminSession& m_admin;
-    Link m_link;
+    std::unique_ptr<Owner> m_owner;
     QString m_networkAdminProgram;
     int m_currentPage = 0;
     bool m_emailChanged = false;
