@@ -18,134 +18,79 @@ using Diagnostics::General;
 
 namespace {
 
-QString Prefix(int transport)
-{
-    return transport == 1 ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ");
-}
-
-void Trace(const char* name)
-{
-    WriteDebugLine(FunctionTrace, QLatin1String(name) + QStringLiteral("()"));
-}
-
 // The user table is allocated for the unit's user count; a count beyond this is not believed.
 constexpr quint32 MaxUsers = 1000;
 
-AdminSession::Link SessionLink(Session& session)
-{
-    AdminSession::Link link;
-    link.facts = [&session]() -> const SessionState& {
-        return session.facts();
-    };
-    link.sender = [&session](const char* name) -> ControlRequestSender* {
-        return session.transport().canSend(name) ? &session.transport().sender() : nullptr;
-    };
-    link.unitAddress = [&session] {
-        return session.transport().unitAddress();
-    };
-    return link;
-}
-
 } // namespace
 
-AdminSession::AdminSession(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent)
-    : QObject(parent), m_countdowns(countdowns), m_link(std::move(link))
+AdminSession::AdminSession(FeatureSession& session, QObject* parent) : SessionFeature(session, parent)
 {
     registerWaits();
-    using Handler = void (AdminSession::*)(int, const Wire::MessageView&);
-    const auto on = [this, &replies](MessageType type, Handler handler) {
-        replies.add(
-            type,
-            [this, handler](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-                (this->*handler)(transport, m);
-            },
-            ReplyTable::Senders::SessionUnit);
-    };
-    on(MessageType::AdminReply, &AdminSession::MyAdminReplyHandler);
-    on(MessageType::UserInfoReply, &AdminSession::MyUserInfoReplyHandler);
-    on(MessageType::UpdateAccessRightsReply, &AdminSession::MyUpdateAccessRightsReplyHandler);
-    on(MessageType::ChangeOwnPasswordReply, &AdminSession::MyChangeOwnPasswordReplyHandler);
-    replies.add(
-        MessageType::AddUserReply,
-        [this](QObject*, int, const Wire::MessageView& m, const QString&) { MyAddUserReplyHandler(m); },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::DeleteUserReply,
-        [this](QObject*, int, const Wire::MessageView& m, const QString&) { MyDeleteUserReplyHandler(m); },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::ChangePasswordReply,
-        [this](QObject*, int, const Wire::MessageView& m, const QString&) { MyChangePasswordReplyHandler(m); },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::EmailReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            Trace("MyEmailReplyHandler");
-            WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral(" Received EmailReply"));
-            Q_EMIT emailReceived(transport, Messages::ReadEmailReply(m));
-        },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::ChangeEmailReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            Trace("MyChangeEmailReplyHandler");
-            WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received ChangeEmailReply"));
-            Q_EMIT emailChangeReplied(transport, Messages::ReadChangeEmailReply(m).word);
-        },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::ConfigReject,
-        [](QObject*, int transport, const Wire::MessageView&, const QString&) {
-            Trace("MyConfigRejectHandler");
-            WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received Config Reject"));
-        },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::ConfigDataReply,
-        [](QObject*, int transport, const Wire::MessageView&, const QString&) {
-            Trace("MyConfigDataReplyHandler");
-            WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received Config Data"));
-        },
-        ReplyTable::Senders::SessionUnit);
+    onReply(MessageType::AdminReply, &AdminSession::MyAdminReplyHandler);
+    onReply(MessageType::UserInfoReply, &AdminSession::MyUserInfoReplyHandler);
+    onReply(MessageType::UpdateAccessRightsReply, &AdminSession::MyUpdateAccessRightsReplyHandler);
+    onReply(MessageType::ChangeOwnPasswordReply, &AdminSession::MyChangeOwnPasswordReplyHandler);
+    onReply(MessageType::AddUserReply, [this](int, const Wire::MessageView& m) { MyAddUserReplyHandler(m); });
+    onReply(MessageType::DeleteUserReply, [this](int, const Wire::MessageView& m) { MyDeleteUserReplyHandler(m); });
+    onReply(MessageType::ChangePasswordReply,
+            [this](int, const Wire::MessageView& m) { MyChangePasswordReplyHandler(m); });
+    onReply(MessageType::EmailReply, [this](int transport, const Wire::MessageView& m) {
+        Trace("MyEmailReplyHandler");
+        WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral(" Received EmailReply"));
+        Q_EMIT emailReceived(transport, Messages::ReadEmailReply(m));
+    });
+    onReply(MessageType::ChangeEmailReply, [this](int transport, const Wire::MessageView& m) {
+        Trace("MyChangeEmailReplyHandler");
+        WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received ChangeEmailReply"));
+        Q_EMIT emailChangeReplied(transport, Messages::ReadChangeEmailReply(m).word);
+    });
+    onReply(MessageType::ConfigReject, [](int transport, const Wire::MessageView&) {
+        Trace("MyConfigRejectHandler");
+        WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received Config Reject"));
+    });
+    onReply(MessageType::ConfigDataReply, [](int transport, const Wire::MessageView&) {
+        Trace("MyConfigDataReplyHandler");
+        WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received Config Data"));
+    });
 }
 
 AdminSession::AdminSession(Session& session, QObject* parent)
-    : AdminSession(session.replies(), session.countdowns(), SessionLink(session), parent)
+    : AdminSession(static_cast<FeatureSession&>(session), parent)
 {
     connect(&session.lifecycle(), &ConnectionLifecycle::sessionEnded, this, &AdminSession::cancelWaits);
 }
 
 void AdminSession::registerWaits()
 {
-    RequestCountdowns& c = m_countdowns;
+    RequestCountdowns& c = countdowns();
     m_userInfoWait = c.add(
         {UserInfoSeconds, QStringLiteral("User Info reply Timeout = "), QString(), [this] {
              WriteDebugLine(BoundsCheck, QStringLiteral("Timed out waiting for User Info Reply %1").arg(m_nextUser));
-             if (m_countdowns.mayRetry(m_userInfoWait)) {
-                 m_countdowns.addRetry(m_userInfoWait);
+             if (countdowns().mayRetry(m_userInfoWait)) {
+                 countdowns().addRetry(m_userInfoWait);
                  WriteDebugLine(General, QStringLiteral("Re-sending (%1) UserInfoRequest %2")
-                                             .arg(m_countdowns.retryCount(m_userInfoWait))
+                                             .arg(countdowns().retryCount(m_userInfoWait))
                                              .arg(m_nextUser));
                  askUser(m_nextUser);
                  return;
              }
-             m_countdowns.disarm(m_userInfoWait);
-             m_countdowns.resetRetries(m_userInfoWait);
+             countdowns().disarm(m_userInfoWait);
+             countdowns().resetRetries(m_userInfoWait);
              setBusy(false);
              Q_EMIT info(tr("Timed out building user list"));
          }});
     m_rightsWait = c.add({RightsSeconds, QStringLiteral("Update access rights reply Timeout = "),
                           QStringLiteral("Timed out waiting for Access Rights Reply"), [this] {
-                              if (m_countdowns.mayRetry(m_rightsWait) && m_updating >= 0) {
-                                  m_countdowns.addRetry(m_rightsWait);
+                              if (countdowns().mayRetry(m_rightsWait) && m_updating >= 0) {
+                                  countdowns().addRetry(m_rightsWait);
                                   WriteDebugLine(General, QStringLiteral("Re-sending (%1) AccessRightsUpdate %2")
-                                                              .arg(m_countdowns.retryCount(m_rightsWait))
+                                                              .arg(countdowns().retryCount(m_rightsWait))
                                                               .arg(m_updating));
                                   sendRights(m_updating);
                                   return;
                               }
-                              m_countdowns.disarm(m_rightsWait);
-                              m_countdowns.resetRetries(m_rightsWait);
+                              countdowns().disarm(m_rightsWait);
+                              countdowns().resetRetries(m_rightsWait);
                               m_updating = -1;
                               setBusy(false);
                               Q_EMIT info(tr("Timed out updating access rights"));
@@ -153,7 +98,7 @@ void AdminSession::registerWaits()
     const auto change = [this](RequestCountdowns::KindId AdminSession::*wait, bool AdminSession::*pending,
                                const QString& text) {
         return [this, wait, pending, text] {
-            m_countdowns.disarm(this->*wait);
+            countdowns().disarm(this->*wait);
             this->*pending = false;
             if (pending == &AdminSession::m_passwordPending)
                 m_ownPasswordPending = false;
@@ -178,17 +123,17 @@ void AdminSession::registerWaits()
 
 ControlRequestSender* AdminSession::sender(const char* name) const
 {
-    return m_link.sender(name);
+    return session().requestSender(name);
 }
 
 quint32 AdminSession::channelId() const
 {
-    return m_link.facts().channelId;
+    return facts().channelId;
 }
 
 QByteArray AdminSession::encode(const QString& user, const QString& password) const
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = SessionFeature::facts();
     return LoginDigest::EncodePassword(user.toLatin1(), password.toLatin1(), facts.keyText, facts.unitVersion);
 }
 
@@ -199,7 +144,7 @@ bool AdminSession::anyPending() const
 
 std::array<bool, 12> AdminSession::availableRealms() const
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = SessionFeature::facts();
     std::array<bool, 12> available{};
     for (int r = 0; r < AdminRules::RealmCount; ++r)
         available[size_t(r)] = facts.offeredRights[size_t(r)] && r < m_realmCount;
@@ -208,7 +153,7 @@ std::array<bool, 12> AdminSession::availableRealms() const
 
 int AdminSession::ownIndex() const
 {
-    const QString own = QString::fromLatin1(m_link.facts().userName);
+    const QString own = QString::fromLatin1(facts().userName);
     for (int i = 0; i < m_users.size(); ++i) {
         if (m_users[i].name.compare(own, Qt::CaseInsensitive) == 0)
             return i;
@@ -227,13 +172,13 @@ void AdminSession::setBusy(bool busy, const QString& waitText)
 void AdminSession::cmdAdminClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("cmdAdminClick()"));
-    if (!m_link.facts().connected) {
+    if (!facts().connected) {
         WriteDebugLine(General, QStringLiteral("AdminClick: Not connected - returning"));
         return;
     }
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending admin request"));
     if (ControlRequestSender* s = sender("AdminRequest"))
-        s->SendAdminRequest(m_link.unitAddress(), channelId());
+        s->SendAdminRequest(session().unitAddress(), channelId());
 }
 
 void AdminSession::refresh()
@@ -275,7 +220,7 @@ void AdminSession::MyAdminReplyHandler(int transport, const Wire::MessageView& m
         setBusy(true, tr("Building user list ... Please Wait..."));
         Q_EMIT usersChanged();
         WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending UserInfoRequest x%1").arg(reply.userCount));
-        m_countdowns.resetRetries(m_userInfoWait);
+        countdowns().resetRetries(m_userInfoWait);
         if (m_userCount == 0) {
             setBusy(false);
         } else {
@@ -289,16 +234,16 @@ void AdminSession::MyAdminReplyHandler(int transport, const Wire::MessageView& m
 void AdminSession::askUser(int index)
 {
     m_nextUser = index;
-    m_countdowns.arm(m_userInfoWait);
+    countdowns().arm(m_userInfoWait);
     if (ControlRequestSender* s = sender("UserInfoRequest"))
-        s->SendUserInfoRequest(m_link.unitAddress(), channelId(), {quint32(index)});
+        s->SendUserInfoRequest(session().unitAddress(), channelId(), {quint32(index)});
 }
 
 void AdminSession::MyUserInfoReplyHandler(int transport, const Wire::MessageView& message)
 {
     Trace("MyUserInfoReplyHandler");
     const Messages::UserInfoReply reply = Messages::ReadUserInfoReply(message);
-    if (!m_countdowns.isArmed(m_userInfoWait) || reply.userIndex != quint32(m_nextUser) ||
+    if (!countdowns().isArmed(m_userInfoWait) || reply.userIndex != quint32(m_nextUser) ||
         m_nextUser >= m_users.size()) {
         WriteDebugLine(Diagnostics::Messages,
                        Prefix(transport) +
@@ -317,7 +262,7 @@ void AdminSession::MyUserInfoReplyHandler(int transport, const Wire::MessageView
         return;
     }
     m_realmCount = qMin(reply.realmCount, qint32(AdminRules::RealmCount));
-    m_countdowns.arm(m_userInfoWait);
+    countdowns().arm(m_userInfoWait);
     User& user = m_users[m_nextUser];
     user.name = name;
     user.words = {};
@@ -332,8 +277,8 @@ void AdminSession::MyUserInfoReplyHandler(int transport, const Wire::MessageView
         askUser(m_nextUser + 1);
         return;
     }
-    m_countdowns.disarm(m_userInfoWait);
-    m_countdowns.resetRetries(m_userInfoWait);
+    countdowns().disarm(m_userInfoWait);
+    countdowns().resetRetries(m_userInfoWait);
     setBusy(false);
     Q_EMIT usersChanged();
     applyOwnRights();
@@ -396,20 +341,20 @@ void AdminSession::saveChanges()
     WriteDebugLine(General, QStringLiteral("No of expected Access Rights updates = %1").arg(count));
     WriteDebugLine(General,
                    QStringLiteral("Updating access rights for user: ") + Diagnostics::Printable(m_users[first].name));
-    m_countdowns.resetRetries(m_rightsWait);
+    countdowns().resetRetries(m_rightsWait);
     sendRights(first);
 }
 
 void AdminSession::sendRights(int index)
 {
     m_updating = index;
-    m_countdowns.arm(m_rightsWait);
+    countdowns().arm(m_rightsWait);
     Messages::UpdateAccessRightsRequest request;
     request.userName = m_users[index].name.toLatin1();
     for (size_t i = 0; i < request.accessWords.size(); ++i)
         request.accessWords[i] = m_users[index].words[i];
     if (ControlRequestSender* s = sender("UpdateAccessRightsRequest"))
-        s->SendUpdateAccessRightsRequest(m_link.unitAddress(), channelId(), request);
+        s->SendUpdateAccessRightsRequest(session().unitAddress(), channelId(), request);
 }
 
 void AdminSession::MyUpdateAccessRightsReplyHandler(int transport, const Wire::MessageView& message)
@@ -422,7 +367,7 @@ void AdminSession::MyUpdateAccessRightsReplyHandler(int transport, const Wire::M
         if (m_users[i].name.compare(name, Qt::CaseInsensitive) == 0)
             index = i;
     }
-    if (m_updating < 0 || !m_countdowns.isArmed(m_rightsWait) || index < 0 ||
+    if (m_updating < 0 || !countdowns().isArmed(m_rightsWait) || index < 0 ||
         m_users[m_updating].name.compare(name, Qt::CaseInsensitive) != 0) {
         WriteDebugLine(Diagnostics::Messages,
                        Prefix(transport) +
@@ -438,14 +383,14 @@ void AdminSession::MyUpdateAccessRightsReplyHandler(int transport, const Wire::M
     }
     const int next = nextPending(0);
     if (next < 0) {
-        m_countdowns.disarm(m_rightsWait);
+        countdowns().disarm(m_rightsWait);
         m_updating = -1;
         WriteDebugLine(General, QStringLiteral("Got all AccessRights updates"));
         setBusy(false);
         refresh();
         return;
     }
-    m_countdowns.resetRetries(m_rightsWait);
+    countdowns().resetRetries(m_rightsWait);
     WriteDebugLine(General, QStringLiteral("Sending UpdateAccessRightsRequest %1").arg(next));
     sendRights(next);
 }
@@ -462,9 +407,9 @@ void AdminSession::addUser(const QString& name, const QString& password, bool ad
         request.accessWords[i] = words[i];
     setBusy(true, tr("Please Wait"));
     m_addPending = true;
-    m_countdowns.arm(m_addWait);
+    countdowns().arm(m_addWait);
     if (ControlRequestSender* s = sender("AddUserRequest"))
-        s->SendAddUserRequest(m_link.unitAddress(), channelId(), request);
+        s->SendAddUserRequest(session().unitAddress(), channelId(), request);
 }
 
 void AdminSession::MyAddUserReplyHandler(const Wire::MessageView& message)
@@ -477,7 +422,7 @@ void AdminSession::MyAddUserReplyHandler(const Wire::MessageView& message)
         return;
     }
     m_addPending = false;
-    m_countdowns.disarm(m_addWait);
+    countdowns().disarm(m_addWait);
     if (result != 0) {
         WriteDebugLine(General, QStringLiteral("Add user reply received : NAK : error code = %1").arg(result));
         Q_EMIT info(tr("Failed to add new user"));
@@ -510,9 +455,9 @@ void AdminSession::deleteUser(int row)
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending delete user message"));
     setBusy(true, tr("Please Wait"));
     m_deletePending = true;
-    m_countdowns.arm(m_deleteWait);
+    countdowns().arm(m_deleteWait);
     if (ControlRequestSender* s = sender("DeleteUserRequest"))
-        s->SendDeleteUserRequest(m_link.unitAddress(), channelId(), {m_users[row].name.toLatin1()});
+        s->SendDeleteUserRequest(session().unitAddress(), channelId(), {m_users[row].name.toLatin1()});
 }
 
 void AdminSession::MyDeleteUserReplyHandler(const Wire::MessageView& message)
@@ -525,7 +470,7 @@ void AdminSession::MyDeleteUserReplyHandler(const Wire::MessageView& message)
         return;
     }
     m_deletePending = false;
-    m_countdowns.disarm(m_deleteWait);
+    countdowns().disarm(m_deleteWait);
     if (result != 0) {
         WriteDebugLine(General, QStringLiteral("Delete user reply received : NAK : error code = %1").arg(result));
         Q_EMIT info(tr("Failed to delete user"));
@@ -558,11 +503,11 @@ void AdminSession::changePassword(int row, const QString& password, bool forceCh
     m_pendingPassword = request.encodedPassword;
     setBusy(true, tr("Please Wait"));
     m_passwordPending = true;
-    m_countdowns.arm(m_passwordWait);
+    countdowns().arm(m_passwordWait);
     WriteDebugLine(Diagnostics::Messages,
                    QStringLiteral("Sending change password request, user = ") + Diagnostics::Printable(user.name));
     if (ControlRequestSender* s = sender("ChangePasswordRequest"))
-        s->SendChangePasswordRequest(m_link.unitAddress(), channelId(), request);
+        s->SendChangePasswordRequest(session().unitAddress(), channelId(), request);
 }
 
 void AdminSession::MyChangePasswordReplyHandler(const Wire::MessageView& message)
@@ -575,7 +520,7 @@ void AdminSession::MyChangePasswordReplyHandler(const Wire::MessageView& message
         return;
     }
     m_passwordPending = false;
-    m_countdowns.disarm(m_passwordWait);
+    countdowns().disarm(m_passwordWait);
     if (result != 0) {
         WriteDebugLine(General,
                        QStringLiteral("Change / Remove password reply received : NAK : error code = %1").arg(result));
@@ -593,21 +538,21 @@ void AdminSession::MyChangePasswordReplyHandler(const Wire::MessageView& message
 
 bool AdminSession::isOwnPassword(const QString& password) const
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = SessionFeature::facts();
     const QByteArray stored = m_ownPasswordChanged ? m_ownPassword : facts.encodedPassword;
     return encode(QString::fromLatin1(facts.userName), password).compare(stored, Qt::CaseInsensitive) == 0;
 }
 
 void AdminSession::changeOwnPassword(const QString& newPassword)
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = SessionFeature::facts();
     m_pendingOwnPassword = encode(QString::fromLatin1(facts.userName), newPassword);
     m_ownPasswordPending = true;
-    m_countdowns.arm(m_passwordWait);
+    countdowns().arm(m_passwordWait);
     WriteDebugLine(Diagnostics::Messages,
                    QStringLiteral("Sending change password request, user = ") + Diagnostics::Printable(facts.userName));
     if (ControlRequestSender* s = sender("ChangeOwnPasswordRequest"))
-        s->SendChangeOwnPasswordRequest(m_link.unitAddress(), channelId(), {m_pendingOwnPassword});
+        s->SendChangeOwnPasswordRequest(session().unitAddress(), channelId(), {m_pendingOwnPassword});
 }
 
 void AdminSession::MyChangeOwnPasswordReplyHandler(int transport, const Wire::MessageView& message)
@@ -622,7 +567,7 @@ void AdminSession::MyChangeOwnPasswordReplyHandler(int transport, const Wire::Me
         return;
     }
     m_ownPasswordPending = false;
-    m_countdowns.disarm(m_passwordWait);
+    countdowns().disarm(m_passwordWait);
     if (result != 0) {
         WriteDebugLine(BoundsCheck,
                        QStringLiteral("Change own password reply received : NAK : error code = %1").arg(result));
@@ -638,8 +583,8 @@ void AdminSession::MyChangeOwnPasswordReplyHandler(int transport, const Wire::Me
 void AdminSession::cancelWaits()
 {
     for (RequestCountdowns::KindId id : {m_userInfoWait, m_rightsWait, m_addWait, m_deleteWait, m_passwordWait}) {
-        m_countdowns.disarm(id);
-        m_countdowns.resetRetries(id);
+        countdowns().disarm(id);
+        countdowns().resetRetries(id);
     }
     m_addPending = m_deletePending = m_passwordPending = m_ownPasswordPending = false;
     m_updating = -1;
@@ -652,18 +597,18 @@ void AdminSession::cancelWaits()
 void AdminSession::sendEmailRequest()
 {
     if (ControlRequestSender* s = sender("EmailRequest"))
-        s->SendEmailRequest(m_link.unitAddress(), channelId());
+        s->SendEmailRequest(session().unitAddress(), channelId());
 }
 
 void AdminSession::sendChangeEmail(const Messages::EmailSettings& settings)
 {
     if (ControlRequestSender* s = sender("ChangeEmailRequest"))
-        s->SendChangeEmailRequest(m_link.unitAddress(), channelId(), {settings});
+        s->SendChangeEmailRequest(session().unitAddress(), channelId(), {settings});
 }
 
 void AdminSession::sendMci(const QString& line)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("SendMCICommand()"));
     if (ControlRequestSender* s = sender("MCICommand"))
-        s->SendMCICommand(m_link.unitAddress(), channelId(), Messages::MCICommand{line.toLatin1()});
+        s->SendMCICommand(session().unitAddress(), channelId(), Messages::MCICommand{line.toLatin1()});
 }

@@ -3,15 +3,14 @@
 #include "admin/AdminRules.h"
 #include "protocol/AdminMessages.h"
 #include "session/RequestCountdowns.h"
+#include "session/SessionFeature.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class ControlRequestSender;
-class ReplyTable;
 class Session;
 struct SessionState;
 
@@ -25,7 +24,7 @@ class MessageView;
 // through the session's current control transport, replies come through the session's reply table and every
 // wait is a countdown of the session's. Passwords arrive in clear from the dialogs and leave only encoded;
 // none is logged.
-class AdminSession : public QObject
+class AdminSession : public SessionFeature
 {
     Q_OBJECT
 
@@ -61,18 +60,11 @@ public:
         AdminRules::Words words{};
     };
 
-    // What the administration needs of the session.
-    struct Link
-    {
-        std::function<const SessionState&()> facts;
-        // The current transport's sender, or null (logged by the link) when the request cannot go.
-        std::function<ControlRequestSender*(const char* name)> sender;
-        std::function<QString()> unitAddress;
-    };
-
-    AdminSession(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent = nullptr);
+    // Registers its replies in the session's table and its waits with its countdowns.
+    explicit AdminSession(FeatureSession& session, QObject* parent = nullptr);
     explicit AdminSession(Session& session, QObject* parent = nullptr);
 
+    using SessionFeature::facts;
     const QList<User>& users() const { return m_users; }
     int realmCount() const { return m_realmCount; }
     bool busy() const { return m_busy; }
@@ -125,8 +117,6 @@ private:
     ControlRequestSender* sender(const char* name) const;
     quint32 channelId() const;
 
-    RequestCountdowns& m_countdowns;
-    Link m_link;
     QList<User> m_users;
     int m_userCount = 0;
     int m_realmCount = 0;

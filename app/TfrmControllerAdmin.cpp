@@ -16,30 +16,40 @@
 #include <QComboBox>
 #include <QPushButton>
 
+namespace {
+
+// The main window as the Setup window sees it: its address box, the unit's relay caption (its status is
+// made after the Setup window) and its "Always On Top".
+class AdminWindowOwner final : public TfrmAdmin::Owner
+{
+public:
+    AdminWindowOwner(const QComboBox& address, const std::unique_ptr<UnitStatus>& status, const CameraPopupMenu& menu)
+        : m_address(address), m_status(status), m_menu(menu)
+    {}
+    QString addressText() const override { return m_address.currentText(); }
+    QByteArray relayCaption() const override { return m_status->relayCaption().toLatin1(); }
+    bool onTop() const override { return m_menu.mnuAlwaysOnTop()->isChecked(); }
+
+private:
+    const QComboBox& m_address;
+    const std::unique_ptr<UnitStatus>& m_status;
+    const CameraPopupMenu& m_menu;
+};
+
+} // namespace
+
 void TfrmController::wireAdmin()
 {
     m_admin = std::make_unique<AdminSession>(*m_session);
-    TfrmAdmin::Link link;
-    link.facts = [this]() -> const SessionState& {
-        return m_session->facts();
-    };
-    link.addressText = [this] {
-        return m_cboIPADDR->currentText();
-    };
-    link.relayCaption = [this] {
-        return m_unitStatus->relayCaption().toLatin1();
-    };
-    link.mainOnTop = [this] {
-        return m_popupCameras->mnuAlwaysOnTop()->isChecked();
-    };
-    link.restoreMainOnTop = [this] {
-        if (m_popupCameras->mnuAlwaysOnTop()->isChecked())
-            m_screenView->mnuAlwaysOnTopClick(true);
-    };
     // The separate network administration program, when the settings file names one ([Admin] NetworkProgram).
     const QString program = StartupSettings(m_paths).adminNetworkProgram();
-    m_frmAdmin = new TfrmAdmin(*m_admin, link, program, this);
+    m_frmAdmin = new TfrmAdmin(
+        *m_admin, std::make_unique<AdminWindowOwner>(*m_cboIPADDR, m_unitStatus, *m_popupCameras), program, this);
     m_frmAdmin->hide();
+    connect(m_frmAdmin, &TfrmAdmin::closedOrHidden, this, [this] {
+        if (m_popupCameras->mnuAlwaysOnTop()->isChecked())
+            m_screenView->mnuAlwaysOnTopClick(true);
+    });
 
     AdminSession& admin = *m_admin;
     connect(m_mmcmdSetup, &QPushButton::clicked, &admin, &AdminSession::cmdAdminClick);

@@ -38,6 +38,31 @@
 
 using Diagnostics::FunctionTrace;
 
+namespace {
+
+// What the test panel shows: the session's port and unit, the running viewers and the recent-address store.
+class TestPanelSource final : public TestPanel::Source
+{
+public:
+    TestPanelSource(Session& session, const InstanceRegistry& registry, const ConfigPaths& paths)
+        : m_session(session), m_registry(registry), m_paths(paths)
+    {}
+    quint16 udpBasePort() const override { return m_session.settings().udpBasePort; }
+    QString unitId() const override { return QString::fromLatin1(m_session.facts().keyText); }
+    QStringList instances() const override
+    {
+        return SessionHandOver::CreateInstanceList(m_registry.titles(), UnitIdentity::ProgramTitle());
+    }
+    QString oemStorePath() const override { return m_paths.recentStorePath(); }
+
+private:
+    Session& m_session;
+    const InstanceRegistry& m_registry;
+    const ConfigPaths& m_paths;
+};
+
+} // namespace
+
 void TfrmController::buildRelayButton()
 {
     // The relay button sits with the session's controls; the unit's status shows or hides it.
@@ -81,33 +106,15 @@ void TfrmController::wireTestPanel()
     choose(panel.optDefaultImageTimeout(), ImageTimeoutOption::UseDefault);
     choose(panel.optCustomImageTimeout(), ImageTimeoutOption::UseCustom);
 
-    TestPanel::Hooks hooks;
-    hooks.udpBasePort = [this] {
-        return m_session->settings().udpBasePort;
-    };
-    hooks.selectTile = [this](int tile) {
-        m_selection->SelectTile(tile);
-    };
-    hooks.unitId = [this] {
-        return QString::fromLatin1(m_session->facts().keyText);
-    };
-    hooks.instances = [this] {
-        return SessionHandOver::CreateInstanceList(m_registry->titles(), UnitIdentity::ProgramTitle());
-    };
-    hooks.stopSocketRead = [this] {
-        m_session->videoClient().setStopReading(true);
-    };
-    hooks.audioEnabled = [this](bool on) {
-        setAudioEnabled(on);
-    };
-    hooks.oemStorePath = [this] {
-        return m_paths.recentStorePath();
-    };
-    hooks.addPosText = [this](const QStringList& lines) {
+    panel.setSource(std::make_unique<TestPanelSource>(*m_session, *m_registry, m_paths));
+    connect(&panel, &TestPanel::tileSelected, m_selection.get(), &CameraSelection::SelectTile);
+    connect(&panel, &TestPanel::stopSocketReadRequested, this,
+            [this] { m_session->videoClient().setStopReading(true); });
+    connect(&panel, &TestPanel::audioEnabledToggled, this, &TfrmController::setAudioEnabled);
+    connect(&panel, &TestPanel::posTextAdded, this, [this](const QStringList& lines) {
         for (const QString& line : lines)
             m_frmPOS->Memo1()->appendPlainText(line);
-    };
-    panel.setHooks(std::move(hooks));
+    });
     // The custom button's scratch list: the window title it brings up, once a start request defines it.
     connect(&m_session->startModes(), &StartModes::startRequestChanged, panel.lstCustomLaunchApp(),
             [this, list = panel.lstCustomLaunchApp()] {

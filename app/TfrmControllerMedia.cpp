@@ -21,40 +21,48 @@
 #include <QSlider>
 #include <QStatusBar>
 
-void TfrmController::wireRecording()
+namespace {
+
+// The tiles of the client display and the session's failed cameras, for snapshots and clips.
+class RecordingScreen final : public RecordingControl::Screen
 {
-    RecordingControl::Hooks hooks;
-    hooks.fullView = [this] {
-        return m_display->displayMode() == TClientDisplay::Full;
-    };
-    hooks.layoutCameras = [this] {
-        return m_display->tileCameras().mask(m_display->displayMode());
-    };
-    hooks.failedCameras = [this] {
-        return m_session->facts().failedMask;
-    };
-    hooks.firstTileOf = [this](int camera) {
-        const int mode = m_display->displayMode();
-        const auto cameras = m_display->tileCameras().cameras(mode);
+public:
+    RecordingScreen(TClientDisplay& display, Session& session) : m_display(display), m_session(session) {}
+    bool fullView() const override { return m_display.displayMode() == TClientDisplay::Full; }
+    quint32 layoutCameras() const override { return m_display.tileCameras().mask(m_display.displayMode()); }
+    quint32 failedCameras() const override { return m_session.facts().failedMask; }
+    int firstTileOf(int camera) const override
+    {
+        const int mode = m_display.displayMode();
+        const auto cameras = m_display.tileCameras().cameras(mode);
         const int tiles = TileGeometry::TileCount(mode);
         for (int tile = 1; tile <= tiles && tile <= int(cameras.size()); ++tile)
             if (cameras[size_t(tile - 1)] == camera)
                 return tile;
         return 0;
-    };
-    hooks.tile = [this](int tile) {
+    }
+    RecordingControl::TileShot tile(int tile) const override
+    {
         RecordingControl::TileShot shot;
-        shot.jpeg = m_display->lastJpeg(tile);
-        if (const QLabel* title = m_display->titleBar(tile))
+        shot.jpeg = m_display.lastJpeg(tile);
+        if (const QLabel* title = m_display.titleBar(tile))
             shot.caption = title->text();
-        if (const QLabel* status = m_display->statusBar(tile))
+        if (const QLabel* status = m_display.statusBar(tile))
             shot.status = status->text();
         return shot;
-    };
-    hooks.setRecording = [this](bool on) {
-        m_session->videoClient().setRecording(on);
-    };
-    m_recording = new RecordingUi(this, std::move(hooks));
+    }
+    void setRecording(bool on) override { m_session.videoClient().setRecording(on); }
+
+private:
+    TClientDisplay& m_display;
+    Session& m_session;
+};
+
+} // namespace
+
+void TfrmController::wireRecording()
+{
+    m_recording = new RecordingUi(this, std::make_unique<RecordingScreen>(*m_display, *m_session));
     connect(m_popupCameras, &CameraPopupMenu::saveSnapshotClicked, m_recording, &RecordingUi::mnuSaveJPEGClick);
     connect(m_popupCameras, &CameraPopupMenu::saveAviClicked, m_recording, &RecordingUi::mnuSaveAVIClick);
     connect(m_popupCameras, &CameraPopupMenu::stopAviClicked, m_recording, &RecordingUi::mnuStopAVIClick);
@@ -106,7 +114,7 @@ void TfrmController::wireAudio()
     connect(mute, &QCheckBox::toggled, m_audio, &AudioPlayer::setMuted);
     connect(volume, &QSlider::valueChanged, m_audio, &AudioPlayer::setVolume);
 
-    // The test panel's "Audio Enabled" box calls setAudioEnabled through its hooks.
+    // The test panel's "Audio Enabled" box reports to setAudioEnabled.
     setAudioEnabled(m_session->settings().audioEnabled);
 }
 

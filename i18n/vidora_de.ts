@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AdminCamerasPage</name>
+    <message>
+        <source>Set</source>
+        <translation>Setzen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
     <name>AdminRules</name>
     <message>
         <source>Live</source>
@@ -482,30 +493,6 @@
         <translation>Zustand</translation>
     </message>
     <message>
-        <source>From time</source>
-        <translation>Ab Uhrzeit</translation>
-    </message>
-    <message>
-        <source>From date</source>
-        <translation>Ab Datum</translation>
-    </message>
-    <message>
-        <source>To time</source>
-        <translation>Bis Uhrzeit</translation>
-    </message>
-    <message>
-        <source>To date</source>
-        <translation>Bis Datum</translation>
-    </message>
-    <message>
-        <source>From</source>
-        <translation>Von</translation>
-    </message>
-    <message>
-        <source>To</source>
-        <translation>Bis</translation>
-    </message>
-    <message>
         <source>Camera Select</source>
         <translation>Kamerawahl</translation>
     </message>
@@ -741,6 +728,33 @@
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>PeriodFields</name>
+    <message>
+        <source>From time</source>
+        <translation>Ab Uhrzeit</translation>
+    </message>
+    <message>
+        <source>From date</source>
+        <translation>Ab Datum</translation>
+    </message>
+    <message>
+        <source>To time</source>
+        <translation>Bis Uhrzeit</translation>
+    </message>
+    <message>
+        <source>To date</source>
+        <translation>Bis Datum</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
     </message>
 </context>
 <context>
@@ -2000,30 +2014,6 @@
     <message>
         <source>Search</source>
         <translation>Suchen</translation>
-    </message>
-    <message>
-        <source>From time</source>
-        <translation>Ab Uhrzeit</translation>
-    </message>
-    <message>
-        <source>From date</source>
-        <translation>Ab Datum</translation>
-    </message>
-    <message>
-        <source>To time</source>
-        <translation>Bis Uhrzeit</translation>
-    </message>
-    <message>
-        <source>To date</source>
-        <translation>Bis Datum</translation>
-    </message>
-    <message>
-        <source>From</source>
-        <translation>Von</translation>
-    </message>
-    <message>
-        <source>To</source>
-        <translation>Bis</translation>
     </message>
     <message>
         <source>Now</source>

@@ -19,11 +19,11 @@ void Trace(const char* name)
 
 } // namespace
 
-RecordingControl::RecordingControl(Hooks hooks) : m_hooks(std::move(hooks)) {}
+RecordingControl::RecordingControl(Screen& screen, Dialogs& dialogs) : m_screen(screen), m_dialogs(dialogs) {}
 
 RecordingControl::~RecordingControl()
 {
-    // A clip still running is finished; the window's parts may already be gone, so no hook is called.
+    // A clip still running is finished; the window's parts may already be gone, so the screen is not asked.
     if (m_avi)
         m_avi->Close();
 }
@@ -56,7 +56,7 @@ bool RecordingControl::save(const QByteArray& jpeg, const QString& file)
 
 void RecordingControl::mnuSaveJPEGClick()
 {
-    if (m_hooks.fullView && !m_hooks.fullView())
+    if (!m_screen.fullView())
         SaveMultiDisplayedImage();
     else
         SaveDisplayedImage();
@@ -66,14 +66,12 @@ void RecordingControl::SaveDisplayedImage()
 {
     Trace("SaveDisplayedImage");
     WriteDebugLine(Diagnostics::General, QStringLiteral("Saving JPEG Image"));
-    if (!m_hooks.tile || !m_hooks.chooseFile)
-        return;
-    const TileShot shot = m_hooks.tile(1);
+    const TileShot shot = m_screen.tile(1);
     const QImage picture = framed(shot);
     if (picture.isNull())
         return;
     const QByteArray jpeg = SnapshotJpeg::Encode(picture, SnapshotJpeg::EstimateQuality(shot.jpeg));
-    const QString chosen = m_hooks.chooseFile(JpegFilter);
+    const QString chosen = m_dialogs.chooseFile(JpegFilter);
     if (!chosen.isEmpty())
         save(jpeg, SnapshotNames::SnapshotFile(chosen));
 }
@@ -86,31 +84,28 @@ QImage RecordingControl::framed(const TileShot& shot)
 
 QImage RecordingControl::FramedTile(int tile)
 {
-    return m_hooks.tile ? framed(m_hooks.tile(tile)) : QImage();
+    return framed(m_screen.tile(tile));
 }
 
 void RecordingControl::SaveMultiDisplayedImage()
 {
     Trace("SaveMultiDisplayedImage");
     WriteDebugLine(Diagnostics::General, QStringLiteral("Saving Multiple JPEG Images"));
-    if (!m_hooks.tile || !m_hooks.chooseFile || !m_hooks.firstTileOf)
-        return;
-    const quint32 cameras =
-        (m_hooks.layoutCameras ? m_hooks.layoutCameras() : 0) & ~(m_hooks.failedCameras ? m_hooks.failedCameras() : 0);
+    const quint32 cameras = m_screen.layoutCameras() & ~m_screen.failedCameras();
     QList<std::pair<int, QByteArray>> kept;
     for (int camera = 1; camera <= 16; ++camera) {
         if (!(cameras & (1u << (camera - 1))))
             continue;
-        const int tile = m_hooks.firstTileOf(camera);
+        const int tile = m_screen.firstTileOf(camera);
         if (tile < 1)
             continue;
-        const TileShot shot = m_hooks.tile(tile);
+        const TileShot shot = m_screen.tile(tile);
         const QImage picture = framed(shot);
         if (picture.isNull())
             continue;
         kept.append({camera, SnapshotJpeg::Encode(picture, SnapshotJpeg::EstimateQuality(shot.jpeg))});
     }
-    const QString chosen = m_hooks.chooseFile(JpegFilter);
+    const QString chosen = m_dialogs.chooseFile(JpegFilter);
     if (chosen.isEmpty())
         return;
     for (const auto& [camera, jpeg] : kept)
@@ -120,23 +115,22 @@ void RecordingControl::SaveMultiDisplayedImage()
 void RecordingControl::SaveAVI()
 {
     Trace("SaveAVI");
-    if (m_recording || m_avi || !m_hooks.tile || !m_hooks.chooseFile)
+    if (m_recording || m_avi)
         return;
-    const QString chosen = m_hooks.chooseFile(AviFilter);
+    const QString chosen = m_dialogs.chooseFile(AviFilter);
     if (chosen.isEmpty())
         return;
-    const QImage picture = decode(m_hooks.tile(1).jpeg);
+    const QImage picture = decode(m_screen.tile(1).jpeg);
     if (picture.isNull())
         return;
     const QSize frame = SnapshotFramer::AviFrameSize(picture.size());
     auto avi = std::make_unique<AviWriter>(SnapshotNames::AviFile(chosen), frame.width(), frame.height());
-    if (!avi->Open(picture.size(), m_hooks.chooseCompression))
+    if (!avi->Open(picture.size(), [this](QSize frameSize) { return m_dialogs.chooseCompression(frameSize); }))
         return;
     m_avi = std::move(avi);
     m_recording = true;
     m_aviRecordingStarted = true;
-    if (m_hooks.setRecording)
-        m_hooks.setRecording(true);
+    m_screen.setRecording(true);
 }
 
 void RecordingControl::StopAVI()
@@ -145,8 +139,7 @@ void RecordingControl::StopAVI()
     if (!m_aviRecordingStarted || !m_avi)
         return;
     m_recording = false;
-    if (m_hooks.setRecording)
-        m_hooks.setRecording(false);
+    m_screen.setRecording(false);
     // A frame being written is finished first; Close waits for it as well.
     while (m_avi->busy())
         std::this_thread::yield();
@@ -157,9 +150,9 @@ void RecordingControl::StopAVI()
 
 void RecordingControl::PicturePainted()
 {
-    if (!m_recording || !m_avi || !m_hooks.tile)
+    if (!m_recording || !m_avi)
         return;
-    const TileShot shot = m_hooks.tile(1);
+    const TileShot shot = m_screen.tile(1);
     const QImage picture = decode(shot.jpeg);
     if (picture.isNull())
         return;

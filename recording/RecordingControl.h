@@ -6,14 +6,13 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
 // Snapshots and AVI clips of what the tiles show: "Save Snapshot" (the full-view picture, or one file per
 // camera of a multi-camera layout), "Save AVI" and "Stop AVI". Every saved picture is the tile's JPEG
 // decoded at its own size and framed with the tile's caption and status text. No widgets: the window
-// fills the hooks (tiles, layout, the save and compression dialogs, the video channel's recording flag).
+// gives its screen (tiles, layout, the video channel's recording flag) and the save and compression dialogs.
 class RecordingControl
 {
 public:
@@ -25,22 +24,32 @@ public:
         QString status;
     };
 
-    struct Hooks
+    // The window's tiles and layout as recording sees them, and the video channel's recording flag.
+    class Screen
     {
-        std::function<bool()> fullView;                           // the layout is full view
-        std::function<quint32()> layoutCameras;                   // the current layout's camera mask
-        std::function<quint32()> failedCameras;                   // as the unit reports them
-        std::function<int(int camera)> firstTileOf;               // the first tile of the layout showing it, 0 if none
-        std::function<TileShot(int tile)> tile;                   // tile 1..16
-        std::function<QString(const QString& filter)> chooseFile; // the picture save dialog; empty: cancelled
-        AviWriter::CompressionChooser chooseCompression;          // the compression dialog; nothing: cancelled
-        std::function<void(bool)> setRecording;                   // the video channel's recording flag
+    public:
+        virtual ~Screen() = default;
+        virtual bool fullView() const = 0;             // the layout is full view
+        virtual quint32 layoutCameras() const = 0;     // the current layout's camera mask
+        virtual quint32 failedCameras() const = 0;     // as the unit reports them
+        virtual int firstTileOf(int camera) const = 0; // the first tile of the layout showing it, 0 if none
+        virtual TileShot tile(int tile) const = 0;     // tile 1..16
+        virtual void setRecording(bool on) = 0;        // the video channel's recording flag
+    };
+
+    // The two questions asked of the person saving.
+    class Dialogs
+    {
+    public:
+        virtual ~Dialogs() = default;
+        virtual QString chooseFile(const QString& filter) = 0; // the picture save dialog; empty: cancelled
+        virtual std::optional<AviCompression> chooseCompression(QSize frameSize) = 0; // nothing: cancelled
     };
 
     static inline const QString JpegFilter = QStringLiteral("Jpeg files (*.jpg)|*.jpg");
     static inline const QString AviFilter = QStringLiteral("AVI files (*.avi)|*.avi");
 
-    explicit RecordingControl(Hooks hooks);
+    RecordingControl(Screen& screen, Dialogs& dialogs);
     ~RecordingControl();
 
     void mnuSaveJPEGClick();
@@ -66,7 +75,8 @@ private:
     QImage framed(const TileShot& shot);
     bool save(const QByteArray& jpeg, const QString& file);
 
-    Hooks m_hooks;
+    Screen& m_screen;
+    Dialogs& m_dialogs;
     JpegDecoder m_decoder;
     QByteArray m_lastJpeg;
     QImage m_lastPicture;

@@ -16,49 +16,31 @@ namespace {
 // The whole EventDataReply: the range's end is its last field.
 constexpr qsizetype ReplyToOffset = 48;
 
-EventCopy::Link SessionLink(Session& session, ExportWorkflow& workflow)
-{
-    EventCopy::Link link;
-    link.offerToCancelForCopy = [&workflow] {
-        return workflow.offerToCancelForCopy();
-    };
-    link.setMaxFileSize = [&workflow](quint64 bytes) {
-        workflow.MaxFileSize = bytes;
-    };
-    link.sendEventDataRequest = [&session](quint32 eventNumber) {
-        session.SendEventDataRequest(Messages::EventDataRequest{eventNumber});
-    };
-    link.startCopy = [&workflow](quint32 cameraMask, UnitClock::UnitTime from, UnitClock::UnitTime to) {
-        workflow.startCopy(cameraMask, from, to);
-    };
-    return link;
-}
-
 } // namespace
 
 static_assert(EventCopy::CopyMaxFileSize == ArchiveFiles::NeverSplitBytes);
 
-EventCopy::EventCopy(ReplyTable& replies, Link link, QObject* parent) : QObject(parent), m_link(std::move(link))
+EventCopy::EventCopy(FeatureSession& session, SearchExport& copyExport, QObject* parent)
+    : SessionFeature(session, parent), m_export(copyExport)
 {
-    replies.add(
-        MessageType::EventDataReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            MyEventDataReplyHandler(transport, m);
-        },
-        ReplyTable::Senders::SessionUnit);
+    onReply(MessageType::EventDataReply, &EventCopy::MyEventDataReplyHandler);
 }
 
 EventCopy::EventCopy(Session& session, ExportWorkflow& workflow, QObject* parent)
-    : EventCopy(session.replies(), SessionLink(session, workflow), parent)
+    : SessionFeature(session, parent), m_workflowExport(std::make_unique<WorkflowSearchExport>(workflow)),
+      m_export(*m_workflowExport)
 {
+    onReply(MessageType::EventDataReply, &EventCopy::MyEventDataReplyHandler);
     connect(&session.lifecycle(), &ConnectionLifecycle::sessionEnded, this, &EventCopy::SessionEnded);
 }
+
+EventCopy::~EventCopy() = default;
 
 void EventCopy::cmdEventCopyClick(quint32 eventNumber, quint32 sourceWord, quint32, UnitClock::UnitTime)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("cmdEventCopyClick()"));
     // A running export is only offered for cancelling; the copy itself waits for another press.
-    if (!m_link.offerToCancelForCopy())
+    if (!m_export.offerToCancelForCopy())
         return;
     if (eventNumber == 0) {
         Q_EMIT notice(tr("You must select an event"));
@@ -71,9 +53,9 @@ void EventCopy::cmdEventCopyClick(quint32 eventNumber, quint32 sourceWord, quint
         return;
     }
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending Event Data Request"));
-    m_link.setMaxFileSize(CopyMaxFileSize);
+    m_export.setMaxFileSize(CopyMaxFileSize);
     m_pending = true;
-    m_link.sendEventDataRequest(eventNumber);
+    session().SendEventDataRequest(Messages::EventDataRequest{eventNumber});
 }
 
 void EventCopy::MyEventDataReplyHandler(int transport, const Wire::MessageView& message)
@@ -98,5 +80,5 @@ void EventCopy::MyEventDataReplyHandler(int transport, const Wire::MessageView& 
         Q_EMIT notice(tr("Failed to obtain event details"));
         return;
     }
-    m_link.startCopy(reply.selector, reply.from, reply.to);
+    m_export.startCopy(reply.selector, reply.from, reply.to);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "protocol/UnitClock.h"
+#include "search/SearchExport.h"
+#include "session/SessionFeature.h"
 
 #include <QObject>
 #include <QString>
-#include <functional>
+#include <memory>
 
 class ExportWorkflow;
-class ReplyTable;
 class Session;
 
 namespace Wire {
@@ -17,7 +18,7 @@ class MessageView;
 // The event list's "Copy" without widgets: the rules of the button (an export running, no event chosen, an
 // event without pictures), the EventDataRequest for the chosen event, and the unit's EventDataReply, which
 // hands the camera and range of the event's footage to the export workflow.
-class EventCopy : public QObject
+class EventCopy : public SessionFeature
 {
     Q_OBJECT
 
@@ -29,21 +30,11 @@ public:
     // The copy of an event is never split.
     static constexpr quint64 CopyMaxFileSize = 8000000000ull;
 
-    // What the copy needs of the session and the export workflow.
-    struct Link
-    {
-        // True when no export runs; otherwise asks whether to cancel it (and does on Yes).
-        std::function<bool()> offerToCancelForCopy;
-        std::function<void(quint64 bytes)> setMaxFileSize;
-        std::function<void(quint32 eventNumber)> sendEventDataRequest;
-        // The save dialog, the "Archiving between" line and the export of the range.
-        std::function<void(quint32 cameraMask, UnitClock::UnitTime from, UnitClock::UnitTime to)> startCopy;
-    };
-
-    // Registers the EventDataReply handler in the table.
-    EventCopy(ReplyTable& replies, Link link, QObject* parent = nullptr);
+    // Registers the EventDataReply handler in the session's table.
+    EventCopy(FeatureSession& session, SearchExport& copyExport, QObject* parent = nullptr);
     // The session's and the workflow's own.
     EventCopy(Session& session, ExportWorkflow& workflow, QObject* parent = nullptr);
+    ~EventCopy() override;
 
     // The event panel's copyRequested: eventNumber 0 when no event is selected; sourceWord the event's
     // source as the unit sent it. The camera mask and time of the row are not used: the unit's reply names
@@ -57,6 +48,7 @@ public:
     void SessionEnded() { m_pending = false; }
 
 private:
-    Link m_link;
+    std::unique_ptr<SearchExport> m_workflowExport; // the session's own, over the workflow
+    SearchExport& m_export;
     bool m_pending = false;
 };

@@ -17,16 +17,6 @@ using Diagnostics::General;
 
 namespace {
 
-QString Prefix(int transport)
-{
-    return transport == 1 ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ");
-}
-
-void Trace(const char* name)
-{
-    WriteDebugLine(FunctionTrace, QLatin1String(name) + QStringLiteral("()"));
-}
-
 // 2000-01-01 00:00:00, the start of the period until the operator sets another.
 constexpr qint32 InitialFrom = 946684800;
 
@@ -43,49 +33,15 @@ EventSearch::CameraBoxes EventSearch::DisplayEventFilterCameras(int cameraCount)
     return {8, false, true};
 }
 
-EventSearch::EventSearch(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent)
-    : QObject(parent), m_countdowns(countdowns), m_link(std::move(link))
+EventSearch::EventSearch(FeatureSession& session, QObject* parent) : SessionFeature(session, parent)
 {
     registerWaits();
-    replies.add(
-        MessageType::EventFilterReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            MyEventFilterReplyHandler(transport, m);
-        },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::EventReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            MyEventsReplyHandler(transport, m);
-        },
-        ReplyTable::Senders::SessionUnit);
+    onReply(MessageType::EventFilterReply, &EventSearch::MyEventFilterReplyHandler);
+    onReply(MessageType::EventReply, &EventSearch::MyEventsReplyHandler);
     SetupInitialEventFilter();
 }
 
-namespace {
-
-EventSearch::Link SessionLink(Session& session)
-{
-    EventSearch::Link link;
-    link.facts = [&session]() -> const SessionState& {
-        return session.facts();
-    };
-    link.isLoggedIn = [&session] {
-        return session.isLoggedIn();
-    };
-    link.sendFilter = [&session](const Messages::EventFilterRequest& body) {
-        session.SendEventFilterRequest(body);
-    };
-    link.sendEvents = [&session](const Messages::EventsRequest& body) {
-        session.SendEventsRequest(body);
-    };
-    return link;
-}
-
-} // namespace
-
-EventSearch::EventSearch(Session& session, QObject* parent)
-    : EventSearch(session.replies(), session.countdowns(), SessionLink(session), parent)
+EventSearch::EventSearch(Session& session, QObject* parent) : EventSearch(static_cast<FeatureSession&>(session), parent)
 {
     // Every connect reply brings the unit's clock, which becomes the end of the period.
     connect(&session, &Session::loginStateChanged, this, [this, &session](int state) {
@@ -97,18 +53,15 @@ EventSearch::EventSearch(Session& session, QObject* parent)
 
 void EventSearch::registerWaits()
 {
-    RequestCountdowns& countdowns = m_countdowns;
-    m_filterWait = countdowns.add({FilterReplySeconds, QStringLiteral("Event Filter Timeout = "),
-                                   QStringLiteral("Timed out waiting for Event Filter Reply"), nullptr});
-    m_pageWait = countdowns.add({PageSeconds, QStringLiteral("Events Timeout = "),
-                                 QStringLiteral("Timed out waiting for Events Reply"), [this] {
-                                     PageWaitExpired();
-                                 }});
+    m_filterWait = addWait(FilterReplySeconds, QStringLiteral("Event Filter Timeout = "),
+                           QStringLiteral("Timed out waiting for Event Filter Reply"));
+    m_pageWait = addWait(PageSeconds, QStringLiteral("Events Timeout = "),
+                         QStringLiteral("Timed out waiting for Events Reply"), [this] { PageWaitExpired(); });
 }
 
 int EventSearch::retryCount() const
 {
-    return m_countdowns.retryCount(m_pageWait);
+    return countdowns().retryCount(m_pageWait);
 }
 
 void EventSearch::setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear)
@@ -127,32 +80,32 @@ void EventSearch::SetupInitialEventFilter()
 
 bool EventSearch::CopyAllowed() const
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = SessionFeature::facts();
     return facts.hasRight(SessionState::Export) && (facts.identityCode == 4 || facts.identityCode >= 10);
 }
 
 int EventSearch::CameraCount() const
 {
-    return m_link.facts().cameraCount;
+    return facts().cameraCount;
 }
 
 bool EventSearch::KeywordAvailable() const
 {
-    return m_link.facts().posTextAvailable;
+    return facts().posTextAvailable;
 }
 
 void EventSearch::abandonSearch()
 {
     ++m_filterNumber;
-    m_countdowns.resetRetries(m_pageWait);
-    m_countdowns.disarm(m_pageWait);
+    countdowns().resetRetries(m_pageWait);
+    countdowns().disarm(m_pageWait);
     m_fetching = false;
 }
 
 void EventSearch::cmdEventClick()
 {
     Trace("cmdEventClick");
-    if (!m_link.isLoggedIn()) {
+    if (!session().isLoggedIn()) {
         WriteDebugLine(General, QStringLiteral("EventClick: Not connected - returning"));
         return;
     }
@@ -184,7 +137,7 @@ void EventSearch::cmdEventListClick(const BoundTexts& from, const BoundTexts& to
     m_view.copyShown = CopyAllowed();
     m_view.stillPlayEnabled = !m_view.autoUpdate;
     ClearEventListView();
-    m_countdowns.resetRetries(m_pageWait);
+    countdowns().resetRetries(m_pageWait);
     SetEventFilter();
     Q_EMIT changed();
 }
@@ -222,8 +175,8 @@ void EventSearch::SetEventFilter()
     request.cameraMask = m_filter.cameras;
     request.storage = m_filter.storage;
     m_fetching = false;
-    m_link.sendFilter(request);
-    m_countdowns.arm(m_filterWait);
+    session().SendEventFilterRequest(request);
+    countdowns().arm(m_filterWait);
 }
 
 void EventSearch::SetEventFilterTimeAndDate(UnitClock::UnitTime to, UnitClock::UnitTime from)
@@ -305,7 +258,7 @@ void EventSearch::MyEventFilterReplyHandler(int transport, const Wire::MessageVi
                        QStringLiteral("Event Filter Reply received : This has been superceeded - ignoring"));
         return;
     }
-    m_countdowns.disarm(m_filterWait);
+    countdowns().disarm(m_filterWait);
     if (reply.result != Messages::FilterAccepted) {
         WriteDebugLine(BoundsCheck, Prefix(transport) +
                                         QStringLiteral("Event Filter Reply message received : NAK : error code = ") +
@@ -344,7 +297,7 @@ void EventSearch::MyEventsReplyHandler(int transport, const Wire::MessageView& m
                                                .arg(quint64(m_firstEvent) + PageSize - 1));
         return;
     }
-    m_countdowns.arm(m_pageWait);
+    countdowns().arm(m_pageWait);
     m_slots[size_t(slot)] = reply;
     const auto filled = std::count_if(m_slots.begin(), m_slots.end(),
                                       [](const auto& s) { return s.has_value() && s->eventNumber != 0; });
@@ -352,7 +305,7 @@ void EventSearch::MyEventsReplyHandler(int transport, const Wire::MessageView& m
         return;
     WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("All ") + QString::number(filled) +
                                               QStringLiteral(" event replies received"));
-    m_countdowns.disarm(m_pageWait);
+    countdowns().disarm(m_pageWait);
     m_fetching = false;
     ClearEventListView();
     FillEventListView();
@@ -374,7 +327,7 @@ void EventSearch::FillEventListView()
 {
     Trace("FillEventListView");
     bool endOfResult = false;
-    const std::array<QString, 16>& titles = m_link.facts().titles;
+    const std::array<QString, 16>& titles = facts().titles;
     for (int i = 0; i < PageSize; ++i) {
         if (!m_slots[size_t(i)])
             continue;
@@ -406,10 +359,10 @@ void EventSearch::RequestPage(quint32 first)
     m_view.previousEnabled = false;
     m_view.listShown = false;
     m_firstEvent = first;
-    m_countdowns.arm(m_pageWait);
+    countdowns().arm(m_pageWait);
     ClearSlots();
     m_fetching = true;
-    m_link.sendEvents({m_firstEvent, quint32(PageSize)});
+    session().SendEventsRequest({m_firstEvent, quint32(PageSize)});
     Q_EMIT changed();
 }
 
@@ -434,7 +387,7 @@ int EventSearch::CameraOf(const EventRows::Row& row, bool globalToo) const
     if (EventRows::IsCameraEvent(row.kind))
         return row.camera;
     if (globalToo && row.kind == Messages::GlobalSystemSource) {
-        const SessionState& facts = m_link.facts();
+        const SessionState& facts = SessionFeature::facts();
         for (int camera = 1; camera <= qMin(facts.cameraCount, 16); ++camera)
             if (facts.viewableMask & (1u << (camera - 1)))
                 return camera;
@@ -526,19 +479,16 @@ void EventSearch::cmdEventCopyClick(int selectedRow)
 
 void EventSearch::PageWaitExpired()
 {
-    RequestCountdowns& countdowns = m_countdowns;
-    if (!countdowns.mayRetry(m_pageWait)) {
+    const int tries = countdowns().retryCount(m_pageWait);
+    if (!countResend(m_pageWait)) {
         WriteDebugLine(General, QStringLiteral("Retried too many times - cancelling..."));
-        countdowns.disarm(m_pageWait);
-        countdowns.resetRetries(m_pageWait);
         m_fetching = false;
         Q_EMIT notice(EventRows::TimedOutText());
         cmdEventFilterClick();
         return;
     }
     WriteDebugLine(General, QStringLiteral("Timed out waiting for Events Reply - Retrying..., Retry Count = ") +
-                                QString::number(countdowns.retryCount(m_pageWait)));
-    countdowns.addRetry(m_pageWait);
+                                QString::number(tries));
     SetEventFilter();
-    countdowns.disarm(m_pageWait);
+    countdowns().disarm(m_pageWait);
 }

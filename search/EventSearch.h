@@ -3,17 +3,17 @@
 #include "protocol/SearchMessages.h"
 #include "protocol/StatusMessages.h"
 #include "protocol/UnitClock.h"
+#include "search/BoundTexts.h"
 #include "search/EventRows.h"
 #include "session/RequestCountdowns.h"
+#include "session/SessionFeature.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
 #include <optional>
 
-class ReplyTable;
 class Session;
 struct SessionState;
 
@@ -25,7 +25,7 @@ class MessageView;
 // filter number, the page of twelve events being fetched or shown, the waits and retries on the session's
 // countdowns, and what the event panel shows. The panel passes the operator's actions in and shows what
 // changed(); the pictures follow the replay signals, which the window connects to its camera selection.
-class EventSearch : public QObject
+class EventSearch : public SessionFeature
 {
     Q_OBJECT
 
@@ -84,14 +84,7 @@ public:
         quint32 storage = 3;
     };
 
-    // The four time and date fields as the operator left them; complete when every mask position is filled.
-    struct BoundTexts
-    {
-        QString time;
-        QString date;
-        bool timeComplete = true;
-        bool dateComplete = true;
-    };
+    using BoundTexts = ::BoundTexts;
 
     // Which filter cameras the panel shows, by the unit's camera count.
     struct CameraBoxes
@@ -102,18 +95,8 @@ public:
     };
     static CameraBoxes DisplayEventFilterCameras(int cameraCount);
 
-    // What the search needs of the session: its facts, whether it is logged in, and the two requests.
-    struct Link
-    {
-        std::function<const SessionState&()> facts;
-        std::function<bool()> isLoggedIn;
-        std::function<void(const Messages::EventFilterRequest&)> sendFilter;
-        std::function<void(const Messages::EventsRequest&)> sendEvents;
-    };
-
-    // Registers its replies in the table and its two waits with the countdowns.
-    EventSearch(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent = nullptr);
-    // The session's own: also takes the unit's clock of every connect reply and closes when the session ends.
+    // Registers its replies in the session's table and its two waits with its countdowns.
+    explicit EventSearch(FeatureSession& session, QObject* parent = nullptr);
     explicit EventSearch(Session& session, QObject* parent = nullptr);
 
     const View& view() const { return m_view; }
@@ -179,8 +162,6 @@ private:
     int CameraOf(const EventRows::Row& row, bool globalToo) const;
     void abandonSearch();
 
-    RequestCountdowns& m_countdowns;
-    Link m_link;
     View m_view;
     Filter m_filter;
     quint32 m_filterNumber = 0;

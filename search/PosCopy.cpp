@@ -17,24 +17,20 @@ constexpr qsizetype ReplyToOffset = 52;
 
 } // namespace
 
-PosCopy::PosCopy(ReplyTable& replies, PosSearch& search, Link link, QObject* parent)
-    : QObject(parent), m_search(search), m_link(std::move(link))
+PosCopy::PosCopy(FeatureSession& session, PosSearch& search, SearchExport& copyExport, QObject* parent)
+    : SessionFeature(session, parent), m_search(search), m_export(copyExport)
 {
-    replies.add(
-        MessageType::PosDataReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            MyPosDataReplyHandler(transport, m);
-        },
-        ReplyTable::Senders::SessionUnit);
+    onReply(MessageType::PosDataReply, &PosCopy::MyPosDataReplyHandler);
 }
 
 PosCopy::PosCopy(Session& session, PosSearch& search, ExportWorkflow& workflow, QObject* parent)
-    : PosCopy(session.replies(), search,
-              Link{[&workflow](quint32 cameraMask, UnitClock::UnitTime from, UnitClock::UnitTime to) {
-                  workflow.startCopy(cameraMask, from, to);
-              }},
-              parent)
-{}
+    : SessionFeature(session, parent), m_search(search),
+      m_workflowExport(std::make_unique<WorkflowSearchExport>(workflow)), m_export(*m_workflowExport)
+{
+    onReply(MessageType::PosDataReply, &PosCopy::MyPosDataReplyHandler);
+}
+
+PosCopy::~PosCopy() = default;
 
 void PosCopy::MyPosDataReplyHandler(int transport, const Wire::MessageView& message)
 {
@@ -60,5 +56,5 @@ void PosCopy::MyPosDataReplyHandler(int transport, const Wire::MessageView& mess
     m_search.PosDataReplyTaken(refused);
     if (refused)
         return;
-    m_link.startCopy(1u << (reply.camera - 1), reply.from, reply.to);
+    m_export.startCopy(1u << (reply.camera - 1), reply.from, reply.to);
 }

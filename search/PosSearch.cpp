@@ -18,16 +18,6 @@ using Diagnostics::Timer;
 
 namespace {
 
-QString Prefix(int transport)
-{
-    return transport == 1 ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ");
-}
-
-void Trace(const char* name)
-{
-    WriteDebugLine(FunctionTrace, QLatin1String(name) + QStringLiteral("()"));
-}
-
 const QString SearchingText = QStringLiteral("Searching");
 
 } // namespace
@@ -57,69 +47,17 @@ quint32 PosSearch::SourceMask(const std::array<bool, BoxCount>& checked, int cam
     return mask;
 }
 
-PosSearch::PosSearch(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent)
-    : QObject(parent), m_countdowns(countdowns), m_link(std::move(link))
+PosSearch::PosSearch(FeatureSession& session, SearchExport& copyExport, QObject* parent)
+    : SessionFeature(session, parent), m_export(copyExport)
 {
-    registerWaits();
-    replies.add(
-        MessageType::PosFilterReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            MyPosFilterReplyHandler(transport, m);
-        },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::PosLinesReply,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) {
-            MyPosLinesReplyHandler(transport, m);
-        },
-        ReplyTable::Senders::SessionUnit);
-    replies.add(
-        MessageType::PosTick,
-        [this](QObject*, int transport, const Wire::MessageView& m, const QString&) { MyPosTickHandler(transport, m); },
-        ReplyTable::Senders::SessionUnit);
+    registerWaitsAndReplies();
 }
-
-namespace {
-
-PosSearch::Link SessionLink(Session& session, ExportWorkflow& workflow)
-{
-    PosSearch::Link link;
-    link.facts = [&session]() -> const SessionState& {
-        return session.facts();
-    };
-    link.isLoggedIn = [&session] {
-        return session.isLoggedIn();
-    };
-    link.isPlayback = [&session] {
-        return session.facts().sessionRequest == SessionState::PlaybackRequest;
-    };
-    link.controlReady = [&session] {
-        const ControlTransportChoice& transport = session.transport();
-        return transport.kind() == ControlTransportChoice::Kind::Udp || transport.tcpConnected();
-    };
-    link.sendFilter = [&session](const Messages::PosFilterRequest& body) {
-        session.SendPosFilterRequest(body);
-    };
-    link.sendLines = [&session](const Messages::PosLinesRequest& body) {
-        session.SendPosLinesRequest(body);
-    };
-    link.sendData = [&session](const Messages::PosDataRequest& body) {
-        session.SendPosDataRequest(body);
-    };
-    link.offerToCancelExport = [&workflow] {
-        return workflow.offerToCancelForCopy(PosSearch::tr("POS Export"), PosSearch::tr("Pos export in progress"));
-    };
-    link.setMaxFileSize = [&workflow](quint64 bytes) {
-        workflow.MaxFileSize = bytes;
-    };
-    return link;
-}
-
-} // namespace
 
 PosSearch::PosSearch(Session& session, ExportWorkflow& workflow, QObject* parent)
-    : PosSearch(session.replies(), session.countdowns(), SessionLink(session, workflow), parent)
+    : SessionFeature(session, parent), m_workflowExport(std::make_unique<WorkflowSearchExport>(workflow)),
+      m_export(*m_workflowExport)
 {
+    registerWaitsAndReplies();
     // Every connect (and feature) reply tells whether the unit has POS text for this user.
     connect(&session, &Session::loginStateChanged, this, [this, &session](int state) {
         if (state == SessionState::LoggedIn)
@@ -129,23 +67,24 @@ PosSearch::PosSearch(Session& session, ExportWorkflow& workflow, QObject* parent
     connect(&session, &Session::controlChannelAccepted, this, &PosSearch::ControlChannelReady);
 }
 
-void PosSearch::registerWaits()
+PosSearch::~PosSearch() = default;
+
+void PosSearch::registerWaitsAndReplies()
 {
-    m_filterWait = m_countdowns.add({FilterReplySeconds, QStringLiteral("POS Filter Timeout = "),
-                                     QStringLiteral("Timed out waiting for Pos Filter Reply"), nullptr});
-    m_linesWait = m_countdowns.add({LinesSeconds, QStringLiteral("POS Lines Timeout = "),
-                                    QStringLiteral("Timed out waiting for POS Lines Reply"), [this] {
-                                        LinesWaitExpired();
-                                    }});
-    m_dataWait = m_countdowns.add({DataSeconds, QStringLiteral("POS Data Timeout = "),
-                                   QStringLiteral("Timed out waiting for POS Data Reply"), [this] {
-                                       DataWaitExpired();
-                                   }});
+    m_filterWait = addWait(FilterReplySeconds, QStringLiteral("POS Filter Timeout = "),
+                           QStringLiteral("Timed out waiting for Pos Filter Reply"));
+    m_linesWait = addWait(LinesSeconds, QStringLiteral("POS Lines Timeout = "),
+                          QStringLiteral("Timed out waiting for POS Lines Reply"), [this] { LinesWaitExpired(); });
+    m_dataWait = addWait(DataSeconds, QStringLiteral("POS Data Timeout = "),
+                         QStringLiteral("Timed out waiting for POS Data Reply"), [this] { DataWaitExpired(); });
+    onReply(MessageType::PosFilterReply, &PosSearch::MyPosFilterReplyHandler);
+    onReply(MessageType::PosLinesReply, &PosSearch::MyPosLinesReplyHandler);
+    onReply(MessageType::PosTick, &PosSearch::MyPosTickHandler);
 }
 
 int PosSearch::linesRetryCount() const
 {
-    return m_countdowns.retryCount(m_linesWait);
+    return countdowns().retryCount(m_linesWait);
 }
 
 void PosSearch::setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear)
@@ -206,7 +145,7 @@ void PosSearch::cmdPOSSearchClick(const BoundTexts& from, const BoundTexts& to, 
     const auto toTime = ReadPosTimeAndDate(to, 2);
     if (!toTime)
         return;
-    const quint32 mask = SourceMask(boxes, m_link.facts().cameraCount);
+    const quint32 mask = SourceMask(boxes, facts().cameraCount);
     ClearlstPosResults();
     ShowPosResults(true);
     m_view.searchingText = SearchingText;
@@ -291,7 +230,7 @@ void PosSearch::InitialisePOSSearch(quint32 sourceMask, const QString& searchTex
 {
     Trace("InitialisePOSSearch");
     // The full layout, paused (in live mode the channel reopens in playback first).
-    const bool playback = m_link.isPlayback();
+    const bool playback = facts().sessionRequest == SessionState::PlaybackRequest;
     Q_EMIT openRequested();
     m_stored.from = from;
     m_stored.to = to;
@@ -300,7 +239,7 @@ void PosSearch::InitialisePOSSearch(quint32 sourceMask, const QString& searchTex
     m_stored.searchText = searchText.toLatin1().left(SearchTextLimit);
     WriteDebugLine(BoundsCheck,
                    QStringLiteral("InitialisePOSSearch : Search Text = ") + QString::fromLatin1(m_stored.searchText));
-    m_countdowns.resetRetries(m_linesWait);
+    countdowns().resetRetries(m_linesWait);
     if (playback)
         StartPOSSearch();
     else
@@ -311,30 +250,30 @@ void PosSearch::StartPOSSearch()
 {
     Trace("StartPOSSearch");
     m_dataPending = false;
-    m_countdowns.arm(m_filterWait);
+    countdowns().arm(m_filterWait);
     ++m_filterNumber;
     m_fetching = false;
     m_stored.filterNumber = quint32(m_filterNumber);
     WriteDebugLine(BoundsCheck, QStringLiteral("StartPOSSearch : Sending PosFilterRequest, Search Text = ") +
                                     QString::fromLatin1(m_stored.searchText));
-    m_link.sendFilter(m_stored);
+    session().SendPosFilterRequest(m_stored);
 }
 
 void PosSearch::StopPOSSearch()
 {
     Trace("StopPOSSearch");
-    m_countdowns.disarm(m_filterWait);
-    m_countdowns.disarm(m_linesWait);
-    m_countdowns.disarm(m_dataWait);
+    countdowns().disarm(m_filterWait);
+    countdowns().disarm(m_linesWait);
+    countdowns().disarm(m_dataWait);
     m_fetching = false;
-    m_link.sendLines({quint32(m_filterNumber), -1, -1});
+    session().SendPosLinesRequest({quint32(m_filterNumber), -1, -1});
 }
 
 void PosSearch::PreparePosWindow()
 {
     Trace("PreparePosWindow");
     Q_EMIT textCleared();
-    Q_EMIT camerasArranged(m_link.facts().cameraCount);
+    Q_EMIT camerasArranged(facts().cameraCount);
     ResetPosWindow(true);
 }
 
@@ -349,7 +288,7 @@ void PosSearch::Connected(bool posAvailable, int cameraCount)
         m_searchPending = false;
         WriteDebugLine(BoundsCheck, QStringLiteral("FeatureConnectReply: calling StartPosSearch"));
         // Sent on a control channel that is not yet open again, the request would be lost.
-        if (m_link.controlReady && !m_link.controlReady()) {
+        if (!session().controlReady()) {
             WriteDebugLine(BoundsCheck, QStringLiteral("StartPOSSearch waits for the control channel"));
             m_startOnControl = true;
             return;
@@ -385,12 +324,12 @@ void PosSearch::MyPosFilterReplyHandler(int transport, const Wire::MessageView& 
 {
     Trace("MyPosFilterReplyHandler");
     const Messages::PosFilterReply reply = Messages::ReadPosFilterReply(message);
-    if (qint32(reply.filterNumber) != m_filterNumber || !m_countdowns.isArmed(m_filterWait)) {
+    if (qint32(reply.filterNumber) != m_filterNumber || !countdowns().isArmed(m_filterWait)) {
         WriteDebugLine(Diagnostics::Messages,
                        QStringLiteral("POS Filter Reply received : This has been superceeded - ignoring"));
         return;
     }
-    m_countdowns.disarm(m_filterWait);
+    countdowns().disarm(m_filterWait);
     if (reply.result != 0) {
         WriteDebugLine(BoundsCheck, QStringLiteral("POS Filter Reply message received : NAK : error code = ") +
                                         QString::number(reply.result));
@@ -421,12 +360,12 @@ void PosSearch::MyPosFilterReplyHandler(int transport, const Wire::MessageView& 
 void PosSearch::RequestLines()
 {
     ClearPage();
-    m_countdowns.arm(m_linesWait);
+    countdowns().arm(m_linesWait);
     m_fetching = true;
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending PosLinesRequest CurrentFilterNumber = ") +
                                               QString::number(m_filterNumber) + QStringLiteral(", Line start = ") +
                                               QString::number(m_firstLine));
-    m_link.sendLines({quint32(m_filterNumber), m_firstLine, PageSize});
+    session().SendPosLinesRequest({quint32(m_filterNumber), m_firstLine, PageSize});
 }
 
 void PosSearch::MyPosLinesReplyHandler(int transport, const Wire::MessageView& message)
@@ -455,7 +394,7 @@ void PosSearch::MyPosLinesReplyHandler(int transport, const Wire::MessageView& m
     }
     WriteDebugLine(Diagnostics::Messages,
                    Prefix(transport) + QStringLiteral("Pos Line Reply message received - Resetting POS_LINES Timeout"));
-    m_countdowns.arm(m_linesWait);
+    countdowns().arm(m_linesWait);
     if (reply.invalid())
         reply.camera = -1;
     m_page[size_t(slot)] = {reply, true};
@@ -466,7 +405,7 @@ void PosSearch::MyPosLinesReplyHandler(int transport, const Wire::MessageView& m
     WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("All ") + QString::number(filled) +
                                               QStringLiteral(" pos line replies received - cancelling POS_LINES "
                                                              "Timeout"));
-    m_countdowns.disarm(m_linesWait);
+    countdowns().disarm(m_linesWait);
     m_fetching = false;
     ClearlstPosResults();
     FilllstPosResults();
@@ -483,7 +422,7 @@ void PosSearch::MyPosTickHandler(int, const Wire::MessageView& message)
         // Only a wait for the current search's lines is kept alive; a stray tick starts no wait.
         if (m_fetching && qint32(tick.filterNumber) == m_filterNumber) {
             WriteDebugLine(Timer, QStringLiteral("POS TICK received - Resetting POS_LINES Timeout"));
-            m_countdowns.arm(m_linesWait);
+            countdowns().arm(m_linesWait);
         }
     }
     // The progress text goes by its length: "Searching" with no to three dots, round again.
@@ -643,7 +582,7 @@ void PosSearch::PauseOnKeyword(UnitClock::UnitTime pictureTime)
 void PosSearch::StartPOSCopy(int row)
 {
     Trace("StartPOSCopy");
-    if (!m_link.offerToCancelExport())
+    if (!m_export.offerToCancelForCopy(tr("POS Export"), tr("Pos export in progress")))
         return;
     if (row < 0 || row >= m_rows.size() || !m_rows.at(row).valid) {
         WriteDebugLine(BoundsCheck, QStringLiteral("StartPOSCopy : no line selected"));
@@ -654,19 +593,19 @@ void PosSearch::StartPOSCopy(int row)
                                     .arg(m_filterNumber)
                                     .arg(row)
                                     .arg(line.lineNumber));
-    m_link.setMaxFileSize(CopyMaxFileSize);
+    m_export.setMaxFileSize(CopyMaxFileSize);
     WriteDebugLine(BoundsCheck, QStringLiteral("Setting POSDataRequestPending = true"));
     m_dataPending = true;
     // Guarded like the other waits, so that a reply that never comes does not leave Copy waiting for ever.
-    m_countdowns.arm(m_dataWait);
-    m_link.sendData({quint32(m_filterNumber), line.lineNumber});
+    countdowns().arm(m_dataWait);
+    session().SendPosDataRequest({quint32(m_filterNumber), line.lineNumber});
 }
 
 void PosSearch::PosDataReplyTaken(bool refused)
 {
     WriteDebugLine(General, QStringLiteral("Cancelling POS_DATA Timeout"));
-    m_countdowns.disarm(m_dataWait);
-    m_countdowns.resetRetries(m_dataWait);
+    countdowns().disarm(m_dataWait);
+    countdowns().resetRetries(m_dataWait);
     WriteDebugLine(BoundsCheck, QStringLiteral("Setting POSDataRequestPending = false"));
     m_dataPending = false;
     if (refused) {
@@ -681,31 +620,26 @@ void PosSearch::PosDataReplyTaken(bool refused)
 
 void PosSearch::LinesWaitExpired()
 {
-    if (!m_countdowns.mayRetry(m_linesWait)) {
+    const int tries = countdowns().retryCount(m_linesWait);
+    if (!countResend(m_linesWait)) {
         WriteDebugLine(General, QStringLiteral("Retried too many times - cancelling..POS_LINES Timeout"));
-        m_countdowns.disarm(m_linesWait);
-        m_countdowns.resetRetries(m_linesWait);
         m_fetching = false;
         Q_EMIT notice(tr("POS lines request timed out"));
         return;
     }
     WriteDebugLine(General, QStringLiteral("Timed out waiting for POS Lines Reply - Retrying..., Retry Count = ") +
-                                QString::number(m_countdowns.retryCount(m_linesWait)));
-    m_countdowns.addRetry(m_linesWait);
+                                QString::number(tries));
     StartPOSSearch();
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("Resetting POS_LINES Timeout for retry"));
-    m_countdowns.disarm(m_linesWait);
+    countdowns().disarm(m_linesWait);
 }
 
 void PosSearch::DataWaitExpired()
 {
     m_dataPending = false;
-    m_countdowns.disarm(m_dataWait);
-    if (m_countdowns.mayRetry(m_dataWait)) {
-        m_countdowns.addRetry(m_dataWait);
+    countdowns().disarm(m_dataWait);
+    if (countResend(m_dataWait))
         return;
-    }
     WriteDebugLine(General, QStringLiteral("Retried too many times - cancelling..."));
-    m_countdowns.resetRetries(m_dataWait);
     Q_EMIT notice(tr("POS data request timed out"));
 }

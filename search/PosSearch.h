@@ -2,17 +2,19 @@
 
 #include "protocol/SearchMessages.h"
 #include "protocol/UnitClock.h"
+#include "search/BoundTexts.h"
+#include "search/SearchExport.h"
 #include "session/RequestCountdowns.h"
+#include "session/SessionFeature.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
+#include <memory>
 #include <optional>
 
 class ExportWorkflow;
-class ReplyTable;
 class Session;
 struct SessionState;
 
@@ -26,7 +28,7 @@ class MessageView;
 // request of Copy. The window passes the operator's actions in and shows what changed(); the pictures
 // follow openRequested, replayRequested and pauseRequested, which the main window connects to its camera
 // selection; the display thread takes the keyword from keywordArmed.
-class PosSearch : public QObject
+class PosSearch : public SessionFeature
 {
     Q_OBJECT
 
@@ -97,14 +99,7 @@ public:
         QString lineText;
     };
 
-    // The four time and date fields as the operator left them; complete when every mask position is filled.
-    struct BoundTexts
-    {
-        QString time;
-        QString date;
-        bool timeComplete = true;
-        bool dateComplete = true;
-    };
+    using BoundTexts = ::BoundTexts;
 
     // Which boxes the window shows, by the unit's camera count.
     struct CameraBoxes
@@ -118,26 +113,11 @@ public:
     // "9" counting when the unit has more than nine cameras and the first row's otherwise.
     static quint32 SourceMask(const std::array<bool, BoxCount>& checked, int cameraCount);
 
-    // What the search needs of the session.
-    struct Link
-    {
-        std::function<const SessionState&()> facts;
-        std::function<bool()> isLoggedIn;
-        std::function<bool()> isPlayback;
-        // Control requests can go out (a TCP control channel is reopened after the video channel).
-        std::function<bool()> controlReady;
-        std::function<void(const Messages::PosFilterRequest&)> sendFilter;
-        std::function<void(const Messages::PosLinesRequest&)> sendLines;
-        std::function<void(const Messages::PosDataRequest&)> sendData;
-        // True when no export runs; otherwise asks whether to cancel it (and does on Yes).
-        std::function<bool()> offerToCancelExport;
-        std::function<void(quint64 bytes)> setMaxFileSize;
-    };
-
-    // Registers its replies in the table and its three waits with the countdowns.
-    PosSearch(ReplyTable& replies, RequestCountdowns& countdowns, Link link, QObject* parent = nullptr);
+    // Registers its replies in the session's table and its three waits with its countdowns.
+    PosSearch(FeatureSession& session, SearchExport& copyExport, QObject* parent = nullptr);
     // The session's and the export workflow's own: follows the session's logins and its end.
     PosSearch(Session& session, ExportWorkflow& workflow, QObject* parent = nullptr);
+    ~PosSearch() override;
 
     const View& view() const { return m_view; }
     const QList<Row>& rows() const { return m_rows; }
@@ -192,7 +172,7 @@ public:
     void ControlChannelReady();
 
 private:
-    void registerWaits();
+    void registerWaitsAndReplies();
     void LinesWaitExpired();
     void DataWaitExpired();
     void ClearPage();
@@ -202,8 +182,8 @@ private:
     std::optional<UnitClock::UnitTime> ReadPosTimeAndDate(const BoundTexts& texts, int timeField);
     QString RowText(const Messages::PosLinesReply& record) const;
 
-    RequestCountdowns& m_countdowns;
-    Link m_link;
+    std::unique_ptr<SearchExport> m_workflowExport; // the session's own, over the workflow
+    SearchExport& m_export;
     View m_view;
     Messages::PosFilterRequest m_stored;
     qint32 m_filterNumber = 0;

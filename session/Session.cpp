@@ -59,6 +59,21 @@ bool Session::isLoggedIn() const
     return m_lifecycle && m_lifecycle->isLoggedIn();
 }
 
+bool Session::controlReady() const
+{
+    return m_transport->kind() == ControlTransportChoice::Kind::Udp || m_transport->tcpConnected();
+}
+
+ControlRequestSender* Session::requestSender(const char* name)
+{
+    return m_transport->canSend(name) ? &m_transport->sender() : nullptr;
+}
+
+QString Session::unitAddress() const
+{
+    return m_transport->unitAddress();
+}
+
 void Session::setOwnRight(SessionState::Right right, bool granted)
 {
     if (m_lifecycle)

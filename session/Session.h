@@ -2,6 +2,7 @@
 
 #include "protocol/SearchMessages.h"
 #include "protocol/StatusMessages.h"
+#include "session/FeatureSession.h"
 #include "session/SessionState.h"
 #include "session/ViewerSettings.h"
 
@@ -30,7 +31,7 @@ class TUDPMessageServer;
 //
 // Built in two steps, because the window's picture display needs the video channel client before the
 // camera selection, which the session then needs in turn: construct, then attach the window's side.
-class Session : public QObject
+class Session : public QObject, public FeatureSession
 {
     Q_OBJECT
 
@@ -59,8 +60,9 @@ public:
 
     ViewerSettings& settings() { return m_settings; }
     const ViewerSettings& settings() const { return m_settings; }
-    const SessionState& facts() const;
-    bool isLoggedIn() const;
+    const SessionState& facts() const override;
+    bool isLoggedIn() const override;
+    bool controlReady() const override;
     // The logged-in user's own access word as the Setup window changed it (the unit's again at the next login).
     void setOwnRight(SessionState::Right right, bool granted);
 
@@ -68,23 +70,26 @@ public:
     TUDPMessageServer& udp() const { return *m_udp; }
     TTCPControlClient& tcpControl() const { return *m_tcpControl; }
     ControlTransportChoice& transport() const { return *m_transport; }
-    ReplyTable& replies() const { return *m_replies; }
+    ReplyTable& replies() const override { return *m_replies; }
     SessionTimers& timers() const { return *m_timers; }
-    RequestCountdowns& countdowns() const;
+    RequestCountdowns& countdowns() const override;
     ConnectionLifecycle& lifecycle() const { return *m_lifecycle; }
     StartModes& startModes() const { return *m_startModes; }
     SessionHandOverController& handOver() const { return *m_handOver; }
 
+    ControlRequestSender* requestSender(const char* name) override;
+    QString unitAddress() const override;
+
     // Requests any feature may send over the current control transport.
     void SendSystemStatusRequest();
-    void SendMCICommand(const QString& text);
+    void SendMCICommand(const QString& text) override;
     void SendRelayRequest(quint32 relay, quint32 action);
-    void SendEventFilterRequest(const Messages::EventFilterRequest& body);
-    void SendEventsRequest(const Messages::EventsRequest& body);
-    void SendEventDataRequest(const Messages::EventDataRequest& body);
-    void SendPosFilterRequest(const Messages::PosFilterRequest& body);
-    void SendPosLinesRequest(const Messages::PosLinesRequest& body);
-    void SendPosDataRequest(const Messages::PosDataRequest& body);
+    void SendEventFilterRequest(const Messages::EventFilterRequest& body) override;
+    void SendEventsRequest(const Messages::EventsRequest& body) override;
+    void SendEventDataRequest(const Messages::EventDataRequest& body) override;
+    void SendPosFilterRequest(const Messages::PosFilterRequest& body) override;
+    void SendPosLinesRequest(const Messages::PosLinesRequest& body) override;
+    void SendPosDataRequest(const Messages::PosDataRequest& body) override;
     void SendTelemetryCommand(const Messages::TelemetryCommand& command);
     void SendTelemetryStatusRequest();
 

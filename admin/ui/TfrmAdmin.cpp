@@ -2,6 +2,7 @@
 
 #include "admin/AdminRules.h"
 #include "admin/AdminSession.h"
+#include "admin/ui/AdminCamerasPage.h"
 #include "admin/ui/AdminDialogs.h"
 #include "diagnostics/DebugLog.h"
 #include "dialogs/TfrmInfo.h"
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 using Diagnostics::FunctionTrace;
@@ -58,8 +58,9 @@ const char* const RowNames[] = {"Alm", "Act", "CamFail", "Keyword"};
 
 } // namespace
 
-TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdminProgram, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_admin(admin), m_link(std::move(link)), m_networkAdminProgram(networkAdminProgram)
+TfrmAdmin::TfrmAdmin(AdminSession& admin, std::unique_ptr<Owner> owner, const QString& networkAdminProgram,
+                     QWidget* parent)
+    : QWidget(parent, Qt::Window), m_admin(admin), m_owner(std::move(owner)), m_networkAdminProgram(networkAdminProgram)
 {
     setObjectName(QStringLiteral("frmAdmin"));
     setWindowTitle(tr("System Setup"));
@@ -81,7 +82,9 @@ TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdmin
     m_tabEmail = buildEmailPage();
     m_tabDialUp = buildDialUpPage();
     m_tabSysOp1 = buildSystemPage();
-    m_tabCameraSetup = buildCamerasPage();
+    m_tabCameraSetup = new AdminCamerasPage(m_admin, this);
+    connect(m_tabCameraSetup, &AdminCamerasPage::setClicked, this, &TfrmAdmin::cmdCameraSetClick);
+    connect(m_tabCameraSetup, &AdminCamerasPage::closeClicked, this, &TfrmAdmin::cmdCameraCloseClick);
     m_pageControl->addTab(m_tabPassword, tr("Password"));
     m_pageControl->addTab(m_tabEmail, tr("e-mail"));
     m_pageControl->addTab(m_tabDialUp, tr("Dial-Up"));
@@ -98,7 +101,7 @@ TfrmAdmin::TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdmin
     });
     connect(&m_admin, &AdminSession::showWindow, this, [this] {
         // Topmost like the main window when that is "Always On Top".
-        const bool onTop = m_link.mainOnTop && m_link.mainOnTop();
+        const bool onTop = m_owner->onTop();
         if (onTop != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
             const bool shown = isVisible();
             setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
@@ -173,7 +176,7 @@ QWidget* TfrmAdmin::buildPasswordPage()
 
 void TfrmAdmin::rebuildList()
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = m_admin.facts();
     const auto& users = m_admin.users();
     const int keep = selectedRow();
     m_listView->setRowCount(int(users.size()));
@@ -327,15 +330,13 @@ void TfrmAdmin::closeEvent(QCloseEvent* event)
         return;
     }
     m_admin.cancelWaits();
-    if (m_link.restoreMainOnTop)
-        m_link.restoreMainOnTop();
+    Q_EMIT closedOrHidden();
     event->accept();
 }
 
 void TfrmAdmin::hideWindow()
 {
-    if (m_link.restoreMainOnTop)
-        m_link.restoreMainOnTop();
+    Q_EMIT closedOrHidden();
     hide();
 }
 
@@ -343,7 +344,7 @@ void TfrmAdmin::hideWindow()
 
 void TfrmAdmin::showForSession()
 {
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = m_admin.facts();
     const AdminRules::Pages pages = AdminRules::PagesFor(facts.identityCode, facts.hasRight(SessionState::MCI));
     m_pageControl->blockSignals(true);
     m_pageControl->setCurrentIndex(0);
@@ -356,7 +357,7 @@ void TfrmAdmin::showForSession()
     m_emailLoading = true;
     if (pages.email)
         m_admin.sendEmailRequest();
-    m_txtRemoteRelayCaption->setText(QString::fromLatin1(m_link.relayCaption()));
+    m_txtRemoteRelayCaption->setText(QString::fromLatin1(m_owner->relayCaption()));
     for (QWidget* w : std::as_const(m_relayControls))
         w->setVisible(facts.relayAvailable);
     m_txtRemotePortNumber->setText(QString::number(facts.unitPort));
@@ -391,7 +392,7 @@ void TfrmAdmin::PageControl1Changing(int index)
         WriteDebugLine(Diagnostics::Messages, QStringLiteral("Sending Email Request "));
         m_admin.sendEmailRequest();
     }
-    const SessionState& facts = m_link.facts();
+    const SessionState& facts = m_admin.facts();
     bool networkSupport = false;
     if (facts.identityCode >= 10 && index == 3 && !m_networkAdminProgram.isEmpty()) {
         const QFileInfo program(m_networkAdminProgram);
@@ -400,7 +401,7 @@ void TfrmAdmin::PageControl1Changing(int index)
     m_lblRemoteNetworkSupport->setVisible(networkSupport);
     m_cmdRemoteNetworkSupport->setVisible(networkSupport);
     if (index == 4)
-        tabCameraSetupShow();
+        m_tabCameraSetup->showTitles(facts.titles, facts.cameraCount);
 }
 
 // ---- e-mail ----------------------------------------------------------------------------------------
@@ -928,7 +929,7 @@ QWidget* TfrmAdmin::buildSystemPage()
 
 void TfrmAdmin::sendSystemSetting(const QString& line)
 {
-    if (!m_link.facts().hasRight(SessionState::MCI)) {
+    if (!m_admin.facts().hasRight(SessionState::MCI)) {
         m_frmInfo->ShowMessage(tr("You must have MCI access"));
         return;
     }
@@ -941,74 +942,30 @@ void TfrmAdmin::cmdRemoteNetworkSupportClick()
     // A program and an argument list: never through a shell, not waited for.
     if (m_networkAdminProgram.isEmpty())
         return;
-    QProcess::startDetached(m_networkAdminProgram, {m_link.addressText()});
+    QProcess::startDetached(m_networkAdminProgram, {m_owner->addressText()});
 }
 
 // ---- Cameras ---------------------------------------------------------------------------------------
 
-QWidget* TfrmAdmin::buildCamerasPage()
-{
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("tabCameraSetup"));
-    auto* grid = new QGridLayout;
-    for (int n = 0; n < 16; ++n) {
-        m_camLabels[size_t(n)] = new QLabel(QStringLiteral("%1.").arg(n + 1), page);
-        m_camTitles[size_t(n)] = Field(QStringLiteral("txtCamTitle%1").arg(n + 1), 12, page);
-        m_camTitles[size_t(n)]->setProperty("tag", n + 1);
-        connect(m_camTitles[size_t(n)], &QLineEdit::textChanged, this,
-                [this, n] { m_changedTitles |= quint16(1u << n); });
-        grid->addWidget(m_camLabels[size_t(n)], n % 8, (n / 8) * 2);
-        grid->addWidget(m_camTitles[size_t(n)], n % 8, (n / 8) * 2 + 1);
-    }
-    QPushButton* set = Button(tr("Set"), QStringLiteral("cmdCameraSet"), page);
-    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdCameraClose"), page);
-    connect(set, &QPushButton::clicked, this, &TfrmAdmin::cmdCameraSetClick);
-    connect(close, &QPushButton::clicked, this, &TfrmAdmin::cmdCameraCloseClick);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(set);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(page);
-    layout->addLayout(grid);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    return page;
-}
-
-void TfrmAdmin::tabCameraSetupShow()
-{
-    const SessionState& facts = m_link.facts();
-    for (int n = 0; n < 16; ++n) {
-        const bool shown = n < facts.cameraCount;
-        if (shown)
-            m_camTitles[size_t(n)]->setText(facts.titles[size_t(n)]);
-        m_camTitles[size_t(n)]->setVisible(shown);
-        m_camLabels[size_t(n)]->setVisible(shown);
-    }
-    m_changedTitles = 0;
-}
-
 void TfrmAdmin::cmdCameraSetClick()
 {
-    if (!m_link.facts().hasRight(SessionState::MCI)) {
+    if (!m_admin.facts().hasRight(SessionState::MCI)) {
         m_frmInfo->ShowMessage(tr("You must have MCI access"));
         return;
     }
-    for (int n = 0; n < 16; ++n) {
-        if (!(m_changedTitles & (1u << n)))
-            continue;
-        m_admin.sendMci(AdminRules::CameraTitleCommand(n + 1, m_camTitles[size_t(n)]->text()));
-        // The unit takes the lines one after another.
-        QThread::msleep(10);
-    }
+    m_tabCameraSetup->sendChangedTitles();
     m_frmInfo->ShowMessage(tr("Request sent"));
-    m_changedTitles = 0;
+}
+
+quint16 TfrmAdmin::changedTitles() const
+{
+    return m_tabCameraSetup->changedTitles();
 }
 
 void TfrmAdmin::cmdCameraCloseClick()
 {
-    if (m_changedTitles != 0 && !m_frmYesNo->Ask(tr("Abandon camera title changes?")))
+    if (m_tabCameraSetup->changedTitles() != 0 && !m_frmYesNo->Ask(tr("Abandon camera title changes?")))
         return;
-    m_changedTitles = 0;
+    m_tabCameraSetup->forgetChanges();
     hideWindow();
 }

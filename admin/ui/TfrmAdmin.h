@@ -4,9 +4,10 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
+#include <memory>
 #include <optional>
 
+class AdminCamerasPage;
 class AdminSession;
 class QCheckBox;
 class QLabel;
@@ -23,7 +24,6 @@ class TfrmInfo;
 class TfrmLongInfo;
 class TfrmNewUser;
 class TfrmYesNo;
-struct SessionState;
 
 // The Setup window ("System Setup"): the pages "Password" (users and their rights), "e-mail" with its
 // Setup, Day, Night and Weekend sub-pages, "Dial-Up", "System" and "Cameras". It lives for the whole run
@@ -32,18 +32,24 @@ class TfrmAdmin : public QWidget
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // Closed or hidden: the main window takes "Always On Top" back when it has it.
+    void closedOrHidden();
+
 public:
-    struct Link
+    // What the window asks of the main window it belongs to.
+    class Owner
     {
-        std::function<const SessionState&()> facts;
-        std::function<QString()> addressText;     // the main window's address box
-        std::function<QByteArray()> relayCaption; // last reported by the unit
-        std::function<void()> restoreMainOnTop;   // when the main window is "Always On Top"
-        std::function<bool()> mainOnTop;          // the main window's "Always On Top" is checked
+    public:
+        virtual ~Owner() = default;
+        virtual QString addressText() const = 0;     // the main window's address box
+        virtual QByteArray relayCaption() const = 0; // last reported by the unit
+        virtual bool onTop() const = 0;              // the main window's "Always On Top" is checked
     };
 
     // networkAdminProgram: the separate network administration program (a setting); empty when none.
-    TfrmAdmin(AdminSession& admin, Link link, const QString& networkAdminProgram, QWidget* parent = nullptr);
+    TfrmAdmin(AdminSession& admin, std::unique_ptr<Owner> owner, const QString& networkAdminProgram,
+              QWidget* parent = nullptr);
     ~TfrmAdmin() override;
 
     // FormShow: the pages for this session, the e-mail request, the System fields.
@@ -64,7 +70,7 @@ public:
     void applyEmailReply(const Messages::EmailReply& reply);
     bool emailChanged() const { return m_emailChanged; }
     bool dialUpChanged() const { return m_dialUpChanged; }
-    quint16 changedTitles() const { return m_changedTitles; }
+    quint16 changedTitles() const;
     // Period grids: the cameras shown, and the keyword row.
     void setPeriodGrids(int cameraCount, bool keywordEvents);
 
@@ -95,7 +101,6 @@ private:
     QWidget* buildPeriodPage(int period);
     QWidget* buildDialUpPage();
     QWidget* buildSystemPage();
-    QWidget* buildCamerasPage();
     void rebuildList();
     void setBusy(bool busy, const QString& waitText);
     int selectedRow() const;
@@ -106,7 +111,6 @@ private:
     void emailChangeReplied(quint32 result);
     void PageControl1Changing(int index);
     void sendSystemSetting(const QString& line);
-    void tabCameraSetupShow();
     void cmdRemoteNetworkSupportClick();
     void hideWindow();
     // A changed e-mail or dial-up page: asks the question; yes forgets the changes.
@@ -114,14 +118,13 @@ private:
     bool mayLeavePasswordPage();
 
     AdminSession& m_admin;
-    Link m_link;
+    std::unique_ptr<Owner> m_owner;
     QString m_networkAdminProgram;
     int m_currentPage = 0;
     bool m_emailChanged = false;
     bool m_emailLoading = false;
     bool m_dialUpChanged = false;
     bool m_dialUpLoading = false;
-    quint16 m_changedTitles = 0;
 
     TfrmNewUser* m_frmNewUser = nullptr;
     TfrmAddPassword* m_frmAddPassword = nullptr;
@@ -136,7 +139,7 @@ private:
     QWidget* m_tabEmail = nullptr;
     QWidget* m_tabDialUp = nullptr;
     QWidget* m_tabSysOp1 = nullptr;
-    QWidget* m_tabCameraSetup = nullptr;
+    AdminCamerasPage* m_tabCameraSetup = nullptr;
 
     // Password.
     QTableWidget* m_listView = nullptr;
@@ -178,8 +181,4 @@ private:
     QList<QWidget*> m_relayControls;
     QLabel* m_lblRemoteNetworkSupport = nullptr;
     QPushButton* m_cmdRemoteNetworkSupport = nullptr;
-
-    // Cameras.
-    std::array<QLabel*, 16> m_camLabels{};
-    std::array<QLineEdit*, 16> m_camTitles{};
 };

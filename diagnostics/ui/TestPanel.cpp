@@ -212,6 +212,13 @@ QString TestPanel::HandleText(quint64 handle)
         .arg(QString::number(quint32(handle), 16).rightJustified(8, QLatin1Char('0')).toUpper());
 }
 
+TestPanel::~TestPanel() = default;
+
+void TestPanel::setSource(std::unique_ptr<Source> source)
+{
+    m_source = std::move(source);
+}
+
 void TestPanel::Button1Click()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("Button1Click()"));
@@ -221,37 +228,35 @@ void TestPanel::Button1Click()
 void TestPanel::Button2Click()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("Button2Click()"));
-    if (m_hooks.addPosText)
-        m_hooks.addPosText(
-            QStringList(PosTextLines, QStringLiteral("12345678901234567890123456789012345678901234567890")));
+    Q_EMIT posTextAdded(
+        QStringList(PosTextLines, QStringLiteral("12345678901234567890123456789012345678901234567890")));
 }
 
 void TestPanel::cmdUDPPortClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("cmdUDPPortClick()"));
-    WriteDebugLine(General, QStringLiteral("UDP Base Port = ") +
-                                QString::number(m_hooks.udpBasePort ? m_hooks.udpBasePort() : 0));
+    WriteDebugLine(General,
+                   QStringLiteral("UDP Base Port = ") + QString::number(m_source ? m_source->udpBasePort() : 0));
 }
 
 void TestPanel::spcmdQuadClick(int tile)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("spcmdQuad%1Click()").arg(tile));
-    if (m_hooks.selectTile)
-        m_hooks.selectTile(tile);
+    Q_EMIT tileSelected(tile);
 }
 
 void TestPanel::cmdShowMACClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("cmdShowMACClick()"));
-    m_lblMAC->setText(m_hooks.unitId ? m_hooks.unitId() : QString());
+    m_lblMAC->setText(m_source ? m_source->unitId() : QString());
 }
 
 void TestPanel::cmdCreateInstanceListClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("cmdCreateInstanceListClick()"));
     m_lstPreviousInstances->clear();
-    if (m_hooks.instances)
-        m_lstPreviousInstances->addItems(m_hooks.instances());
+    if (m_source)
+        m_lstPreviousInstances->addItems(m_source->instances());
 }
 
 void TestPanel::cmdHandleClick()
@@ -265,22 +270,20 @@ void TestPanel::cmdStopSocketReadClick()
     WriteDebugLine(FunctionTrace, QStringLiteral("cmdStopSocketReadClick()"));
     // One way: the video channel reads nothing more until the program ends.
     m_cmdStopSocketRead->setEnabled(false);
-    if (m_hooks.stopSocketRead)
-        m_hooks.stopSocketRead();
+    Q_EMIT stopSocketReadRequested();
 }
 
 void TestPanel::chkAudioEnabledClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("chkAudioEnabledClick()"));
-    if (m_hooks.audioEnabled)
-        m_hooks.audioEnabled(m_chkAudioEnabled->isChecked());
+    Q_EMIT audioEnabledToggled(m_chkAudioEnabled->isChecked());
 }
 
 void TestPanel::txtOEMChange(int number)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("txtOEMChange()"));
-    if (m_hooks.oemStorePath)
-        OemVersion::SetOEMVersion(m_hooks.oemStorePath(), number);
+    if (m_source)
+        OemVersion::SetOEMVersion(m_source->oemStorePath(), number);
 }
 
 void TestPanel::cmdGetBitmapPositionsClick()

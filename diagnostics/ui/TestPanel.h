@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <QRect>
 #include <QStringList>
-#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -17,27 +17,33 @@ class QSpinBox;
 // The main window's test panel for service staff ("TEST PANEL", hidden until its key sequence): transport
 // switches, time-out choices, the unit's identity, the running instances, the window's handle, the OEM
 // number and the positions of the window's panels and pictures. Most controls only call what the window
-// gives it through the hooks; the window wires the transport and time-out controls itself.
+// reports or asks of its source; the window wires the transport and time-out controls itself.
 class TestPanel : public QGroupBox
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    void tileSelected(int tile);                 // the Active Quad buttons, tiles 1 to 4
+    void stopSocketReadRequested();              // the video channel stops reading, for good
+    void audioEnabledToggled(bool on);           // the program-wide audio switch
+    void posTextAdded(const QStringList& lines); // lines for the POS window's text pane
+
 public:
-    struct Hooks
+    // What the panel shows when asked; the window gives one that reads its session and store.
+    class Source
     {
-        std::function<quint16()> udpBasePort;
-        std::function<void(int tile)> selectTile;           // the Active Quad buttons, tiles 1 to 4
-        std::function<QString()> unitId;                    // the identity text of the last connect reply
-        std::function<QStringList()> instances;             // the instance numbers of the running viewers
-        std::function<void()> stopSocketRead;               // the video channel stops reading, for good
-        std::function<void(bool)> audioEnabled;             // the program-wide audio switch
-        std::function<QString()> oemStorePath;              // the store that holds the OEM number
-        std::function<void(const QStringList&)> addPosText; // lines for the POS window's text pane
+    public:
+        virtual ~Source() = default;
+        virtual quint16 udpBasePort() const = 0;
+        virtual QString unitId() const = 0;        // the identity text of the last connect reply
+        virtual QStringList instances() const = 0; // the instance numbers of the running viewers
+        virtual QString oemStorePath() const = 0;  // the store that holds the OEM number
     };
 
     explicit TestPanel(QWidget* parent = nullptr);
+    ~TestPanel() override;
 
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void setSource(std::unique_ptr<Source> source);
 
     QCheckBox* chkForceTCP() const { return m_chkForceTCP; }
     QCheckBox* chkIgnoreUDPCheckReply() const { return m_chkIgnoreUDPCheckReply; }
@@ -74,7 +80,7 @@ public:
 private:
     QPushButton* button(const QString& text, const char* name);
 
-    Hooks m_hooks;
+    std::unique_ptr<Source> m_source;
     QCheckBox* m_chkForceTCP = nullptr;
     QCheckBox* m_chkIgnoreUDPCheckReply = nullptr;
     QPushButton* m_cmdUDPCheck = nullptr;

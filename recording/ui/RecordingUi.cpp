@@ -5,16 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-RecordingUi::RecordingUi(QWidget* window, RecordingControl::Hooks hooks) : QObject(window), m_window(window)
-{
-    hooks.chooseFile = [this](const QString& filter) {
-        return chooseFile(filter);
-    };
-    hooks.chooseCompression = [this](QSize frameSize) {
-        return chooseCompression(frameSize);
-    };
-    m_control = std::make_unique<RecordingControl>(std::move(hooks));
-}
+RecordingUi::RecordingUi(QWidget* window, std::unique_ptr<RecordingControl::Screen> screen)
+    : QObject(window), m_window(window), m_screen(std::move(screen)),
+      m_control(std::make_unique<RecordingControl>(*m_screen, static_cast<RecordingControl::Dialogs&>(*this)))
+{}
+
+RecordingUi::~RecordingUi() = default;
 
 QString RecordingUi::chooseFile(const QString& filter)
 {

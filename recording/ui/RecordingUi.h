@@ -6,17 +6,19 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The window's side of snapshots and clips: the picture save dialog and the compression dialog around
 // RecordingControl. Tests answer both through the hooks below instead of dialogs.
-class RecordingUi : public QObject
+class RecordingUi : public QObject, private RecordingControl::Dialogs
 {
     Q_OBJECT
 
 public:
-    // `hooks` without the two dialogs, which this class fills.
-    RecordingUi(QWidget* window, RecordingControl::Hooks hooks);
+    // The screen is the window's; the dialogs are this class's.
+    RecordingUi(QWidget* window, std::unique_ptr<RecordingControl::Screen> screen);
+    ~RecordingUi() override;
 
     RecordingControl& control() { return *m_control; }
 
@@ -30,11 +32,12 @@ public:
     std::function<std::optional<AviCompression>(QSize frameSize)> compressionForTests;
 
 private:
-    QString chooseFile(const QString& filter);
-    std::optional<AviCompression> chooseCompression(QSize frameSize);
+    QString chooseFile(const QString& filter) override;
+    std::optional<AviCompression> chooseCompression(QSize frameSize) override;
 
     QPointer<QWidget> m_window;
     QString m_lastFolder;
     AviCompression m_lastCompression;
+    std::unique_ptr<RecordingControl::Screen> m_screen;
     std::unique_ptr<RecordingControl> m_control;
 };

@@ -1,6 +1,7 @@
 #include "search/ui/EventPanel.h"
 
 #include "search/EventSearch.h"
+#include "search/ui/PeriodFields.h"
 #include "session/GotoTime.h"
 
 #include <QCheckBox>
@@ -105,14 +106,8 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     column->addLayout(buttons);
 
     connect(m_cmdEventFilter, &QPushButton::clicked, &m_search, &EventSearch::cmdEventFilterClick);
-    connect(m_cmdEventList, &QPushButton::clicked, this, [this] {
-        const auto texts = [this](int first) {
-            return EventSearch::BoundTexts{m_fields[size_t(first)]->text(), m_fields[size_t(first + 1)]->text(),
-                                           m_fields[size_t(first)]->hasAcceptableInput(),
-                                           m_fields[size_t(first + 1)]->hasAcceptableInput()};
-        };
-        m_search.cmdEventListClick(texts(0), texts(2));
-    });
+    connect(m_cmdEventList, &QPushButton::clicked, this,
+            [this] { m_search.cmdEventListClick(m_period->texts(true), m_period->texts(false)); });
     connect(m_cmdEventClose, &QPushButton::clicked, &m_search, &EventSearch::cmdEventCloseClick);
     connect(m_cmdEventNext, &QPushButton::clicked, &m_search, &EventSearch::RequestNextEventPage);
     connect(m_cmdEventPrevious, &QPushButton::clicked, &m_search, &EventSearch::RequestPreviousEventPage);
@@ -127,12 +122,14 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     connect(&m_search, &EventSearch::changed, this, &EventPanel::render);
     connect(&m_search, &EventSearch::rowsChanged, this, &EventPanel::fillRows);
     connect(&m_search, &EventSearch::boundTextsSet, this, &EventPanel::showBoundTexts);
-    connect(&m_search, &EventSearch::focusField, this, [this](int index) {
-        if (index >= 0 && index < 4)
-            m_fields[size_t(index)]->setFocus();
-    });
+    connect(&m_search, &EventSearch::focusField, m_period, &PeriodFields::focusField);
     m_search.SetupInitialEventFilter();
     render();
+}
+
+QLineEdit* EventPanel::field(int index) const
+{
+    return m_period->field(index);
 }
 
 void EventPanel::buildFilterPage()
@@ -169,23 +166,8 @@ void EventPanel::buildFilterPage()
     }
     page->addLayout(stateRow);
 
-    const QLocale locale;
-    const char* const names[] = {"mskFromTime", "mskFromDate", "mskToTime", "mskToDate"};
-    const QString spoken[] = {tr("From time"), tr("From date"), tr("To time"), tr("To date")};
-    auto* bounds = new QGridLayout;
-    bounds->addWidget(new QLabel(tr("From"), m_pnlFilter), 0, 0);
-    bounds->addWidget(new QLabel(tr("To"), m_pnlFilter), 1, 0);
-    for (int i = 0; i < 4; ++i) {
-        auto* field = new QLineEdit(m_pnlFilter);
-        field->setObjectName(QLatin1String(names[i]));
-        field->setAccessibleName(spoken[i]);
-        field->setInputMask(i % 2 == 0 ? GotoTime::TimeInputMask(GotoTime::TimeSeparator(locale))
-                                       : GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
-        field->setMaximumWidth(80);
-        m_fields[size_t(i)] = field;
-        bounds->addWidget(field, i / 2, 1 + i % 2);
-    }
-    page->addLayout(bounds);
+    m_period = new PeriodFields(80, m_pnlFilter);
+    page->addWidget(m_period);
 
     auto* cameraHeader = new QHBoxLayout;
     cameraHeader->addWidget(new QLabel(tr("Camera Select"), m_pnlFilter));
@@ -375,8 +357,7 @@ void EventPanel::fillRows()
 
 void EventPanel::showBoundTexts(bool from, const QString& time, const QString& date)
 {
-    m_fields[from ? 0 : 2]->setText(time);
-    m_fields[from ? 1 : 3]->setText(date);
+    m_period->setTexts(from, time, date);
 }
 
 void EventPanel::typeBoxClicked()

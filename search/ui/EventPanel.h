@@ -8,6 +8,7 @@ class EventSearch;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class PeriodFields;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -25,7 +26,7 @@ public:
     EventPanel(EventSearch& search, QWidget* parent = nullptr);
 
     QTreeWidget* EventListView() const { return m_list; }
-    QLineEdit* field(int index) const { return m_fields[size_t(index)]; }
+    QLineEdit* field(int index) const;
     QCheckBox* cameraBox(int camera) const { return m_cameras[size_t(camera - 1)]; }
     QCheckBox* cameraBox9b() const { return m_camera9b; }
     // The row selected in the list, -1 for none.
@@ -58,7 +59,7 @@ private:
     QRadioButton* m_rdoStateOff = nullptr;
     QRadioButton* m_rdoStateOn = nullptr;
     QRadioButton* m_rdoStateBoth = nullptr;
-    std::array<QLineEdit*, 4> m_fields{}; // From time, From date, To time, To date
+    PeriodFields* m_period = nullptr;
     std::array<QCheckBox*, 16> m_cameras{};
     QCheckBox* m_camera9a = nullptr;
     QCheckBox* m_camera9b = nullptr;

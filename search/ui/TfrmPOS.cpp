@@ -1,6 +1,7 @@
 #include "search/ui/TfrmPOS.h"
 
 #include "dialogs/MessageBox.h"
+#include "search/ui/PeriodFields.h"
 #include "session/GotoTime.h"
 
 #include <QButtonGroup>
@@ -120,10 +121,7 @@ TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search
     connect(&m_search, &PosSearch::rowsChanged, this, &TfrmPOS::fillRows);
     connect(&m_search, &PosSearch::textCleared, this, &TfrmPOS::ClearText);
     connect(&m_search, &PosSearch::camerasArranged, this, &TfrmPOS::arrangeCameras);
-    connect(&m_search, &PosSearch::focusField, this, [this](int index) {
-        if (index >= 0 && index < 4)
-            m_fields[size_t(index)]->setFocus();
-    });
+    connect(&m_search, &PosSearch::focusField, m_period, &PeriodFields::focusField);
     arrangeCameras(m_cameraCount);
     setNow(true);
     setNow(false);
@@ -145,29 +143,14 @@ void TfrmPOS::buildFilterPanel()
     textRow->addWidget(m_cmdPOSSearch);
     page->addLayout(textRow);
 
-    const QLocale locale;
-    const char* const names[] = {"mskFromTime", "mskFromDate", "mskToTime", "mskToDate"};
-    const QString spoken[] = {tr("From time"), tr("From date"), tr("To time"), tr("To date")};
-    auto* bounds = new QGridLayout;
-    bounds->addWidget(new QLabel(tr("From"), m_pnlPOSFilter), 0, 0);
-    bounds->addWidget(new QLabel(tr("To"), m_pnlPOSFilter), 1, 0);
-    for (int i = 0; i < 4; ++i) {
-        auto* field = new QLineEdit(m_pnlPOSFilter);
-        field->setObjectName(QLatin1String(names[i]));
-        field->setAccessibleName(spoken[i]);
-        field->setInputMask(i % 2 == 0 ? GotoTime::TimeInputMask(GotoTime::TimeSeparator(locale))
-                                       : GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
-        field->setMaximumWidth(90);
-        m_fields[size_t(i)] = field;
-        bounds->addWidget(field, i / 2, 1 + i % 2);
-    }
+    m_period = new PeriodFields(90, m_pnlPOSFilter);
     QPushButton* fromNow = Button(tr("Now"), "cmdSetFromNow", m_pnlPOSFilter);
     QPushButton* toNow = Button(tr("Now"), "cmdSetToNow", m_pnlPOSFilter);
-    bounds->addWidget(fromNow, 0, 3);
-    bounds->addWidget(toNow, 1, 3);
+    m_period->addToRow(true, fromNow);
+    m_period->addToRow(false, toNow);
     connect(fromNow, &QPushButton::clicked, this, [this] { setNow(true); });
     connect(toNow, &QPushButton::clicked, this, [this] { setNow(false); });
-    page->addLayout(bounds);
+    page->addWidget(m_period);
 
     auto* cameraHeader = new QHBoxLayout;
     cameraHeader->addWidget(new QLabel(tr("Cameras"), m_pnlPOSFilter));
@@ -260,11 +243,16 @@ void TfrmPOS::arrangeCameras(int cameraCount)
     }
 }
 
+QLineEdit* TfrmPOS::field(int index) const
+{
+    return m_period->field(index);
+}
+
 void TfrmPOS::setNow(bool from)
 {
     const GotoTime::FieldTexts texts = GotoTime::SetGotoControlsToLocalTime(QDateTime::currentDateTime(), 2);
-    QLineEdit* time = m_fields[from ? 0 : 2];
-    QLineEdit* date = m_fields[from ? 1 : 3];
+    QLineEdit* time = m_period->field(from ? 0 : 2);
+    QLineEdit* date = m_period->field(from ? 1 : 3);
     const QLocale locale;
     time->setInputMask(GotoTime::TimeInputMask(GotoTime::TimeSeparator(locale)));
     date->setInputMask(GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
@@ -333,12 +321,7 @@ void TfrmPOS::cmdPOSSearchClick()
     std::array<bool, PosSearch::BoxCount> checked{};
     for (int i = 0; i < PosSearch::BoxCount; ++i)
         checked[size_t(i)] = m_boxes[size_t(i)]->isChecked();
-    const auto texts = [this](int first) {
-        return PosSearch::BoundTexts{m_fields[size_t(first)]->text(), m_fields[size_t(first + 1)]->text(),
-                                     m_fields[size_t(first)]->hasAcceptableInput(),
-                                     m_fields[size_t(first + 1)]->hasAcceptableInput()};
-    };
-    m_search.cmdPOSSearchClick(texts(0), texts(2), m_txtSearchText->text(), checked);
+    m_search.cmdPOSSearchClick(m_period->texts(true), m_period->texts(false), m_txtSearchText->text(), checked);
 }
 
 void TfrmPOS::cmdSelectFilterClick()

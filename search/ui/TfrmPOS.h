@@ -10,6 +10,7 @@ class QButtonGroup;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class PeriodFields;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -43,7 +44,7 @@ public:
 
     QPlainTextEdit* Memo1() const { return m_memo; }
     QTreeWidget* lstPosResults() const { return m_list; }
-    QLineEdit* field(int index) const { return m_fields[size_t(index)]; }
+    QLineEdit* field(int index) const;
     QCheckBox* cameraBox(int index) const { return m_boxes[size_t(index)]; }
     int selectedRow() const;
 
@@ -69,7 +70,7 @@ private:
     QWidget* m_pnlPOSFilter = nullptr;
     QWidget* m_pnlPOSResults = nullptr;
     QLineEdit* m_txtSearchText = nullptr;
-    std::array<QLineEdit*, 4> m_fields{}; // From time, From date, To time, To date
+    PeriodFields* m_period = nullptr;
     std::array<QCheckBox*, PosSearch::BoxCount> m_boxes{};
     QGridLayout* m_cameraGrid = nullptr;
     int m_cameraCount = 16;

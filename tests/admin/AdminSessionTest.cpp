@@ -7,6 +7,7 @@
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
 #include "tests/admin/RecordingSender.h"
+#include "tests/support/FakeFeatureSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <functional>
@@ -39,17 +40,9 @@ protected:
         facts.unitVersion = Version;
         facts.encodedPassword = LoginDigest::EncodePassword("Boss", "b0ss-secret", Key, Version);
         facts.offeredRights.fill(true);
-        AdminSession::Link link;
-        link.facts = [this]() -> const SessionState& {
-            return facts;
-        };
-        link.sender = [this](const char*) -> ControlRequestSender* {
-            return &sender;
-        };
-        link.unitAddress = [] {
-            return QString::fromLatin1(Unit);
-        };
-        admin = std::make_unique<AdminSession>(table, countdowns, link);
+        session.sender = &sender;
+        session.address = QString::fromLatin1(Unit);
+        admin = std::make_unique<AdminSession>(session);
         QObject::connect(admin.get(), &AdminSession::info, &owner, [this](const QString& t) { infos << t; });
         QObject::connect(admin.get(), &AdminSession::longInfo, &owner,
                          [this](const QStringList& t) { infos << t.join(u'|'); });
@@ -100,6 +93,7 @@ protected:
     RequestCountdowns countdowns;
     SessionState facts;
     RecordingSender sender;
+    FakeFeatureSession session{facts, table, countdowns};
     QStringList infos;
     QStringList own;
     std::unique_ptr<AdminSession> admin;

@@ -9,6 +9,7 @@
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
 #include "tests/admin/RecordingSender.h"
+#include "tests/support/FakeFeatureSession.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
 
@@ -29,6 +30,19 @@ Wire::MessageView View(const QByteArray& bytes)
     return Wire::MessageView(bytes, Wire::ByteOrder::Wire);
 }
 
+// The main window's side: its address box, and the relay caption "Gate".
+class MainWindow final : public TfrmAdmin::Owner
+{
+public:
+    explicit MainWindow(const QString& address) : m_address(address) {}
+    QString addressText() const override { return m_address; }
+    QByteArray relayCaption() const override { return QByteArrayLiteral("Gate"); }
+    bool onTop() const override { return false; }
+
+private:
+    const QString& m_address;
+};
+
 // The Setup window over an administration whose requests are recorded, for a session of identity 8 with
 // four cameras and every right unless a test says otherwise.
 class TfrmAdminTest : public ::testing::Test
@@ -44,33 +58,15 @@ protected:
         facts.offeredRights.fill(true);
         for (int i = 0; i < 16; ++i)
             facts.titles[size_t(i)] = QStringLiteral("Cam%1").arg(i + 1);
-        AdminSession::Link link;
-        link.facts = [this]() -> const SessionState& {
-            return facts;
-        };
-        link.sender = [this](const char*) -> ControlRequestSender* {
-            return &sender;
-        };
-        link.unitAddress = [] {
-            return QStringLiteral("127.0.0.2");
-        };
-        admin = std::make_unique<AdminSession>(table, countdowns, link);
+        session.sender = &sender;
+        session.address = QStringLiteral("127.0.0.2");
+        admin = std::make_unique<AdminSession>(session);
     }
     ~TfrmAdminTest() override { qunsetenv("VIDORA_DIALOG_ANSWER"); }
 
     void makeWindow(const QString& program = {})
     {
-        TfrmAdmin::Link link;
-        link.facts = [this]() -> const SessionState& {
-            return facts;
-        };
-        link.addressText = [this] {
-            return address;
-        };
-        link.relayCaption = [] {
-            return QByteArray("Gate");
-        };
-        window = std::make_unique<TfrmAdmin>(*admin, link, program);
+        window = std::make_unique<TfrmAdmin>(*admin, std::make_unique<MainWindow>(address), program);
         window->showForSession();
     }
     QList<QByteArray> changes() { return sender.takeOfType(MessageType::ChangeEmailRequest); }
@@ -112,6 +108,7 @@ protected:
     RequestCountdowns countdowns;
     SessionState facts;
     RecordingSender sender;
+    FakeFeatureSession session{facts, table, countdowns};
     QString address = QStringLiteral("127.0.0.2");
     std::unique_ptr<AdminSession> admin;
     std::unique_ptr<TfrmAdmin> window;

@@ -22,37 +22,32 @@
 
 namespace {
 
+// The window's side: fixed answers, and the store in a temporary folder.
+class FakeSource final : public TestPanel::Source
+{
+public:
+    FakeSource(const QStringList& instances, const QString& store) : m_instances(instances), m_store(store) {}
+    quint16 udpBasePort() const override { return 5432; }
+    QString unitId() const override { return QStringLiteral("0A1B2C3D4E5F"); }
+    QStringList instances() const override { return m_instances; }
+    QString oemStorePath() const override { return m_store; }
+
+private:
+    const QStringList& m_instances;
+    const QString& m_store;
+};
+
 class TestPanelTest : public ::testing::Test
 {
 protected:
     TestPanelTest()
     {
-        TestPanel::Hooks hooks;
-        hooks.udpBasePort = [] {
-            return quint16(5432);
-        };
-        hooks.selectTile = [this](int tile) {
-            tiles << tile;
-        };
-        hooks.unitId = [] {
-            return QStringLiteral("0A1B2C3D4E5F");
-        };
-        hooks.instances = [this] {
-            return instances;
-        };
-        hooks.stopSocketRead = [this] {
-            ++stops;
-        };
-        hooks.audioEnabled = [this](bool on) {
-            audio << on;
-        };
-        hooks.oemStorePath = [this] {
-            return store;
-        };
-        hooks.addPosText = [this](const QStringList& lines) {
-            posLines = lines;
-        };
-        panel.setHooks(std::move(hooks));
+        panel.setSource(std::make_unique<FakeSource>(instances, store));
+        QObject::connect(&panel, &TestPanel::tileSelected, &panel, [this](int tile) { tiles << tile; });
+        QObject::connect(&panel, &TestPanel::stopSocketReadRequested, &panel, [this] { ++stops; });
+        QObject::connect(&panel, &TestPanel::audioEnabledToggled, &panel, [this](bool on) { audio << on; });
+        QObject::connect(&panel, &TestPanel::posTextAdded, &panel,
+                         [this](const QStringList& lines) { posLines = lines; });
         panel.show();
     }
     template <typename T = QPushButton>

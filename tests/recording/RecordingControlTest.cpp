@@ -10,8 +10,8 @@
 
 namespace {
 
-// A window as far as recording sees it: a layout of tiles with their JPEGs and labels.
-struct FakeWindow
+// A window as far as recording sees it: a layout of tiles with their JPEGs and labels, and the dialogs.
+struct FakeWindow final : RecordingControl::Screen, RecordingControl::Dialogs
 {
     bool full = true;
     std::array<int, 16> tileCameras{}; // camera of tile n at n-1
@@ -23,43 +23,34 @@ struct FakeWindow
     int compressionAsked = 0;
     QList<bool> recordingFlags;
 
-    RecordingControl::Hooks hooks()
+    bool fullView() const override { return full; }
+    quint32 layoutCameras() const override
     {
-        RecordingControl::Hooks h;
-        h.fullView = [this] {
-            return full;
-        };
-        h.layoutCameras = [this] {
-            quint32 mask = 0;
-            for (int camera : tileCameras)
-                if (camera > 0)
-                    mask |= 1u << (camera - 1);
-            return mask;
-        };
-        h.failedCameras = [this] {
-            return failed;
-        };
-        h.firstTileOf = [this](int camera) {
-            for (int i = 0; i < 16; ++i)
-                if (tileCameras[size_t(i)] == camera)
-                    return i + 1;
-            return 0;
-        };
-        h.tile = [this](int tile) {
-            return tiles[size_t(tile - 1)];
-        };
-        h.chooseFile = [this](const QString& filter) {
-            filters << filter;
-            return chosen;
-        };
-        h.chooseCompression = [this](QSize) {
-            ++compressionAsked;
-            return compression;
-        };
-        h.setRecording = [this](bool on) {
-            recordingFlags << on;
-        };
-        return h;
+        quint32 mask = 0;
+        for (int camera : tileCameras)
+            if (camera > 0)
+                mask |= 1u << (camera - 1);
+        return mask;
+    }
+    quint32 failedCameras() const override { return failed; }
+    int firstTileOf(int camera) const override
+    {
+        for (int i = 0; i < 16; ++i)
+            if (tileCameras[size_t(i)] == camera)
+                return i + 1;
+        return 0;
+    }
+    RecordingControl::TileShot tile(int tile) const override { return tiles[size_t(tile - 1)]; }
+    void setRecording(bool on) override { recordingFlags << on; }
+    QString chooseFile(const QString& filter) override
+    {
+        filters << filter;
+        return chosen;
+    }
+    std::optional<AviCompression> chooseCompression(QSize) override
+    {
+        ++compressionAsked;
+        return compression;
     }
 
     void show(int tile, int camera, QSize size, int quality = 70, QColor colour = Qt::blue)
@@ -88,7 +79,7 @@ TEST(RecordingControl, FullViewSnapshotsAreFramedBySizeAndKeepTheirQuality)
         FakeWindow window;
         window.show(1, 1, picture, 55);
         window.chosen = dir.filePath(QStringLiteral("shot%1.jpg").arg(picture.width()));
-        RecordingControl control(window.hooks());
+        RecordingControl control(window, window);
         control.mnuSaveJPEGClick();
         EXPECT_EQ(window.filters, QStringList{RecordingControl::JpegFilter});
         const QString saved = dir.filePath(QStringLiteral("shot%1.JPG").arg(picture.width()));
@@ -108,7 +99,7 @@ TEST(RecordingControl, NoPictureOrACancelledDialogSavesNothing)
     QTemporaryDir dir;
     FakeWindow window;
     window.chosen = dir.filePath(QStringLiteral("none.jpg"));
-    RecordingControl control(window.hooks());
+    RecordingControl control(window, window);
     control.SaveDisplayedImage(); // the full-view tile holds no picture: not even the dialog
     EXPECT_TRUE(window.filters.isEmpty());
     window.show(1, 1, {352, 144});
@@ -127,7 +118,7 @@ TEST(RecordingControl, MultiCameraSnapshotSkipsTheFailedCamera)
         window.show(camera, camera, {352, 144}, 70, QColor(0, 60 * camera, 0));
     window.failed = 1u << 2;
     window.chosen = dir.filePath(QStringLiteral("yard.jpg"));
-    RecordingControl control(window.hooks());
+    RecordingControl control(window, window);
     control.mnuSaveJPEGClick();
     EXPECT_EQ(window.filters, QStringList{RecordingControl::JpegFilter});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
@@ -149,7 +140,7 @@ TEST(RecordingControl, SaveAviTwiceStartsOneClipAndStopFinishesIt)
     FakeWindow window;
     window.show(1, 1, {352, 144});
     window.chosen = dir.filePath(QStringLiteral("clip.avi"));
-    RecordingControl control(window.hooks());
+    RecordingControl control(window, window);
     control.mnuSaveAVIClick();
     ASSERT_TRUE(control.AviRecordingStarted());
     EXPECT_EQ(window.recordingFlags, QList<bool>{true});
@@ -182,7 +173,7 @@ TEST(RecordingControl, SaveAviTwiceStartsOneClipAndStopFinishesIt)
 TEST(RecordingControl, StopWithoutAClipDoesNothing)
 {
     FakeWindow window;
-    RecordingControl control(window.hooks());
+    RecordingControl control(window, window);
     control.mnuStopAVIClick();
     EXPECT_TRUE(window.recordingFlags.isEmpty());
     EXPECT_FALSE(control.AviRecordingStarted());
@@ -196,7 +187,7 @@ TEST(RecordingControl, ACancelledCompressionDialogStartsNoClip)
     window.show(1, 1, {320, 120});
     window.chosen = dir.filePath(QStringLiteral("c.avi"));
     window.compression.reset();
-    RecordingControl control(window.hooks());
+    RecordingControl control(window, window);
     control.SaveAVI();
     EXPECT_FALSE(control.AviRecordingStarted());
     EXPECT_TRUE(window.recordingFlags.isEmpty());
@@ -214,7 +205,7 @@ TEST(RecordingControl, AClipStillRunningIsFinishedWhenTheControlGoes)
     window.show(1, 1, {352, 144});
     window.chosen = dir.filePath(QStringLiteral("left.avi"));
     {
-        RecordingControl control(window.hooks());
+        RecordingControl control(window, window);
         control.SaveAVI();
         for (int n = 0; n < 3; ++n)
             control.PicturePainted();

@@ -148,18 +148,25 @@ TEST(SafeSnapshot, ASnapshotThatCannotBeWrittenLeavesTheOldFile)
 {
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("shot.JPG"));
-    RecordingControl::Hooks hooks;
-    hooks.fullView = [] {
-        return true;
-    };
-    hooks.tile = [](int) {
-        return RecordingControl::TileShot{SnapshotJpeg::Encode(SolidPicture({704, 288}, Qt::blue), 90),
-                                          QStringLiteral("Camera 1"), QStringLiteral("09:30:00 13/12/2026")};
-    };
-    hooks.chooseFile = [&](const QString&) {
-        return dir.filePath(QStringLiteral("shot.jpg"));
-    };
-    RecordingControl control(hooks);
+    // One full-view tile, and the save dialog's answer.
+    struct OneTile final : RecordingControl::Screen, RecordingControl::Dialogs
+    {
+        QString chosen;
+        bool fullView() const override { return true; }
+        quint32 layoutCameras() const override { return 1; }
+        quint32 failedCameras() const override { return 0; }
+        int firstTileOf(int) const override { return 1; }
+        RecordingControl::TileShot tile(int) const override
+        {
+            return {SnapshotJpeg::Encode(SolidPicture({704, 288}, Qt::blue), 90), QStringLiteral("Camera 1"),
+                    QStringLiteral("09:30:00 13/12/2026")};
+        }
+        void setRecording(bool) override {}
+        QString chooseFile(const QString&) override { return chosen; }
+        std::optional<AviCompression> chooseCompression(QSize) override { return std::nullopt; }
+    } window;
+    window.chosen = dir.filePath(QStringLiteral("shot.jpg"));
+    RecordingControl control(window, window);
 
     ASSERT_TRUE(TestFiles::Write(saved, "an older snapshot"));
     {

@@ -6,6 +6,7 @@
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "session/ReplyTable.h"
+#include "tests/support/FakeFeatureSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 constexpr auto Unit = "127.0.0.2";
 
 // The copy over a reply table and a fake session and workflow that record what is asked of them.
-class EventCopyTest : public ::testing::Test
+class EventCopyTest : public ::testing::Test, public SearchExport
 {
 protected:
     EventCopyTest()
@@ -24,22 +25,28 @@ protected:
         table.IsSessionUnit = [](const QString& address) {
             return address == QLatin1String(Unit);
         };
-        EventCopy::Link link;
-        link.offerToCancelForCopy = [this] {
-            ++offers;
-            return !exportRunning;
-        };
-        link.setMaxFileSize = [this](quint64 bytes) {
-            maxFileSize = bytes;
-        };
-        link.sendEventDataRequest = [this](quint32 number) {
-            requests.push_back(number);
-        };
-        link.startCopy = [this](quint32 mask, UnitClock::UnitTime from, UnitClock::UnitTime to) {
-            copies << QStringLiteral("%1 %2 %3").arg(mask, 0, 16).arg(from.toU64()).arg(to.toU64());
-        };
-        copy = std::make_unique<EventCopy>(table, link);
+        copy = std::make_unique<EventCopy>(session, *this);
         QObject::connect(copy.get(), &EventCopy::notice, &owner, [this](const QString& t) { notices << t; });
+    }
+
+    // The export workflow's side.
+    bool offerToCancelForCopy(const QString&, const QString&) override
+    {
+        ++offers;
+        return !exportRunning;
+    }
+    void setMaxFileSize(quint64 bytes) override { maxFileSize = bytes; }
+    void startCopy(quint32 mask, UnitClock::UnitTime from, UnitClock::UnitTime to) override
+    {
+        copies << QStringLiteral("%1 %2 %3").arg(mask, 0, 16).arg(from.toU64()).arg(to.toU64());
+    }
+    // The event numbers asked for (not QList: its == on an empty list hands memcmp a null pointer).
+    std::vector<quint32> requests() const
+    {
+        std::vector<quint32> numbers;
+        for (const Messages::EventDataRequest& r : session.eventData)
+            numbers.push_back(r.eventNumber);
+        return numbers;
     }
 
     bool reply(const Messages::EventDataReply& body, int transport = ControlTransport::Udp,
@@ -57,7 +64,9 @@ protected:
     bool exportRunning = false;
     int offers = 0;
     quint64 maxFileSize = 0;
-    std::vector<quint32> requests; // not QList: its == on an empty list hands memcmp a null pointer
+    SessionState facts;
+    RequestCountdowns countdowns;
+    FakeFeatureSession session{facts, table, countdowns};
     QStringList copies;
     QStringList notices;
     std::unique_ptr<EventCopy> copy;
@@ -79,10 +88,10 @@ TEST_F(EventCopyTest, OnlyEventsWithPicturesAreAskedFor)
                                                                         // source number
     };
     for (const auto& c : cases) {
-        requests.clear();
+        session.eventData.clear();
         notices.clear();
         copy->cmdEventCopyClick(7, c.source, 0, {});
-        EXPECT_EQ(requests, c.asked ? std::vector<quint32>{7} : std::vector<quint32>{}) << c.source;
+        EXPECT_EQ(requests(), c.asked ? std::vector<quint32>{7} : std::vector<quint32>{}) << c.source;
         EXPECT_EQ(notices, c.asked ? QStringList{} : QStringList{QStringLiteral("There no images available")})
             << c.source;
     }
@@ -95,7 +104,7 @@ TEST_F(EventCopyTest, WithoutASelectedEventNothingIsSent)
 {
     copy->cmdEventCopyClick(0, 20, 0, {});
     EXPECT_EQ(notices, QStringList{QStringLiteral("You must select an event")});
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(requests().empty());
     EXPECT_EQ(maxFileSize, 0u);
     EXPECT_FALSE(copy->replyPending());
 }
@@ -109,7 +118,7 @@ TEST_F(EventCopyTest, ARunningExportIsOnlyOfferedForCancelling)
     EXPECT_EQ(offers, 2);
     // Neither the selection nor the event is looked at, and nothing goes to the unit.
     EXPECT_TRUE(notices.isEmpty());
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(requests().empty());
     EXPECT_EQ(maxFileSize, 0u);
 }
 

@@ -7,6 +7,7 @@
 #include "search/EventSearch.h"
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
+#include "tests/support/FakeFeatureSession.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -34,20 +35,7 @@ protected:
         facts.accessRights[SessionState::Export] = 1;
         for (int i = 0; i < 16; ++i)
             facts.titles[size_t(i)] = QStringLiteral("Cam%1").arg(i + 1);
-        EventSearch::Link link;
-        link.facts = [this]() -> const SessionState& {
-            return facts;
-        };
-        link.isLoggedIn = [] {
-            return true;
-        };
-        link.sendFilter = [this](const Messages::EventFilterRequest& r) {
-            filters.push_back(r);
-        };
-        link.sendEvents = [this](const Messages::EventsRequest& r) {
-            pages.push_back(r);
-        };
-        search = std::make_unique<EventSearch>(table, countdowns, link);
+        search = std::make_unique<EventSearch>(session);
         panel = std::make_unique<EventPanel>(*search);
         panel->resize(500, 600);
         QObject::connect(search.get(), &EventSearch::replayRequested, &owner,
@@ -100,8 +88,9 @@ protected:
     ReplyTable table{udp, tcp};
     RequestCountdowns countdowns;
     SessionState facts;
-    std::vector<Messages::EventFilterRequest> filters;
-    std::vector<Messages::EventsRequest> pages;
+    FakeFeatureSession session{facts, table, countdowns};
+    std::vector<Messages::EventFilterRequest>& filters = session.eventFilters;
+    std::vector<Messages::EventsRequest>& pages = session.eventPages;
     QStringList replays;
     std::unique_ptr<EventSearch> search;
     std::unique_ptr<EventPanel> panel;

@@ -5,6 +5,7 @@
 #include "protocol/TUDPMessageServer.h"
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
+#include "tests/support/FakeFeatureSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +30,7 @@ protected:
         facts.viewableMask = 0xC; // cameras 3 and 4
         for (int i = 0; i < 16; ++i)
             facts.titles[size_t(i)] = QStringLiteral("Cam%1").arg(i + 1);
-        EventSearch::Link link;
-        link.facts = [this]() -> const SessionState& {
-            return facts;
-        };
-        link.isLoggedIn = [this] {
-            return facts.loginState == SessionState::LoggedIn;
-        };
-        link.sendFilter = [this](const Messages::EventFilterRequest& r) {
-            filters.push_back(r);
-        };
-        link.sendEvents = [this](const Messages::EventsRequest& r) {
-            pages.push_back(r);
-        };
-        search = std::make_unique<EventSearch>(table, countdowns, link);
+        search = std::make_unique<EventSearch>(session);
         QObject::connect(search.get(), &EventSearch::notice, &owner, [this](const QString& t) { notices << t; });
         QObject::connect(search.get(), &EventSearch::focusField, &owner, [this](int f) { focused << f; });
         QObject::connect(search.get(), &EventSearch::replayRequested, &owner,
@@ -93,8 +81,9 @@ protected:
     ReplyTable table{udp, tcp};
     RequestCountdowns countdowns;
     SessionState facts;
-    std::vector<Messages::EventFilterRequest> filters;
-    std::vector<Messages::EventsRequest> pages;
+    FakeFeatureSession session{facts, table, countdowns};
+    std::vector<Messages::EventFilterRequest>& filters = session.eventFilters;
+    std::vector<Messages::EventsRequest>& pages = session.eventPages;
     QStringList notices;
     QList<int> focused;
     QStringList replays;

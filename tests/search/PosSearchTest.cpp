@@ -6,6 +6,7 @@
 #include "search/PosCopy.h"
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
+#include "tests/support/FakeFeatureSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,30 @@ constexpr auto Unit = "127.0.0.2";
 
 // The search over a reply table fed as the UDP server's socket would feed it, its own countdowns and a
 // session that records the requests sent.
-class PosSearchTest : public ::testing::Test
+// The session's side: every request kept, and as text in the order they went.
+class PosRequests final : public FakeFeatureSession
+{
+public:
+    using FakeFeatureSession::FakeFeatureSession;
+    QStringList sent;
+    void SendPosFilterRequest(const Messages::PosFilterRequest& r) override
+    {
+        FakeFeatureSession::SendPosFilterRequest(r);
+        sent << QStringLiteral("filter %1").arg(r.filterNumber);
+    }
+    void SendPosLinesRequest(const Messages::PosLinesRequest& r) override
+    {
+        FakeFeatureSession::SendPosLinesRequest(r);
+        sent << QStringLiteral("lines %1 %2 %3").arg(r.filterNumber).arg(r.firstLine).arg(r.lineCount);
+    }
+    void SendPosDataRequest(const Messages::PosDataRequest& r) override
+    {
+        FakeFeatureSession::SendPosDataRequest(r);
+        sent << QStringLiteral("data %1 %2").arg(r.filterNumber).arg(r.lineNumber);
+    }
+};
+
+class PosSearchTest : public ::testing::Test, public SearchExport
 {
 protected:
     PosSearchTest()
@@ -28,38 +52,9 @@ protected:
         facts.loginState = SessionState::LoggedIn;
         facts.cameraCount = 4;
         facts.posTextAvailable = true;
-        PosSearch::Link link;
-        link.facts = [this]() -> const SessionState& {
-            return facts;
-        };
-        link.isLoggedIn = [] {
-            return true;
-        };
-        link.isPlayback = [this] {
-            return playback;
-        };
-        link.sendFilter = [this](const Messages::PosFilterRequest& r) {
-            filters.push_back(r);
-            sent << QStringLiteral("filter %1").arg(r.filterNumber);
-        };
-        link.sendLines = [this](const Messages::PosLinesRequest& r) {
-            lines.push_back(r);
-            sent << QStringLiteral("lines %1 %2 %3").arg(r.filterNumber).arg(r.firstLine).arg(r.lineCount);
-        };
-        link.sendData = [this](const Messages::PosDataRequest& r) {
-            sent << QStringLiteral("data %1 %2").arg(r.filterNumber).arg(r.lineNumber);
-        };
-        link.offerToCancelExport = [this] {
-            return !exportRunning;
-        };
-        link.setMaxFileSize = [this](quint64 bytes) {
-            maxFileSize = bytes;
-        };
-        search = std::make_unique<PosSearch>(table, countdowns, link);
-        copy = std::make_unique<PosCopy>(
-            table, *search, PosCopy::Link{[this](quint32 mask, UnitClock::UnitTime from, UnitClock::UnitTime to) {
-                copies << QStringLiteral("%1 %2 %3").arg(mask).arg(from.seconds).arg(to.seconds);
-            }});
+        facts.sessionRequest = SessionState::PlaybackRequest;
+        search = std::make_unique<PosSearch>(session, *this);
+        copy = std::make_unique<PosCopy>(session, *search, *this);
         QObject::connect(search.get(), &PosSearch::notice, &owner, [this](const QString& t) { notices << t; });
         QObject::connect(search.get(), &PosSearch::replayRequested, &owner,
                          [this](int camera, UnitClock::UnitTime from, bool still) {
@@ -68,6 +63,14 @@ protected:
         QObject::connect(search.get(), &PosSearch::keywordArmed, &owner, [this](const QString& k) { keywords << k; });
         QObject::connect(search.get(), &PosSearch::openRequested, &owner, [this] { ++opened; });
         search->setDateFormat(1, u':', u'/', true);
+    }
+
+    // The export workflow's side.
+    bool offerToCancelForCopy(const QString&, const QString&) override { return !exportRunning; }
+    void setMaxFileSize(quint64 bytes) override { maxFileSize = bytes; }
+    void startCopy(quint32 mask, UnitClock::UnitTime from, UnitClock::UnitTime to) override
+    {
+        copies << QStringLiteral("%1 %2 %3").arg(mask).arg(from.seconds).arg(to.seconds);
     }
 
     void receive(QByteArray datagram, const QString& from = QLatin1String(Unit))
@@ -134,12 +137,12 @@ protected:
     ReplyTable table{udp, tcp};
     RequestCountdowns countdowns;
     SessionState facts;
-    bool playback = true;
+    PosRequests session{facts, table, countdowns};
     bool exportRunning = false;
     quint64 maxFileSize = 0;
-    std::vector<Messages::PosFilterRequest> filters;
-    std::vector<Messages::PosLinesRequest> lines;
-    QStringList sent;
+    std::vector<Messages::PosFilterRequest>& filters = session.posFilters;
+    std::vector<Messages::PosLinesRequest>& lines = session.posLines;
+    QStringList& sent = session.sent;
     QStringList notices;
     QStringList replays;
     QStringList keywords;
@@ -315,7 +318,7 @@ TEST_F(PosSearchTest, ReplayingALineArmsItsTextAndPlaysItsCameraFromItsTime)
 
 TEST_F(PosSearchTest, InLiveModeTheSearchWaitsForThePlaybackConnection)
 {
-    playback = false;
+    facts.sessionRequest = SessionState::LiveRequest;
     searchFor();
     EXPECT_TRUE(filters.empty());
     EXPECT_TRUE(search->searchPending());
@@ -331,7 +334,7 @@ TEST_F(PosSearchTest, InLiveModeTheSearchWaitsForThePlaybackConnection)
     EXPECT_FALSE(search->view().resultsPanelShown);
     // The session's end forgets a waiting search.
     searchFor();
-    playback = false;
+    facts.sessionRequest = SessionState::LiveRequest;
     search->SessionEnded();
     EXPECT_FALSE(search->view().filterButtonsShown);
 }

@@ -3,8 +3,10 @@
 
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
+#include "search/SearchExport.h"
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
+#include "tests/support/FakeFeatureSession.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,6 +19,31 @@
 
 namespace {
 
+// The session's side: the search and lines requests kept as text, in the order they went.
+class PosRequests final : public FakeFeatureSession
+{
+public:
+    using FakeFeatureSession::FakeFeatureSession;
+    QStringList sent;
+    void SendPosFilterRequest(const Messages::PosFilterRequest& r) override
+    {
+        sent << QStringLiteral("filter %1 0x%2").arg(r.filterNumber).arg(r.sourceMask, 0, 16);
+    }
+    void SendPosLinesRequest(const Messages::PosLinesRequest& r) override
+    {
+        sent << QStringLiteral("lines %1 %2 %3").arg(r.filterNumber).arg(r.firstLine).arg(r.lineCount);
+    }
+};
+
+// No export runs; a copy goes nowhere.
+class NoExport final : public SearchExport
+{
+public:
+    bool offerToCancelForCopy(const QString&, const QString&) override { return true; }
+    void setMaxFileSize(quint64) override {}
+    void startCopy(quint32, UnitClock::UnitTime, UnitClock::UnitTime) override {}
+};
+
 class TfrmPOSTest : public ::testing::Test
 {
 protected:
@@ -28,30 +55,8 @@ protected:
         facts.loginState = SessionState::LoggedIn;
         facts.cameraCount = 12;
         facts.posTextAvailable = true;
-        PosSearch::Link link;
-        link.facts = [this]() -> const SessionState& {
-            return facts;
-        };
-        link.isLoggedIn = [] {
-            return true;
-        };
-        link.isPlayback = [] {
-            return true;
-        };
-        link.sendFilter = [this](const Messages::PosFilterRequest& r) {
-            sent << QStringLiteral("filter %1 0x%2").arg(r.filterNumber).arg(r.sourceMask, 0, 16);
-        };
-        link.sendLines = [this](const Messages::PosLinesRequest& r) {
-            sent << QStringLiteral("lines %1 %2 %3").arg(r.filterNumber).arg(r.firstLine).arg(r.lineCount);
-        };
-        link.sendData = [](const Messages::PosDataRequest&) {
-        };
-        link.offerToCancelExport = [] {
-            return true;
-        };
-        link.setMaxFileSize = [](quint64) {
-        };
-        search = std::make_unique<PosSearch>(table, countdowns, link);
+        facts.sessionRequest = SessionState::PlaybackRequest;
+        search = std::make_unique<PosSearch>(session, copyExport);
         window = std::make_unique<TfrmPOS>(*search);
         window->ask = [this](const QString& caption, const QString& text) {
             asked << caption + u':' + text;
@@ -75,7 +80,9 @@ protected:
     ReplyTable table{udp, tcp};
     RequestCountdowns countdowns;
     SessionState facts;
-    QStringList sent;
+    PosRequests session{facts, table, countdowns};
+    NoExport copyExport;
+    QStringList& sent = session.sent;
     QStringList asked;
     bool answer = false;
     std::unique_ptr<PosSearch> search;
