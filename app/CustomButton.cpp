@@ -62,8 +62,6 @@ void CustomButton::mmcmdCustomClick()
         WriteDebugLine(General, QStringLiteral("mmcmdCustomClick : switching windows is not available here"));
         break;
     }
-    if (OnDisconnect)
-        OnDisconnect();
-    if (OnMinimise)
-        OnMinimise();
+    Q_EMIT disconnectRequested();
+    Q_EMIT minimiseRequested();
 }

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -19,14 +18,15 @@ class CustomButton : public QObject
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // The window side of a click, in this order: the session ends, then the viewer is minimised.
+    void disconnectRequested();
+    void minimiseRequested();
+
 public:
     // The button is created on buttonParent (the window's button row); the switcher is the desktop's.
     CustomButton(QWidget* buttonParent, QObject* parent = nullptr);
     ~CustomButton() override;
-
-    // The window side of a click.
-    std::function<void()> OnDisconnect;
-    std::function<void()> OnMinimise;
 
     void setWindowSwitcher(std::unique_ptr<WindowSwitcher> switcher) { m_switcher = std::move(switcher); }
 

@@ -4,7 +4,6 @@
 #include "app/AccessibleButtons.h"
 #include "app/CustomButton.h"
 #include "app/SessionWindowView.h"
-#include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "diagnostics/ui/TfrmDebug.h"
@@ -25,6 +24,7 @@
 #include "layouts/ui/CameraButtonPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
+#include "layouts/ui/PanelPlacement.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "layouts/ui/ScreenView.h"
 #include "platform/InstanceRegistry.h"
@@ -50,6 +50,7 @@
 #include "session/SessionTimers.h"
 #include "session/StartModes.h"
 #include "session/UnitIdentity.h"
+#include "session/UnitStatus.h"
 #include "settings/StartupSettings.h"
 #include "telemetry/TelemetryControl.h"
 #include "telemetry/ui/TelemetryPanel.h"
@@ -146,6 +147,11 @@ bool TfrmController::isLoggedIn() const
     return m_session->isLoggedIn();
 }
 
+bool TfrmController::isFullScreen() const
+{
+    return m_screenView && m_screenView->FullScreen();
+}
+
 quint16 TfrmController::udpBasePort() const
 {
     return m_session->settings().udpBasePort;
@@ -233,9 +239,9 @@ void TfrmController::buildForm()
     middle->addLayout(m_pictureColumn, 1);
     middle->addWidget(m_pnlControlButtons);
     middle->addWidget(m_pnlTesting);
-    auto* layout = new QVBoxLayout(central);
-    layout->addLayout(addressRow);
-    layout->addLayout(middle, 1);
+    m_mainColumn = new QVBoxLayout(central);
+    m_mainColumn->addLayout(addressRow);
+    m_mainColumn->addLayout(middle, 1);
 
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -289,40 +295,32 @@ void TfrmController::wireCameraSelection()
     // The column keeps its natural width; the pictures take the rest.
     m_pnlControlButtons->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
-    m_selection = std::make_unique<CameraSelection>(m_display.get(), m_cameraButtons, m_playbackPanel, this);
+    const LayoutContext& context = *this;
+    m_selection = std::make_unique<CameraSelection>(context, m_display.get(), m_cameraButtons, m_playbackPanel, this);
     CameraSelection& s = *m_selection;
-    s.IsLoggedIn = [this] {
-        return isLoggedIn();
-    };
-    s.IsFullScreen = [this] {
-        return m_screenView && m_screenView->FullScreen();
-    };
-    s.SendImageControl = [this](const Messages::ImageControlRequest& request) {
-        m_session->transport().sendImageControlRequest(m_session->facts().channelId, request);
-    };
-    s.SendChannelClose = [this] {
-        m_session->lifecycle().SendChannelClose();
-    };
-    s.CloseVideoChannel = [this] {
-        m_session->lifecycle().CloseVideoChannel();
-    };
-    s.OpenVideoChannel = [this](bool playback) {
-        m_session->lifecycle().ReopenVideoChannel(playback);
-    };
-    s.CloseTcpControlChannel = [this] {
-        m_session->transport().CloseForReopen();
-    };
-    s.OpenTcpControlChannel = [this] {
-        m_session->transport().ReopenAfterLogin();
-    };
-    s.ClearFreshConnection = [this] {
-        m_session->videoClient().FreshConnection = 0;
-    };
-    s.ClearPosText = [this] {
+    Session& session = *m_session;
+    connect(&s, &CameraSelection::imageControlRequested, &session,
+            [&session](const Messages::ImageControlRequest& request) {
+                session.transport().sendImageControlRequest(session.facts().channelId, request);
+            });
+    // The lifecycle comes with attachSession: it is looked up when asked for.
+    connect(&s, &CameraSelection::channelCloseRequested, &session,
+            [&session] { session.lifecycle().SendChannelClose(); });
+    connect(&s, &CameraSelection::videoChannelCloseRequested, &session,
+            [&session] { session.lifecycle().CloseVideoChannel(); });
+    connect(&s, &CameraSelection::videoChannelOpenRequested, &session,
+            [&session](bool playback) { session.lifecycle().ReopenVideoChannel(playback); });
+    connect(&s, &CameraSelection::tcpControlCloseRequested, &session,
+            [&session] { session.transport().CloseForReopen(); });
+    connect(&s, &CameraSelection::tcpControlOpenRequested, &session,
+            [&session] { session.transport().ReopenAfterLogin(); });
+    connect(&s, &CameraSelection::freshConnectionCleared, &session,
+            [&session] { session.videoClient().FreshConnection = 0; });
+    connect(&s, &CameraSelection::posTextCleared, this, [this] {
         if (m_frmPOS)
             m_frmPOS->ClearText();
-    };
-    s.DisplayTelemetryControls = [this](bool show) {
+    });
+    connect(&s, &CameraSelection::telemetryControlsShown, this, [this](bool show) {
         if (!m_telemetry)
             return;
         m_telemetry->DisplayTelemetryControls(show);
@@ -330,15 +328,11 @@ void TfrmController::wireCameraSelection()
         if (!m_session->facts().hasRight(SessionState::Telem))
             if (QLabel* label = m_display->presetLabel())
                 label->hide();
-    };
-    s.PublishActiveTile = [](int) {
-    };
-    s.ShowWarning = [this](const QString& caption, const QString& text) {
+    });
+    connect(&s, &CameraSelection::warningRequested, this, [this](const QString& caption, const QString& text) {
         MessageBox::show(this, caption, text, QMessageBox::Warning);
-    };
-    s.ShowInfo = [this](const QString& text) {
-        m_frmInfo->ShowMessage(text);
-    };
+    });
+    connect(&s, &CameraSelection::infoRequested, m_frmInfo, &TfrmInfo::ShowMessage);
     connect(&s, &CameraSelection::layoutModeChanged, this, &TfrmController::CheckLayoutItem);
     s.ResetForNewConnection();
 }
@@ -494,18 +488,10 @@ void TfrmController::wireFileExport()
 
 void TfrmController::wireHiddenKeys()
 {
-    m_hiddenKeys.OnShowDebugWindow = [this] {
-        ShowDebugWindow();
-    };
-    m_hiddenKeys.OnShowTestPanel = [this] {
-        ShowTestPanel();
-    };
-    // Nothing confines the cursor on this platform, so there is nothing to free.
-    m_hiddenKeys.OnFreeCursor = [] {
-    };
-    m_hiddenKeys.OnConnect = [this] {
-        m_mmcmdInitialConnection->click();
-    };
+    connect(&m_hiddenKeys, &HiddenKeys::showDebugWindow, this, &TfrmController::ShowDebugWindow);
+    connect(&m_hiddenKeys, &HiddenKeys::showTestPanel, this, &TfrmController::ShowTestPanel);
+    // Nothing confines the cursor on this platform, so freeCursor has nothing to free.
+    connect(&m_hiddenKeys, &HiddenKeys::connectPressed, m_mmcmdInitialConnection, &QPushButton::click);
     // Key preview: the hidden keys work whichever control of the window has the focus.
     qApp->installEventFilter(this);
 }
@@ -610,28 +596,18 @@ void TfrmController::wireUnitLocator()
     side->setObjectName(QStringLiteral("pnlLocalUnits"));
     // A few lines of units: the pictures keep the room.
     side->setMaximumHeight(120);
-    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
-        column->insertWidget(1, side);
+    // Under the address row, above the pictures.
+    m_mainColumn->insertWidget(1, side);
     const bool dayBeforeMonth = GotoTime::DateOrder() == GotoTime::DayMonthYear;
     m_unitLocator = std::make_unique<UnitLocator>(*m_discovery, m_paths.settingsFilePath(), dayBeforeMonth, side, this);
-    m_unitLocator->OnChooseAddress = [this](const QString& address) {
-        m_cboIPADDR->setEditText(address);
-    };
-    m_unitLocator->AddressBoxText = [this] {
-        return m_cboIPADDR->currentText();
-    };
-    m_unitLocator->OnConnect = [this] {
-        mmcmdDisconnectClick();
-        mmcmdInitialConnectionClick();
-    };
+    connect(m_unitLocator.get(), &UnitLocator::addressChosen, m_cboIPADDR, &QComboBox::setEditText);
+    connect(m_unitLocator.get(), &UnitLocator::connectRequested, this, &TfrmController::reconnect);
     m_mmcmdDiscover = new QPushButton(tr("Favorites"), centralWidget());
     m_mmcmdDiscover->setObjectName(QStringLiteral("mmcmdDiscover"));
-    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
-        if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(0)->layout()))
-            row->insertWidget(1, m_mmcmdDiscover);
+    PanelPlacement::insertAfter(m_cboIPADDR, m_mmcmdDiscover);
     connect(m_mmcmdDiscover, &QPushButton::clicked, m_unitLocator.get(), &UnitLocator::ShowLocator);
     m_unitListMenus = new UnitListMenus(*m_unitLocator, m_cboIPADDR, m_unitLocator.get());
-    m_unitListMenus->OnConnect = m_unitLocator->OnConnect;
+    connect(m_unitListMenus, &UnitListMenus::connectRequested, this, &TfrmController::reconnect);
 
     // Tab as the eye reads: the address row left to right, then the list options and the list under it.
     QWidget* const order[] = {m_cboIPADDR,
@@ -653,14 +629,9 @@ void TfrmController::wireCustomButton()
 {
     // It shares the relay's place among the session's controls.
     m_customButton = new CustomButton(m_pnlControlButtons, this);
-    if (auto* column = qobject_cast<QBoxLayout*>(m_pnlControlButtons->layout()))
-        column->insertWidget(column->indexOf(m_mmcmdRelay4) + 1, m_customButton->mmcmdCustom());
-    m_customButton->OnDisconnect = [this] {
-        mmcmdDisconnectClick();
-    };
-    m_customButton->OnMinimise = [this] {
-        showMinimized();
-    };
+    PanelPlacement::insertAfter(m_mmcmdRelay4, m_customButton->mmcmdCustom());
+    connect(m_customButton, &CustomButton::disconnectRequested, this, &TfrmController::mmcmdDisconnectClick);
+    connect(m_customButton, &CustomButton::minimiseRequested, this, &QWidget::showMinimized);
     connect(&m_session->startModes(), &StartModes::startRequestChanged, m_customButton, &CustomButton::Define);
     connect(m_session.get(), &Session::loginStateChanged, m_customButton,
             [button = m_customButton](int state) { button->SessionChanged(state == SessionState::LoggedIn); });
@@ -808,6 +779,12 @@ void TfrmController::mmcmdDisconnectClick()
     m_session->lifecycle().mmcmdDisconnectClick();
 }
 
+void TfrmController::reconnect()
+{
+    mmcmdDisconnectClick();
+    mmcmdInitialConnectionClick();
+}
+
 void TfrmController::CheckLayoutItem(int mode)
 {
     if (mode >= 0 && mode < m_layoutGroup->actions().size())
@@ -862,23 +839,16 @@ void TfrmController::mnuMaintainAspectRatioClick()
 void TfrmController::wireScreenView()
 {
     m_screenView = new ScreenView(
-        this, m_panel1,
+        *this, this, m_panel1,
         {m_cboIPADDR, m_mmcmdInitialConnection, m_mmcmdDisconnect, m_mmcmdEvent, m_mmcmdSetup, m_pnlControlButtons},
         m_cboIPADDR);
-    m_screenView->IsLoggedIn = [this] {
-        return isLoggedIn();
-    };
     // The event panel closes; the site-database and alarm panels are not built yet.
-    m_screenView->HideSidePanels = [this] {
+    connect(m_screenView, &ScreenView::sidePanelsHideRequested, this, [this] {
         if (m_eventSearch && m_eventSearch->view().page != EventSearch::Page::Closed)
             m_eventSearch->cmdEventCloseClick();
-    };
-    m_screenView->OnEnterFullScreen = [this] {
-        ScreenViewChanged(true);
-    };
-    m_screenView->OnLeaveFullScreen = [this] {
-        ScreenViewChanged(false);
-    };
+    });
+    connect(m_screenView, &ScreenView::fullScreenEntered, this, [this] { ScreenViewChanged(true); });
+    connect(m_screenView, &ScreenView::fullScreenLeft, this, [this] { ScreenViewChanged(false); });
     connect(m_session.get(), &Session::loginStateChanged, m_screenView, &ScreenView::SessionChanged);
     m_screenView->SessionChanged();
 

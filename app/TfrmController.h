@@ -1,8 +1,10 @@
 #pragma once
 
 #include "diagnostics/HiddenKeys.h"
+#include "layouts/ui/LayoutContext.h"
 #include "platform/ConfigPaths.h"
 #include "session/CommandLine.h"
+#include "viewing/ui/TimelineBar.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -56,13 +58,14 @@ class TelemetryControl;
 class TelemetryPanel;
 class TileViewing;
 class TimelineBar;
+class RememberedChoices;
 class QVBoxLayout;
 class RecordingUi;
 class AudioPlayer;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
-class TfrmController : public QMainWindow
+class TfrmController : public QMainWindow, private LayoutContext, private TimelineSource
 {
     Q_OBJECT
 
@@ -85,6 +88,8 @@ public:
 
     void mmcmdInitialConnectionClick();
     void mmcmdDisconnectClick();
+    // Disconnect, then Connect: the session moves to the unit in the address box.
+    void reconnect();
     // Ticks the layout menu's item of a layout without acting on it.
     void CheckLayoutItem(int mode);
     void ShowDebugWindow();
@@ -122,7 +127,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    bool isLoggedIn() const;
+    // What the camera selection and the screen view ask (LayoutContext).
+    bool isLoggedIn() const override;
+    bool isFullScreen() const override;
+    // What the playback timeline asks (TimelineSource, TfrmControllerViewing.cpp).
+    bool timelineActive() const override;
+    bool timelineHidden() const override;
+    std::optional<qint64> pictureSeconds() const override;
     quint16 udpBasePort() const;
     bool forceTcp() const;
     void setForceTcp(bool on);
@@ -153,8 +164,6 @@ private:
     // Zoom and statistics on the tiles, the playback timeline, the "Auto" resolution and what is
     // remembered between runs (TfrmControllerViewing.cpp).
     void wireViewing();
-    void applyAutoResolution();
-    void applyRememberedChoices();
     void saveRememberedChoices();
     void wireRecording();
     // After FormCreate, which takes the AUDIO switch from the command line.
@@ -189,6 +198,7 @@ private:
     QStackedLayout* m_videoStack = nullptr;
     QWidget* m_pnlIdle = nullptr;
     QWidget* m_panel1 = nullptr;
+    QVBoxLayout* m_mainColumn = nullptr; // the address row, then the pictures and the controls beside them
     QHBoxLayout* m_middleRow = nullptr;
     QVBoxLayout* m_pictureColumn = nullptr; // the pictures, and the timeline under them
     QLabel* m_imgIdle = nullptr;
@@ -207,8 +217,7 @@ private:
     // After the display, so that it goes before it: it watches the display's tiles.
     std::unique_ptr<TileViewing> m_viewing;
     TimelineBar* m_timeline = nullptr;
-    bool m_autoResolution = false;           // "Auto" is the resolution choice
-    bool m_rememberedChoicesPending = false; // applied at the next login
+    RememberedChoices* m_choices = nullptr;
     CameraButtonPanel* m_cameraButtons = nullptr;
     PlaybackPanel* m_playbackPanel = nullptr;
     std::unique_ptr<Discovery> m_discovery;

@@ -3,13 +3,13 @@
 #include "admin/AdminSession.h"
 #include "admin/ui/TfrmAdmin.h"
 #include "app/TfrmController.h"
-#include "app/UnitStatus.h"
 #include "dialogs/TfrmInfo.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/ScreenView.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "session/UnitStatus.h"
 #include "settings/StartupSettings.h"
 
 #include <QAction>

@@ -2,7 +2,6 @@
 // handlers, local control, the one-second tick and the test panel's transport and time-out controls.
 #include "app/CustomButton.h"
 #include "app/TfrmController.h"
-#include "app/UnitStatus.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "dialogs/MessageBox.h"
@@ -21,6 +20,7 @@
 #include "session/SessionHandOver.h"
 #include "session/StartModes.h"
 #include "session/UnitIdentity.h"
+#include "session/UnitStatus.h"
 #include "video/TTCPClient.h"
 
 #include <QButtonGroup>
@@ -74,8 +74,8 @@ void TfrmController::buildRelayButton()
 
 void TfrmController::wireControlTransports()
 {
-    m_unitStatus = std::make_unique<UnitStatus>(*m_mmcmdRelay4);
-    m_localControl = std::make_unique<LocalControl>();
+    m_unitStatus = std::make_unique<UnitStatus>(m_session->facts());
+    m_localControl = std::make_unique<LocalControl>(m_session->facts());
 
     connect(m_mmcmdRelay4, &QPushButton::clicked, this, &TfrmController::mmcmdRelay4Click);
     wireTestPanel();
@@ -127,72 +127,42 @@ void TfrmController::wireTestPanel()
 void TfrmController::wireControlHandlers()
 {
     UnitStatus& status = *m_unitStatus;
-    const SessionState& facts = m_session->facts();
-    status.RelayAvailable = [&facts] {
-        return facts.relayAvailable;
-    };
-    status.ChannelId = [&facts] {
-        return facts.channelId;
-    };
-    status.OnSelectionChanged = [this, &status] {
-        m_selection->SystemStatus(status.cameraCount(), status.viewableMask(), status.telemetryMask(),
-                                  status.failMask());
-    };
-    status.OnCameraHints = [this](const std::array<QString, 16>& hints, int cameraCount) {
-        for (int camera = 1; camera <= cameraCount; ++camera)
-            m_cameraButtons->SetCameraHint(camera, hints[size_t(camera - 1)]);
-    };
+    connect(&status, &UnitStatus::relayChanged, m_mmcmdRelay4,
+            [button = m_mmcmdRelay4](const QString& caption, bool shown, bool on) {
+                if (shown)
+                    button->setText(caption);
+                button->setVisible(shown);
+                button->setChecked(on);
+            });
+    connect(&status, &UnitStatus::selectionChanged, m_selection.get(), [selection = m_selection.get(), &status] {
+        selection->SystemStatus(status.cameraCount(), status.viewableMask(), status.telemetryMask(), status.failMask());
+    });
+    connect(&status, &UnitStatus::cameraHintsChanged, m_cameraButtons, &CameraButtonPanel::SetCameraHints);
     ReplyTable& replies = m_session->replies();
     status.RegisterReplies(replies);
 
-    // Discovery answers arrive at the base port, which the UDP server owns: a second socket sharing that
-    // port would take some of the datagrams meant for the server.
-    m_discovery->setOwnListener(false);
-    replies.add(MessageType::Hello, [this](QObject*, int, const Wire::MessageView& m, const QString& from) {
-        m_discovery->MyHelloHandler(from, m);
-    });
+    replies.add(MessageType::Hello, m_discovery->shareServerListener());
 
     LocalControl& local = *m_localControl;
-    local.PressConnect = [this] {
-        m_mmcmdInitialConnection->click();
-    };
-    local.PressDisconnect = [this] {
-        m_mmcmdDisconnect->click();
-    };
-    local.SetAddress = [this](const QString& text) {
-        m_cboIPADDR->setEditText(text);
-    };
-    local.SetLoginUserName = [this](const QString& text) {
-        m_frmLogin->txtUsername()->setText(text);
-    };
-    local.SetLoginPassword = [this](const QString& text) {
-        m_frmLogin->txtPassword()->setText(text);
-    };
-    local.PressLogin = [this] {
-        m_frmLogin->pressLogin();
-    };
-    local.PressLoginCancel = [this] {
-        m_frmLogin->pressCancel();
-    };
-    local.CameraCount = [&facts] {
-        return facts.cameraCount;
-    };
-    local.ChangeCamera = [this](int camera) {
-        m_selection->CamButtonClick(camera);
-    };
-    local.PressResolution = [this](int resolution) {
-        m_selection->ResolutionClick(resolution);
-    };
+    connect(&local, &LocalControl::connectPressed, m_mmcmdInitialConnection, &QPushButton::click);
+    connect(&local, &LocalControl::disconnectPressed, m_mmcmdDisconnect, &QPushButton::click);
+    connect(&local, &LocalControl::addressSet, m_cboIPADDR, &QComboBox::setEditText);
+    connect(&local, &LocalControl::loginUserNameSet, m_frmLogin->txtUsername(), &QLineEdit::setText);
+    connect(&local, &LocalControl::loginPasswordSet, m_frmLogin->txtPassword(), &QLineEdit::setText);
+    connect(&local, &LocalControl::loginPressed, m_frmLogin, &TfrmLogin::pressLogin);
+    connect(&local, &LocalControl::loginCancelPressed, m_frmLogin, &TfrmLogin::pressCancel);
+    connect(&local, &LocalControl::cameraChosen, m_selection.get(), &CameraSelection::CamButtonClick);
+    connect(&local, &LocalControl::resolutionPressed, m_selection.get(), &CameraSelection::ResolutionClick);
     // Opened without waiting for it: a nested wait inside the UDP server's notification would stop every
     // datagram (unit status, replies, further commands) until the box was closed. A flood of unknown commands
     // gets one box.
-    local.ShowMessage = [this](const QString& text) {
+    connect(&local, &LocalControl::messageRequested, this, [this](const QString& text) {
         if (m_localControlBox) {
             WriteDebugLine(Diagnostics::General, text + QStringLiteral(" : box already open"));
             return;
         }
         m_localControlBox = MessageBox::open(this, programTitle(), text, QMessageBox::Information);
-    };
+    });
     m_session->udp().OnLocalCommand = [&local](quint32 command, const QByteArray& argument, const QHostAddress&) {
         local.ExecuteLocalCommand(command, argument);
     };

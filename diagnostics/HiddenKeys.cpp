@@ -2,12 +2,6 @@
 
 namespace {
 
-void call(const std::function<void()>& f)
-{
-    if (f)
-        f();
-}
-
 bool isModifierKey(int key)
 {
     return key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift || key == Qt::Key_Meta ||
@@ -16,7 +10,9 @@ bool isModifierKey(int key)
 
 } // namespace
 
-HiddenKeys::HiddenKeys() : m_debugWindow(QStringLiteral("KWIVR")), m_testPanel(QStringLiteral("ZOMAF")) {}
+HiddenKeys::HiddenKeys(QObject* parent)
+    : QObject(parent), m_debugWindow(QStringLiteral("KWIVR")), m_testPanel(QStringLiteral("ZOMAF"))
+{}
 
 bool HiddenKeys::keyDown(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -28,12 +24,12 @@ bool HiddenKeys::keyDown(int key, Qt::KeyboardModifiers modifiers)
     const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
     const QChar ch = letter ? QChar(u'A' + (key - Qt::Key_A)) : QChar(u'\0');
     if (m_debugWindow.feed(ch))
-        call(OnShowDebugWindow);
+        Q_EMIT showDebugWindow();
     if (m_testPanel.feed(ch))
-        call(OnShowTestPanel);
+        Q_EMIT showTestPanel();
     if (key == Qt::Key_M)
-        call(OnFreeCursor);
+        Q_EMIT freeCursor();
     else if (key == Qt::Key_C)
-        call(OnConnect);
+        Q_EMIT connectPressed();
     return letter;
 }

@@ -2,20 +2,22 @@
 
 #include "diagnostics/KeySequenceMatcher.h"
 
-#include <Qt>
-#include <functional>
+#include <QObject>
 
 // The main window's hidden keys, typed while Ctrl and Alt are held: "KWIVR" opens the debug window,
 // "ZOMAF" the test panel, M frees the cursor, C presses Connect.
-class HiddenKeys
+class HiddenKeys : public QObject
 {
-public:
-    std::function<void()> OnShowDebugWindow;
-    std::function<void()> OnShowTestPanel;
-    std::function<void()> OnFreeCursor;
-    std::function<void()> OnConnect;
+    Q_OBJECT
 
-    HiddenKeys();
+Q_SIGNALS:
+    void showDebugWindow();
+    void showTestPanel();
+    void freeCursor();
+    void connectPressed();
+
+public:
+    explicit HiddenKeys(QObject* parent = nullptr);
 
     // One key press of the main window; true when it was taken as a hidden key.
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);

@@ -63,6 +63,14 @@ void Discovery::readAnswers(QUdpSocket& socket)
     }
 }
 
+ControlTransport::MessageHandler Discovery::shareServerListener()
+{
+    m_ownListener = false;
+    return [this](QObject*, int, const Wire::MessageView& message, const QString& from) {
+        MyHelloHandler(from, message);
+    };
+}
+
 void Discovery::MyHelloHandler(const QString& senderAddress, const Wire::MessageView& message)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyHelloHandler()"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/UnitList.h"
+#include "protocol/ControlMessageHandler.h"
 #include "protocol/Ports.h"
 #include "protocol/Wire.h"
 
@@ -38,6 +39,10 @@ public:
     // When false, the Hello answers come through the UDP message server's slot rather than a listener of
     // this class (the two must not share the port).
     void setOwnListener(bool own) { m_ownListener = own; }
+    // The answers arrive at the base port, which a viewer's UDP message server owns: a second socket sharing
+    // that port would take some of the datagrams meant for the server. This gives up the own listener and
+    // returns the handler for the server's Hello slot.
+    ControlTransport::MessageHandler shareServerListener();
 
 private:
     void readAnswers(QUdpSocket& socket);

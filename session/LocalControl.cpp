@@ -1,6 +1,7 @@
 #include "session/LocalControl.h"
 
 #include "diagnostics/DebugLog.h"
+#include "session/SessionState.h"
 
 #include <QString>
 #include <optional>
@@ -17,50 +18,39 @@ std::optional<int> Decimal(const QByteArray& text)
 
 } // namespace
 
-void LocalControl::call(const std::function<void()>& action)
-{
-    if (action)
-        action();
-}
-
-void LocalControl::call(const std::function<void(const QString&)>& action, const QByteArray& argument)
-{
-    if (action)
-        action(QString::fromLatin1(argument));
-}
+LocalControl::LocalControl(const SessionState& facts, QObject* parent) : QObject(parent), m_facts(facts) {}
 
 void LocalControl::ExecuteLocalCommand(quint32 command, const QByteArray& argument)
 {
     WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("ExecuteLocalCommand()"));
     switch (command) {
     case 1:
-        call(PressConnect);
+        Q_EMIT connectPressed();
         return;
     case 2:
-        call(SetAddress, argument);
+        Q_EMIT addressSet(QString::fromLatin1(argument));
         return;
     case 3:
-        call(SetLoginUserName, argument);
+        Q_EMIT loginUserNameSet(QString::fromLatin1(argument));
         return;
     case 4:
-        call(SetLoginPassword, argument);
+        Q_EMIT loginPasswordSet(QString::fromLatin1(argument));
         return;
     case 5:
-        call(PressLogin);
+        Q_EMIT loginPressed();
         return;
     case 6:
-        call(PressLoginCancel);
+        Q_EMIT loginCancelPressed();
         return;
     case 7:
     case 10:
     case 11:
-        call(PressDisconnect);
+        Q_EMIT disconnectPressed();
         return;
     case 8: {
         const std::optional<int> camera = Decimal(argument);
-        const int count = CameraCount ? CameraCount() : 0;
-        if (camera && *camera >= 1 && *camera <= count && ChangeCamera)
-            ChangeCamera(*camera);
+        if (camera && *camera >= 1 && *camera <= m_facts.cameraCount)
+            Q_EMIT cameraChosen(*camera);
         else
             WriteDebugLine(
                 Diagnostics::BoundsCheck,
@@ -69,8 +59,8 @@ void LocalControl::ExecuteLocalCommand(quint32 command, const QByteArray& argume
     }
     case 9: {
         const std::optional<int> resolution = Decimal(argument);
-        if (resolution && *resolution >= 0 && *resolution <= 2 && PressResolution)
-            PressResolution(*resolution);
+        if (resolution && *resolution >= 0 && *resolution <= 2)
+            Q_EMIT resolutionPressed(*resolution);
         else
             WriteDebugLine(
                 Diagnostics::BoundsCheck,
@@ -78,8 +68,7 @@ void LocalControl::ExecuteLocalCommand(quint32 command, const QByteArray& argume
         return;
     }
     default:
-        if (ShowMessage)
-            ShowMessage(QStringLiteral("Unknown control message received"));
+        Q_EMIT messageRequested(QStringLiteral("Unknown control message received"));
         return;
     }
 }

@@ -1,32 +1,39 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
-#include <functional>
+
+struct SessionState;
 
 // Carries out the local control datagrams that other programs on this machine send to the viewer's UDP
 // base port: each command presses one of the viewer's buttons or fills one of its fields. The UDP
 // server hands over only datagrams from a loopback address.
-class LocalControl
+class LocalControl : public QObject
 {
-public:
-    std::function<void()> PressConnect;
-    std::function<void()> PressDisconnect;
-    std::function<void(const QString& text)> SetAddress;
-    std::function<void(const QString& text)> SetLoginUserName;
-    std::function<void(const QString& text)> SetLoginPassword;
-    std::function<void()> PressLogin;
-    std::function<void()> PressLoginCancel;
-    std::function<int()> CameraCount;
-    std::function<void(int camera)> ChangeCamera;
+    Q_OBJECT
+
+Q_SIGNALS:
+    void connectPressed();
+    void disconnectPressed();
+    void addressSet(const QString& text);
+    void loginUserNameSet(const QString& text);
+    void loginPasswordSet(const QString& text);
+    void loginPressed();
+    void loginCancelPressed();
+    // Only a camera the session has (1 to the camera count).
+    void cameraChosen(int camera);
     // 0 "Lo", 1 "Med", 2 "Hi".
-    std::function<void(int resolution)> PressResolution;
-    std::function<void(const QString& text)> ShowMessage;
+    void resolutionPressed(int resolution);
+    void messageRequested(const QString& text);
+
+public:
+    // The session's facts give the camera count.
+    explicit LocalControl(const SessionState& facts, QObject* parent = nullptr);
 
     void ExecuteLocalCommand(quint32 command, const QByteArray& argument);
 
 private:
-    static void call(const std::function<void()>& action);
-    static void call(const std::function<void(const QString&)>& action, const QByteArray& argument);
+    const SessionState& m_facts;
 };

@@ -42,11 +42,10 @@ bool TfrmFavoriteAdd::ask(const QString& buttonCaption, const QString& name, con
     m_txtName->setText(name);
     m_txtAddress->setText(address);
     m_txtName->setFocus();
-    if (m_script)
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_script)
-                m_script(*this);
-        });
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            Q_EMIT shown();
+    });
     return exec() == QDialog::Accepted;
 }
 

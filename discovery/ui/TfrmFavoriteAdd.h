@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -10,6 +9,10 @@ class QPushButton;
 class TfrmFavoriteAdd : public QDialog
 {
     Q_OBJECT
+
+Q_SIGNALS:
+    // Each time the dialog is on screen, once it shows (tests fill and answer it from here).
+    void shown();
 
 public:
     // dayBeforeMonth chooses the caption's wording ("Add to Favourites" / "Add to Favorites").
@@ -25,12 +28,8 @@ public:
     QPushButton* cmdAdd() const { return m_cmdAdd; }
     void cmdAddClick();
 
-    // Tests fill the dialog through this; it runs each time the dialog is showing.
-    void setScript(std::function<void(TfrmFavoriteAdd&)> script) { m_script = std::move(script); }
-
 private:
     QLineEdit* m_txtName = nullptr;
     QLineEdit* m_txtAddress = nullptr;
     QPushButton* m_cmdAdd = nullptr;
-    std::function<void(TfrmFavoriteAdd&)> m_script;
 };

@@ -19,7 +19,8 @@ UnitListMenus::UnitListMenus(UnitLocator& locator, QComboBox* addressBox, QObjec
     m_popupIPADDR->setObjectName(QStringLiteral("popupIPADDR"));
     m_mnuAddToFavorites = m_popupIPADDR->addAction(tr("Add to Favorites"));
     m_mnuAddToFavorites->setObjectName(QStringLiteral("mnuAddToFavorites"));
-    connect(m_mnuAddToFavorites, &QAction::triggered, &m_locator, &UnitLocator::mnuAddToFavoritesClick);
+    connect(m_mnuAddToFavorites, &QAction::triggered, &m_locator,
+            [this] { m_locator.mnuAddToFavoritesClick(m_addressBox->currentText()); });
 
     QListWidget* localUnits = m_locator.lstLocalUnits();
     QListWidget* favourites = m_locator.lstDisplayFav();
@@ -101,8 +102,7 @@ void UnitListMenus::popupLocalUnitListPopup()
 void UnitListMenus::cboIPADDRDblClick()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("cboIPADDRDblClick()"));
-    if (OnConnect)
-        OnConnect();
+    Q_EMIT connectRequested();
 }
 
 bool UnitListMenus::eventFilter(QObject* watched, QEvent* event)

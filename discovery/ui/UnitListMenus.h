@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -18,11 +17,12 @@ class UnitListMenus : public QObject
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // Disconnect, then Connect (a double click in the address box).
+    void connectRequested();
+
 public:
     UnitListMenus(UnitLocator& locator, QComboBox* addressBox, QObject* parent = nullptr);
-
-    // Disconnect, then Connect (a double click in the address box).
-    std::function<void()> OnConnect;
 
     QMenu* popupIPADDR() const { return m_popupIPADDR; }
     QMenu* popupLocalUnitList() const { return m_popupLocalUnitList; }

@@ -208,9 +208,9 @@ void UnitLocator::cmdSLLocalAddToFavoritesClick()
     addOrModify(row->text(0), UnitList::NormaliseAddress(row->text(1), UnitList::Check::Whole));
 }
 
-void UnitLocator::mnuAddToFavoritesClick()
+void UnitLocator::mnuAddToFavoritesClick(const QString& typed)
 {
-    addOrModify(QString(), AddressBoxText ? AddressBoxText() : QString());
+    addOrModify(QString(), typed);
 }
 
 void UnitLocator::mnuAddFavoritesFromLocalUnitListClick()
@@ -245,8 +245,8 @@ void UnitLocator::lvFavoritesColumnClick(int column)
 
 void UnitLocator::choose(const QString& address)
 {
-    if (OnChooseAddress && !address.isEmpty())
-        OnChooseAddress(address);
+    if (!address.isEmpty())
+        Q_EMIT addressChosen(address);
 }
 
 void UnitLocator::lvFavoritesClick()
@@ -287,8 +287,7 @@ void UnitLocator::optAddressClick()
 
 void UnitLocator::connectClick()
 {
-    if (OnConnect)
-        OnConnect();
+    Q_EMIT connectRequested();
 }
 
 void UnitLocator::ShowLocator()

@@ -3,7 +3,6 @@
 #include "discovery/Favourites.h"
 
 #include <QFrame>
-#include <functional>
 #include <memory>
 
 class Discovery;
@@ -21,16 +20,17 @@ class UnitLocator : public QFrame
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // An entry was chosen: the address box takes its address.
+    void addressChosen(const QString& address);
+    // "Connect": the session moves to the chosen unit (Disconnect, then Connect).
+    void connectRequested();
+
 public:
     // `side` is where the small lists live (beside the address box); both belong to the main window.
     UnitLocator(Discovery& discovery, const QString& favouritesPath, bool dayBeforeMonth, QWidget* side,
                 QWidget* parent);
     ~UnitLocator() override;
-
-    // The window side of the panel.
-    std::function<void(const QString& address)> OnChooseAddress; // the address box takes the text
-    std::function<QString()> AddressBoxText;
-    std::function<void()> OnConnect; // Disconnect, then Connect
 
     Favourites& favourites() { return m_favourites; }
     TfrmFavoriteAdd* frmFavoriteAdd() const { return m_frmFavoriteAdd; }
@@ -52,7 +52,8 @@ public:
     void cmdSLFavModifyClick();
     void cmdSLFavDeleteClick();
     void cmdSLLocalAddToFavoritesClick();
-    void mnuAddToFavoritesClick();
+    // The address box's menu: its text as the new favourite's address.
+    void mnuAddToFavoritesClick(const QString& typed);
     void mnuAddFavoritesFromLocalUnitListClick();
     void mnuDiscoverLocalUnitsClick();
     void cmdSLDiscoverClick();

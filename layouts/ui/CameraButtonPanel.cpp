@@ -241,6 +241,12 @@ void CameraButtonPanel::SetCameraHint(int camera, const QString& hint)
         b->setToolTip(hint);
 }
 
+void CameraButtonPanel::SetCameraHints(const std::array<QString, 16>& hints, int cameraCount)
+{
+    for (int camera = 1; camera <= cameraCount && camera <= int(hints.size()); ++camera)
+        SetCameraHint(camera, hints[size_t(camera - 1)]);
+}
+
 void CameraButtonPanel::PressFull()
 {
     m_full->setChecked(true);

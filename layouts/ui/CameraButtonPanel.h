@@ -51,6 +51,8 @@ public:
     std::array<bool, 16> EnabledStates() const;
     void SetEnabledStates(const std::array<bool, 16>& enabled);
     void SetCameraHint(int camera, const QString& hint);
+    // The hints of cameras 1 to cameraCount, in camera order.
+    void SetCameraHints(const std::array<QString, 16>& hints, int cameraCount);
     void PressFull();
     void PressMulti();
     void PressResolution(int resolution);

@@ -22,27 +22,17 @@ void Trace(const char* name)
 
 } // namespace
 
-CameraSelection::CameraSelection(TClientDisplay* display, CameraButtonPanel* cameras, PlaybackPanel* playback,
-                                 QObject* parent)
-    : QObject(parent), m_cameras(cameras), m_playback(playback), m_display(display)
+CameraSelection::CameraSelection(const LayoutContext& context, TClientDisplay* display, CameraButtonPanel* cameras,
+                                 PlaybackPanel* playback, QObject* parent)
+    : QObject(parent), m_context(context), m_cameras(cameras), m_playback(playback), m_display(display)
 {
     connectPanels();
     installToolbarHandlers();
 }
 
-template <typename... Params, typename... Args>
-void CameraSelection::raise(const std::function<void(Params...)>& slot, const char* name, Args&&... args)
-{
-    if (slot)
-        slot(std::forward<Args>(args)...);
-    else
-        WriteDebugLine(Diagnostics::General,
-                       QStringLiteral("CameraSelection: %1 Handler not defined").arg(QLatin1String(name)));
-}
-
 bool CameraSelection::loggedIn() const
 {
-    return IsLoggedIn && IsLoggedIn();
+    return m_context.isLoggedIn();
 }
 
 void CameraSelection::connectPanels()
@@ -136,18 +126,18 @@ void CameraSelection::PublishTileCameras()
 
 void CameraSelection::CheckTelemetryEnabled()
 {
-    const bool fullScreen = IsFullScreen && IsFullScreen();
+    const bool fullScreen = m_context.isFullScreen();
     const CameraLayout::TelemetryVisibility visible = m_layout.TelemetryVisibilityFor(m_play.Playback(), fullScreen);
     if (m_display && m_display->presetLabel())
         m_display->presetLabel()->setVisible(visible.presetLabel);
-    raise(DisplayTelemetryControls, "DisplayTelemetryControls", visible.panel);
+    Q_EMIT telemetryControlsShown(visible.panel);
 }
 
 void CameraSelection::RequestPictures()
 {
     if (!loggedIn())
         return;
-    raise(SendImageControl, "SendImageControl", m_layout.PictureRequest(m_play));
+    Q_EMIT imageControlRequested(m_layout.PictureRequest(m_play));
 }
 
 void CameraSelection::Apply(const LayoutEffects& effects)
@@ -156,13 +146,13 @@ void CameraSelection::Apply(const LayoutEffects& effects)
     for (const LayoutEffect& effect : effects) {
         switch (effect.kind) {
         case LayoutEffect::ClearPosText:
-            raise(ClearPosText, "ClearPosText");
+            Q_EMIT posTextCleared();
             break;
         case LayoutEffect::PublishTileCameras:
             PublishTileCameras();
             break;
         case LayoutEffect::PublishActiveTile:
-            raise(PublishActiveTile, "PublishActiveTile", effect.value);
+            Q_EMIT activeTileChanged(effect.value);
             break;
         case LayoutEffect::HighlightActiveQuadrant:
             if (m_display)
@@ -202,7 +192,7 @@ void CameraSelection::Apply(const LayoutEffects& effects)
                 m_display->PressLayoutButton();
             break;
         case LayoutEffect::WarnNoCameras:
-            raise(ShowWarning, "ShowWarning", tr("Warning"), tr("This unit has no cameras attached"));
+            Q_EMIT warningRequested(tr("Warning"), tr("This unit has no cameras attached"));
             break;
         }
     }
@@ -213,33 +203,32 @@ void CameraSelection::Apply(const PlayState::TransportAction& action)
     if (action.hideResolutionAndTelemetry) {
         if (m_cameras)
             m_cameras->DisplayResolution(false);
-        raise(DisplayTelemetryControls, "DisplayTelemetryControls", false);
+        Q_EMIT telemetryControlsShown(false);
     }
     if (action.enablePlayControls && m_playback)
         m_playback->EnablePlayControls(*action.enablePlayControls);
     if (action.sendChannelClose)
-        raise(SendChannelClose, "SendChannelClose");
+        Q_EMIT channelCloseRequested();
     if (action.closeVideoChannel)
-        raise(CloseVideoChannel, "CloseVideoChannel");
+        Q_EMIT videoChannelCloseRequested();
     if (action.closeTcpControlChannel)
-        raise(CloseTcpControlChannel, "CloseTcpControlChannel");
+        Q_EMIT tcpControlCloseRequested();
     if (action.clearFreshConnection)
-        raise(ClearFreshConnection, "ClearFreshConnection");
+        Q_EMIT freshConnectionCleared();
     if (action.reopenVideoChannel)
-        raise(OpenVideoChannel, "OpenVideoChannel", m_play.Playback());
+        Q_EMIT videoChannelOpenRequested(m_play.Playback());
     if (action.openTcpControlChannel)
-        raise(OpenTcpControlChannel, "OpenTcpControlChannel");
+        Q_EMIT tcpControlOpenRequested();
     if (action.sliderPosition && m_playback)
         m_playback->SetSliderPosition(*action.sliderPosition);
     if (action.sliderRequest)
-        raise(SendImageControl, "SendImageControl", *action.sliderRequest);
+        Q_EMIT imageControlRequested(*action.sliderRequest);
     if (action.request) {
         const Messages::ImageControlRequest request = *action.request;
         if (action.requestDelayMs > 0)
-            QTimer::singleShot(action.requestDelayMs, this,
-                               [this, request] { raise(SendImageControl, "SendImageControl", request); });
+            QTimer::singleShot(action.requestDelayMs, this, [this, request] { Q_EMIT imageControlRequested(request); });
         else
-            raise(SendImageControl, "SendImageControl", request);
+            Q_EMIT imageControlRequested(request);
     }
     if (action.buttons != PlayState::Buttons::Unchanged) {
         const bool paused = action.buttons == PlayState::Buttons::PauseSet;
@@ -343,7 +332,7 @@ Messages::ImageControlRequest CameraSelection::StartRecordedSession(std::optiona
     m_play.BeginRecordedSession(from);
     if (m_cameras)
         m_cameras->DisplayResolution(false);
-    raise(DisplayTelemetryControls, "DisplayTelemetryControls", false);
+    Q_EMIT telemetryControlsShown(false);
     if (m_playback) {
         m_playback->EnablePlayControls(true);
         m_playback->SetSliderPosition(m_play.SliderPosition());
@@ -464,7 +453,7 @@ void CameraSelection::ResolutionClick(int resolution)
     const Messages::ImageControlRequest request = m_layout.SetResolution(resolution);
     if (m_cameras)
         m_cameras->PressResolution(m_layout.Resolution());
-    raise(SendImageControl, "SendImageControl", request);
+    Q_EMIT imageControlRequested(request);
 }
 
 void CameraSelection::LiveClick(bool fromToolbar)
@@ -569,7 +558,7 @@ void CameraSelection::GotoClick()
         date->setFocus();
         return;
     case GotoTime::Failure::Invalid:
-        raise(ShowInfo, "ShowInfo", GotoTime::InvalidMessage());
+        Q_EMIT infoRequested(GotoTime::InvalidMessage());
         return;
     case GotoTime::Failure::None:
         break;
@@ -626,7 +615,7 @@ void CameraSelection::LeaveFullScreenView()
     if (m_play.Playback()) {
         if (m_cameras)
             m_cameras->DisplayResolution(false);
-        raise(DisplayTelemetryControls, "DisplayTelemetryControls", false);
+        Q_EMIT telemetryControlsShown(false);
         if (m_playback && m_play.PlayMode() == PlayState::PauseOrStep) {
             m_playback->DisplayPauseModeButtons();
             m_playback->EnablePlayControls(true);

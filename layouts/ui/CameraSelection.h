@@ -2,11 +2,11 @@
 
 #include "layouts/CameraLayout.h"
 #include "layouts/PlayState.h"
+#include "layouts/ui/LayoutContext.h"
 #include "session/SessionCameras.h"
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <optional>
 
 class CameraButtonPanel;
@@ -15,8 +15,8 @@ class TClientDisplay;
 
 // Carries out what CameraLayout and PlayState decide: it listens to the camera buttons, the transport, the
 // tiles and the display toolbar, applies the layout and play-state rules, and acts on the display and the
-// panels. What belongs to the session (channels, the control transport, other windows) goes through the
-// event slots below, which the main window fills; an empty slot logs its "Handler not defined" line.
+// panels. What belongs to the session (channels, the control transport, other windows) it asks for with the
+// signals below, which the main window connects.
 class CameraSelection : public QObject, public SessionCameras
 {
     Q_OBJECT
@@ -24,26 +24,25 @@ class CameraSelection : public QObject, public SessionCameras
 Q_SIGNALS:
     // The display switched to another layout (the window ticks its layout menu's item).
     void layoutModeChanged(int mode);
+    // Over the control transport.
+    void imageControlRequested(const Messages::ImageControlRequest& request);
+    // ChannelClose with value 1.
+    void channelCloseRequested();
+    // Marks the session not logged in and closes the video channel.
+    void videoChannelCloseRequested();
+    void videoChannelOpenRequested(bool playback);
+    void tcpControlCloseRequested(); // when connected
+    void tcpControlOpenRequested();  // when the session does not use UDP
+    void freshConnectionCleared();
+    void posTextCleared();
+    void telemetryControlsShown(bool show);
+    void activeTileChanged(int tile); // for the video channel client
+    void warningRequested(const QString& caption, const QString& text);
+    void infoRequested(const QString& text);
 
 public:
-    // Session state and session operations.
-    std::function<bool()> IsLoggedIn;                                           // the video session is logged in
-    std::function<bool()> IsFullScreen;                                         // the window shows pictures only
-    std::function<void(const Messages::ImageControlRequest&)> SendImageControl; // over the control transport
-    std::function<void()> SendChannelClose;                                     // ChannelClose with value 1
-    std::function<void()> CloseVideoChannel; // marks the session not logged in, closes the video channel
-    std::function<void(bool playback)> OpenVideoChannel;
-    std::function<void()> CloseTcpControlChannel; // when connected
-    std::function<void()> OpenTcpControlChannel;  // when the session does not use UDP
-    std::function<void()> ClearFreshConnection;
-    std::function<void()> ClearPosText;
-    std::function<void(bool show)> DisplayTelemetryControls;
-    std::function<void(int tile)> PublishActiveTile; // to the video channel client
-    std::function<void(const QString& caption, const QString& text)> ShowWarning;
-    std::function<void(const QString& text)> ShowInfo;
-
-    CameraSelection(TClientDisplay* display, CameraButtonPanel* cameras, PlaybackPanel* playback,
-                    QObject* parent = nullptr);
+    CameraSelection(const LayoutContext& context, TClientDisplay* display, CameraButtonPanel* cameras,
+                    PlaybackPanel* playback, QObject* parent = nullptr);
 
     CameraLayout& layout() { return m_layout; }
     const CameraLayout& layout() const { return m_layout; }
@@ -126,9 +125,8 @@ private:
     void ShowCurrentMode();
     void AfterTransport();
     bool loggedIn() const;
-    template <typename... Params, typename... Args>
-    void raise(const std::function<void(Params...)>& slot, const char* name, Args&&... args);
 
+    const LayoutContext& m_context;
     CameraLayout m_layout;
     PlayState m_play;
     QPointer<CameraButtonPanel> m_cameras;

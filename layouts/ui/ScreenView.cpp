@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "layouts/WindowSizing.h"
+#include "layouts/ui/LayoutContext.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -18,8 +19,10 @@ void Trace(const char* name)
 
 } // namespace
 
-ScreenView::ScreenView(QMainWindow* window, QWidget* pictures, std::vector<QWidget*> controls, QWidget* addressBox)
-    : QObject(window), m_window(window), m_watchedWindow(window), m_pictures(pictures), m_addressBox(addressBox)
+ScreenView::ScreenView(const LayoutContext& context, QMainWindow* window, QWidget* pictures,
+                       std::vector<QWidget*> controls, QWidget* addressBox)
+    : QObject(window), m_context(context), m_window(window), m_watchedWindow(window), m_pictures(pictures),
+      m_addressBox(addressBox)
 {
     for (QWidget* w : controls)
         m_controls.emplace_back(w);
@@ -33,7 +36,7 @@ void ScreenView::applyMinimumSize()
     if (!m_window)
         return;
     // With a session (or in full-screen view) a smaller size is taken; without one it is refused.
-    const bool mayShrink = m_fullScreen || (IsLoggedIn && IsLoggedIn());
+    const bool mayShrink = m_fullScreen || m_context.isLoggedIn();
     m_window->setMinimumSize(mayShrink ? QSize(0, 0) : QSize(WindowSizing::MinimumWidth, WindowSizing::MinimumHeight));
 }
 
@@ -47,11 +50,10 @@ bool ScreenView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && watched == m_watchedWindow && !m_resizing && !m_window.isNull()) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         const WindowSizing::ResizeDecision decision =
-            WindowSizing::CanResize(size, IsLoggedIn && IsLoggedIn(), m_fullScreen);
+            WindowSizing::CanResize(size, m_context.isLoggedIn(), m_fullScreen);
         if (decision.enterFullScreen) {
             Trace("FormCanResize");
-            if (HideSidePanels)
-                HideSidePanels();
+            Q_EMIT sidePanelsHideRequested();
             SetImageSizeToFullScreen();
         } else if (decision.size != size) {
             m_resizing = true;
@@ -65,8 +67,7 @@ bool ScreenView::eventFilter(QObject* watched, QEvent* event)
 void ScreenView::mnuFullScreenClick()
 {
     Trace("mnuFullScreenClick");
-    if (HideSidePanels)
-        HideSidePanels();
+    Q_EMIT sidePanelsHideRequested();
     SetImageSizeToFullScreen();
 }
 
@@ -105,8 +106,7 @@ void ScreenView::SetImageSizeToFullScreen()
     m_fullScreen = true;
     HideAllControls(true);
     applyMinimumSize();
-    if (OnEnterFullScreen)
-        OnEnterFullScreen();
+    Q_EMIT fullScreenEntered();
 }
 
 void ScreenView::SetImageSizeToNormal()
@@ -119,8 +119,7 @@ void ScreenView::SetImageSizeToNormal()
     m_fullScreen = false;
     HideAllControls(false);
     applyMinimumSize();
-    if (OnLeaveFullScreen)
-        OnLeaveFullScreen();
+    Q_EMIT fullScreenLeft();
 }
 
 void ScreenView::HideAllControls(bool hide)

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <functional>
 #include <vector>
 
+class LayoutContext;
 class QMainWindow;
 class QWidget;
 
@@ -16,18 +16,19 @@ class ScreenView : public QObject
 {
     Q_OBJECT
 
-public:
-    std::function<bool()> IsLoggedIn;
+Q_SIGNALS:
     // Hide the event, site-database and alarm panels.
-    std::function<void()> HideSidePanels;
+    void sidePanelsHideRequested();
     // The picture side of the change (display toolbar, transport buttons, telemetry): CameraSelection's
     // EnterFullScreenView and LeaveFullScreenView.
-    std::function<void()> OnEnterFullScreen;
-    std::function<void()> OnLeaveFullScreen;
+    void fullScreenEntered();
+    void fullScreenLeft();
 
+public:
     // `controls` are hidden in full-screen view; `pictures` is the display's host panel; `addressBox` is
-    // disabled while the view is full-screen.
-    ScreenView(QMainWindow* window, QWidget* pictures, std::vector<QWidget*> controls, QWidget* addressBox);
+    // disabled while the view is full-screen. The context says whether a session is logged in.
+    ScreenView(const LayoutContext& context, QMainWindow* window, QWidget* pictures, std::vector<QWidget*> controls,
+               QWidget* addressBox);
 
     bool FullScreen() const { return m_fullScreen; }
 
@@ -46,6 +47,7 @@ private:
     void HideAllControls(bool hide);
     void applyMinimumSize();
 
+    const LayoutContext& m_context;
     QPointer<QMainWindow> m_window;
     // Compared with the watched object without casting: the filter also sees the window while it is being
     // destroyed, when it is no longer a QMainWindow.

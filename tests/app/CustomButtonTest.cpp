@@ -103,12 +103,9 @@ TEST_P(CustomButtonClick, BringsUpTheTargetThenEndsTheSessionAndMinimises)
     CustomButton button(&row);
     QStringList log;
     button.setWindowSwitcher(std::make_unique<RecordingSwitcher>(c.result, log));
-    button.OnDisconnect = [&] {
-        log << QStringLiteral("disconnect");
-    };
-    button.OnMinimise = [&] {
-        log << QStringLiteral("minimise");
-    };
+    QObject::connect(&button, &CustomButton::disconnectRequested, &button,
+                     [&] { log << QStringLiteral("disconnect"); });
+    QObject::connect(&button, &CustomButton::minimiseRequested, &button, [&] { log << QStringLiteral("minimise"); });
     if (c.defined)
         button.Define(WithCustomButton(QStringLiteral("Back"), QStringLiteral("Site plan")));
     button.SessionChanged(true);

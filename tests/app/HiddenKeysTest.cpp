@@ -16,18 +16,10 @@ class HiddenKeysTest : public ::testing::Test
 protected:
     HiddenKeysTest()
     {
-        m_keys.OnShowDebugWindow = [this] {
-            ++m_counts.debug;
-        };
-        m_keys.OnShowTestPanel = [this] {
-            ++m_counts.testPanel;
-        };
-        m_keys.OnFreeCursor = [this] {
-            ++m_counts.cursor;
-        };
-        m_keys.OnConnect = [this] {
-            ++m_counts.connect;
-        };
+        QObject::connect(&m_keys, &HiddenKeys::showDebugWindow, &m_keys, [this] { ++m_counts.debug; });
+        QObject::connect(&m_keys, &HiddenKeys::showTestPanel, &m_keys, [this] { ++m_counts.testPanel; });
+        QObject::connect(&m_keys, &HiddenKeys::freeCursor, &m_keys, [this] { ++m_counts.cursor; });
+        QObject::connect(&m_keys, &HiddenKeys::connectPressed, &m_keys, [this] { ++m_counts.connect; });
     }
     void type(const char* letters, Qt::KeyboardModifiers modifiers = CtrlAlt)
     {

@@ -42,10 +42,6 @@ protected:
         m_locator = std::make_unique<UnitLocator>(m_discovery, m_dir.filePath(QStringLiteral("vidora.ini")),
                                                   dayBeforeMonth, m_side.get(), nullptr);
         m_menus = std::make_unique<UnitListMenus>(*m_locator, m_addressBox.get());
-        // As the main window wires it.
-        m_locator->AddressBoxText = [this] {
-            return m_addressBox->currentText();
-        };
     }
 
     // A right click on the widget, as the mouse would give it; the menu pops up without blocking.
@@ -164,9 +160,7 @@ TEST_F(UnitListMenusTest, DoubleClickInTheAddressBoxConnects)
 {
     build(false);
     int connects = 0;
-    m_menus->OnConnect = [&] {
-        ++connects;
-    };
+    QObject::connect(m_menus.get(), &UnitListMenus::connectRequested, m_menus.get(), [&] { ++connects; });
     QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(4, 4), m_addressBox->lineEdit()->mapToGlobal(QPointF(4, 4)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_addressBox->lineEdit(), &press);
@@ -214,13 +208,15 @@ TEST_P(AddToFavourites, DialogOpensWithTheAddressAndKeepsTheFavourite)
         m_locator->lstLocalUnits()->setCurrentRow(0);
 
     std::optional<std::array<QString, 3>> shown;
-    m_locator->frmFavoriteAdd()->setScript([&](TfrmFavoriteAdd& dialog) {
-        shown = std::array<QString, 3>{dialog.txtName()->text(), dialog.txtAddress()->text(), dialog.cmdAdd()->text()};
-        if (dialog.txtName()->text().isEmpty())
-            dialog.txtName()->setText(QStringLiteral("Yard"));
-        dialog.cmdAdd()->click();
-        if (dialog.isVisible())
-            dialog.reject(); // refused: the test fails on what it showed rather than hanging
+    TfrmFavoriteAdd* dialog = m_locator->frmFavoriteAdd();
+    QObject::connect(dialog, &TfrmFavoriteAdd::shown, dialog, [&] {
+        shown =
+            std::array<QString, 3>{dialog->txtName()->text(), dialog->txtAddress()->text(), dialog->cmdAdd()->text()};
+        if (dialog->txtName()->text().isEmpty())
+            dialog->txtName()->setText(QStringLiteral("Yard"));
+        dialog->cmdAdd()->click();
+        if (dialog->isVisible())
+            dialog->reject(); // refused: the test fails on what it showed rather than hanging
     });
     if (c.source == Source::AddressBox) {
         rightClick(m_addressBox->lineEdit());

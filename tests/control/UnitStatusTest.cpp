@@ -1,6 +1,6 @@
 // The unit's status as the viewer takes it in, the relay button, the no-picture watchdog's options and
 // local control datagrams steering a running viewer.
-#include "app/UnitStatus.h"
+#include "session/UnitStatus.h"
 
 #include "../app/WindowParts.h"
 #include "ControlFixture.h"

@@ -9,6 +9,7 @@
 #include "protocol/TUDPMessageServer.h"
 #include "session/Session.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,17 +89,20 @@ protected:
     // The dialog answers with these texts (or cancels when name is null).
     void answerDialog(const QString& name, const QString& address)
     {
-        locator->frmFavoriteAdd()->setScript([name, address](TfrmFavoriteAdd& dialog) {
+        TfrmFavoriteAdd* dialog = locator->frmFavoriteAdd();
+        QObject::disconnect(answer);
+        answer = QObject::connect(dialog, &TfrmFavoriteAdd::shown, dialog, [dialog, name, address] {
             if (name.isNull()) {
-                dialog.reject();
+                dialog->reject();
                 return;
             }
-            dialog.txtName()->setText(name);
-            dialog.txtAddress()->setText(address);
-            dialog.cmdAdd()->click();
+            dialog->txtName()->setText(name);
+            dialog->txtAddress()->setText(address);
+            dialog->cmdAdd()->click();
         });
     }
     UnitLocator* locator = nullptr;
+    QMetaObject::Connection answer;
 };
 
 TEST_F(Favourites, AddReplaceAndRemoveThroughThePanel)
@@ -148,12 +152,12 @@ TEST_F(Favourites, AnAddressAlreadyKeptAsksBeforeModifying)
 
     qputenv("VIDORA_DIALOG_ANSWER", "no");
     answerDialog(QStringLiteral("Changed"), QStringLiteral("10.0.0.5"));
-    locator->mnuAddToFavoritesClick();
+    part<QAction>(viewer(), "mnuAddToFavorites")->trigger();
     EXPECT_TRUE(anywhereInLog(QStringLiteral("This unit is already in the favo")));
     EXPECT_EQ(Column(locator->lvFavorites(), 0), QStringList{QStringLiteral("Gate")});
 
     qputenv("VIDORA_DIALOG_ANSWER", "yes");
-    locator->mnuAddToFavoritesClick();
+    part<QAction>(viewer(), "mnuAddToFavorites")->trigger();
     EXPECT_EQ(Column(locator->lvFavorites(), 0), QStringList{QStringLiteral("Changed")});
     EXPECT_EQ(Column(locator->lvFavorites(), 1), QStringList{QStringLiteral("10.0.0.5")});
 }

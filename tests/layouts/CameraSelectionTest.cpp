@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ namespace {
 
 using Request = Messages::ImageControlRequest;
 
-// A main window's worth of parts with every session slot recording what it was asked to do.
-struct Rig
+// A main window's worth of parts with every session request recording what it was asked to do.
+struct Rig : LayoutContext
 {
     QWidget window;
     QWidget* host = new QWidget(&window);
@@ -30,61 +31,44 @@ struct Rig
     TClientDisplay display{host, client};
     CameraButtonPanel* cameras = new CameraButtonPanel(&window);
     PlaybackPanel* playback;
-    CameraSelection selection{&display, cameras, playback};
+    CameraSelection selection{*this, &display, cameras, playback};
     bool loggedIn = true;
     QStringList calls;
     std::vector<Request> requests;
     QStringList infos;
 
     explicit Rig(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedKingdom))
-        : playback(new PlaybackPanel(&window, locale)), selection(&display, cameras, playback)
+        : playback(new PlaybackPanel(&window, locale)), selection(*this, &display, cameras, playback)
     {
-        selection.IsLoggedIn = [this] {
-            return loggedIn;
+        QObject::connect(&selection, &CameraSelection::imageControlRequested, &selection,
+                         [this](const Request& r) { requests.push_back(r); });
+        const auto record = [this](auto signal, const QString& call) {
+            QObject::connect(&selection, signal, &selection, [this, call] { calls << call; });
         };
-        selection.IsFullScreen = [] {
-            return false;
-        };
-        selection.SendImageControl = [this](const Request& r) {
-            requests.push_back(r);
-        };
-        selection.SendChannelClose = [this] {
-            calls << QStringLiteral("ChannelClose");
-        };
-        selection.CloseVideoChannel = [this] {
+        record(&CameraSelection::channelCloseRequested, QStringLiteral("ChannelClose"));
+        QObject::connect(&selection, &CameraSelection::videoChannelCloseRequested, &selection, [this] {
             calls << QStringLiteral("CloseVideo");
             loggedIn = false;
-        };
-        selection.OpenVideoChannel = [this](bool playback) {
+        });
+        QObject::connect(&selection, &CameraSelection::videoChannelOpenRequested, &selection, [this](bool playback) {
             calls << (playback ? QStringLiteral("OpenVideo playback") : QStringLiteral("OpenVideo live"));
-        };
-        selection.CloseTcpControlChannel = [this] {
-            calls << QStringLiteral("CloseTcpControl");
-        };
-        selection.OpenTcpControlChannel = [this] {
-            calls << QStringLiteral("OpenTcpControl");
-        };
-        selection.ClearFreshConnection = [this] {
-            calls << QStringLiteral("ClearFresh");
-        };
-        selection.ClearPosText = [] {
-        };
-        selection.DisplayTelemetryControls = [](bool) {
-        };
-        selection.PublishActiveTile = [](int) {
-        };
-        selection.ShowWarning = [this](const QString& caption, const QString& text) {
-            infos << caption + QStringLiteral(": ") + text;
-        };
-        selection.ShowInfo = [this](const QString& text) {
-            infos << text;
-        };
+        });
+        record(&CameraSelection::tcpControlCloseRequested, QStringLiteral("CloseTcpControl"));
+        record(&CameraSelection::tcpControlOpenRequested, QStringLiteral("OpenTcpControl"));
+        record(&CameraSelection::freshConnectionCleared, QStringLiteral("ClearFresh"));
+        QObject::connect(
+            &selection, &CameraSelection::warningRequested, &selection,
+            [this](const QString& caption, const QString& text) { infos << caption + QStringLiteral(": ") + text; });
+        QObject::connect(&selection, &CameraSelection::infoRequested, &selection,
+                         [this](const QString& text) { infos << text; });
         window.resize(1000, 700);
         window.show();
         selection.ResetForNewConnection();
         selection.ConnectReply(16, 0xFFFF, 0, 0, 42, true);
         requests.clear();
     }
+    bool isLoggedIn() const override { return loggedIn; }
+    bool isFullScreen() const override { return false; }
 };
 
 TEST(CameraSelectionTest, LivePlayLiveRoundTripReopensTheChannel)
@@ -303,15 +287,22 @@ TEST(CameraSelectionTest, ToolbarPauseFromLiveSendsItsRequestAfterTheReopen)
     EXPECT_TRUE(rig.playback->mmcmdFrameReview()->isVisibleTo(&rig.window));
 }
 
-TEST(CameraSelectionTest, EmptySlotsLogInsteadOfFailing)
+// Without panels and with nobody listening, a click still asks for the channel once and fails nowhere.
+TEST(CameraSelectionTest, WorksWithoutPanelsOrListeners)
 {
+    struct LoggedOut : LayoutContext
+    {
+        bool isLoggedIn() const override { return false; }
+        bool isFullScreen() const override { return false; }
+    } context;
     QWidget host;
     TTCPClient client;
     TClientDisplay display(&host, client);
-    CameraSelection selection(&display, nullptr, nullptr);
-    LogCapture log;
+    CameraSelection selection(context, &display, nullptr, nullptr);
+    QSignalSpy opened(&selection, &CameraSelection::videoChannelOpenRequested);
     selection.PlayClick(false);
-    EXPECT_EQ(log.count(QStringLiteral("CameraSelection: OpenVideoChannel Handler not defined")), 1);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_TRUE(opened.at(0).at(0).toBool());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "layouts/ui/ScreenView.h"
 
+#include "layouts/ui/LayoutContext.h"
 #include "tests/support/WaitFor.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ public:
     }
 };
 
-struct Window
+struct Window : LayoutContext
 {
     QMainWindow window;
     QWidget* central = new QWidget(&window);
@@ -49,22 +50,15 @@ struct Window
         window.menuBar()->addMenu(QStringLiteral("Layout"));
         window.resize(800, 600);
         window.show();
-        view = std::make_unique<ScreenView>(&window, pictures, std::vector<QWidget*>{controls}, address);
-        view->IsLoggedIn = [this] {
-            return loggedIn;
-        };
-        view->HideSidePanels = [this] {
-            ++sidePanelsHidden;
-        };
-        view->OnEnterFullScreen = [this] {
-            ++entered;
-        };
-        view->OnLeaveFullScreen = [this] {
-            ++left;
-        };
+        view = std::make_unique<ScreenView>(*this, &window, pictures, std::vector<QWidget*>{controls}, address);
+        QObject::connect(view.get(), &ScreenView::sidePanelsHideRequested, view.get(), [this] { ++sidePanelsHidden; });
+        QObject::connect(view.get(), &ScreenView::fullScreenEntered, view.get(), [this] { ++entered; });
+        QObject::connect(view.get(), &ScreenView::fullScreenLeft, view.get(), [this] { ++left; });
         view->SessionChanged();
         window.installEventFilter(&resizes);
     }
+    bool isLoggedIn() const override { return loggedIn; }
+    bool isFullScreen() const override { return view && view->FullScreen(); }
 
     // Runs the step and waits until the window got the resize event it brings.
     bool resizedBy(const std::function<void()>& step)

@@ -11,22 +11,13 @@
 
 namespace {
 
-class TimelineBarTest : public ::testing::Test
+class TimelineBarTest : public ::testing::Test, public TimelineSource
 {
 protected:
-    TimelineBarTest()
-    {
-        m_bar.resize(700, 40);
-        m_bar.Active = [this] {
-            return m_active;
-        };
-        m_bar.Hidden = [this] {
-            return m_hidden;
-        };
-        m_bar.PictureTime = [this] {
-            return m_time;
-        };
-    }
+    TimelineBarTest() { m_bar.resize(700, 40); }
+    bool timelineActive() const override { return m_active; }
+    bool timelineHidden() const override { return m_hidden; }
+    std::optional<qint64> pictureSeconds() const override { return m_time; }
     void click(int x)
     {
         QWidget* strip = m_bar.strip();
@@ -39,7 +30,7 @@ protected:
         QApplication::sendEvent(strip, &release);
     }
 
-    TimelineBar m_bar;
+    TimelineBar m_bar{*this};
     bool m_active = false;
     bool m_hidden = false;
     std::optional<qint64> m_time;

@@ -30,7 +30,7 @@ QString SpanText(qint64 seconds)
 
 } // namespace
 
-TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent)
+TimelineBar::TimelineBar(const TimelineSource& source, QWidget* parent) : QWidget(parent), m_source(source)
 {
     setObjectName(QStringLiteral("pnlTimeline"));
     auto* row = new QHBoxLayout(this);
@@ -112,23 +112,22 @@ void TimelineBar::updateSpanLabel()
 
 void TimelineBar::poll()
 {
-    const bool active = Active && Active();
-    const bool shown = active && !(Hidden && Hidden());
+    const bool active = m_source.timelineActive();
+    const bool shown = active && !m_source.timelineHidden();
     if (shown != isVisible())
         setVisible(shown);
     if (!active)
         return;
-    if (PictureTime)
-        if (const std::optional<qint64> time = PictureTime(); time && time != m_timeline.position()) {
-            m_timeline.setPosition(*time);
-            m_strip->update();
-        }
+    if (const std::optional<qint64> time = m_source.pictureSeconds(); time && time != m_timeline.position()) {
+        m_timeline.setPosition(*time);
+        m_strip->update();
+    }
 }
 
 void TimelineBar::jump(qint64 seconds)
 {
     // The keys jump in the full-screen view too, where the bar itself is hidden.
-    if (!Active || !Active())
+    if (!m_source.timelineActive())
         return;
     if (const std::optional<qint64> target = m_timeline.jumpTarget(seconds))
         Q_EMIT gotoRequested(*target);

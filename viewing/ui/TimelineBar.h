@@ -4,19 +4,30 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class QAction;
 class QLabel;
 class QPushButton;
 
+// What the timeline asks about the session and the window.
+class TimelineSource
+{
+public:
+    virtual bool timelineActive() const = 0;                  // a logged-in playback session
+    virtual bool timelineHidden() const = 0;                  // the full-screen view
+    virtual std::optional<qint64> pictureSeconds() const = 0; // unit seconds of the latest picture
+
+protected:
+    ~TimelineSource() = default;
+};
+
 // The playback timeline under the pictures: the span of recorded time around the current picture time,
 // a marker at that time, the events of the last event search as marks, buttons for jumps of 10 seconds
 // and a minute back and forward, and buttons that widen and narrow the span. A click or a drag on the strip
 // asks for a go-to of the time under the pointer (on release); a click on a mark asks for that event.
-// Works while `Active` says so (a logged-in playback session) and is shown then unless `Hidden` says
-// otherwise (the full-screen view, where the pictures have the window to themselves); it polls the
+// Works while its source says it is active (a logged-in playback session) and is shown then unless the source
+// says hidden (the full-screen view, where the pictures have the window to themselves); it polls the
 // session's picture time.
 class TimelineBar : public QWidget
 {
@@ -31,11 +42,7 @@ public:
     // A click this close to a mark (pixels) takes the mark.
     static constexpr int MarkReach = 5;
 
-    std::function<bool()> Active;
-    std::function<bool()> Hidden;
-    std::function<std::optional<qint64>()> PictureTime; // unit seconds of the latest picture
-
-    explicit TimelineBar(QWidget* parent = nullptr);
+    explicit TimelineBar(const TimelineSource& source, QWidget* parent = nullptr);
 
     Timeline& timeline() { return m_timeline; }
     QWidget* strip() const { return m_strip; }
@@ -46,7 +53,7 @@ public:
     QPushButton* narrowButton() const { return m_narrow; }
     // A go-to of the current time moved by `seconds`; nothing while no picture time is known.
     void jump(qint64 seconds);
-    // Polls Active and PictureTime now.
+    // Polls the source now.
     void poll();
     // The place (x in the strip) of a time, and the time at a place.
     int xOf(qint64 seconds) const;
@@ -59,6 +66,7 @@ private:
     void paintStrip();
     void updateSpanLabel();
 
+    const TimelineSource& m_source;
     Timeline m_timeline;
     QWidget* m_strip = nullptr;
     QLabel* m_spanLabel = nullptr;

@@ -1,10 +1,9 @@
-#include "app/UnitStatus.h"
+#include "session/UnitStatus.h"
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
 #include "session/ReplyTable.h"
-
-#include <QPushButton>
+#include "session/SessionState.h"
 
 using Diagnostics::FunctionTrace;
 using Diagnostics::General;
@@ -18,7 +17,7 @@ QString Hex8(quint32 value)
 
 } // namespace
 
-UnitStatus::UnitStatus(QPushButton& relayButton) : m_relayButton(relayButton) {}
+UnitStatus::UnitStatus(const SessionState& facts, QObject* parent) : QObject(parent), m_facts(facts) {}
 
 QString UnitStatus::Prefix(int transport)
 {
@@ -36,7 +35,7 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
     m_status = status;
 
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("System Status message received from ") + address);
-    WriteDebugLine(General, QStringLiteral("Channel ID : ") + QString::number(ChannelId ? ChannelId() : 0));
+    WriteDebugLine(General, QStringLiteral("Channel ID : ") + QString::number(m_facts.channelId));
     WriteDebugLine(General, QStringLiteral("Viewable Mask : ") + Hex8(status.viewableMask));
     WriteDebugLine(General, QStringLiteral("Telem Mask    : ") + Hex8(status.telemetryMask));
     WriteDebugLine(General, QStringLiteral("Fail Mask     : ") + Hex8(status.failMask));
@@ -47,35 +46,27 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
         WriteDebugLine(General, QStringLiteral("Activity Mask : ") + QString::number(status.activityMask));
         WriteDebugLine(General, QStringLiteral("Alarm Flags   : ") + QString::number(status.alarmFlags));
     }
-    if (status.hasRelay() && RelayAvailable && RelayAvailable()) {
+    if (status.hasRelay() && m_facts.relayAvailable) {
         m_relayCaption = QString::fromLatin1(status.relayCaption);
         WriteDebugLine(General, QStringLiteral("Relay caption   : ") + Diagnostics::Printable(m_relayCaption));
-        if (m_relayCaption.startsWith(QLatin1Char('#'))) {
-            m_relayButton.hide();
-        } else {
-            m_relayButton.setText(m_relayCaption);
-            m_relayButton.show();
-        }
         m_relayOn = status.relayOn();
         WriteDebugLine(General,
                        QStringLiteral("Relay : ") + (m_relayOn ? QStringLiteral("On") : QStringLiteral("Off")));
-        m_relayButton.setChecked(m_relayOn);
+        Q_EMIT relayChanged(m_relayCaption, !m_relayCaption.startsWith(QLatin1Char('#')), m_relayOn);
     }
     if (status.hasExtensionWord())
         m_extensionWord = status.extensionWord;
 
     WriteDebugLine(General, QString::number(m_cameraCount) + QStringLiteral(" cameras"));
-    std::array<QString, 16> hints;
+    CameraHints hints;
     for (int camera = 1; camera <= m_cameraCount; ++camera) {
         const QString title = QString::fromLatin1(status.titles[size_t(camera - 1)]);
         WriteDebugLine(General, Diagnostics::Printable(title));
         if (IsCameraInMask(camera, status.viewableMask))
             hints[size_t(camera - 1)] = title;
     }
-    if (OnSelectionChanged)
-        OnSelectionChanged();
-    if (OnCameraHints)
-        OnCameraHints(hints, m_cameraCount);
+    Q_EMIT selectionChanged();
+    Q_EMIT cameraHintsChanged(hints, m_cameraCount);
 }
 
 void UnitStatus::MyImageControlReplyHandler(int transport)

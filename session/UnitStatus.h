@@ -3,28 +3,35 @@
 #include "protocol/StatusMessages.h"
 #include "protocol/Wire.h"
 
+#include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
 
-class QPushButton;
 class ReplyTable;
+struct SessionState;
 
 // What the unit reports about itself (cameras, masks, clock, relay) and the small replies that are only
 // recorded: SystemStatus, ImageControlReply, MCIReply, MsgFail and RelayReply, from either transport.
-class UnitStatus
+class UnitStatus : public QObject
 {
-public:
-    explicit UnitStatus(QPushButton& relayButton);
+    Q_OBJECT
 
-    // Relay control is offered by the unit's connect reply; until then the relay fields are ignored.
-    std::function<bool()> RelayAvailable;
-    std::function<quint32()> ChannelId;
+public:
+    using CameraHints = std::array<QString, 16>;
+
+Q_SIGNALS:
+    // The relay as the unit reports it (only once the connect reply offered relay control): a caption
+    // starting with '#' hides the button.
+    void relayChanged(const QString& caption, bool shown, bool on);
     // Every status: the camera selection keeps to the viewable cameras (counts and masks below) and the unit
     // is asked for the pictures of the layout on screen again.
-    std::function<void()> OnSelectionChanged;
+    void selectionChanged();
     // The camera buttons' hints: one entry per camera up to the count, empty for a camera not viewable.
-    std::function<void(const std::array<QString, 16>& hints, int cameraCount)> OnCameraHints;
+    void cameraHintsChanged(const UnitStatus::CameraHints& hints, int cameraCount);
+
+public:
+    // The session's facts give the channel and whether the unit offered relay control.
+    explicit UnitStatus(const SessionState& facts, QObject* parent = nullptr);
 
     // Takes the replies above from both control transports; a System Status only from the session's unit.
     void RegisterReplies(ReplyTable& replies);
@@ -47,7 +54,7 @@ public:
     bool relayOn() const { return m_relayOn; }
 
 private:
-    QPushButton& m_relayButton;
+    const SessionState& m_facts;
     Messages::SystemStatus m_status;
     int m_cameraCount = 0;
     QString m_relayCaption;
