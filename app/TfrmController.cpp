@@ -429,6 +429,23 @@ bool TfrmController::telemetryKey(QEvent* event)
     }
 }
 
+namespace {
+
+// The export workflow as the session sees it, owned by the window's file export.
+class WorkflowRunningExport final : public QObject, public RunningExport
+{
+public:
+    WorkflowRunningExport(ExportWorkflow& workflow, QObject* owner) : QObject(owner), m_workflow(workflow) {}
+    bool isRunning() const override { return m_workflow.ExportInProgress(); }
+    bool isSilent() const override { return m_workflow.dataChannelSilent(); }
+    void cancel() override { m_workflow.CancelFileExport(); }
+
+private:
+    ExportWorkflow& m_workflow;
+};
+
+} // namespace
+
 void TfrmController::wireFileExport()
 {
     FileExportUi::Hooks hooks;
@@ -466,15 +483,8 @@ void TfrmController::wireFileExport()
     ExportWorkflow& workflow = m_fileExport->workflow();
     workflow.ModelName = &UnitIdentity::ModelName;
     ConnectionLifecycle& life = m_session->lifecycle();
-    life.IsFileExportRunning = [&workflow] {
-        return workflow.ExportInProgress();
-    };
-    life.IsFileExportSilent = [&workflow] {
-        return workflow.dataChannelSilent();
-    };
-    life.CancelFileExport = [&workflow] {
-        workflow.CancelFileExport();
-    };
+    // Disconnecting and closing ask about a running export and cancel it.
+    life.setRunningExport(*new WorkflowRunningExport(workflow, m_fileExport));
     // The event list's Copy asks the unit for the event's footage and exports it.
     auto* copy = new EventCopy(*m_session, workflow, this);
     connect(m_eventSearch.get(), &EventSearch::copyRequested, copy, &EventCopy::cmdEventCopyClick);
@@ -757,8 +767,8 @@ bool TfrmController::FormCloseQuery()
     const bool proceed = MessageBox::askLosingWork(this, tr("File export in progress"),
                                                    tr("Closing this application will cancel current file export") +
                                                        QStringLiteral("\n\n") + tr("Do you wish to continue?"));
-    if (proceed && life.CancelFileExport)
-        life.CancelFileExport();
+    if (proceed)
+        life.cancelExport();
     return proceed;
 }
 

@@ -102,18 +102,22 @@ bool ConnectionLifecycle::askToCancelExport()
 {
     if (!isExportRunning())
         return true;
-    if (IsFileExportSilent && IsFileExportSilent()) {
-        if (CancelFileExport)
-            CancelFileExport();
+    if (m_export->isSilent()) {
+        m_export->cancel();
         return true;
     }
     const QString question =
         tr("Disconnecting will cancel current file export") + QStringLiteral("\n\n") + tr("Do you wish to disconnect?");
     if (!m_view.askLosingWork(tr("File export in progress"), question))
         return false;
-    if (CancelFileExport)
-        CancelFileExport();
+    m_export->cancel();
     return true;
+}
+
+void ConnectionLifecycle::cancelExport()
+{
+    if (m_export)
+        m_export->cancel();
 }
 
 // ---- Connect ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "protocol/SessionMessages.h"
 #include "protocol/Wire.h"
 #include "session/ControlRequests.h"
+#include "session/RunningExport.h"
 #include "session/SessionState.h"
 #include "session/SessionView.h"
 #include "session/SilenceWatchdog.h"
@@ -49,11 +50,9 @@ public:
                         ViewerSettings& settings, QObject* parent = nullptr);
     ~ConnectionLifecycle() override;
 
-    // A running file export: disconnecting asks first and cancels it (the export workflow fills these in).
-    std::function<bool()> IsFileExportRunning;
-    std::function<void()> CancelFileExport;
-    // The export's data channel has been silent for longer than the unit allows: it is cancelled unasked.
-    std::function<bool()> IsFileExportSilent;
+    // The file export beside the session, once the window has made one; it outlives the lifecycle.
+    void setRunningExport(RunningExport& running) { m_export = &running; }
+    void cancelExport();
 
     const SessionState& session() const { return m_session; }
     bool isLoggedIn() const { return m_session.loginState == SessionState::LoggedIn; }
@@ -136,7 +135,7 @@ public:
 
     // While a file export runs: asks whether disconnecting may cancel it, and cancels it. False to stay.
     bool askToCancelExport();
-    bool isExportRunning() const { return IsFileExportRunning && IsFileExportRunning(); }
+    bool isExportRunning() const { return m_export && m_export->isRunning(); }
 
 private:
     enum class ReplyKind
@@ -202,4 +201,5 @@ private:
     QTimer m_fiveSecondTimer;
     SilenceWatchdog m_videoWatchdog{QStringLiteral("MaxMsgTimeout = ")};
     ImageTimeoutOption m_imageTimeout;
+    RunningExport* m_export = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "search/ui/TfrmPOS.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "tests/support/FakeRunningExport.h"
 #include "tests/support/InstanceNumber.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
@@ -361,21 +362,17 @@ TEST_F(ControllerTest, AddressWithPortForcesTcp)
 
 TEST_F(ControllerTest, ClosingWithAnExportAsksAndNoKeepsTheWindow)
 {
+    FakeRunningExport running; // outlives the window's session
+    running.running = true;
     auto c = makeController();
     c->show();
-    bool cancelled = false;
-    c->session().lifecycle().IsFileExportRunning = [] {
-        return true;
-    };
-    c->session().lifecycle().CancelFileExport = [&cancelled] {
-        cancelled = true;
-    };
+    c->session().lifecycle().setRunningExport(running);
     QSignalSpy closed(c.get(), &TfrmController::closed);
 
     qputenv("VIDORA_DIALOG_ANSWER", "no");
     EXPECT_FALSE(c->close());
     EXPECT_TRUE(c->isVisible());
-    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(running.cancels, 0);
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(dialog(
         QStringLiteral("File export in progress"),
@@ -383,7 +380,7 @@ TEST_F(ControllerTest, ClosingWithAnExportAsksAndNoKeepsTheWindow)
 
     qputenv("VIDORA_DIALOG_ANSWER", "yes");
     EXPECT_TRUE(c->close());
-    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(running.cancels, 1);
     EXPECT_EQ(closed.count(), 1);
     // Closing runs Disconnect as its button would.
     EXPECT_TRUE(m_log.contains(Diagnostics::FunctionTrace, QStringLiteral("mmcmdDisconnectClick()")));

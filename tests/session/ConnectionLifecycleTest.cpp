@@ -6,6 +6,7 @@
 #include "session/UnitIdentity.h"
 #include "tests/protocol/RoundTrip.h"
 #include "tests/session/SessionFakes.h"
+#include "tests/support/FakeRunningExport.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ protected:
     FakeSessionView view;
     FakeSessionCameras cameras;
     ViewerSettings settings;
+    FakeRunningExport running;
     ConnectionLifecycle life{channel, control, view, cameras, settings};
 };
 
@@ -392,47 +394,35 @@ TEST_F(LifecycleTest, DisconnectWithAnExportRunningAsksFirst)
 {
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
-        bool cancelled = false;
-        life.IsFileExportRunning = [] {
-            return true;
-        };
-        life.CancelFileExport = [&cancelled] {
-            cancelled = true;
-        };
+        life.setRunningExport(running);
         connect();
         reply();
+        running.running = true;
+        running.cancels = 0;
         view.answerYes = yes;
         view.questions.clear();
         life.mmcmdDisconnectClick();
         EXPECT_EQ(view.questions, QStringList{QStringLiteral("File export in progress")});
-        EXPECT_EQ(cancelled, yes);
+        EXPECT_EQ(running.cancels, yes ? 1 : 0);
         EXPECT_EQ(loginState(), yes ? SessionState::LoggedOut : SessionState::LoggedIn);
-        life.IsFileExportRunning = nullptr;
+        running.running = false;
         life.mmcmdDisconnectClick();
     }
 }
 
 TEST_F(LifecycleTest, AnExportWhoseDataChannelFellSilentIsCancelledWithoutAsking)
 {
-    bool cancelled = false;
-    life.IsFileExportRunning = [] {
-        return true;
-    };
-    life.IsFileExportSilent = [] {
-        return true;
-    };
-    life.CancelFileExport = [&cancelled] {
-        cancelled = true;
-    };
+    life.setRunningExport(running);
     connect();
     reply();
+    running.running = true;
+    running.silent = true;
     view.questions.clear();
     life.mmcmdDisconnectClick();
     EXPECT_TRUE(view.questions.isEmpty());
-    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(running.cancels, 1);
+    EXPECT_FALSE(running.running);
     EXPECT_EQ(loginState(), SessionState::LoggedOut);
-    life.IsFileExportRunning = nullptr;
-    life.IsFileExportSilent = nullptr;
 }
 
 TEST_F(LifecycleTest, FeatureButtonsFollowVersionAndRights)
