@@ -17,6 +17,7 @@
 #include "discovery/RecentAddresses.h"
 #include "discovery/ui/UnitListMenus.h"
 #include "discovery/ui/UnitLocator.h"
+#include "export/ExportAvailability.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
 #include "i18n/Translation.h"
@@ -929,9 +930,8 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
         state.titles << title;
     m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
     m_popupCameras->Prepare(state);
-    const bool unitExports =
-        session.unitVersion >= Versions::FirstFileExportVersion && session.interval < Versions::NoFileExportInterval;
-    m_fileExport->PrepareMenu(unitExports, session.hasRight(SessionState::Export));
+    m_fileExport->PrepareMenu(ExportAvailability::UnitExports(session.unitVersion, session.interval),
+                              session.hasRight(SessionState::Export));
     m_popupCameras->popup(globalPosition);
 }
 

@@ -10,14 +10,14 @@
 class ReplyTable;
 struct SessionState;
 
+// The camera buttons' hints, cameras 1 to 16.
+using CameraHints = std::array<QString, 16>;
+
 // What the unit reports about itself (cameras, masks, clock, relay) and the small replies that are only
 // recorded: SystemStatus, ImageControlReply, MCIReply, MsgFail and RelayReply, from either transport.
 class UnitStatus : public QObject
 {
     Q_OBJECT
-
-public:
-    using CameraHints = std::array<QString, 16>;
 
 Q_SIGNALS:
     // The relay as the unit reports it (only once the connect reply offered relay control): a caption
@@ -27,7 +27,7 @@ Q_SIGNALS:
     // is asked for the pictures of the layout on screen again.
     void selectionChanged();
     // The camera buttons' hints: one entry per camera up to the count, empty for a camera not viewable.
-    void cameraHintsChanged(const UnitStatus::CameraHints& hints, int cameraCount);
+    void cameraHintsChanged(const CameraHints& hints, int cameraCount);
 
 public:
     // The session's facts give the channel and whether the unit offered relay control.
