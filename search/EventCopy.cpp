@@ -13,9 +13,6 @@ using namespace Diagnostics;
 
 namespace {
 
-// The whole EventDataReply: the range's end is its last field.
-constexpr qsizetype ReplyToOffset = 48;
-
 EventCopy::Link SessionLink(Session& session, ExportWorkflow& workflow)
 {
     EventCopy::Link link;
@@ -81,7 +78,7 @@ void EventCopy::MyEventDataReplyHandler(int transport, const Wire::MessageView& 
     WriteDebugLine(FunctionTrace, QStringLiteral("MyEventDataReplyHandler()"));
     WriteDebugLine(Diagnostics::Messages, (transport == 1 ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ")) +
                                               QStringLiteral("Received Event Data"));
-    if (!message.contains(ReplyToOffset, 8)) {
+    if (!Messages::HoldsStandardBody(MessageType::EventDataReply, message)) {
         WriteDebugLine(BoundsCheck,
                        QStringLiteral("Event data reply of %1 bytes is too short - ignoring").arg(message.size()));
         return;
