@@ -26,6 +26,16 @@ void ExpectUnitServes(RunningUnit& unit, const char* afterCase)
     EXPECT_TRUE(client.waitFor(6).has_value()) << afterCase;
 }
 
+// Logs a viewer in on `video` and opens the control channel on `control` for its user.
+void LogInWithControl(RunningUnit& unit, UnitTestClient& video, UnitTestClient& control)
+{
+    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
+    ASSERT_EQ(View(*video.login("u", "p")).type(), 66u);
+    ASSERT_TRUE(control.connectTo(unit.address(), unit.port()));
+    control.send(Messages::BuildControlConnectRequest(0, {"u"}));
+    ASSERT_TRUE(control.waitFor(TypeNumber(MessageType::ControlConnectReply)).has_value());
+}
+
 } // namespace
 
 TEST(UnitBadInput, VideoChannelSurvivesMalformedInputAndVanishingClients)
@@ -83,12 +93,8 @@ TEST(UnitBadInput, ControlChannelAnswersUnknownTypesAndKeepsServing)
     RunningUnit unit({"--user", "u:p", "--status-period", "0"});
     ASSERT_TRUE(unit.ok());
     UnitTestClient video;
-    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
-    ASSERT_EQ(View(*video.login("u", "p")).type(), 66u);
     UnitTestClient control;
-    ASSERT_TRUE(control.connectTo(unit.address(), unit.port()));
-    control.send(Messages::BuildControlConnectRequest(0, {"u"}));
-    ASSERT_TRUE(control.waitFor(55).has_value());
+    ASSERT_NO_FATAL_FAILURE(LogInWithControl(unit, video, control));
 
     control.send(Wire::MessageWriter(200, 28, video.channelId()).take());
     EXPECT_EQ(Messages::ReadMsgFail(View(*control.waitFor(22))).reason, 1u);
@@ -123,15 +129,11 @@ TEST(UnitBadInput, RequestsBeforeTheControlConnectAreRejected)
 // short of the catalogue's minimum, before any other rule of the request is looked at.
 TEST(UnitBadInput, RequestsShorterThanTheirMinimumLengthAreRefused)
 {
-    RunningUnit unit({"--user", "u:p", "--status-period", "0"});
+    RunningUnit unit({"--user", "u:p", "--status-period", "0", "--pos"});
     ASSERT_TRUE(unit.ok());
     UnitTestClient video;
-    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
-    ASSERT_EQ(View(*video.login("u", "p")).type(), 66u);
     UnitTestClient control;
-    ASSERT_TRUE(control.connectTo(unit.address(), unit.port()));
-    control.send(Messages::BuildControlConnectRequest(0, {"u"}));
-    ASSERT_TRUE(control.waitFor(TypeNumber(MessageType::ControlConnectReply)).has_value());
+    ASSERT_NO_FATAL_FAILURE(LogInWithControl(unit, video, control));
 
     // Served elsewhere: the video session's own requests, the control handshake, and the requests a unit
     // takes by UDP only.
