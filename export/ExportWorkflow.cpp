@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr qsizetype StatusOffset = 28;
-constexpr qsizetype MaxMsgTimeoutOffset = 44;
 // The progress figures are sent on at most this often while data flows.
 constexpr qint64 ProgressPeriodMs = 200;
 constexpr qint64 PacketsPerLogLine = 500;
@@ -288,7 +286,7 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
                                  : QStringLiteral("MyTCPFileConnectReplyHandler");
     Log(Diagnostics::FunctionTrace, name + QStringLiteral("()"));
     m_dataChannelId = message.header().channelId;
-    const quint32 announced = message.u32(MaxMsgTimeoutOffset);
+    const quint32 announced = Messages::ReadAnnouncedInterval(message);
     m_dataMaxMsgTimeout = SilenceLimit::Bounded(announced);
     if (m_dataMaxMsgTimeout != announced)
         Log(Diagnostics::General, QStringLiteral("%1 : DataMaxMsgTimeout of %2 s is out of range - using %3 s")
@@ -438,7 +436,7 @@ void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
     m_dataWatchdog.reset();
     if (!m_archive.isOpen())
         return;
-    const QByteArrayView payload = message.bytes().sliced(qMin<qsizetype>(Wire::HeaderSize, message.size()));
+    const QByteArrayView payload = Messages::PayloadAfterHeader(message);
     const ExportPayloadCheck::Verdict verdict = m_check.check(payload);
     if (verdict != ExportPayloadCheck::Verdict::Accepted) {
         Log(Diagnostics::General, QStringLiteral("MyTCPFileDataHandler : payload %1 refused : %2")
@@ -503,7 +501,7 @@ void ExportWorkflow::writeFailed()
 void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
 {
     Log(Diagnostics::FunctionTrace, "MyTCPFileNoDataHandler()");
-    const qint32 status = message.i32(StatusOffset);
+    const qint32 status = qint32(Messages::ReadNoData(message).endStatus);
     QString text;
     if (status == Messages::DataEndStatus::Complete) {
         Log(Diagnostics::General, "End of data packet received - status OK");
@@ -646,7 +644,7 @@ void ExportWorkflow::updateProgress(const Wire::MessageView& message, bool force
     m_lastProgress.start();
     if (message.size() > Wire::HeaderSize) {
         // The payload is the unit's; a picture's time in it, when there is one, tells how far the range is.
-        const auto info = ImageRecord::ReadInfoBlock(message.bytes().sliced(Wire::HeaderSize));
+        const auto info = ImageRecord::ReadInfoBlock(Messages::PayloadAfterHeader(message));
         if (info && m_rangeEnd >= m_rangeStart) {
             const double span = double(m_rangeEnd - m_rangeStart + 1);
             m_progress.covered = qBound(0.0, double(info->time.seconds - m_rangeStart + 1) / span, 1.0);

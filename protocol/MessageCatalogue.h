@@ -4,6 +4,7 @@
 #include "protocol/Wire.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <vector>
@@ -325,6 +326,15 @@ constexpr quint16 MinimumLength(MessageType type)
 constexpr bool HoldsStandardBody(MessageType type, qsizetype size)
 {
     return size >= qsizetype(StandardLength(type)) + 4;
+}
+
+// The number of handler slots of a transport: one past the highest slot a row takes.
+constexpr int SlotCount(int Row::*slotOf)
+{
+    int count = 0;
+    for (const Row& row : Rows)
+        count = std::max(count, row.*slotOf + 1);
+    return count;
 }
 
 // The type of each handler slot (0 for a slot no type uses); `slotOf` picks the UDP or TCP slot.

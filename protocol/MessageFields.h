@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/MessageCatalogue.h"
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
 #include "protocol/UnitClock.h"
@@ -40,7 +41,14 @@ struct SingleWordReply
 // A writer for a message of the type's standard length.
 inline Wire::MessageWriter StandardWriter(MessageType type, quint32 channelId, quint32 version = 1)
 {
-    return Wire::MessageWriter(TypeNumber(type), Wire::StandardMessageLength(TypeNumber(type)), channelId, version);
+    return Wire::MessageWriter(TypeNumber(type), MessageCatalogue::StandardLength(type), channelId, version);
+}
+
+// Whether the view holds every field of a standard-length message of the type (a shorter one is refused
+// by whoever reads it, rather than read as zeros).
+inline bool HoldsStandardBody(MessageType type, const Wire::MessageView& view)
+{
+    return MessageCatalogue::HoldsStandardBody(type, view.size());
 }
 
 // A message of the given type carrying `body` as it stands from offset 28 (variable-length messages).

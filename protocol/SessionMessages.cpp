@@ -12,13 +12,16 @@ namespace {
 using Wire::MessageView;
 using Wire::MessageWriter;
 
+// The unit description's interval word, shared by both connect replies.
+constexpr qsizetype IntervalOffset = 44;
+
 void WriteUnitDescription(MessageWriter& writer, const UnitDescription& unit)
 {
     writer.u32(28, unit.cameraCount)
         .u32(32, unit.viewableMask)
         .u32(36, unit.telemetryMask)
         .u32(40, unit.failedMask)
-        .u32(44, unit.interval)
+        .u32(IntervalOffset, unit.interval)
         .u64(48, unit.unitTime.toU64());
     WriteCameraTitles(writer, 56, unit.titles);
     writer.u32(504, unit.identityCode)
@@ -36,7 +39,7 @@ UnitDescription ReadUnitDescription(const MessageView& view, bool withIdentity)
     unit.viewableMask = view.u32(32);
     unit.telemetryMask = view.u32(36);
     unit.failedMask = view.u32(40);
-    unit.interval = view.u32(44);
+    unit.interval = view.u32(IntervalOffset);
     unit.unitTime = ReadTime(view, 48);
     unit.titles = ReadCameraTitles(view, 56, unit.cameraCount);
     if (withIdentity) {
@@ -275,6 +278,16 @@ QByteArray BuildControlConnectReply(quint32 channelId, const ControlConnectReply
 ControlConnectReply ReadControlConnectReply(const MessageView&)
 {
     return {};
+}
+
+quint32 ReadAnnouncedInterval(const MessageView& view)
+{
+    return view.u32(IntervalOffset);
+}
+
+QByteArrayView PayloadAfterHeader(const MessageView& view)
+{
+    return view.bytes().sliced(std::min<qsizetype>(Wire::HeaderSize, view.size()));
 }
 
 } // namespace Messages

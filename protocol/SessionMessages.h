@@ -226,4 +226,10 @@ ControlConnectReject ReadControlConnectReject(const Wire::MessageView& view);
 QByteArray BuildControlConnectReply(quint32 channelId, const ControlConnectReply& body);
 ControlConnectReply ReadControlConnectReply(const Wire::MessageView& view);
 
+// The interval word of a ConnectReply or FeatureConnectReply (the longest the unit stays silent), which
+// both keep at the same place, so that it can be read before the reply's type is told apart.
+quint32 ReadAnnouncedInterval(const Wire::MessageView& view);
+// The payload of an Image or Data message without a copy: every byte the view holds after the header.
+QByteArrayView PayloadAfterHeader(const Wire::MessageView& view);
+
 } // namespace Messages

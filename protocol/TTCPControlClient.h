@@ -40,7 +40,7 @@ class TTCPControlClient : public QObject, public ControlRequestSender
     Q_OBJECT
 
 public:
-    static constexpr int SlotCount = 32;
+    static constexpr int SlotCount = MessageCatalogue::SlotCount(&MessageCatalogue::Row::tcpSlot);
     static constexpr int FirstMessageSlot = 5;
     static constexpr int ReservedSlot = 22;
     // Message type of each slot (the handshake answers, then from FirstMessageSlot on), from the message

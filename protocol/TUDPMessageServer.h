@@ -56,7 +56,7 @@ public:
         PosLinesReplySlot = MessageCatalogue::Of(MessageType::PosLinesReply).udpSlot,
         PosDataReplySlot = MessageCatalogue::Of(MessageType::PosDataReply).udpSlot,
     };
-    static constexpr int SlotCount = 28;
+    static constexpr int SlotCount = MessageCatalogue::SlotCount(&MessageCatalogue::Row::udpSlot);
     // The type of each slot, from the message catalogue.
     static constexpr std::array<quint32, SlotCount> SlotTypes =
         MessageCatalogue::SlotTypes<SlotCount>(&MessageCatalogue::Row::udpSlot);

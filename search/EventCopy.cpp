@@ -11,13 +11,6 @@
 
 using namespace Diagnostics;
 
-namespace {
-
-// The whole EventDataReply: the range's end is its last field.
-constexpr qsizetype ReplyToOffset = 48;
-
-} // namespace
-
 static_assert(EventCopy::CopyMaxFileSize == ArchiveFiles::NeverSplitBytes);
 
 EventCopy::EventCopy(FeatureSession& session, SearchExport& copyExport, QObject* parent)
@@ -63,7 +56,7 @@ void EventCopy::MyEventDataReplyHandler(int transport, const Wire::MessageView& 
     WriteDebugLine(FunctionTrace, QStringLiteral("MyEventDataReplyHandler()"));
     WriteDebugLine(Diagnostics::Messages, (transport == 1 ? QStringLiteral("TCP : ") : QStringLiteral("UDP : ")) +
                                               QStringLiteral("Received Event Data"));
-    if (!message.contains(ReplyToOffset, 8)) {
+    if (!Messages::HoldsStandardBody(MessageType::EventDataReply, message)) {
         WriteDebugLine(BoundsCheck,
                        QStringLiteral("Event data reply of %1 bytes is too short - ignoring").arg(message.size()));
         return;

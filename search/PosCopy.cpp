@@ -10,13 +10,6 @@
 
 using namespace Diagnostics;
 
-namespace {
-
-// The whole PosDataReply: the range's end is its last field.
-constexpr qsizetype ReplyToOffset = 52;
-
-} // namespace
-
 PosCopy::PosCopy(FeatureSession& session, PosSearch& search, SearchExport& copyExport, QObject* parent)
     : SessionFeature(session, parent), m_search(search), m_export(copyExport)
 {
@@ -35,7 +28,7 @@ PosCopy::~PosCopy() = default;
 void PosCopy::MyPosDataReplyHandler(int transport, const Wire::MessageView& message)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyPosDataReplyHandler()"));
-    if (!message.contains(ReplyToOffset, 8)) {
+    if (!Messages::HoldsStandardBody(MessageType::PosDataReply, message)) {
         WriteDebugLine(BoundsCheck,
                        QStringLiteral("POS data reply of %1 bytes is too short - ignoring").arg(message.size()));
         return;

@@ -1,9 +1,12 @@
+#include "protocol/MessageCatalogue.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
 #include "tests/support/RunningUnit.h"
 #include "tests/support/UnitTestClient.h"
+#include "unit/ControlService.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -21,6 +24,16 @@ void ExpectUnitServes(RunningUnit& unit, const char* afterCase)
     ASSERT_TRUE(answer && View(*answer).type() == 66u) << afterCase;
     client.send(Messages::BuildLiveRequest(client.channelId(), {0x1, 0}));
     EXPECT_TRUE(client.waitFor(6).has_value()) << afterCase;
+}
+
+// Logs a viewer in on `video` and opens the control channel on `control` for its user.
+void LogInWithControl(RunningUnit& unit, UnitTestClient& video, UnitTestClient& control)
+{
+    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
+    ASSERT_EQ(View(*video.login("u", "p")).type(), 66u);
+    ASSERT_TRUE(control.connectTo(unit.address(), unit.port()));
+    control.send(Messages::BuildControlConnectRequest(0, {"u"}));
+    ASSERT_TRUE(control.waitFor(TypeNumber(MessageType::ControlConnectReply)).has_value());
 }
 
 } // namespace
@@ -80,12 +93,8 @@ TEST(UnitBadInput, ControlChannelAnswersUnknownTypesAndKeepsServing)
     RunningUnit unit({"--user", "u:p", "--status-period", "0"});
     ASSERT_TRUE(unit.ok());
     UnitTestClient video;
-    ASSERT_TRUE(video.connectTo(unit.address(), unit.port()));
-    ASSERT_EQ(View(*video.login("u", "p")).type(), 66u);
     UnitTestClient control;
-    ASSERT_TRUE(control.connectTo(unit.address(), unit.port()));
-    control.send(Messages::BuildControlConnectRequest(0, {"u"}));
-    ASSERT_TRUE(control.waitFor(55).has_value());
+    ASSERT_NO_FATAL_FAILURE(LogInWithControl(unit, video, control));
 
     control.send(Wire::MessageWriter(200, 28, video.channelId()).take());
     EXPECT_EQ(Messages::ReadMsgFail(View(*control.waitFor(22))).reason, 1u);
@@ -114,4 +123,32 @@ TEST(UnitBadInput, RequestsBeforeTheControlConnectAreRejected)
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(Messages::ReadControlConnectReject(View(*answer)).reason, 2u);
     EXPECT_FALSE(control.waitFor(12, 200).has_value());
+}
+
+// Every request the control service serves is refused with InvalidLength when its length word is one word
+// short of the catalogue's minimum, before any other rule of the request is looked at.
+TEST(UnitBadInput, RequestsShorterThanTheirMinimumLengthAreRefused)
+{
+    RunningUnit unit({"--user", "u:p", "--status-period", "0", "--pos"});
+    ASSERT_TRUE(unit.ok());
+    UnitTestClient video;
+    UnitTestClient control;
+    ASSERT_NO_FATAL_FAILURE(LogInWithControl(unit, video, control));
+
+    // Served elsewhere: the video session's own requests, the control handshake, and the requests a unit
+    // takes by UDP only.
+    using T = MessageType;
+    const std::set<MessageType> servedElsewhere = {T::Connect, T::DataRequest, T::ControlConnectRequest,
+                                                   T::HelloRequest, T::ServiceCheck};
+    int checked = 0;
+    for (const MessageCatalogue::Row& row : MessageCatalogue::Rows) {
+        if (row.minimumLength == 0 || servedElsewhere.contains(row.type))
+            continue;
+        control.send(Wire::MessageWriter(TypeNumber(row.type), row.minimumLength - 4, video.channelId()).take());
+        const auto answer = control.waitFor(TypeNumber(MessageType::MsgFail));
+        ASSERT_TRUE(answer.has_value()) << row.name;
+        EXPECT_EQ(Messages::ReadMsgFail(View(*answer)).reason, quint32(ControlService::InvalidLength)) << row.name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
