@@ -90,8 +90,8 @@ public:
     void SendPosFilterRequest(const Messages::PosFilterRequest& body) override;
     void SendPosLinesRequest(const Messages::PosLinesRequest& body) override;
     void SendPosDataRequest(const Messages::PosDataRequest& body) override;
-    void SendTelemetryCommand(const Messages::TelemetryCommand& command);
-    void SendTelemetryStatusRequest();
+    void SendTelemetryCommand(const Messages::TelemetryCommand& command) override;
+    void SendTelemetryStatusRequest() override;
 
 private:
     void wireVideoChannel();
