@@ -2,7 +2,6 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
-#include "protocol/Ports.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/TTCPControlClient.h"

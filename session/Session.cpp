@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/MessageType.h"
+#include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "session/ConnectionLifecycle.h"
