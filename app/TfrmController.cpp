@@ -153,6 +153,27 @@ bool TfrmController::isFullScreen() const
     return m_screenView && m_screenView->FullScreen();
 }
 
+int TfrmController::selectedCamera() const
+{
+    return m_selection->layout().ActiveCamera();
+}
+
+// The mask as the last connect reply or System Status gave it.
+quint32 TfrmController::telemetryMask() const
+{
+    return m_selection->layout().TelemetryMask();
+}
+
+bool TfrmController::fullScreen() const
+{
+    return isFullScreen();
+}
+
+bool TfrmController::live() const
+{
+    return !m_selection->play().Playback();
+}
+
 quint16 TfrmController::udpBasePort() const
 {
     return m_session->settings().udpBasePort;
@@ -369,22 +390,10 @@ void TfrmController::attachSession()
 
 void TfrmController::wireTelemetry()
 {
-    m_telemetry = std::make_unique<TelemetryControl>();
+    const TelemetryView& view = *this;
+    m_telemetry = std::make_unique<TelemetryControl>(*m_session, view);
     TelemetryControl& t = *m_telemetry;
-    t.SelectedCamera = [this] {
-        return m_selection->layout().ActiveCamera();
-    };
-    // The mask as the last connect reply or System Status gave it.
-    t.TelemetryMask = [this] {
-        return m_selection->layout().TelemetryMask();
-    };
-    t.IsFullScreen = [this] {
-        return m_screenView && m_screenView->FullScreen();
-    };
-    t.IsLive = [this] {
-        return !m_selection->play().Playback();
-    };
-    t.attach(*m_session);
+    connect(m_session.get(), &Session::controlChannelAccepted, &t, &TelemetryControl::ControlChannelAccepted);
     // Beside the pictures, before the session's controls.
     m_pnlTelemetry = new TelemetryPanel(t, centralWidget());
     if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))

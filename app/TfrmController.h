@@ -4,6 +4,7 @@
 #include "layouts/ui/LayoutContext.h"
 #include "platform/ConfigPaths.h"
 #include "session/CommandLine.h"
+#include "telemetry/TelemetryView.h"
 #include "viewing/ui/TimelineBar.h"
 
 #include <QMainWindow>
@@ -65,7 +66,7 @@ class AudioPlayer;
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
-class TfrmController : public QMainWindow, private LayoutContext, private TimelineSource
+class TfrmController : public QMainWindow, private LayoutContext, private TimelineSource, private TelemetryView
 {
     Q_OBJECT
 
@@ -134,6 +135,11 @@ private:
     bool timelineActive() const override;
     bool timelineHidden() const override;
     std::optional<qint64> pictureSeconds() const override;
+    // What telemetry asks about the pictures (TelemetryView).
+    int selectedCamera() const override;
+    quint32 telemetryMask() const override;
+    bool fullScreen() const override;
+    bool live() const override;
     quint16 udpBasePort() const;
     bool forceTcp() const;
     void setForceTcp(bool on);

@@ -2,12 +2,12 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
-#include "protocol/Ports.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "protocol/Versions.h"
+#include "session/ControlTransportSession.h"
 
 using Diagnostics::BoundsCheck;
 using Diagnostics::FunctionTrace;
@@ -15,7 +15,9 @@ using Diagnostics::General;
 
 namespace {} // namespace
 
-ControlTransportChoice::ControlTransportChoice(TUDPMessageServer& udp, TTCPControlClient& tcp) : m_udp(udp), m_tcp(tcp)
+ControlTransportChoice::ControlTransportChoice(ControlTransportSession& session, TUDPMessageServer& udp,
+                                               TTCPControlClient& tcp, QObject* parent)
+    : QObject(parent), m_session(session), m_udp(udp), m_tcp(tcp)
 {}
 
 ControlRequestSender& ControlTransportChoice::sender()
@@ -97,10 +99,8 @@ void ControlTransportChoice::TransportChosen(bool tcp)
 void ControlTransportChoice::StartUDPServiceCheck()
 {
     WriteDebugLine(General, QStringLiteral("Starting UDPServiceCheck timeout"));
-    if (ShowUdpStatus)
-        ShowUdpStatus(QStringLiteral("Checking"));
-    if (ArmServiceCheck)
-        ArmServiceCheck();
+    Q_EMIT udpStatusChanged(QStringLiteral("Checking"));
+    m_session.armServiceCheck();
     m_udp.SendServiceCheck(m_address, 0);
 }
 
@@ -116,10 +116,8 @@ void ControlTransportChoice::cmdUDPCheckClick()
 void ControlTransportChoice::ServiceCheckExpired()
 {
     m_kind = Kind::Tcp;
-    if (ShowUdpStatus)
-        ShowUdpStatus(QStringLiteral("Failed"));
-    if (DisarmServiceCheck)
-        DisarmServiceCheck();
+    Q_EMIT udpStatusChanged(QStringLiteral("Failed"));
+    m_session.disarmServiceCheck();
     OpenTCPControlChannel();
 }
 
@@ -133,23 +131,21 @@ void ControlTransportChoice::MyServiceCheckReplyHandler(int transport)
         return;
     }
     WriteDebugLine(General, QStringLiteral("Stopping UDPServiceCheck timeout"));
-    if (DisarmServiceCheck)
-        DisarmServiceCheck();
+    m_session.disarmServiceCheck();
     m_kind = Kind::Udp;
-    if (ShowUdpStatus)
-        ShowUdpStatus(QStringLiteral("Working"));
+    Q_EMIT udpStatusChanged(QStringLiteral("Working"));
     WriteDebugLine(General, QStringLiteral("CONTROL CHANNEL USING UDP"));
 }
 
 void ControlTransportChoice::OpenTCPControlChannel()
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("OpenTCPControlChannel()"));
-    if (!IsLoggedIn || !IsLoggedIn()) {
+    if (!m_session.isLoggedIn()) {
         WriteDebugLine(General,
                        QStringLiteral("OpenTCPControlChannel : NOT LOGGED IN - Not opening TCP control channel"));
         return;
     }
-    if (!UnitVersion || UnitVersion() <= Versions::LastUdpOnlyControlVersion) {
+    if (m_session.unitVersion() <= Versions::LastUdpOnlyControlVersion) {
         WriteDebugLine(
             General, QStringLiteral("OpenTCPControlChannel : Remote application does not support TCP control channel"));
         return;
@@ -157,7 +153,7 @@ void ControlTransportChoice::OpenTCPControlChannel()
     m_kind = Kind::Tcp;
     WriteDebugLine(General, QStringLiteral("CONTROL CHANNEL USING TCP"));
     WriteDebugLine(General, QStringLiteral("OpenTCPControlChannel : Opening TCP control channel"));
-    ControlConnect(m_address, UserName ? UserName() : QByteArray());
+    ControlConnect(m_address, m_session.userName());
 }
 
 void ControlTransportChoice::ControlConnect(const QString& address, const QByteArray& user)
@@ -170,7 +166,7 @@ void ControlTransportChoice::ControlConnect(const QString& address, const QByteA
     m_tcpConnected = false;
     control.hostAddress = address;
     control.userName = user;
-    control.port = UnitTcpPort ? UnitTcpPort() : Ports::DefaultUnitPort;
+    control.port = m_session.unitTcpPort();
     WriteDebugLine(General, QStringLiteral("ControlConnect : Opening control socket"));
     m_tcp.Connect();
 }
@@ -187,7 +183,7 @@ void ControlTransportChoice::SessionEnded()
     m_reopenAfterLogin = false;
     if (m_tcpConnected || m_tcp.Control().state != TTCPControlClient::StateIdle)
         ControlDisconnect();
-    m_kind = (ForceTcp && ForceTcp()) ? Kind::Tcp : Kind::Udp;
+    m_kind = m_session.forceTcp() ? Kind::Tcp : Kind::Udp;
 }
 
 void ControlTransportChoice::CloseForReopen()
@@ -198,7 +194,7 @@ void ControlTransportChoice::CloseForReopen()
 
 void ControlTransportChoice::ReopenAfterLogin()
 {
-    m_reopenAfterLogin = m_kind == Kind::Tcp && !(ForceTcp && ForceTcp());
+    m_reopenAfterLogin = m_kind == Kind::Tcp && !m_session.forceTcp();
 }
 
 void ControlTransportChoice::SessionLoggedIn()
@@ -233,8 +229,7 @@ void ControlTransportChoice::MyTCPControlConnectReplyHandler(const Wire::Message
     m_tcpChannelId = message.header().channelId;
     WriteDebugLine(General, QStringLiteral("Sending system status request"));
     m_tcp.SendSystemStatusRequest(m_address, m_tcpChannelId);
-    if (OnTcpAccepted)
-        OnTcpAccepted();
+    Q_EMIT tcpAccepted();
 }
 
 void ControlTransportChoice::MyTCPControlErrorHandler(const QString& errorText)

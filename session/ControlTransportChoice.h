@@ -5,17 +5,25 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class ControlRequestSender;
+class ControlTransportSession;
 class TTCPControlClient;
 class TUDPMessageServer;
 
 // Which way control requests travel to the unit (UDP datagrams or the TCP control channel), and the
 // TCP control channel's own session: the UDP service check that decides, the fall-back to TCP, forcing
 // TCP, opening the channel once logged in and its handshake answers.
-class ControlTransportChoice : public ControlRequests
+class ControlTransportChoice : public QObject, public ControlRequests
 {
+    Q_OBJECT
+
+Q_SIGNALS:
+    // The UDP status label's text: "Checking", "Working", "Failed".
+    void udpStatusChanged(const QString& text);
+    // The unit accepted the TCP control channel.
+    void tcpAccepted();
+
 public:
     enum class Kind
     {
@@ -23,20 +31,8 @@ public:
         Tcp
     };
 
-    ControlTransportChoice(TUDPMessageServer& udp, TTCPControlClient& tcp);
-
-    // What the transport needs to know of the session; filled by the owner.
-    std::function<bool()> IsLoggedIn;
-    std::function<quint32()> UnitVersion;
-    std::function<QByteArray()> UserName;
-    std::function<quint16()> UnitTcpPort;
-    std::function<bool()> ForceTcp;
-    // The service check's countdown (six seconds) and the UDP status label ("Checking", "Working", "Failed").
-    std::function<void()> ArmServiceCheck;
-    std::function<void()> DisarmServiceCheck;
-    std::function<void(const QString& text)> ShowUdpStatus;
-    // The unit accepted the TCP control channel.
-    std::function<void()> OnTcpAccepted;
+    ControlTransportChoice(ControlTransportSession& session, TUDPMessageServer& udp, TTCPControlClient& tcp,
+                           QObject* parent = nullptr);
 
     Kind kind() const { return m_kind; }
     bool ignoreServiceCheckReply() const { return m_ignoreServiceCheckReply; }
@@ -85,6 +81,7 @@ public:
     static QString RejectLogLine(quint32 reason);
 
 private:
+    ControlTransportSession& m_session;
     TUDPMessageServer& m_udp;
     TTCPControlClient& m_tcp;
     Kind m_kind = Kind::Udp;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/SearchMessages.h"
+#include "protocol/StatusMessages.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@ class ReplyTable;
 class RequestCountdowns;
 struct SessionState;
 
-// The door through which a feature (events, POS text, administration) meets the session: the session's
+// The door through which a feature (events, POS text, administration, telemetry) meets the session: the session's
 // facts, whether it is logged in, its reply table and countdowns, and the requests a feature sends over the
 // current control transport. Session is the real one; a feature's tests give a fake.
 class FeatureSession
@@ -36,4 +37,6 @@ public:
     virtual void SendPosFilterRequest(const Messages::PosFilterRequest& body) = 0;
     virtual void SendPosLinesRequest(const Messages::PosLinesRequest& body) = 0;
     virtual void SendPosDataRequest(const Messages::PosDataRequest& body) = 0;
+    virtual void SendTelemetryCommand(const Messages::TelemetryCommand& command) = 0;
+    virtual void SendTelemetryStatusRequest() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/MessageType.h"
+#include "protocol/Ports.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 #include "session/ConnectionLifecycle.h"
@@ -31,7 +32,8 @@ Session::Session(QObject* parent)
     m_tcpControl->Control().debugLog = &Diagnostics::DebugLog::instance();
     m_replies = std::make_unique<ReplyTable>(*m_udp, *m_tcpControl);
     m_timers = std::make_unique<SessionTimers>();
-    m_transport = std::make_unique<ControlTransportChoice>(*m_udp, *m_tcpControl);
+    ControlTransportSession& asked = *this;
+    m_transport = std::make_unique<ControlTransportChoice>(asked, *m_udp, *m_tcpControl);
     wireTransport();
 }
 
@@ -136,36 +138,41 @@ void Session::wireVideoChannel()
     };
 }
 
+quint32 Session::unitVersion() const
+{
+    return m_lifecycle ? m_lifecycle->session().unitVersion : 0;
+}
+
+QByteArray Session::userName() const
+{
+    return m_lifecycle ? m_lifecycle->session().userName : QByteArray();
+}
+
+quint16 Session::unitTcpPort() const
+{
+    return m_lifecycle ? m_lifecycle->session().unitPort : Ports::DefaultUnitPort;
+}
+
+bool Session::forceTcp() const
+{
+    return m_settings.forceTcp;
+}
+
+void Session::armServiceCheck()
+{
+    m_timers->countdowns().arm(m_timers->serviceCheck());
+}
+
+void Session::disarmServiceCheck()
+{
+    m_timers->countdowns().disarm(m_timers->serviceCheck());
+}
+
 void Session::wireTransport()
 {
     ControlTransportChoice& t = *m_transport;
-    t.IsLoggedIn = [this] {
-        return isLoggedIn();
-    };
-    t.UnitVersion = [this] {
-        return m_lifecycle ? m_lifecycle->session().unitVersion : 0;
-    };
-    t.UserName = [this] {
-        return m_lifecycle ? m_lifecycle->session().userName : QByteArray();
-    };
-    t.UnitTcpPort = [this] {
-        return m_lifecycle ? m_lifecycle->session().unitPort : Ports::DefaultUnitPort;
-    };
-    t.ForceTcp = [this] {
-        return m_settings.forceTcp;
-    };
-    t.ArmServiceCheck = [this] {
-        m_timers->countdowns().arm(m_timers->serviceCheck());
-    };
-    t.DisarmServiceCheck = [this] {
-        m_timers->countdowns().disarm(m_timers->serviceCheck());
-    };
-    t.ShowUdpStatus = [this](const QString& text) {
-        Q_EMIT udpStatusChanged(text);
-    };
-    t.OnTcpAccepted = [this] {
-        Q_EMIT controlChannelAccepted();
-    };
+    connect(&t, &ControlTransportChoice::udpStatusChanged, this, &Session::udpStatusChanged);
+    connect(&t, &ControlTransportChoice::tcpAccepted, this, &Session::controlChannelAccepted);
     m_timers->OnServiceCheckExpired = [&t] {
         t.ServiceCheckExpired();
     };

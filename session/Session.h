@@ -2,6 +2,7 @@
 
 #include "protocol/SearchMessages.h"
 #include "protocol/StatusMessages.h"
+#include "session/ControlTransportSession.h"
 #include "session/FeatureSession.h"
 #include "session/SessionState.h"
 #include "session/ViewerSettings.h"
@@ -31,7 +32,7 @@ class TUDPMessageServer;
 //
 // Built in two steps, because the window's picture display needs the video channel client before the
 // camera selection, which the session then needs in turn: construct, then attach the window's side.
-class Session : public QObject, public FeatureSession
+class Session : public QObject, public FeatureSession, private ControlTransportSession
 {
     Q_OBJECT
 
@@ -90,10 +91,18 @@ public:
     void SendPosFilterRequest(const Messages::PosFilterRequest& body) override;
     void SendPosLinesRequest(const Messages::PosLinesRequest& body) override;
     void SendPosDataRequest(const Messages::PosDataRequest& body) override;
-    void SendTelemetryCommand(const Messages::TelemetryCommand& command);
-    void SendTelemetryStatusRequest();
+    void SendTelemetryCommand(const Messages::TelemetryCommand& command) override;
+    void SendTelemetryStatusRequest() override;
 
 private:
+    // What the control transport asks (ControlTransportSession; isLoggedIn is shared with FeatureSession).
+    quint32 unitVersion() const override;
+    QByteArray userName() const override;
+    quint16 unitTcpPort() const override;
+    bool forceTcp() const override;
+    void armServiceCheck() override;
+    void disarmServiceCheck() override;
+
     void wireVideoChannel();
     void wireTransport();
     void wireLifecycle();

@@ -2,8 +2,10 @@
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/MessageType.h"
+#include "session/FeatureSession.h"
 #include "session/ReplyTable.h"
-#include "session/Session.h"
+#include "session/SessionState.h"
+#include "telemetry/TelemetryView.h"
 
 #include <array>
 
@@ -88,35 +90,29 @@ bool PresetKey(int key, bool keypad)
 
 } // namespace
 
-TelemetryControl::TelemetryControl(QObject* parent) : QObject(parent) {}
-
-void TelemetryControl::attach(Session& session)
+TelemetryControl::TelemetryControl(FeatureSession& session, const TelemetryView& view, QObject* parent)
+    : QObject(parent), m_session(session), m_view(view)
 {
-    SendCommand = [&session](const Messages::TelemetryCommand& command) {
-        session.SendTelemetryCommand(command);
-    };
-    SendStatusRequest = [&session] {
-        session.SendTelemetryStatusRequest();
-    };
-    HasTelemetryRight = [&session] {
-        return session.facts().hasRight(SessionState::Telem);
-    };
-    HasAdminRight = [&session] {
-        return session.facts().hasRight(SessionState::Admin);
-    };
-    if (!TelemetryMask)
-        TelemetryMask = [&session] {
-            return session.facts().telemetryMask;
-        };
-    RegisterReplies(session.replies());
-    // Asked before the TCP control channel was accepted, the status request could not go: ask again.
-    connect(&session, &Session::controlChannelAccepted, this, [this] {
-        if (m_panelShown && SendStatusRequest)
-            SendStatusRequest();
-    });
+    registerReplies(session.replies());
 }
 
-void TelemetryControl::RegisterReplies(ReplyTable& replies)
+void TelemetryControl::ControlChannelAccepted()
+{
+    if (m_panelShown)
+        m_session.SendTelemetryStatusRequest();
+}
+
+bool TelemetryControl::hasTelemetryRight() const
+{
+    return m_session.facts().hasRight(SessionState::Telem);
+}
+
+bool TelemetryControl::hasAdminRight() const
+{
+    return m_session.facts().hasRight(SessionState::Admin);
+}
+
+void TelemetryControl::registerReplies(ReplyTable& replies)
 {
     replies.add(
         MessageType::TelemetryStatus,
@@ -172,7 +168,7 @@ void TelemetryControl::ControlClicked(Control control)
 
 void TelemetryControl::TelemetryButtonChange(quint32 command, quint32 parameter)
 {
-    const int camera = SelectedCamera ? SelectedCamera() : 0;
+    const int camera = m_view.selectedCamera();
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("SendUDPTelemetryCommand called for camera ") +
                                               QString::number(camera) + QStringLiteral(" Command = ") +
                                               QString::number(command) + QStringLiteral(" Parameter = ") +
@@ -181,8 +177,7 @@ void TelemetryControl::TelemetryButtonChange(quint32 command, quint32 parameter)
         WriteDebugLine(Diagnostics::General, QStringLiteral("Telemetry command not sent: no camera selected"));
         return;
     }
-    if (SendCommand)
-        SendCommand(Messages::TelemetryCommand{quint32(camera), command, parameter, 0xFFFFFFFF});
+    m_session.SendTelemetryCommand(Messages::TelemetryCommand{quint32(camera), command, parameter, 0xFFFFFFFF});
 }
 
 QString TelemetryControl::AppendDigit(const QString& number, int digit)
@@ -233,7 +228,7 @@ TelemetryControl::GoOutcome TelemetryControl::GotoPresetMouseDown(bool rightButt
 {
     if (m_presetNumber.isEmpty())
         return GoOutcome::Nothing;
-    if (rightButton && HasAdminRight && HasAdminRight())
+    if (rightButton && hasAdminRight())
         return GoOutcome::OpenMenu;
     sendPresetCommand(GotoPresetCode);
     return GoOutcome::Sent;
@@ -251,14 +246,14 @@ void TelemetryControl::ClearPreset()
 
 bool TelemetryControl::steerable() const
 {
-    const int camera = SelectedCamera ? SelectedCamera() : 0;
-    const quint32 mask = TelemetryMask ? TelemetryMask() : 0;
-    return camera >= 1 && camera <= 16 && ((mask >> (camera - 1)) & 1u) && HasTelemetryRight && HasTelemetryRight();
+    const int camera = m_view.selectedCamera();
+    const quint32 mask = m_view.telemetryMask();
+    return camera >= 1 && camera <= 16 && ((mask >> (camera - 1)) & 1u) && hasTelemetryRight();
 }
 
 bool TelemetryControl::fullScreenLive() const
 {
-    return IsFullScreen && IsFullScreen() && IsLive && IsLive();
+    return m_view.fullScreen() && m_view.live();
 }
 
 bool TelemetryControl::TakesKey(int key, bool keypad) const
@@ -294,7 +289,7 @@ bool TelemetryControl::KeyUp(int key)
     const int index = NavigationIndex(key);
     if (index < 0)
         return false;
-    if (!(IsFullScreen && IsFullScreen())) {
+    if (!m_view.fullScreen()) {
         // The view left full screen while keys were held: whatever they started stops.
         ReleaseHeldKeys();
         return false;
@@ -320,17 +315,17 @@ void TelemetryControl::DisplayTelemetryControls(bool show)
 {
     WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("DisplayTelemetryControls()"));
     // The unit refuses telemetry to a user without the right: such a user is not offered the panel.
-    show = show && HasTelemetryRight && HasTelemetryRight();
+    show = show && hasTelemetryRight();
     m_panelShown = show;
-    Q_EMIT panelShown(show, HasAdminRight && HasAdminRight());
-    if (show && SendStatusRequest)
-        SendStatusRequest();
+    Q_EMIT panelShown(show, hasAdminRight());
+    if (show)
+        m_session.SendTelemetryStatusRequest();
 }
 
 void TelemetryControl::MyTelemetryHandler(int transport, const Wire::MessageView& message)
 {
     WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("MyTelemetryHandler()"));
-    const int camera = SelectedCamera ? SelectedCamera() : 0;
+    const int camera = m_view.selectedCamera();
     if (camera < 1 || camera > 16) {
         WriteDebugLine(Diagnostics::Messages,
                        Prefix(transport) + QStringLiteral("Telem message dropped: no camera selected"));

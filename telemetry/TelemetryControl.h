@@ -5,11 +5,11 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
+class FeatureSession;
 class ReplyTable;
-class Session;
+class TelemetryView;
 
 // Camera telemetry without widgets: what each control of the telemetry panel and each key of the
 // full-screen view sends, the preset number and its keypad, the keys held down, and the unit's telemetry
@@ -74,23 +74,12 @@ public:
     static constexpr quint32 PatrolOn = 0x10;
     static constexpr quint32 AutoPanOn = 0x20;
 
-    // The camera in full view or in the selected tile (1 to 16).
-    std::function<int()> SelectedCamera;
-    std::function<quint32()> TelemetryMask;
-    std::function<bool()> HasTelemetryRight;
-    std::function<bool()> HasAdminRight;
-    // The window shows pictures only, and they are live.
-    std::function<bool()> IsFullScreen;
-    std::function<bool()> IsLive;
-    // Where commands and status requests go (the session's control transport).
-    std::function<void(const Messages::TelemetryCommand&)> SendCommand;
-    std::function<void()> SendStatusRequest;
+    // Commands and status requests go through the session, whose rights decide what is offered, and
+    // TelemetryStatus comes from its reply table (only from its unit); the view tells which camera is steered.
+    TelemetryControl(FeatureSession& session, const TelemetryView& view, QObject* parent = nullptr);
 
-    explicit TelemetryControl(QObject* parent = nullptr);
-
-    // Sends through the session and takes TelemetryStatus from its reply table (only from its unit).
-    void attach(Session& session);
-    void RegisterReplies(ReplyTable& replies);
+    // Asked before the TCP control channel was accepted, the status request could not go: it goes now.
+    void ControlChannelAccepted();
 
     // What a control sends when pressed (the left mouse button goes down; Ctrl held changes the zoom) and
     // when released; nothing for the controls that only click.
@@ -144,7 +133,12 @@ private:
     void setPresetNumber(const QString& number);
     bool steerable() const;
     bool fullScreenLive() const;
+    bool hasTelemetryRight() const;
+    bool hasAdminRight() const;
+    void registerReplies(ReplyTable& replies);
 
+    FeatureSession& m_session;
+    const TelemetryView& m_view;
     QString m_presetNumber;
     quint32 m_heldKeys = 0;
     quint32 m_status = 0;

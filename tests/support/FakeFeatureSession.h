@@ -29,6 +29,8 @@ public:
     std::vector<Messages::PosFilterRequest> posFilters;
     std::vector<Messages::PosLinesRequest> posLines;
     std::vector<Messages::PosDataRequest> posData;
+    std::vector<Messages::TelemetryCommand> telemetryCommands;
+    int telemetryStatusRequests = 0;
 
     const SessionState& facts() const override { return m_facts; }
     bool isLoggedIn() const override { return m_facts.loginState == SessionState::LoggedIn; }
@@ -45,6 +47,11 @@ public:
     void SendPosFilterRequest(const Messages::PosFilterRequest& body) override { posFilters.push_back(body); }
     void SendPosLinesRequest(const Messages::PosLinesRequest& body) override { posLines.push_back(body); }
     void SendPosDataRequest(const Messages::PosDataRequest& body) override { posData.push_back(body); }
+    void SendTelemetryCommand(const Messages::TelemetryCommand& command) override
+    {
+        telemetryCommands.push_back(command);
+    }
+    void SendTelemetryStatusRequest() override { ++telemetryStatusRequests; }
 
 private:
     const SessionState& m_facts;

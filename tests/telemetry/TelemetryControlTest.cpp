@@ -4,6 +4,7 @@
 
 #include "protocol/StatusMessages.h"
 #include "tests/support/LogCapture.h"
+#include "tests/telemetry/TelemetryRig.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -14,49 +15,7 @@ namespace {
 using C = TelemetryControl;
 using Sent = std::vector<C::Command>;
 
-struct Rig
-{
-    C control;
-    Sent sent;
-    std::vector<quint32> cameras;
-    int statusRequests = 0;
-    int camera = 2;
-    quint32 mask = 0x2;
-    bool telemRight = true;
-    bool admin = false;
-    bool fullScreen = true;
-    bool live = true;
-
-    Rig()
-    {
-        control.SelectedCamera = [this] {
-            return camera;
-        };
-        control.TelemetryMask = [this] {
-            return mask;
-        };
-        control.HasTelemetryRight = [this] {
-            return telemRight;
-        };
-        control.HasAdminRight = [this] {
-            return admin;
-        };
-        control.IsFullScreen = [this] {
-            return fullScreen;
-        };
-        control.IsLive = [this] {
-            return live;
-        };
-        control.SendCommand = [this](const Messages::TelemetryCommand& c) {
-            EXPECT_EQ(c.secondParameter, 0xFFFFFFFFu);
-            cameras.push_back(c.camera);
-            sent.push_back({c.command, c.parameter});
-        };
-        control.SendStatusRequest = [this] {
-            ++statusRequests;
-        };
-    }
-};
+using Rig = TelemetryRig;
 
 } // namespace
 
@@ -96,8 +55,8 @@ TEST(TelemetryControl, EachControlSendsItsPressAndReleaseCommands)
         rig.control.ControlPressed(c.control, c.ctrl);
         rig.control.ControlReleased(c.control);
         rig.control.ControlClicked(c.control);
-        EXPECT_EQ(rig.sent, c.expected);
-        EXPECT_EQ(rig.cameras, std::vector<quint32>(c.expected.size(), 2u));
+        EXPECT_EQ(rig.sent(), c.expected);
+        EXPECT_EQ(rig.cameras(), std::vector<quint32>(c.expected.size(), 2u));
     }
 }
 
@@ -105,7 +64,7 @@ TEST(TelemetryControl, ACommandIsLoggedAsTheUnitWillSeeIt)
 {
     LogCapture log;
     Rig rig;
-    rig.camera = 7;
+    rig.view.camera = 7;
     rig.control.ControlPressed(C::UpLeft, false);
     EXPECT_TRUE(log.contains(QStringLiteral(
         "SendUDPTelemetryCommand called for camera 7 Command = 4 Parameter = 00000500 Parameter2 = FFFFFFFF")));
@@ -158,10 +117,10 @@ TEST(TelemetryControl, GoSendsThePresetOrOpensTheMenuForAnAdministrator)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig rig;
-        rig.admin = c.admin;
+        rig.setRight(SessionState::Admin, c.admin);
         rig.control.SetTypedPresetNumber(c.number);
         EXPECT_EQ(rig.control.GotoPresetMouseDown(c.rightButton), c.outcome);
-        EXPECT_EQ(rig.sent, c.sent);
+        EXPECT_EQ(rig.sent(), c.sent);
         EXPECT_EQ(rig.control.presetNumber(), c.left);
     }
 }
@@ -173,13 +132,13 @@ TEST(TelemetryControl, TheMenuSavesAndClearsAndATypedNumberMustBeWhole)
     rig.control.SavePreset();
     rig.control.SetTypedPresetNumber(QStringLiteral("7"));
     rig.control.ClearPreset();
-    EXPECT_EQ(rig.sent, (Sent{{2, 42}, {3, 7}}));
+    EXPECT_EQ(rig.sent(), (Sent{{2, 42}, {3, 7}}));
     EXPECT_TRUE(rig.control.presetNumber().isEmpty());
 
     QSignalSpy failed(&rig.control, &C::conversionFailed);
     rig.control.SetTypedPresetNumber(QStringLiteral("a1"));
     EXPECT_EQ(rig.control.GotoPresetMouseDown(false), C::GoOutcome::Sent);
-    EXPECT_EQ(rig.sent.size(), 2u) << "nothing sent";
+    EXPECT_EQ(rig.sent().size(), 2u) << "nothing sent";
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("'a1' is not a valid integer value"));
     EXPECT_EQ(rig.control.presetNumber(), QStringLiteral("a1")) << "the field keeps its text";
@@ -209,7 +168,7 @@ TEST(TelemetryControl, AHeldKeySendsOnceAndItsStopOnRelease)
         for (int i = 0; i < 5; ++i)
             EXPECT_TRUE(rig.control.KeyDown(c.key, false));
         EXPECT_TRUE(rig.control.KeyUp(c.key));
-        EXPECT_EQ(rig.sent, c.sent);
+        EXPECT_EQ(rig.sent(), c.sent);
         EXPECT_EQ(rig.control.heldKeys(), 0u);
     }
     LogCapture log;
@@ -238,16 +197,16 @@ TEST(TelemetryControl, KeysAreLeftAloneOutsideTheFullScreenLiveViewOfASteerableC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig rig;
-        rig.fullScreen = c.fullScreen;
-        rig.live = c.live;
-        rig.mask = c.mask;
-        rig.telemRight = c.right;
+        rig.view.full = c.fullScreen;
+        rig.view.isLive = c.live;
+        rig.view.mask = c.mask;
+        rig.setRight(SessionState::Telem, c.right);
         for (int key : {int(Qt::Key_Left), int(Qt::Key_Insert), int(Qt::Key_5), int(Qt::Key_Enter)}) {
             EXPECT_FALSE(rig.control.TakesKey(key, true));
             EXPECT_FALSE(rig.control.KeyDown(key, true));
             EXPECT_FALSE(rig.control.KeyUp(key) && !c.fullScreen);
         }
-        EXPECT_TRUE(rig.sent.empty());
+        EXPECT_TRUE(rig.sent().empty());
         EXPECT_TRUE(rig.control.presetNumber().isEmpty());
     }
 }
@@ -257,10 +216,10 @@ TEST(TelemetryControl, KeysReleasedAfterLeavingFullScreenStopEverythingOnce)
     Rig rig;
     rig.control.KeyDown(Qt::Key_Left, false);
     rig.control.KeyDown(Qt::Key_Up, false);
-    rig.fullScreen = false;
+    rig.view.full = false;
     EXPECT_FALSE(rig.control.KeyUp(Qt::Key_Left));
     EXPECT_FALSE(rig.control.KeyUp(Qt::Key_Up));
-    EXPECT_EQ(rig.sent, (Sent{{4, 0x0100}, {4, 0x0400}, {4, 16}}));
+    EXPECT_EQ(rig.sent(), (Sent{{4, 0x0100}, {4, 0x0400}, {4, 16}}));
     EXPECT_EQ(rig.control.heldKeys(), 0u);
 }
 
@@ -268,14 +227,14 @@ TEST(TelemetryControl, KeysHeldWhenTheWindowLosesTheKeyboardStopEverythingOnce)
 {
     Rig rig;
     rig.control.ReleaseHeldKeys();
-    EXPECT_TRUE(rig.sent.empty()) << "nothing held, nothing to stop";
+    EXPECT_TRUE(rig.sent().empty()) << "nothing held, nothing to stop";
     rig.control.KeyDown(Qt::Key_Insert, false);
     rig.control.ReleaseHeldKeys();
     rig.control.ReleaseHeldKeys();
-    EXPECT_EQ(rig.sent, (Sent{{4, 0x4000}, {4, 16}}));
+    EXPECT_EQ(rig.sent(), (Sent{{4, 0x4000}, {4, 16}}));
     // Its release, if it comes after all, finds nothing held.
     rig.control.KeyUp(Qt::Key_Insert);
-    EXPECT_EQ(rig.sent.size(), 2u);
+    EXPECT_EQ(rig.sent().size(), 2u);
 }
 
 TEST(TelemetryControl, TheNumericKeypadEditsAndSendsThePreset)
@@ -291,10 +250,10 @@ TEST(TelemetryControl, TheNumericKeypadEditsAndSendsThePreset)
     EXPECT_TRUE(rig.control.KeyDown(Qt::Key_Backspace, false));
     EXPECT_TRUE(rig.control.presetNumber().isEmpty());
     EXPECT_TRUE(rig.control.KeyDown(Qt::Key_Enter, true));
-    EXPECT_TRUE(rig.sent.empty()) << "Enter with no number sends nothing";
+    EXPECT_TRUE(rig.sent().empty()) << "Enter with no number sends nothing";
     rig.control.KeyDown(Qt::Key_5, true);
     EXPECT_TRUE(rig.control.KeyDown(Qt::Key_Enter, true));
-    EXPECT_EQ(rig.sent, (Sent{{1, 5}}));
+    EXPECT_EQ(rig.sent(), (Sent{{1, 5}}));
     EXPECT_TRUE(rig.control.presetNumber().isEmpty());
     EXPECT_EQ(shown.size(), 9);
     // The digits of the main keyboard belong to the camera buttons.
@@ -320,15 +279,15 @@ TEST(TelemetryControl, ThePanelShowsOnlyWithTheRightAndAsksForTheStatus)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.show << c.right << c.admin);
         Rig rig;
-        rig.telemRight = c.right;
-        rig.admin = c.admin;
+        rig.setRight(SessionState::Telem, c.right);
+        rig.setRight(SessionState::Admin, c.admin);
         QSignalSpy panel(&rig.control, qOverload<bool, bool>(&C::panelShown));
         rig.control.DisplayTelemetryControls(c.show);
         ASSERT_EQ(panel.size(), 1);
         EXPECT_EQ(panel.at(0).at(0).toBool(), c.shown);
         EXPECT_EQ(panel.at(0).at(1).toBool(), c.admin) << "the Go hint";
         EXPECT_EQ(rig.control.isPanelShown(), c.shown);
-        EXPECT_EQ(rig.statusRequests, c.requests);
+        EXPECT_EQ(rig.session.telemetryStatusRequests, c.requests);
     }
 }
 
@@ -336,7 +295,7 @@ TEST(TelemetryControl, TheStatusOfTheSelectedCameraSetsTheToggles)
 {
     LogCapture log;
     Rig rig;
-    rig.camera = 3;
+    rig.view.camera = 3;
     QSignalSpy state(&rig.control, &C::stateChanged);
     Messages::TelemetryStatus status;
     status.cameraStatus[2] = 0x21;
@@ -349,7 +308,18 @@ TEST(TelemetryControl, TheStatusOfTheSelectedCameraSetsTheToggles)
     EXPECT_TRUE(log.contains(QStringLiteral("TCP : Telem message received for camera 3 : 00000021")));
 
     // A message too short for the selected camera's word is dropped.
-    rig.camera = 16;
+    rig.view.camera = 16;
     rig.control.MyTelemetryHandler(2, Wire::MessageView(message.left(60), Wire::ByteOrder::Wire));
     EXPECT_EQ(state.size(), 1);
+}
+
+TEST(TelemetryControl, AnAcceptedControlChannelAsksAgainForTheStatusOfAShownPanel)
+{
+    Rig rig;
+    rig.control.ControlChannelAccepted();
+    EXPECT_EQ(rig.session.telemetryStatusRequests, 0) << "no panel, no question";
+    rig.control.DisplayTelemetryControls(true);
+    ASSERT_EQ(rig.session.telemetryStatusRequests, 1);
+    rig.control.ControlChannelAccepted();
+    EXPECT_EQ(rig.session.telemetryStatusRequests, 2);
 }

@@ -4,6 +4,7 @@
 
 #include "protocol/StatusMessages.h"
 #include "telemetry/TelemetryControl.h"
+#include "tests/telemetry/TelemetryRig.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,32 +18,16 @@ namespace {
 using C = TelemetryControl;
 using Sent = std::vector<C::Command>;
 
-struct Rig
+// Camera 1, steerable, with the panel shown.
+struct Rig : TelemetryRig
 {
-    C control;
     TelemetryPanel panel{control};
-    Sent sent;
-    bool admin = false;
 
     Rig()
     {
-        control.SelectedCamera = [] {
-            return 1;
-        };
-        control.TelemetryMask = [] {
-            return 0x1u;
-        };
-        control.HasTelemetryRight = [] {
-            return true;
-        };
-        control.HasAdminRight = [this] {
-            return admin;
-        };
-        control.SendCommand = [this](const Messages::TelemetryCommand& c) {
-            sent.push_back({c.command, c.parameter});
-        };
-        control.SendStatusRequest = [] {
-        };
+        view.camera = 1;
+        view.mask = 0x1;
+        view.full = false;
         panel.resize(260, 520);
         control.DisplayTelemetryControls(true);
         control.UpdateTelemetryState(0);
@@ -83,29 +68,29 @@ TEST(TelemetryPanel, AHeldButtonStopsOnReleaseEvenOutsideItself)
     Rig rig;
     QAbstractButton* right = rig.panel.button(C::Right);
     QTest::mousePress(right, Qt::LeftButton);
-    EXPECT_EQ(rig.sent, (Sent{{4, 0x0200}}));
+    EXPECT_EQ(rig.sent(), (Sent{{4, 0x0200}}));
     // Leaving the button keeps the camera moving.
     QTest::mouseMove(right, QPoint(right->width() + 40, right->height() + 40));
-    EXPECT_EQ(rig.sent.size(), 1u);
+    EXPECT_EQ(rig.sent().size(), 1u);
     EXPECT_TRUE(right->isDown());
     QTest::mouseRelease(right, Qt::LeftButton, {}, QPoint(right->width() + 40, right->height() + 40));
-    EXPECT_EQ(rig.sent, (Sent{{4, 0x0200}, {4, 1}}));
+    EXPECT_EQ(rig.sent(), (Sent{{4, 0x0200}, {4, 1}}));
     EXPECT_FALSE(right->isDown());
 
-    rig.sent.clear();
+    rig.session.telemetryCommands.clear();
     QTest::mousePress(rig.panel.button(C::ZoomOut), Qt::LeftButton, Qt::ControlModifier);
     QTest::mouseRelease(rig.panel.button(C::ZoomOut), Qt::LeftButton, Qt::ControlModifier);
     // A right press does not move; its release still sends the stop.
     QTest::mousePress(rig.panel.button(C::Up), Qt::RightButton);
     QTest::mouseRelease(rig.panel.button(C::Up), Qt::RightButton);
-    EXPECT_EQ(rig.sent, (Sent{{4, 0x0080}, {4, 12}, {4, 2}}));
+    EXPECT_EQ(rig.sent(), (Sent{{4, 0x0080}, {4, 12}, {4, 2}}));
 }
 
 TEST(TelemetryPanel, TogglesFollowTheStatusNotTheClick)
 {
     Rig rig;
     QTest::mouseClick(rig.panel.button(C::Lamp), Qt::LeftButton);
-    EXPECT_EQ(rig.sent, (Sent{{9, 2}}));
+    EXPECT_EQ(rig.sent(), (Sent{{9, 2}}));
     EXPECT_FALSE(rig.panel.button(C::Lamp)->isChecked()) << "until the unit says so";
     rig.control.UpdateTelemetryState(0x21);
     EXPECT_TRUE(rig.panel.button(C::Wash)->isChecked());
@@ -116,11 +101,11 @@ TEST(TelemetryPanel, TogglesFollowTheStatusNotTheClick)
 
 TEST(TelemetryPanel, ControlsWaitForTheFirstStatus)
 {
-    C control;
-    TelemetryPanel panel(control);
+    TelemetryRig rig;
+    TelemetryPanel panel(rig.control);
     EXPECT_FALSE(panel.button(C::Left)->isEnabled());
     EXPECT_FALSE(panel.imgPreset()->isEnabled());
-    control.UpdateTelemetryState(0);
+    rig.control.UpdateTelemetryState(0);
     EXPECT_TRUE(panel.button(C::Left)->isEnabled());
     EXPECT_TRUE(panel.imgPreset()->isEnabled());
 }
@@ -143,7 +128,7 @@ TEST(TelemetryPanel, ThePresetImageTogglesTheKeypadAndGoSendsThePreset)
     EXPECT_EQ(rig.panel.txtPresetNumber()->text(), QStringLiteral("234"));
     QTest::mousePress(rig.panel.mmcmdGotoPreset(), Qt::LeftButton);
     QTest::mouseRelease(rig.panel.mmcmdGotoPreset(), Qt::LeftButton);
-    EXPECT_EQ(rig.sent, (Sent{{1, 234}}));
+    EXPECT_EQ(rig.sent(), (Sent{{1, 234}}));
     EXPECT_TRUE(rig.panel.txtPresetNumber()->text().isEmpty());
     QTest::mouseClick(rig.panel.imgPreset(), Qt::LeftButton);
     EXPECT_FALSE(rig.panel.mmcmdGotoPreset()->isVisible());
@@ -152,22 +137,22 @@ TEST(TelemetryPanel, ThePresetImageTogglesTheKeypadAndGoSendsThePreset)
 TEST(TelemetryPanel, AnAdministratorsRightClickOnGoOpensThePresetMenu)
 {
     Rig rig;
-    rig.admin = true;
+    rig.setRight(SessionState::Admin, true);
     rig.control.DisplayTelemetryControls(true);
     EXPECT_TRUE(rig.panel.mmcmdGotoPreset()->toolTip().contains(QStringLiteral("right-click")));
     QTest::keyClicks(rig.panel.txtPresetNumber(), QStringLiteral("56"));
     QTest::mousePress(rig.panel.mmcmdGotoPreset(), Qt::RightButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.panel.popupPreset()->isVisible(); }, 2000));
-    EXPECT_TRUE(rig.sent.empty());
+    EXPECT_TRUE(rig.sent().empty());
     const QList<QAction*> items = rig.panel.popupPreset()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Save  Preset"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Clear Preset"));
     items[0]->trigger();
     rig.panel.popupPreset()->hide();
-    EXPECT_EQ(rig.sent, (Sent{{2, 56}}));
+    EXPECT_EQ(rig.sent(), (Sent{{2, 56}}));
 
-    rig.admin = false;
+    rig.setRight(SessionState::Admin, false);
     rig.control.DisplayTelemetryControls(true);
     EXPECT_FALSE(rig.panel.mmcmdGotoPreset()->toolTip().contains(QStringLiteral("right-click")));
 }
