@@ -43,6 +43,14 @@ public:
     bool askYesNo(const QString&, const QString&) override { return false; }
 };
 
+// No session around the bench: nothing to abort, the login is the one the bench gives.
+class NoSession final : public ExportSession
+{
+public:
+    ExportLogin currentLogin() const override { return {}; }
+    void sendAbortData(quint32) override {}
+};
+
 struct Result
 {
     qint64 bytes = 0;
@@ -55,7 +63,8 @@ Result ExportThroughLibrary(quint16 port, quint32 cameras, qint32 from, qint32 t
 {
     TTCPFileClient client;
     QuietView view;
-    ExportWorkflow workflow(client, view);
+    NoSession session;
+    ExportWorkflow workflow(client, view, session);
     workflow.AccelerateExport = true;
     bool ended = false, complete = false;
     QObject::connect(&workflow, &ExportWorkflow::ended, &workflow, [&](bool ok, const QString&) {

@@ -34,8 +34,8 @@ void Log(int level, const char* text)
 
 } // namespace
 
-ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject* parent)
-    : QObject(parent), lastExportFolder(QDir::homePath()), m_client(client), m_view(view)
+ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, ExportSession& session, QObject* parent)
+    : QObject(parent), lastExportFolder(QDir::homePath()), m_client(client), m_view(view), m_session(session)
 {
     m_client.OnTCPFileConnectReply = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
         MyTCPFileConnectReplyHandler(m, false);
@@ -134,9 +134,9 @@ void ExportWorkflow::abandonExport(Ending why, const QString& text)
     if (!m_exportInProgress || m_ended)
         return;
     Log(Diagnostics::General, QStringLiteral("Export abandoned : ") + text);
-    if (m_dataConnected && SendAbortData) {
+    if (m_dataConnected) {
         Log(Diagnostics::Messages, "Sending Abort Data message");
-        SendAbortData(m_dataChannelId);
+        m_session.sendAbortData(m_dataChannelId);
     }
     DataDisconnect();
     endFailed(why, text);
@@ -221,8 +221,7 @@ void ExportWorkflow::DataConnect()
 
 void ExportWorkflow::startWindowExport()
 {
-    RetrieveFileExportFromUnit(CurrentLogin ? CurrentLogin() : m_login, ExportCameraMask, ExportFileName, ExportEnd,
-                               ExportStart);
+    RetrieveFileExportFromUnit(m_session.currentLogin(), ExportCameraMask, ExportFileName, ExportEnd, ExportStart);
 }
 
 void ExportWorkflow::startCopy(quint32 cameraMask, UnitClock::UnitTime from, UnitClock::UnitTime to)
@@ -233,7 +232,7 @@ void ExportWorkflow::startCopy(quint32 cameraMask, UnitClock::UnitTime from, Uni
         return;
     lastExportFolder = QFileInfo(fileName).absolutePath();
     Log(Diagnostics::General, QStringLiteral("Archiving between %1 and %2").arg(from.toU64()).arg(to.toU64()));
-    RetrieveFileExportFromUnit(CurrentLogin ? CurrentLogin() : m_login, cameraMask, fileName, to, from);
+    RetrieveFileExportFromUnit(m_session.currentLogin(), cameraMask, fileName, to, from);
 }
 
 bool ExportWorkflow::offerToCancelForCopy()
@@ -305,7 +304,7 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
         identified = reply.hasIdentity();
     }
     const auto model = [this](quint32 code) {
-        return ModelName ? ModelName(code) : QStringLiteral("code %1").arg(code);
+        return m_session.modelName(code);
     };
     constexpr quint32 GenericIdentity = 2; // what a reply without identity stands for
     if (identified)
@@ -492,8 +491,7 @@ void ExportWorkflow::writeFailed()
     Log(Diagnostics::General, "Write to file failed");
     const QString error = m_archive.errorString();
     Log(Diagnostics::General, QStringLiteral("Sending Abort Data message"));
-    if (SendAbortData)
-        SendAbortData(m_dataChannelId);
+    m_session.sendAbortData(m_dataChannelId);
     DataDisconnect();
     m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),
                       tr("Write to file failed") + QStringLiteral("\n\n") + error);
@@ -608,8 +606,7 @@ void ExportWorkflow::CancelFileExport()
     EndMarkerSet = false;
     m_clearProgress = true;
     Log(Diagnostics::Messages, "Sending Abort Data message");
-    if (SendAbortData)
-        SendAbortData(m_dataChannelId);
+    m_session.sendAbortData(m_dataChannelId);
     Log(Diagnostics::General, "Closing data channel");
     DataDisconnect();
     discardArchive("Data file is open - closing...");

@@ -2,6 +2,7 @@
 
 #include "export/ArchiveFiles.h"
 #include "export/ExportPayloadCheck.h"
+#include "export/ExportSession.h"
 #include "protocol/SilenceWatchdog.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
@@ -10,23 +11,10 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <optional>
 #include <utility>
 
 class TTCPFileClient;
-
-// Where and as whom an export logs in: the session's unit and login. The session keeps the password only
-// in its encoded form; either form answers the data channel's challenge.
-struct ExportLogin
-{
-    QString address;
-    quint16 port = 0;
-    quint32 udpPort = 0;
-    QByteArray userName;
-    QByteArray password;        // as typed (vidora-export)
-    QByteArray encodedPassword; // the session's encoded password (the viewer)
-};
 
 // The figures of a running export for a progress bar.
 struct ExportProgress
@@ -108,15 +96,8 @@ public:
         LoggedIn = 3,
     };
 
-    ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject* parent = nullptr);
+    ExportWorkflow(TTCPFileClient& client, ExportView& view, ExportSession& session, QObject* parent = nullptr);
     ~ExportWorkflow() override;
-
-    // AbortData with the data channel's id over the current control transport.
-    std::function<void(quint32 dataChannelId)> SendAbortData;
-    // The unit, port and login of the current session (the viewer fills this in; vidora-export sets a fixed one).
-    std::function<ExportLogin()> CurrentLogin;
-    // The model name of a unit identity code for the log (the viewer's table); without it the code is logged.
-    std::function<QString(quint32 identityCode)> ModelName;
 
     // The single entry of every export: creates the archive file and opens the data channel. Existing
     // files of that name (and its split parts) are replaced only when the export completes.
@@ -201,6 +182,7 @@ private:
 
     TTCPFileClient& m_client;
     ExportView& m_view;
+    ExportSession& m_session;
     ArchiveFile m_archive;
     ExportPayloadCheck m_check;
     bool m_allCameras = false;
