@@ -61,10 +61,9 @@ struct Result
 // The export through the library, as the viewer and vidora-export run it.
 Result ExportThroughLibrary(quint16 port, quint32 cameras, qint32 from, qint32 to, const QString& file)
 {
-    TTCPFileClient client;
     QuietView view;
     NoSession session;
-    ExportWorkflow workflow(client, view, session);
+    ExportWorkflow workflow(view, session);
     workflow.AccelerateExport = true;
     bool ended = false, complete = false;
     QObject::connect(&workflow, &ExportWorkflow::ended, &workflow, [&](bool ok, const QString&) {

@@ -207,11 +207,10 @@ int main(int argc, char** argv)
 
     // The debug log goes to VIDORA_DEBUG_FILE when that is set; the terminal shows the progress instead.
     Diagnostics::DebugLog::instance().setStandardErrorEnabled(false);
-    TTCPFileClient client;
-    client.control().log = &Diagnostics::DebugLog::instance();
     TerminalView view(options.overwrite);
     CommandLineUnit unit(address, options.port, options.user.toUtf8());
-    ExportWorkflow workflow(client, view, unit);
+    ExportWorkflow workflow(view, unit);
+    workflow.client().control().log = &Diagnostics::DebugLog::instance();
     workflow.MaxFileSize = options.splitBytes ? options.splitBytes : ArchiveFiles::NeverSplitBytes;
     workflow.AccelerateExport = true;
 

@@ -34,8 +34,8 @@ void Log(int level, const char* text)
 
 } // namespace
 
-ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, ExportSession& session, QObject* parent)
-    : QObject(parent), lastExportFolder(QDir::homePath()), m_client(client), m_view(view), m_session(session)
+ExportWorkflow::ExportWorkflow(ExportView& view, ExportSession& session, QObject* parent)
+    : QObject(parent), lastExportFolder(QDir::homePath()), m_view(view), m_session(session)
 {
     m_client.OnTCPFileConnectReply = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
         MyTCPFileConnectReplyHandler(m, false);
@@ -76,19 +76,6 @@ ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, ExportS
     m_fiveSecond.setInterval(TickSeconds * 1000);
     connect(&m_fiveSecond, &QTimer::timeout, this, &ExportWorkflow::FiveSecondTimerTimer);
     m_fiveSecond.start();
-}
-
-ExportWorkflow::~ExportWorkflow()
-{
-    m_client.OnTCPFileConnectReply = nullptr;
-    m_client.OnTCPFileFeatureConnectReply = nullptr;
-    m_client.OnTCPFileConnectReject = nullptr;
-    m_client.OnTCPFileDisconnect = nullptr;
-    m_client.OnTCPFileDisconnecting = nullptr;
-    m_client.OnTCPFileNudge = nullptr;
-    m_client.OnTCPFileData = nullptr;
-    m_client.OnTCPFileNoData = nullptr;
-    m_client.OnTCPFileError = nullptr;
 }
 
 void ExportWorkflow::setProgressText(const QString& text)

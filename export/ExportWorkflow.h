@@ -3,6 +3,7 @@
 #include "export/ArchiveFiles.h"
 #include "export/ExportPayloadCheck.h"
 #include "export/ExportSession.h"
+#include "export/TTCPFileClient.h"
 #include "protocol/SilenceWatchdog.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
@@ -13,8 +14,6 @@
 #include <QTimer>
 #include <optional>
 #include <utility>
-
-class TTCPFileClient;
 
 // The figures of a running export for a progress bar.
 struct ExportProgress
@@ -96,8 +95,7 @@ public:
         LoggedIn = 3,
     };
 
-    ExportWorkflow(TTCPFileClient& client, ExportView& view, ExportSession& session, QObject* parent = nullptr);
-    ~ExportWorkflow() override;
+    ExportWorkflow(ExportView& view, ExportSession& session, QObject* parent = nullptr);
 
     // The single entry of every export: creates the archive file and opens the data channel. Existing
     // files of that name (and its split parts) are replaced only when the export completes.
@@ -180,7 +178,6 @@ private:
     void discardArchive(const char* line);
     void completeArchive();
 
-    TTCPFileClient& m_client;
     ExportView& m_view;
     ExportSession& m_session;
     ArchiveFile m_archive;
@@ -211,4 +208,6 @@ private:
     qint64 m_rangeEnd = 0;
     bool m_closingChannel = false;
     quint32 m_loginVersion = 0; // the unit version of the data channel's challenge
+    // The data channel, whose handlers call into the workflow: the last member, so it goes first.
+    TTCPFileClient m_client;
 };

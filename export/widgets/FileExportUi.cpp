@@ -18,10 +18,9 @@
 
 FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, FileExportSession& session)
     : QObject(&window), m_window(window), m_info(info), m_login(login), m_session(session),
-      m_client(std::make_unique<TTCPFileClient>()),
-      m_workflow(std::make_unique<ExportWorkflow>(*m_client, static_cast<ExportView&>(*this), m_session))
+      m_workflow(std::make_unique<ExportWorkflow>(static_cast<ExportView&>(*this), m_session))
 {
-    m_client->control().log = &Diagnostics::DebugLog::instance();
+    m_workflow->client().control().log = &Diagnostics::DebugLog::instance();
     m_frmFileExport = new TfrmFileExport(*m_workflow, m_info, &m_window);
 
     // A submenu of the picture menu, which the window places.
@@ -59,12 +58,7 @@ FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login
     });
 }
 
-FileExportUi::~FileExportUi()
-{
-    // The workflow's handlers leave the client before either goes.
-    m_workflow.reset();
-    m_client.reset();
-}
+FileExportUi::~FileExportUi() = default;
 
 void FileExportUi::showWindowThenExport(bool fillRange)
 {

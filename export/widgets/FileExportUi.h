@@ -14,9 +14,8 @@ class QProgressBar;
 class TfrmFileExport;
 class TfrmInfo;
 class TfrmLogin;
-class TTCPFileClient;
 
-// File export in the main window: the data channel client and the export workflow it owns, the File
+// File export in the main window: the export workflow with its data channel client, the File
 // Export window, the "File Export" menu with the markers, and the progress label and bar of the status
 // area. The session it serves answers for the unit, the login and the picture time.
 class FileExportUi : public QObject, private ExportView
@@ -32,7 +31,7 @@ public:
     ~FileExportUi() override;
 
     ExportWorkflow& workflow() { return *m_workflow; }
-    TTCPFileClient& client() { return *m_client; }
+    TTCPFileClient& client() { return m_workflow->client(); }
     FileExportSession& session() { return m_session; }
     TfrmFileExport& window() { return *m_frmFileExport; }
     QMenu* menu() const { return m_menu; }
@@ -65,7 +64,6 @@ private:
     TfrmInfo* m_info = nullptr;
     TfrmLogin* m_login = nullptr;
     FileExportSession& m_session;
-    std::unique_ptr<TTCPFileClient> m_client;
     std::unique_ptr<ExportWorkflow> m_workflow;
     TfrmFileExport* m_frmFileExport = nullptr;
     QMenu* m_menu = nullptr;

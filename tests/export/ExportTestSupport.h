@@ -42,7 +42,6 @@ public:
 struct WorkflowUnderTest
 {
     WorkflowUnderTest();
-    TTCPFileClient client;
     ScriptedView view;
     FakeExportSession session; // abortsSent: data channel ids of the AbortData the workflow sent
     std::unique_ptr<ExportWorkflow> workflow;

@@ -57,10 +57,9 @@ protected:
     }
 
     LogCapture log;
-    TTCPFileClient client;
     NoQuestions view;
     FakeExportSession session;
-    ExportWorkflow workflow{client, view, session};
+    ExportWorkflow workflow{view, session};
     TfrmInfo info;
     TfrmFileExport window{workflow, &info};
 };
