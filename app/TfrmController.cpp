@@ -22,6 +22,7 @@
 #include "export/widgets/FileExportUi.h"
 #include "i18n/Translation.h"
 #include "i18n/ui/Retranslator.h"
+#include "layouts/CameraLayout.h"
 #include "layouts/ui/CameraButtonPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
@@ -454,44 +455,51 @@ private:
     ExportWorkflow& m_workflow;
 };
 
+// The session as the file export sees it: the session's unit and login, AbortData over its control
+// transport, the model names, the picture on screen.
+class SessionFileExport final : public QObject, public FileExportSession
+{
+public:
+    explicit SessionFileExport(Session& session) : m_session(session) {}
+    ExportLogin currentLogin() const override
+    {
+        const SessionState& facts = m_session.facts();
+        ExportLogin login;
+        login.address = facts.unitAddress;
+        login.port = facts.unitPort;
+        login.udpPort = m_session.settings().udpBasePort;
+        login.userName = facts.userName;
+        login.encodedPassword = facts.encodedPassword;
+        return login;
+    }
+    void sendAbortData(quint32 dataChannelId) override { m_session.transport().sendAbortData(dataChannelId); }
+    QString modelName(quint32 identityCode) const override { return UnitIdentity::ModelName(identityCode); }
+    quint64 pictureTime() const override { return m_session.lifecycle().pictureTime(); }
+    int cameraCount() const override { return m_session.facts().cameraCount; }
+
+private:
+    Session& m_session;
+};
+
 } // namespace
 
 void TfrmController::wireFileExport()
 {
-    FileExportUi::Hooks hooks;
-    hooks.login = [this] {
-        const SessionState& facts = m_session->facts();
-        ExportLogin login;
-        login.address = facts.unitAddress;
-        login.port = facts.unitPort;
-        login.udpPort = m_session->settings().udpBasePort;
-        login.userName = facts.userName;
-        login.encodedPassword = facts.encodedPassword;
-        return login;
-    };
-    hooks.pictureTime = [this] {
-        return m_session->lifecycle().pictureTime();
-    };
-    hooks.cameraCount = [this] {
-        return m_session->facts().cameraCount;
-    };
-    hooks.sendAbortData = [this](quint32 dataChannelId) {
-        m_session->transport().sendAbortData(dataChannelId);
-    };
-    hooks.pausePictures = [this] {
+    auto session = std::make_unique<SessionFileExport>(*m_session);
+    m_fileExport = new FileExportUi(*this, m_frmInfo, m_frmLogin, *session);
+    // Owned by the file export, so it outlives the workflow that asks it.
+    session.release()->setParent(m_fileExport);
+    connect(m_fileExport, &FileExportUi::pausePicturesRequested, this, [this] {
         // The picture toolbar's Pause, which also leaves live pictures for paused playback.
         m_selection->PauseClick(true);
         // Every tile of the layout says why it stands still and how to get the pictures back.
-        static constexpr int TilesOfLayout[Layouts::DisplayModeCount] = {1, 4, 6, 6, 9, 10, 13, 16};
         const int mode = qBound(0, m_display->displayMode(), Layouts::DisplayModeCount - 1);
-        for (int tile = 1; tile <= TilesOfLayout[mode]; ++tile) {
+        for (int tile = 1; tile <= CameraLayout::TileCount(mode); ++tile) {
             m_display->setTileTitle(tile, tr("Video disabled"));
             m_display->setTileStatus(tile, tr("Press Live to re-start"));
         }
-    };
-    m_fileExport = new FileExportUi(*this, m_frmInfo, m_frmLogin, std::move(hooks));
+    });
     ExportWorkflow& workflow = m_fileExport->workflow();
-    workflow.ModelName = &UnitIdentity::ModelName;
     ConnectionLifecycle& life = m_session->lifecycle();
     // Disconnecting and closing ask about a running export and cancel it.
     life.setRunningExport(*new WorkflowRunningExport(workflow, m_fileExport));

@@ -43,6 +43,14 @@ public:
     bool askYesNo(const QString&, const QString&) override { return false; }
 };
 
+// No session around the bench: nothing to abort, the login is the one the bench gives.
+class NoSession final : public ExportSession
+{
+public:
+    ExportLogin currentLogin() const override { return {}; }
+    void sendAbortData(quint32) override {}
+};
+
 struct Result
 {
     qint64 bytes = 0;
@@ -53,9 +61,9 @@ struct Result
 // The export through the library, as the viewer and vidora-export run it.
 Result ExportThroughLibrary(quint16 port, quint32 cameras, qint32 from, qint32 to, const QString& file)
 {
-    TTCPFileClient client;
     QuietView view;
-    ExportWorkflow workflow(client, view);
+    NoSession session;
+    ExportWorkflow workflow(view, session);
     workflow.AccelerateExport = true;
     bool ended = false, complete = false;
     QObject::connect(&workflow, &ExportWorkflow::ended, &workflow, [&](bool ok, const QString&) {

@@ -117,6 +117,34 @@ QString UnitTimeText(qint64 seconds)
 }
 
 // "1600 pictures from 2026-12-13 09:00:00 to 2026-12-13 09:00:39": what the files hold.
+// The unit named on the command line: AbortData goes to it as a datagram. The one export starts with the
+// typed password itself, so the login here names only the unit and the user.
+class CommandLineUnit final : public ExportSession
+{
+public:
+    CommandLineUnit(const QHostAddress& address, quint16 port, const QByteArray& userName)
+        : m_address(address), m_port(port), m_userName(userName)
+    {}
+    ExportLogin currentLogin() const override
+    {
+        ExportLogin login;
+        login.address = m_address.toString();
+        login.port = m_port;
+        login.userName = m_userName;
+        return login;
+    }
+    void sendAbortData(quint32 dataChannelId) override
+    {
+        m_socket.writeDatagram(Messages::BuildAbortData(dataChannelId, {}), m_address, m_port);
+    }
+
+private:
+    QHostAddress m_address;
+    quint16 m_port;
+    QByteArray m_userName;
+    QUdpSocket m_socket;
+};
+
 QString CoveredText(const ExportProgress& progress)
 {
     if (!progress.firstPicture || !progress.lastPicture)
@@ -179,14 +207,10 @@ int main(int argc, char** argv)
 
     // The debug log goes to VIDORA_DEBUG_FILE when that is set; the terminal shows the progress instead.
     Diagnostics::DebugLog::instance().setStandardErrorEnabled(false);
-    TTCPFileClient client;
-    client.control().log = &Diagnostics::DebugLog::instance();
     TerminalView view(options.overwrite);
-    ExportWorkflow workflow(client, view);
-    QUdpSocket abortSocket;
-    workflow.SendAbortData = [&](quint32 channelId) {
-        abortSocket.writeDatagram(Messages::BuildAbortData(channelId, {}), address, options.port);
-    };
+    CommandLineUnit unit(address, options.port, options.user.toUtf8());
+    ExportWorkflow workflow(view, unit);
+    workflow.client().control().log = &Diagnostics::DebugLog::instance();
     workflow.MaxFileSize = options.splitBytes ? options.splitBytes : ArchiveFiles::NeverSplitBytes;
     workflow.AccelerateExport = true;
 

@@ -32,8 +32,8 @@ void Log(int level, const char* text)
 
 } // namespace
 
-ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject* parent)
-    : QObject(parent), lastExportFolder(QDir::homePath()), m_client(client), m_view(view)
+ExportWorkflow::ExportWorkflow(ExportView& view, ExportSession& session, QObject* parent)
+    : QObject(parent), lastExportFolder(QDir::homePath()), m_view(view), m_session(session)
 {
     m_client.OnTCPFileConnectReply = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
         MyTCPFileConnectReplyHandler(m, false);
@@ -74,19 +74,6 @@ ExportWorkflow::ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject
     m_fiveSecond.setInterval(TickSeconds * 1000);
     connect(&m_fiveSecond, &QTimer::timeout, this, &ExportWorkflow::FiveSecondTimerTimer);
     m_fiveSecond.start();
-}
-
-ExportWorkflow::~ExportWorkflow()
-{
-    m_client.OnTCPFileConnectReply = nullptr;
-    m_client.OnTCPFileFeatureConnectReply = nullptr;
-    m_client.OnTCPFileConnectReject = nullptr;
-    m_client.OnTCPFileDisconnect = nullptr;
-    m_client.OnTCPFileDisconnecting = nullptr;
-    m_client.OnTCPFileNudge = nullptr;
-    m_client.OnTCPFileData = nullptr;
-    m_client.OnTCPFileNoData = nullptr;
-    m_client.OnTCPFileError = nullptr;
 }
 
 void ExportWorkflow::setProgressText(const QString& text)
@@ -132,9 +119,9 @@ void ExportWorkflow::abandonExport(Ending why, const QString& text)
     if (!m_exportInProgress || m_ended)
         return;
     Log(Diagnostics::General, QStringLiteral("Export abandoned : ") + text);
-    if (m_dataConnected && SendAbortData) {
+    if (m_dataConnected) {
         Log(Diagnostics::Messages, "Sending Abort Data message");
-        SendAbortData(m_dataChannelId);
+        m_session.sendAbortData(m_dataChannelId);
     }
     DataDisconnect();
     endFailed(why, text);
@@ -219,8 +206,7 @@ void ExportWorkflow::DataConnect()
 
 void ExportWorkflow::startWindowExport()
 {
-    RetrieveFileExportFromUnit(CurrentLogin ? CurrentLogin() : m_login, ExportCameraMask, ExportFileName, ExportEnd,
-                               ExportStart);
+    RetrieveFileExportFromUnit(m_session.currentLogin(), ExportCameraMask, ExportFileName, ExportEnd, ExportStart);
 }
 
 void ExportWorkflow::startCopy(quint32 cameraMask, UnitClock::UnitTime from, UnitClock::UnitTime to)
@@ -231,7 +217,7 @@ void ExportWorkflow::startCopy(quint32 cameraMask, UnitClock::UnitTime from, Uni
         return;
     lastExportFolder = QFileInfo(fileName).absolutePath();
     Log(Diagnostics::General, QStringLiteral("Archiving between %1 and %2").arg(from.toU64()).arg(to.toU64()));
-    RetrieveFileExportFromUnit(CurrentLogin ? CurrentLogin() : m_login, cameraMask, fileName, to, from);
+    RetrieveFileExportFromUnit(m_session.currentLogin(), cameraMask, fileName, to, from);
 }
 
 bool ExportWorkflow::offerToCancelForCopy()
@@ -303,7 +289,7 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
         identified = reply.hasIdentity();
     }
     const auto model = [this](quint32 code) {
-        return ModelName ? ModelName(code) : QStringLiteral("code %1").arg(code);
+        return m_session.modelName(code);
     };
     constexpr quint32 GenericIdentity = 2; // what a reply without identity stands for
     if (identified)
@@ -490,8 +476,7 @@ void ExportWorkflow::writeFailed()
     Log(Diagnostics::General, "Write to file failed");
     const QString error = m_archive.errorString();
     Log(Diagnostics::General, QStringLiteral("Sending Abort Data message"));
-    if (SendAbortData)
-        SendAbortData(m_dataChannelId);
+    m_session.sendAbortData(m_dataChannelId);
     DataDisconnect();
     m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),
                       tr("Write to file failed") + QStringLiteral("\n\n") + error);
@@ -606,8 +591,7 @@ void ExportWorkflow::CancelFileExport()
     EndMarkerSet = false;
     m_clearProgress = true;
     Log(Diagnostics::Messages, "Sending Abort Data message");
-    if (SendAbortData)
-        SendAbortData(m_dataChannelId);
+    m_session.sendAbortData(m_dataChannelId);
     Log(Diagnostics::General, "Closing data channel");
     DataDisconnect();
     discardArchive("Data file is open - closing...");

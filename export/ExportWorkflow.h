@@ -2,6 +2,8 @@
 
 #include "export/ArchiveFiles.h"
 #include "export/ExportPayloadCheck.h"
+#include "export/ExportSession.h"
+#include "export/TTCPFileClient.h"
 #include "protocol/SilenceWatchdog.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
@@ -10,23 +12,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <optional>
 #include <utility>
-
-class TTCPFileClient;
-
-// Where and as whom an export logs in: the session's unit and login. The session keeps the password only
-// in its encoded form; either form answers the data channel's challenge.
-struct ExportLogin
-{
-    QString address;
-    quint16 port = 0;
-    quint32 udpPort = 0;
-    QByteArray userName;
-    QByteArray password;        // as typed (vidora-export)
-    QByteArray encodedPassword; // the session's encoded password (the viewer)
-};
 
 // The figures of a running export for a progress bar.
 struct ExportProgress
@@ -108,15 +95,7 @@ public:
         LoggedIn = 3,
     };
 
-    ExportWorkflow(TTCPFileClient& client, ExportView& view, QObject* parent = nullptr);
-    ~ExportWorkflow() override;
-
-    // AbortData with the data channel's id over the current control transport.
-    std::function<void(quint32 dataChannelId)> SendAbortData;
-    // The unit, port and login of the current session (the viewer fills this in; vidora-export sets a fixed one).
-    std::function<ExportLogin()> CurrentLogin;
-    // The model name of a unit identity code for the log (the viewer's table); without it the code is logged.
-    std::function<QString(quint32 identityCode)> ModelName;
+    ExportWorkflow(ExportView& view, ExportSession& session, QObject* parent = nullptr);
 
     // The single entry of every export: creates the archive file and opens the data channel. Existing
     // files of that name (and its split parts) are replaced only when the export completes.
@@ -199,8 +178,8 @@ private:
     void discardArchive(const char* line);
     void completeArchive();
 
-    TTCPFileClient& m_client;
     ExportView& m_view;
+    ExportSession& m_session;
     ArchiveFile m_archive;
     ExportPayloadCheck m_check;
     bool m_allCameras = false;
@@ -229,4 +208,6 @@ private:
     qint64 m_rangeEnd = 0;
     bool m_closingChannel = false;
     quint32 m_loginVersion = 0; // the unit version of the data channel's challenge
+    // The data channel, whose handlers call into the workflow: the last member, so it goes first.
+    TTCPFileClient m_client;
 };

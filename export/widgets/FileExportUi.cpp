@@ -16,14 +16,11 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
-FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, Hooks hooks)
-    : QObject(&window), m_window(window), m_info(info), m_login(login), m_hooks(std::move(hooks)),
-      m_client(std::make_unique<TTCPFileClient>()),
-      m_workflow(std::make_unique<ExportWorkflow>(*m_client, static_cast<ExportView&>(*this)))
+FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, FileExportSession& session)
+    : QObject(&window), m_window(window), m_info(info), m_login(login), m_session(session),
+      m_workflow(std::make_unique<ExportWorkflow>(static_cast<ExportView&>(*this), m_session))
 {
-    m_client->control().log = &Diagnostics::DebugLog::instance();
-    m_workflow->CurrentLogin = m_hooks.login;
-    m_workflow->SendAbortData = m_hooks.sendAbortData;
+    m_workflow->client().control().log = &Diagnostics::DebugLog::instance();
     m_frmFileExport = new TfrmFileExport(*m_workflow, m_info, &m_window);
 
     // A submenu of the picture menu, which the window places.
@@ -61,18 +58,13 @@ FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login
     });
 }
 
-FileExportUi::~FileExportUi()
-{
-    // The workflow's handlers leave the client before either goes.
-    m_workflow.reset();
-    m_client.reset();
-}
+FileExportUi::~FileExportUi() = default;
 
 void FileExportUi::showWindowThenExport(bool fillRange)
 {
     if (fillRange)
         m_frmFileExport->fillRange();
-    const int cameras = m_hooks.cameraCount ? m_hooks.cameraCount() : 16;
+    const int cameras = m_session.cameraCount();
     if (m_frmFileExport->Execute(cameras))
         m_workflow->startWindowExport();
 }
@@ -98,14 +90,14 @@ void FileExportUi::PrepareMenu(bool unitExports, bool exportAllowed)
 void FileExportUi::mnuFileExportStartMarkerClick()
 {
     WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("mnuFileExportStartMarkerClick()"));
-    if (m_workflow->markStart(m_hooks.pictureTime ? m_hooks.pictureTime() : 0))
+    if (m_workflow->markStart(m_session.pictureTime()))
         showWindowThenExport(true);
 }
 
 void FileExportUi::mnuFileExportEndMarkerClick()
 {
     WriteDebugLine(Diagnostics::FunctionTrace, QStringLiteral("mnuFileExportEndMarkerClick()"));
-    if (m_workflow->markEnd(m_hooks.pictureTime ? m_hooks.pictureTime() : 0))
+    if (m_workflow->markEnd(m_session.pictureTime()))
         showWindowThenExport(true);
 }
 
@@ -173,8 +165,7 @@ QString FileExportUi::askCopyFileName(const QString& lastFolder)
 
 void FileExportUi::pausePictures()
 {
-    if (m_hooks.pausePictures)
-        m_hooks.pausePictures();
+    Q_EMIT pausePicturesRequested();
 }
 
 bool FileExportUi::askYesNo(const QString& caption, const QString& text)

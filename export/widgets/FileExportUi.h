@@ -14,30 +14,25 @@ class QProgressBar;
 class TfrmFileExport;
 class TfrmInfo;
 class TfrmLogin;
-class TTCPFileClient;
 
-// File export in the main window: the data channel client and the export workflow it owns, the File
+// File export in the main window: the export workflow with its data channel client, the File
 // Export window, the "File Export" menu with the markers, and the progress label and bar of the status
-// area. The main window fills in where the session's unit, login and picture time come from.
+// area. The session it serves answers for the unit, the login and the picture time.
 class FileExportUi : public QObject, private ExportView
 {
     Q_OBJECT
 
-public:
-    struct Hooks
-    {
-        std::function<ExportLogin()> login;         // the current session's unit and login
-        std::function<quint64()> pictureTime;       // the unit time of the picture on screen
-        std::function<int()> cameraCount;           // the unit's cameras
-        std::function<void(quint32)> sendAbortData; // over the session's control transport
-        std::function<void()> pausePictures;        // the Pause control
-    };
+Q_SIGNALS:
+    // "Accelerate file export": the pictures are to pause while the export runs.
+    void pausePicturesRequested();
 
-    FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, Hooks hooks);
+public:
+    FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, FileExportSession& session);
     ~FileExportUi() override;
 
     ExportWorkflow& workflow() { return *m_workflow; }
-    TTCPFileClient& client() { return *m_client; }
+    TTCPFileClient& client() { return m_workflow->client(); }
+    FileExportSession& session() { return m_session; }
     TfrmFileExport& window() { return *m_frmFileExport; }
     QMenu* menu() const { return m_menu; }
     // Before the picture menu opens: the File Export submenu shown only when the unit exports and the
@@ -68,8 +63,7 @@ private:
     QMainWindow& m_window;
     TfrmInfo* m_info = nullptr;
     TfrmLogin* m_login = nullptr;
-    Hooks m_hooks;
-    std::unique_ptr<TTCPFileClient> m_client;
+    FileExportSession& m_session;
     std::unique_ptr<ExportWorkflow> m_workflow;
     TfrmFileExport* m_frmFileExport = nullptr;
     QMenu* m_menu = nullptr;

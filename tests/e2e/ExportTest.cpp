@@ -88,7 +88,7 @@ protected:
     void startLongExport()
     {
         const qint32 from = unitNow() - 7200;
-        ASSERT_TRUE(workflow().RetrieveFileExportFromUnit(workflow().CurrentLogin(), 0b1111, file("long.qxi"),
+        ASSERT_TRUE(workflow().RetrieveFileExportFromUnit(ui().session().currentLogin(), 0b1111, file("long.qxi"),
                                                           {from + 3600, 0x80}, {from, 0x80}));
         ASSERT_TRUE(WaitFor([&] { return workflow().progress().packets > 0; }));
         ASSERT_EQ(progressLabel(), QStringLiteral("File export in progress"));

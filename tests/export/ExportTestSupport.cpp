@@ -17,10 +17,7 @@
 WorkflowUnderTest::WorkflowUnderTest()
 {
     EnsureApplication();
-    workflow = std::make_unique<ExportWorkflow>(client, view);
-    workflow->SendAbortData = [this](quint32 id) {
-        abortsSent << id;
-    };
+    workflow = std::make_unique<ExportWorkflow>(view, session);
     QObject::connect(workflow.get(), &ExportWorkflow::ended, workflow.get(),
                      [this](bool complete, const QString& text) {
                          endedSignal = true;

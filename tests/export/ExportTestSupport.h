@@ -2,6 +2,7 @@
 
 #include "export/ExportWorkflow.h"
 #include "export/TTCPFileClient.h"
+#include "tests/support/FakeExportSession.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,10 +42,9 @@ public:
 struct WorkflowUnderTest
 {
     WorkflowUnderTest();
-    TTCPFileClient client;
     ScriptedView view;
+    FakeExportSession session; // abortsSent: data channel ids of the AbortData the workflow sent
     std::unique_ptr<ExportWorkflow> workflow;
-    QList<quint32> abortsSent; // data channel ids of the AbortData the workflow sent
     bool endedSignal = false;
     bool endedComplete = false;
     QString endedText;

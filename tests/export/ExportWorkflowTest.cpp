@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,7 +181,7 @@ TEST_F(ExportWorkflowTest, AFailedWriteEndsTheExportAsFailedLeavingNoFile)
     EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("trace.jsonl")});
     EXPECT_FALSE(w.workflow->archive().isOpen());
     // The unit is told to stop.
-    ASSERT_EQ(w.abortsSent.size(), 1);
+    ASSERT_EQ(w.session.abortsSent.size(), 1);
 }
 
 TEST_F(ExportWorkflowTest, CancelSendsAbortDataClosesTheFileAndSaysCancelled)
@@ -191,11 +190,7 @@ TEST_F(ExportWorkflowTest, CancelSendsAbortDataClosesTheFileAndSaysCancelled)
                QStringLiteral("--export-pace"), QStringLiteral("recording")});
     WorkflowUnderTest w;
     // AbortData goes as the viewer sends it: a datagram to the unit's port.
-    QUdpSocket udp;
-    w.workflow->SendAbortData = [&](quint32 id) {
-        w.abortsSent << id;
-        udp.writeDatagram(Messages::BuildAbortData(id, {}), unit->address(), unit->port());
-    };
+    w.session.abortTo = std::make_pair(unit->address(), unit->port());
     const qint32 from = UnitNowSeconds(*unit) - 3600;
     ASSERT_TRUE(
         w.workflow->RetrieveFileExportFromUnit(LoginTo(*unit), 0b1111, file("c.qxi"), At(from + 600), At(from)));
@@ -355,7 +350,7 @@ TEST_F(ExportWorkflowTest, ACopyWhileAnExportRunsOffersToCancelIt)
     EXPECT_FALSE(w.workflow->offerToCancelForCopy());
     EXPECT_FALSE(w.workflow->ExportInProgress());
     EXPECT_EQ(w.workflow->progressText(), QStringLiteral("File export cancelled"));
-    EXPECT_EQ(w.abortsSent.size(), 1);
+    EXPECT_EQ(w.session.abortsSent.size(), 1);
 }
 
 TEST_F(ExportWorkflowTest, RejectReasonsEndTheExportWithTheirNotice)

@@ -5,6 +5,7 @@
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
 #include "export/widgets/TfrmFileExport.h"
+#include "tests/support/FakeExportSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCheckBox>
@@ -56,9 +57,9 @@ protected:
     }
 
     LogCapture log;
-    TTCPFileClient client;
     NoQuestions view;
-    ExportWorkflow workflow{client, view};
+    FakeExportSession session;
+    ExportWorkflow workflow{view, session};
     TfrmInfo info;
     TfrmFileExport window{workflow, &info};
 };
@@ -156,7 +157,8 @@ TEST(FileExportMenu, ShownByUnitAndRightWithItemsByState)
     qputenv("VIDORA_DIALOG_ANSWER", "ok");
     LogCapture log;
     QMainWindow window;
-    FileExportUi ui(window, nullptr, nullptr, {});
+    FakeExportSession session;
+    FileExportUi ui(window, nullptr, nullptr, session);
     QMenu* menu = ui.menu();
     const auto enabled = [menu](const char* name) {
         return part<QAction>(*menu, name)->isEnabled();
