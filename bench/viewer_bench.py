@@ -16,7 +16,6 @@ JSON object per run and one with the medians.
 import argparse
 import json
 import os
-import random
 import shutil
 import signal
 import socket
@@ -26,42 +25,9 @@ import sys
 import tempfile
 import time
 
-UNIT_ADDRESS = '127.0.0.2'
-FIRST_BASE_PORT = 8234
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scripts'))
+from loopback_ports import UNIT_ADDRESS, free_unit_port, reserve_instance  # noqa: E402
 
-
-def free_unit_port():
-    """A port free for TCP and UDP on the unit's address."""
-    for _ in range(200):
-        port = random.randint(20000, 60000)
-        try:
-            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as t, \
-                    socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as u:
-                t.bind((UNIT_ADDRESS, port))
-                u.bind((UNIT_ADDRESS, port))
-            return port
-        except OSError:
-            continue
-    raise SystemExit('viewer_bench: no free port for the unit')
-
-
-def reserve_instance(runtime_dir):
-    """Registers a stand-in viewer (this process) with a random instance number, so that every viewer started
-    here numbers itself above it and has a UDP base port nobody else uses (other work trees' tests run on
-    this machine too)."""
-    for _ in range(200):
-        number = random.randint(10, 96)
-        port = FIRST_BASE_PORT + number
-        try:
-            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
-                probe.bind(('0.0.0.0', port))
-        except OSError:
-            continue
-        os.makedirs(runtime_dir, exist_ok=True)
-        with open(os.path.join(runtime_dir, '%d.instance' % os.getpid()), 'w') as entry:
-            entry.write('Vidora (%02d)\n' % number)
-        return
-    raise SystemExit('viewer_bench: no free viewer port')
 
 
 def wait_for(condition, seconds, what):
@@ -128,9 +94,9 @@ def main():
     work = tempfile.mkdtemp(prefix='viewer-bench-')
     unit = None
     try:
-        unit_port = free_unit_port()
+        unit_port = free_unit_port('viewer_bench')
         runtime = os.path.join(work, 'runtime')
-        reserve_instance(runtime)
+        reserve_instance(runtime, 'viewer_bench')
         with open(os.path.join(work, 'unit.ini'), 'w') as ini:
             ini.write('user=bench:bench\ncameras=16\nfps=25\nquality=80\nname=BENCH-UNIT\n')
         unit = subprocess.Popen([os.path.join(binaries, 'vidora-unit'), '--config', os.path.join(work, 'unit.ini'),

@@ -5,7 +5,6 @@ local control datagrams, with the same figures. Writes build/soak/report.txt and
 import argparse
 import json
 import os
-import random
 import signal
 import socket
 import struct
@@ -14,44 +13,11 @@ import sys
 import tempfile
 import time
 
-UNIT_ADDRESS = '127.0.0.2'
-FIRST_BASE_PORT = 8234
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loopback_ports import UNIT_ADDRESS, free_unit_port, reserve_instance  # noqa: E402
+
 LOCAL_MAGIC = 0x00004444
 CONNECT, DISCONNECT = 1, 7
-
-
-def free_unit_port():
-    """A port free for TCP and UDP on the unit's address."""
-    for _ in range(200):
-        port = random.randint(20000, 60000)
-        try:
-            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as t, \
-                    socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as u:
-                t.bind((UNIT_ADDRESS, port))
-                u.bind((UNIT_ADDRESS, port))
-            return port
-        except OSError:
-            continue
-    raise SystemExit('soak: no free port for the unit')
-
-
-def reserve_instance(runtime_dir):
-    """Registers a stand-in viewer (this process) with a random instance number, so that the soak's viewer
-    numbers itself above it and has a UDP base port nobody else uses (tests of other work trees run on this
-    machine too). Returns the viewer's base port."""
-    for _ in range(200):
-        number = random.randint(10, 96)
-        port = FIRST_BASE_PORT + number  # the viewer's: the stand-in's number plus one, plus 8233
-        try:
-            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
-                probe.bind(('0.0.0.0', port))
-        except OSError:
-            continue
-        os.makedirs(runtime_dir, exist_ok=True)
-        with open(os.path.join(runtime_dir, '%d.instance' % os.getpid()), 'w') as entry:
-            entry.write('Vidora (%02d)\n' % number)
-        return port
-    raise SystemExit('soak: no free viewer port')
 
 
 def resident_kb(pid):
@@ -145,8 +111,8 @@ def main():
 
     os.makedirs(args.out_dir, exist_ok=True)
     work = tempfile.mkdtemp(prefix='vidora-soak.')
-    unit_port = free_unit_port()
-    viewer_port = reserve_instance(os.path.join(work, 'runtime'))
+    unit_port = free_unit_port('soak')
+    viewer_port = reserve_instance(os.path.join(work, 'runtime'), 'soak')
     endpoint = '%s:%d' % (UNIT_ADDRESS, unit_port)
 
     # The demo's unit: 16 cameras at 25 pictures a second, the demo user's password in its file.
