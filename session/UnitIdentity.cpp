@@ -1,7 +1,7 @@
 #include "session/UnitIdentity.h"
 
 #include "protocol/UnitClock.h"
-#include "video/PixelAspect.h"
+#include "video/PixelShape.h"
 
 #include <array>
 

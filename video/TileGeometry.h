@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/PixelAspect.h"
+#include "video/PixelShape.h"
 
 #include <QRect>
 #include <vector>
