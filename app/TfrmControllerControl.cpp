@@ -74,7 +74,7 @@ void TfrmController::buildRelayButton()
 
 void TfrmController::wireControlTransports()
 {
-    m_unitStatus = std::make_unique<UnitStatus>(m_session->facts());
+    m_unitStatus = std::make_unique<UnitStatus>(*m_session);
     m_localControl = std::make_unique<LocalControl>(m_session->facts());
 
     connect(m_mmcmdRelay4, &QPushButton::clicked, this, &TfrmController::mmcmdRelay4Click);
@@ -129,11 +129,11 @@ void TfrmController::wireControlHandlers()
     UnitStatus& status = *m_unitStatus;
     connect(&status, &UnitStatus::relayChanged, m_mmcmdRelay4,
             [button = m_mmcmdRelay4](const QString& caption, bool shown, bool on) {
-                if (shown)
-                    button->setText(caption);
+                button->setText(shown ? caption : QString());
                 button->setVisible(shown);
                 button->setChecked(on);
             });
+    connect(m_session.get(), &Session::relayOffered, &status, &UnitStatus::ForgetRelay);
     connect(&status, &UnitStatus::selectionChanged, m_selection.get(), [selection = m_selection.get(), &status] {
         selection->SystemStatus(status.cameraCount(), status.viewableMask(), status.telemetryMask(), status.failMask());
     });

@@ -179,11 +179,17 @@ void ChannelClient::AnswerChallenge(const QByteArray& userName, const QByteArray
                                     const QByteArray& encodedPassword, quint32 digestParameter,
                                     const QByteArray& challenge, quint32 unitVersion)
 {
-    const QByteArray response =
-        password.isEmpty() && !encodedPassword.isEmpty()
-            ? LoginDigest::MakeDigestResponseFromEncoded(encodedPassword, digestParameter, challenge)
-            : LoginDigest::MakeDigestResponse(userName, password, digestParameter, challenge, unitVersion);
-    AccessConnection(userName, response);
+    AccessConnection(userName,
+                     ChallengeResponse(userName, password, encodedPassword, digestParameter, challenge, unitVersion));
+}
+
+QByteArray ChannelClient::ChallengeResponse(const QByteArray& userName, const QByteArray& password,
+                                            const QByteArray& encodedPassword, quint32 digestParameter,
+                                            const QByteArray& challenge, quint32 unitVersion)
+{
+    return password.isEmpty() && !encodedPassword.isEmpty()
+               ? LoginDigest::MakeDigestResponseFromEncoded(encodedPassword, digestParameter, challenge)
+               : LoginDigest::MakeDigestResponse(userName, password, digestParameter, challenge, unitVersion);
 }
 
 void ChannelClient::setStopReading(bool stop)

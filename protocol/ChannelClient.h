@@ -43,6 +43,10 @@ public:
     // from an earlier login when no password is given.
     void AnswerChallenge(const QByteArray& userName, const QByteArray& password, const QByteArray& encodedPassword,
                          quint32 digestParameter, const QByteArray& challenge, quint32 unitVersion);
+    // The digest AnswerChallenge sends.
+    static QByteArray ChallengeResponse(const QByteArray& userName, const QByteArray& password,
+                                        const QByteArray& encodedPassword, quint32 digestParameter,
+                                        const QByteArray& challenge, quint32 unitVersion);
 
     // The test panel's "Stop Reading from Socket": while on, received data waits in the socket.
     void setStopReading(bool stop);

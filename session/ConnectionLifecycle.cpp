@@ -32,6 +32,12 @@ QString Hex8(quint32 value)
     return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
+// The mask of cameras 1 to `count` (at most sixteen).
+quint32 CameraBits(int count)
+{
+    return (1u << count) - 1;
+}
+
 } // namespace
 
 ConnectionLifecycle::ConnectionLifecycle(VideoChannel& channel, ControlRequests& control, SessionView& view,
@@ -67,9 +73,8 @@ bool ConnectionLifecycle::answerReopenChallenge(const Messages::ConnectReject& r
         return false;
     m_reopenAnswered = true;
     WriteDebugLine(General, QStringLiteral("Reopened channel : answering the challenge from the session's login"));
-    m_client.AccessConnection(m_session.userName,
-                              LoginDigest::MakeDigestResponseFromEncoded(m_session.encodedPassword,
-                                                                         reject.digestParameter, reject.challenge));
+    m_client.AnswerChallenge(m_session.userName, {}, m_session.encodedPassword, reject.digestParameter,
+                             reject.challenge, m_session.unitVersion);
     return true;
 }
 
@@ -84,7 +89,12 @@ void ConnectionLifecycle::setLoginState(SessionState::LoginState state)
 
 void ConnectionLifecycle::later(std::function<void()> work)
 {
-    QTimer::singleShot(0, this, [this, generation = m_generation, work = std::move(work)] {
+    after(0, std::move(work));
+}
+
+void ConnectionLifecycle::after(int milliseconds, std::function<void()> work)
+{
+    QTimer::singleShot(milliseconds, this, [this, generation = m_generation, work = std::move(work)] {
         if (generation == m_generation)
             work();
     });
@@ -213,6 +223,20 @@ bool ConnectionLifecycle::isSessionUnit(const QString& address) const
 {
     const QHostAddress unit(m_session.unitAddress);
     return !unit.isNull() && unit.isEqual(QHostAddress(address), QHostAddress::ConvertV4MappedToIPv4);
+}
+
+void ConnectionLifecycle::TakeSystemStatus(const Messages::SystemStatus& status)
+{
+    // A status that arrives after the session ended belongs to no session.
+    if (!m_session.connected)
+        return;
+    const int count = int(std::min<quint32>(status.cameraCount, SessionState::MaxCameras));
+    m_session.viewableMask = status.viewableMask & CameraBits(count);
+    m_session.telemetryMask = status.telemetryMask;
+    m_session.failedMask = status.failMask;
+    m_session.unitTime = status.unitTime;
+    for (int i = 0; i < count; ++i)
+        m_session.titles[size_t(i)] = QString::fromLatin1(status.titles[size_t(i)]);
 }
 
 // ---- Disconnect ------------------------------------------------------------------------------------
@@ -387,12 +411,11 @@ void ConnectionLifecycle::EncryptAndSendAuthentificationMessage(const QByteArray
                                                                 const QByteArray& keyText, quint32 challengeNumber)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("EncryptAndSendAuthentificationMessage()"));
-    const QByteArray response =
-        LoginDigest::MakeDigestResponse(userName, password, challengeNumber, keyText, m_session.unitVersion);
     m_session.encodedPassword = LoginDigest::EncodePassword(userName, password, keyText, m_session.unitVersion);
     m_session.keyText = keyText;
     m_session.userName = userName;
-    m_client.AccessConnection(userName, response);
+    // A fresh login always digests the typed password, never the encoded one of an earlier login.
+    m_client.AnswerChallenge(userName, password, {}, challengeNumber, keyText, m_session.unitVersion);
 }
 
 // ---- Replies ---------------------------------------------------------------------------------------
@@ -458,8 +481,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
                                         .arg(unit.cameraCount)
                                         .arg(SessionState::MaxCameras));
     m_session.cameraCount = int(std::min<quint32>(unit.cameraCount, SessionState::MaxCameras));
-    const quint32 cameraBits = m_session.cameraCount >= 32 ? 0xFFFFFFFFu : ((1u << m_session.cameraCount) - 1);
-    m_session.viewableMask = unit.viewableMask & cameraBits;
+    m_session.viewableMask = unit.viewableMask & CameraBits(m_session.cameraCount);
     m_session.telemetryMask = unit.telemetryMask;
     m_session.failedMask = unit.failedMask;
     m_session.interval = unit.interval;
@@ -572,6 +594,7 @@ void ConnectionLifecycle::handleReply(ReplyKind kind, const QString& peer, const
 
     // 16.
     m_session.relayAvailable = feature && (featureFlags & Messages::RelayFeatureFlag);
+    Q_EMIT relayOffered(m_session.relayAvailable);
 
     // 19.
     m_control.sendSystemStatusRequest(m_session.channelId);
@@ -607,13 +630,18 @@ void ConnectionLifecycle::askForPictures()
         m_client.RequestPlay(request.cameraMask, request.resolutionOrPlayMode, request.speed, request.from, request.to);
         break;
     }
-    case SessionState::Administration:
+    case SessionState::Administration: {
         WriteDebugLine(General, QStringLiteral("Sending Pause request"));
-        m_client.RequestPlay(cameras, 3, 0, {}, {});
-        m_client.RequestPlay(cameras, 3, 0, {}, {});
+        // The pause goes twice, a moment apart, so that the stream stops even when a slow link loses one.
+        const auto pause = [this, cameras] {
+            m_client.RequestPlay(cameras, PauseMode, 0, {}, {});
+        };
+        pause();
+        after(AdministrationPauseGapMs, pause);
         m_view.showTileNotice(1, tr("Connected using slow link - Image stream suspended"),
                               tr("Change camera to resume"));
         break;
+    }
     case SessionState::PlaybackRequest: {
         const Messages::ImageControlRequest request = m_selection.SessionPlayRequest();
         m_client.RequestPlay(request.cameraMask, request.resolutionOrPlayMode, request.speed, request.from, request.to);

@@ -2,6 +2,7 @@
 
 #include "platform/CoreDumpGuard.h"
 #include "protocol/SessionMessages.h"
+#include "protocol/StatusMessages.h"
 #include "protocol/Wire.h"
 #include "session/ControlRequests.h"
 #include "session/RunningExport.h"
@@ -44,6 +45,9 @@ Q_SIGNALS:
     void tcpControlChannelWanted();
     // The session ended: the TCP control channel closes and every countdown is disarmed.
     void sessionEnded();
+    // A connect reply or feature reply said whether the unit offers relay control; either way the relay
+    // button hides until the unit's status shows it.
+    void relayOffered(bool offered);
 
 public:
     ConnectionLifecycle(VideoChannel& channel, ControlRequests& control, SessionView& view, SessionCameras& cameras,
@@ -111,6 +115,10 @@ public:
     // accepts the connection and never answers would hold the viewer forever. The operator's time in the
     // login and password dialogs does not count.
     static constexpr quint32 DefaultConnectLimitSeconds = 20;
+    // An administration session pauses the stream: the play mode of the pause, and the time between its
+    // two requests.
+    static constexpr quint32 PauseMode = 3;
+    static constexpr int AdministrationPauseGapMs = 2;
     void setConnectLimitSeconds(quint32 seconds) { m_connectLimitSeconds = seconds; }
     quint32 connectLimitSeconds() const { return m_connectLimitSeconds; }
 
@@ -126,6 +134,9 @@ public:
 
     // Whether a control datagram from this address comes from the unit of the session.
     bool isSessionUnit(const QString& address) const;
+
+    // The unit's System Status: its masks, clock and titles become the session's facts.
+    void TakeSystemStatus(const Messages::SystemStatus& status);
 
     // The Events and Setup buttons for the unit's version and the user's rights.
     static SessionView::FeatureButtons FeatureButtonsFor(const SessionState& session);
@@ -159,6 +170,8 @@ private:
     void clearSessionFacts();
     // Runs `work` from the event loop, unless the session it belongs to has ended or been replaced by then.
     void later(std::function<void()> work);
+    // The same, no sooner than `milliseconds` from now.
+    void after(int milliseconds, std::function<void()> work);
     void writeFreshConnection(const char* where, const char* setting);
     // The command line's password is wiped once used or when the session ends.
     void forgetSessionCredentials();

@@ -101,7 +101,7 @@ void ControlTransportChoice::StartUDPServiceCheck()
     WriteDebugLine(General, QStringLiteral("Starting UDPServiceCheck timeout"));
     Q_EMIT udpStatusChanged(QStringLiteral("Checking"));
     m_session.armServiceCheck();
-    m_udp.SendServiceCheck(m_address, 0);
+    m_udp.SendServiceCheck(m_address, m_session.channelId());
 }
 
 void ControlTransportChoice::cmdUDPCheckClick()

@@ -5,7 +5,9 @@
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
 
-ReplyTable::ReplyTable(TUDPMessageServer& udp, TTCPControlClient& tcp) : m_udp(udp), m_tcp(tcp) {}
+ReplyTable::ReplyTable(TUDPMessageServer& udp, TTCPControlClient& tcp, const SessionUnitCheck& unit)
+    : m_udp(udp), m_tcp(tcp), m_unit(unit)
+{}
 
 void ReplyTable::add(MessageType type, ControlTransport::MessageHandler handler, Senders senders)
 {
@@ -24,7 +26,7 @@ ControlTransport::MessageHandler ReplyTable::forwarder(MessageType type) const
         if (entry == m_handlers.end())
             return;
         if (transport == ControlTransport::Udp && entry->second.senders == Senders::SessionUnit &&
-            !(IsSessionUnit && IsSessionUnit(address))) {
+            !m_unit.isSessionUnit(address)) {
             WriteDebugLine(Diagnostics::BoundsCheck,
                            QStringLiteral("UDP : message type %1 from %2 ignored - not the unit of this session")
                                .arg(TypeNumber(type))

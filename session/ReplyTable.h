@@ -2,9 +2,9 @@
 
 #include "protocol/ControlMessageHandler.h"
 #include "protocol/MessageType.h"
+#include "session/SessionUnitCheck.h"
 
 #include <QString>
-#include <functional>
 #include <map>
 
 class TTCPControlClient;
@@ -26,10 +26,8 @@ public:
         SessionUnit,
     };
 
-    ReplyTable(TUDPMessageServer& udp, TTCPControlClient& tcp);
-
-    // Whether an address is the session's unit (for Senders::SessionUnit).
-    std::function<bool(const QString& address)> IsSessionUnit;
+    // `unit` tells the session's unit from other senders (for Senders::SessionUnit); it outlives the table.
+    ReplyTable(TUDPMessageServer& udp, TTCPControlClient& tcp, const SessionUnitCheck& unit);
 
     // Registers the handler of a reply type; a second registration of the same type replaces the first.
     void add(MessageType type, ControlTransport::MessageHandler handler, Senders senders = Senders::Any);
@@ -49,5 +47,6 @@ private:
 
     TUDPMessageServer& m_udp;
     TTCPControlClient& m_tcp;
+    const SessionUnitCheck& m_unit;
     std::map<MessageType, Entry> m_handlers;
 };

@@ -30,7 +30,8 @@ Session::Session(QObject* parent)
     m_udp->OnMessageBox = messageBox;
     m_tcpControl = std::make_unique<TTCPControlClient>(this, messageBox);
     m_tcpControl->Control().debugLog = &Diagnostics::DebugLog::instance();
-    m_replies = std::make_unique<ReplyTable>(*m_udp, *m_tcpControl);
+    const SessionUnitCheck& unit = *this;
+    m_replies = std::make_unique<ReplyTable>(*m_udp, *m_tcpControl, unit);
     m_timers = std::make_unique<SessionTimers>();
     ControlTransportSession& asked = *this;
     m_transport = std::make_unique<ControlTransportChoice>(asked, *m_udp, *m_tcpControl);
@@ -54,6 +55,12 @@ bool Session::listen(quint16 udpBasePort)
 const SessionState& Session::facts() const
 {
     return m_lifecycle->session();
+}
+
+void Session::takeSystemStatus(const Messages::SystemStatus& status)
+{
+    if (m_lifecycle)
+        m_lifecycle->TakeSystemStatus(status);
 }
 
 bool Session::isLoggedIn() const
@@ -94,9 +101,6 @@ void Session::attach(SessionView& view, SessionCameras& cameras, InstanceRegistr
         std::make_unique<ConnectionLifecycle>(*m_videoClient, *m_transport, view, cameras, m_settings, nullptr);
     m_startModes = std::make_unique<StartModes>(view, cameras, *m_lifecycle);
     m_handOver = std::make_unique<SessionHandOverController>(view, registry, *m_startModes, *m_lifecycle);
-    m_replies->IsSessionUnit = [this](const QString& address) {
-        return m_lifecycle->isSessionUnit(address);
-    };
     m_replies->add(MessageType::ChangeSessionRequest,
                    [this](QObject*, int, const Wire::MessageView& message, const QString& from) {
                        m_handOver->MyChangeSessionRequestHandler(from, message);
@@ -153,6 +157,11 @@ quint16 Session::unitTcpPort() const
     return m_lifecycle ? m_lifecycle->session().unitPort : Ports::DefaultUnitPort;
 }
 
+quint32 Session::channelId() const
+{
+    return m_lifecycle ? m_lifecycle->session().channelId : 0;
+}
+
 bool Session::forceTcp() const
 {
     return m_settings.forceTcp;
@@ -160,12 +169,17 @@ bool Session::forceTcp() const
 
 void Session::armServiceCheck()
 {
-    m_timers->countdowns().arm(m_timers->serviceCheck());
+    m_timers->armServiceCheck();
 }
 
 void Session::disarmServiceCheck()
 {
-    m_timers->countdowns().disarm(m_timers->serviceCheck());
+    m_timers->disarmServiceCheck();
+}
+
+bool Session::isSessionUnit(const QString& address) const
+{
+    return m_lifecycle && m_lifecycle->isSessionUnit(address);
 }
 
 void Session::wireTransport()
@@ -173,9 +187,7 @@ void Session::wireTransport()
     ControlTransportChoice& t = *m_transport;
     connect(&t, &ControlTransportChoice::udpStatusChanged, this, &Session::udpStatusChanged);
     connect(&t, &ControlTransportChoice::tcpAccepted, this, &Session::controlChannelAccepted);
-    m_timers->OnServiceCheckExpired = [&t] {
-        t.ServiceCheckExpired();
-    };
+    connect(m_timers.get(), &SessionTimers::serviceCheckExpired, &t, &ControlTransportChoice::ServiceCheckExpired);
 
     m_replies->add(
         MessageType::ServiceCheckReply,
@@ -205,6 +217,7 @@ void Session::wireLifecycle()
     ConnectionLifecycle& life = *m_lifecycle;
     ControlTransportChoice& t = *m_transport;
     connect(&life, &ConnectionLifecycle::loginStateChanged, this, &Session::loginStateChanged);
+    connect(&life, &ConnectionLifecycle::relayOffered, this, &Session::relayOffered);
     connect(&life, &ConnectionLifecycle::loginStateChanged, this, [&t](int state) {
         if (state == SessionState::LoggedIn)
             t.SessionLoggedIn();
@@ -214,7 +227,7 @@ void Session::wireLifecycle()
     connect(&life, &ConnectionLifecycle::controlTransportChosen, this, [&t](bool tcp) { t.TransportChosen(tcp); });
     connect(&life, &ConnectionLifecycle::tcpControlChannelWanted, this, [&t] { t.OpenTCPControlChannel(); });
     connect(&life, &ConnectionLifecycle::sessionEnded, this, [this, &t] {
-        m_timers->countdowns().disarmAll();
+        m_timers->disarmAll();
         t.SessionEnded();
     });
 }

@@ -5,6 +5,8 @@
 #include "session/ControlTransportSession.h"
 #include "session/FeatureSession.h"
 #include "session/SessionState.h"
+#include "session/SessionUnitCheck.h"
+#include "session/UnitStatusSession.h"
 #include "session/ViewerSettings.h"
 
 #include <QObject>
@@ -32,7 +34,11 @@ class TUDPMessageServer;
 //
 // Built in two steps, because the window's picture display needs the video channel client before the
 // camera selection, which the session then needs in turn: construct, then attach the window's side.
-class Session : public QObject, public FeatureSession, private ControlTransportSession
+class Session : public QObject,
+                public FeatureSession,
+                public UnitStatusSession,
+                private ControlTransportSession,
+                private SessionUnitCheck
 {
     Q_OBJECT
 
@@ -48,6 +54,8 @@ Q_SIGNALS:
     void udpPortShared(quint16 port);
     // The TCP control channel was accepted: requests held back until now can be sent.
     void controlChannelAccepted();
+    // A connect reply or feature reply said whether the unit offers relay control.
+    void relayOffered(bool offered);
 
 public:
     explicit Session(QObject* parent = nullptr);
@@ -62,6 +70,7 @@ public:
     ViewerSettings& settings() { return m_settings; }
     const ViewerSettings& settings() const { return m_settings; }
     const SessionState& facts() const override;
+    void takeSystemStatus(const Messages::SystemStatus& status) override;
     bool isLoggedIn() const override;
     bool controlReady() const override;
     // The logged-in user's own access word as the Setup window changed it (the unit's again at the next login).
@@ -99,9 +108,12 @@ private:
     quint32 unitVersion() const override;
     QByteArray userName() const override;
     quint16 unitTcpPort() const override;
+    quint32 channelId() const override;
     bool forceTcp() const override;
     void armServiceCheck() override;
     void disarmServiceCheck() override;
+    // Whether a datagram comes from the unit of the session (SessionUnitCheck).
+    bool isSessionUnit(const QString& address) const override;
 
     void wireVideoChannel();
     void wireTransport();

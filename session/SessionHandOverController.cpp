@@ -34,6 +34,8 @@ SessionHandOverController::SessionHandOverController(SessionView& view, Instance
 
 bool SessionHandOverController::offerHandOver(const SessionRequest& request)
 {
+    if (request.connectionFileStart)
+        WriteDebugLine(General, QStringLiteral("Overide existing session is enabled in this build"));
     const QStringList instances =
         SessionHandOver::CreateInstanceList(m_registry.titles(), UnitIdentity::ProgramTitle());
     const std::optional<quint16> port = SessionHandOver::HandOverPort(instances, m_registry.instanceNumber());
@@ -43,6 +45,7 @@ bool SessionHandOverController::offerHandOver(const SessionRequest& request)
     case SessionHandOver::StartChoice::AskFirst:
         if (!m_view.ask(SessionHandOver::QuestionCaption(), SessionHandOver::QuestionText()))
             return false;
+        WriteDebugLine(General, QStringLiteral("User chose to overide existing session"));
         break;
     case SessionHandOver::StartChoice::HandOverWithoutAsking:
         break;

@@ -4,6 +4,7 @@
 #include "diagnostics/Printable.h"
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
+#include "session/UnitStatusSession.h"
 
 using Diagnostics::FunctionTrace;
 using Diagnostics::General;
@@ -17,7 +18,7 @@ QString Hex8(quint32 value)
 
 } // namespace
 
-UnitStatus::UnitStatus(const SessionState& facts, QObject* parent) : QObject(parent), m_facts(facts) {}
+UnitStatus::UnitStatus(UnitStatusSession& session, QObject* parent) : QObject(parent), m_session(session) {}
 
 QString UnitStatus::Prefix(int transport)
 {
@@ -33,9 +34,11 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
     WriteDebugLine(Diagnostics::Messages,
                    Prefix(transport) + QStringLiteral("System status msg received - Viewable camera mask changed"));
     m_status = status;
+    m_session.takeSystemStatus(status);
+    const SessionState& facts = m_session.facts();
 
     WriteDebugLine(Diagnostics::Messages, QStringLiteral("System Status message received from ") + address);
-    WriteDebugLine(General, QStringLiteral("Channel ID : ") + QString::number(m_facts.channelId));
+    WriteDebugLine(General, QStringLiteral("Channel ID : ") + QString::number(facts.channelId));
     WriteDebugLine(General, QStringLiteral("Viewable Mask : ") + Hex8(status.viewableMask));
     WriteDebugLine(General, QStringLiteral("Telem Mask    : ") + Hex8(status.telemetryMask));
     WriteDebugLine(General, QStringLiteral("Fail Mask     : ") + Hex8(status.failMask));
@@ -46,7 +49,7 @@ void UnitStatus::MySystemStatusHandler(int transport, const Wire::MessageView& m
         WriteDebugLine(General, QStringLiteral("Activity Mask : ") + QString::number(status.activityMask));
         WriteDebugLine(General, QStringLiteral("Alarm Flags   : ") + QString::number(status.alarmFlags));
     }
-    if (status.hasRelay() && m_facts.relayAvailable) {
+    if (status.hasRelay() && facts.relayAvailable) {
         m_relayCaption = QString::fromLatin1(status.relayCaption);
         WriteDebugLine(General, QStringLiteral("Relay caption   : ") + Diagnostics::Printable(m_relayCaption));
         m_relayOn = status.relayOn();
@@ -94,6 +97,13 @@ void UnitStatus::MyRelayReplyHandler(int transport)
 {
     WriteDebugLine(FunctionTrace, QStringLiteral("MyRelayReplyHandler()"));
     WriteDebugLine(Diagnostics::Messages, Prefix(transport) + QStringLiteral("Received Relay Reply Data"));
+}
+
+void UnitStatus::ForgetRelay()
+{
+    m_relayCaption.clear();
+    m_relayOn = false;
+    Q_EMIT relayChanged(m_relayCaption, false, false);
 }
 
 void UnitStatus::RegisterReplies(ReplyTable& replies)

@@ -8,7 +8,7 @@
 #include <array>
 
 class ReplyTable;
-struct SessionState;
+class UnitStatusSession;
 
 // The camera buttons' hints, cameras 1 to 16.
 using CameraHints = std::array<QString, 16>;
@@ -30,8 +30,8 @@ Q_SIGNALS:
     void cameraHintsChanged(const CameraHints& hints, int cameraCount);
 
 public:
-    // The session's facts give the channel and whether the unit offered relay control.
-    explicit UnitStatus(const SessionState& facts, QObject* parent = nullptr);
+    // The session gives the channel and whether the unit offered relay control, and takes every status.
+    explicit UnitStatus(UnitStatusSession& session, QObject* parent = nullptr);
 
     // Takes the replies above from both control transports; a System Status only from the session's unit.
     void RegisterReplies(ReplyTable& replies);
@@ -41,6 +41,9 @@ public:
     void MyMCIReplyHandler(int transport, const Wire::MessageView& message);
     void MyMsgFailHandler(int transport, const Wire::MessageView& message);
     void MyRelayReplyHandler(int transport);
+    // A connect or feature reply: the relay of an earlier session (or unit) is forgotten and its button
+    // hidden until a status of this one shows it.
+    void ForgetRelay();
 
     static bool IsCameraInMask(int camera, quint32 mask) { return (mask >> ((camera - 1) & 31)) & 1u; }
     static QString Prefix(int transport);
@@ -54,7 +57,7 @@ public:
     bool relayOn() const { return m_relayOn; }
 
 private:
-    const SessionState& m_facts;
+    UnitStatusSession& m_session;
     Messages::SystemStatus m_status;
     int m_cameraCount = 0;
     QString m_relayCaption;

@@ -53,9 +53,10 @@ public:
 
     bool OpenConnection() override { return ChannelClient::OpenConnection(); }
     bool CloseSocket() override { return ChannelClient::CloseSocket(); }
-    void AccessConnection(const QByteArray& userName, const QByteArray& response) override
+    void AnswerChallenge(const QByteArray& userName, const QByteArray& password, const QByteArray& encodedPassword,
+                         quint32 digestParameter, const QByteArray& challenge, quint32 unitVersion) override
     {
-        ChannelClient::AccessConnection(userName, response);
+        ChannelClient::AnswerChallenge(userName, password, encodedPassword, digestParameter, challenge, unitVersion);
     }
     void ChangePassword(const QByteArray& encodedPassword) override;
     void RequestLive(quint32 cameraMask, quint32 resolution) override;

@@ -36,7 +36,11 @@ public:
     virtual TCP_CONTROL& control() = 0;
     virtual bool OpenConnection() = 0;
     virtual bool CloseSocket() = 0;
-    virtual void AccessConnection(const QByteArray& userName, const QByteArray& response) = 0;
+    // Answers the unit's login challenge (ChannelClient::AnswerChallenge): with the password, or with the
+    // encoded password kept from an earlier login when no password is given.
+    virtual void AnswerChallenge(const QByteArray& userName, const QByteArray& password,
+                                 const QByteArray& encodedPassword, quint32 digestParameter,
+                                 const QByteArray& challenge, quint32 unitVersion) = 0;
     virtual void ChangePassword(const QByteArray& encodedPassword) = 0;
     virtual void RequestLive(quint32 cameraMask, quint32 resolution) = 0;
     virtual void RequestPlay(quint32 cameraMask, quint32 playMode, qint32 speed, UnitClock::UnitTime from,

@@ -30,9 +30,6 @@ class AdminSessionTest : public ::testing::Test
 protected:
     AdminSessionTest()
     {
-        table.IsSessionUnit = [](const QString& address) {
-            return address == QLatin1String(Unit);
-        };
         facts.connected = true;
         facts.loginState = SessionState::LoggedIn;
         facts.userName = "Boss";
@@ -89,7 +86,8 @@ protected:
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit{QLatin1String(Unit)};
+    ReplyTable table{udp, tcp, sessionUnit};
     RequestCountdowns countdowns;
     SessionState facts;
     RecordingSender sender;

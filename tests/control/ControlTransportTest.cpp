@@ -1,6 +1,7 @@
 // Control messages end to end: UDP while it gets through, the TCP control channel when it does not or
 // when it is forced, the channel's rejects and the unit's MsgFail answers on both transports.
 #include "../app/WindowParts.h"
+#include "../e2e/UnitTrace.h"
 #include "ControlFixture.h"
 #include "app/TfrmController.h"
 #include "layouts/ui/PlaybackPanel.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -43,6 +45,23 @@ TEST_F(ControlTransportTest, ControlOverUdpWhenTheServiceCheckIsAnswered)
     EXPECT_FALSE(transport().tcpConnected());
 }
 
+// The service check goes on the session's channel, as every other control request does.
+TEST_F(ControlTransportTest, ServiceCheckCarriesTheSessionsChannelId)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const UnitTrace trace(dir.filePath(QStringLiteral("trace.jsonl")));
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit(QStringList{QStringLiteral("--user"), QStringLiteral("viewer:secret"),
+                                                          QStringLiteral("--trace"), trace.path()}));
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(waitForLine("CONTROL CHANNEL USING UDP"));
+    const quint32 channelId = viewer().session().facts().channelId;
+    ASSERT_NE(channelId, 0u) << "a channel id of 0 could not tell a missing one from the right one";
+    const QList<QJsonObject> checks = trace.receivedHeaders(QStringLiteral("ServiceCheck"));
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks[0].value(QStringLiteral("channel_id")).toInteger(), qint64(channelId));
+}
+
 TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthTick)
 {
     ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--ignore-service-check"}));
@@ -66,7 +85,7 @@ TEST_F(ControlTransportTest, UnansweredServiceCheckOpensTheTcpChannelOnTheSixthT
     ASSERT_TRUE(waitForLine("TCP : System status msg received - Viewable camera mask changed"));
     // The countdown is spent: more ticks change nothing.
     tick();
-    EXPECT_EQ(viewer().session().timers().countdowns().value(viewer().session().timers().serviceCheck()), 0);
+    EXPECT_EQ(viewer().session().timers().serviceCheckValue(), 0);
 
     // Recorded pictures reopen the video channel; the TCP control channel closes with it and opens again
     // once the reopened session is logged in.

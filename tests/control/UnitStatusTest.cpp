@@ -92,6 +92,43 @@ TEST_F(UnitStatusTest, RelayCaptionShowsOrHidesTheButton)
     }
 }
 
+// A unit without relay control after one with it: the reply hides the first unit's relay button, and the
+// second unit's status does not bring it back.
+TEST_F(UnitStatusTest, NextUnitWithoutRelayHidesTheButton)
+{
+    const struct
+    {
+        const char* what;
+        QStringList options;
+    } cases[] = {
+        {"feature reply without the relay flag", {QStringLiteral("--no-relay")}},
+        {"connect reply", {QStringLiteral("--reply"), QStringLiteral("connect")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_viewer.reset();
+        ASSERT_NO_FATAL_FAILURE(
+            startStandardUnit({"--user", "viewer:secret", "--relay-caption", "Gate", "--status-period", "0"}));
+        ASSERT_TRUE(loginAndWait());
+        ASSERT_TRUE(waitForLine("Relay caption   : Gate"));
+        QPushButton* relay = part<QPushButton>(viewer(), "mmcmdRelay4");
+        ASSERT_TRUE(relay->isVisibleTo(&viewer()));
+        const QString statusLine = QStringLiteral("UDP : System status msg received - Viewable camera mask changed");
+        const qsizetype statuses = log().count(statusLine);
+
+        ASSERT_NO_FATAL_FAILURE(startStandardUnit(QStringList{QStringLiteral("--user"), QStringLiteral("viewer:secret"),
+                                                              QStringLiteral("--status-period"), QStringLiteral("0")} +
+                                                  c.options));
+        ASSERT_TRUE(loginAndWait());
+        EXPECT_FALSE(relay->isVisibleTo(&viewer()));
+        // The second unit's own status changes nothing.
+        ASSERT_TRUE(log().waitForCount(statusLine, statuses + 1));
+        EXPECT_FALSE(relay->isVisibleTo(&viewer()));
+        EXPECT_TRUE(relay->text().isEmpty());
+        EXPECT_FALSE(viewer().session().facts().relayAvailable);
+    }
+}
+
 TEST_F(UnitStatusTest, MciCommandIsAnswered)
 {
     ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));

@@ -107,6 +107,52 @@ TEST_F(HandOver, ConnectionFileGoesToTheRunningViewerWhichConnectsWithIt)
     EXPECT_EQ(part<CustomButton>(viewer())->target(), QStringLiteral("Site-plan"));
 }
 
+// A connection file given while another viewer runs: the hand-over is offered, asked about unless the file
+// says to take over without asking, and the log says what was chosen.
+TEST_F(HandOver, ConnectionFileOffersTheHandOverAndLogsTheChoice)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "4"});
+    const QString question = QStringLiteral("The viewer is already running... do you want to use it?");
+    const QString chose = QStringLiteral("User chose to overide existing session");
+    const struct
+    {
+        const char* what;
+        const char* takeOver;
+        bool asked;
+    } cases[] = {{"taken over without asking", "1", false}, {"asked, and the unattended box answers yes", "0", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_viewer.reset();
+        m_running.close();
+        QTemporaryDir runtime;
+        qputenv("VIDORA_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        ASSERT_TRUE(pretendRunningViewer(runtime.path()));
+        const qsizetype offered = log().count(QStringLiteral("Overide existing session is enabled in this build"));
+        const qsizetype chosen = log().count(chose);
+        const QString path = writeConnectionFile(unitAddress() + QStringLiteral(" 2 08:00:00 01/02/24 ") +
+                                                 QLatin1String(c.takeOver) + QStringLiteral(" viewer secret"));
+        bool ended = false;
+        bool handedOver = false;
+        {
+            TfrmController second(QStringList{QStringLiteral("vidora"), path});
+            QObject::connect(&second, &TfrmController::closed, &second, [&] { ended = true; });
+            second.show();
+            ASSERT_TRUE(WaitFor([&] {
+                if (m_running.hasPendingDatagrams()) {
+                    m_running.receiveDatagram();
+                    handedOver = true;
+                }
+                return ended;
+            }));
+        }
+        EXPECT_TRUE(handedOver);
+        EXPECT_EQ(log().count(QStringLiteral("Overide existing session is enabled in this build")), offered + 1);
+        EXPECT_EQ(log().count(chose), chosen + (c.asked ? 1 : 0));
+        // The question was not asked before the case that asks it.
+        EXPECT_EQ(dialogShown(question), c.asked);
+    }
+}
+
 TEST_F(HandOver, RequestFromAnotherMachineIsDropped)
 {
     startUnit({"--user", "viewer:secret"});

@@ -7,6 +7,11 @@
 
 QList<QJsonObject> UnitTrace::fields(const QString& direction, const QString& name) const
 {
+    return entries(direction, name, QStringLiteral("fields"));
+}
+
+QList<QJsonObject> UnitTrace::entries(const QString& direction, const QString& name, const QString& key) const
+{
     QList<QJsonObject> found;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -15,7 +20,7 @@ QList<QJsonObject> UnitTrace::fields(const QString& direction, const QString& na
         const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
         if (line.value(QStringLiteral("dir")).toString() == direction &&
             line.value(QStringLiteral("name")).toString() == name)
-            found << line.value(QStringLiteral("fields")).toObject();
+            found << line.value(key).toObject();
     }
     return found;
 }

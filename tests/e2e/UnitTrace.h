@@ -16,6 +16,11 @@ public:
     QList<QJsonObject> fields(const QString& direction, const QString& name) const;
     QList<QJsonObject> received(const QString& name) const { return fields(QStringLiteral("in"), name); }
     QList<QJsonObject> sent(const QString& name) const { return fields(QStringLiteral("out"), name); }
+    // The headers (channel_id, sequence, ...) of every received message of that name.
+    QList<QJsonObject> receivedHeaders(const QString& name) const
+    {
+        return entries(QStringLiteral("in"), name, QStringLiteral("header"));
+    }
     // The fields of the first received message of that name, waiting for it; empty when none came.
     QJsonObject waitForReceived(const QString& name, int timeoutMs = 15000) const;
     // Waits until at least `count` messages of that name have been received; returns the last one.
@@ -26,5 +31,8 @@ public:
     static qint64 Flags(const QJsonValue& time);
 
 private:
+    // One object (`key` of the line) for every message of that name in that direction.
+    QList<QJsonObject> entries(const QString& direction, const QString& name, const QString& key) const;
+
     QString m_path;
 };

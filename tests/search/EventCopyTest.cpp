@@ -22,9 +22,6 @@ class EventCopyTest : public ::testing::Test, public SearchExport
 protected:
     EventCopyTest()
     {
-        table.IsSessionUnit = [](const QString& address) {
-            return address == QLatin1String(Unit);
-        };
         copy = std::make_unique<EventCopy>(session, *this);
         QObject::connect(copy.get(), &EventCopy::notice, &owner, [this](const QString& t) { notices << t; });
     }
@@ -60,7 +57,8 @@ protected:
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit{QLatin1String(Unit)};
+    ReplyTable table{udp, tcp, sessionUnit};
     bool exportRunning = false;
     int offers = 0;
     quint64 maxFileSize = 0;

@@ -25,9 +25,6 @@ class EventPanelTest : public ::testing::Test
 protected:
     EventPanelTest()
     {
-        table.IsSessionUnit = [](const QString&) {
-            return true;
-        };
         facts.loginState = SessionState::LoggedIn;
         facts.cameraCount = 16;
         facts.viewableMask = 0xFFFF;
@@ -85,7 +82,8 @@ protected:
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit = FakeSessionUnit::Any();
+    ReplyTable table{udp, tcp, sessionUnit};
     RequestCountdowns countdowns;
     SessionState facts;
     FakeFeatureSession session{facts, table, countdowns};

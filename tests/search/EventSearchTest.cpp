@@ -22,9 +22,6 @@ class EventSearchTest : public ::testing::Test
 protected:
     EventSearchTest()
     {
-        table.IsSessionUnit = [](const QString& address) {
-            return address == QLatin1String(Unit);
-        };
         facts.loginState = SessionState::LoggedIn;
         facts.cameraCount = 4;
         facts.viewableMask = 0xC; // cameras 3 and 4
@@ -78,7 +75,8 @@ protected:
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit{QLatin1String(Unit)};
+    ReplyTable table{udp, tcp, sessionUnit};
     RequestCountdowns countdowns;
     SessionState facts;
     FakeFeatureSession session{facts, table, countdowns};

@@ -46,9 +46,6 @@ class PosSearchTest : public ::testing::Test, public SearchExport
 protected:
     PosSearchTest()
     {
-        table.IsSessionUnit = [](const QString& address) {
-            return address == QLatin1String(Unit);
-        };
         facts.loginState = SessionState::LoggedIn;
         facts.cameraCount = 4;
         facts.posTextAvailable = true;
@@ -134,7 +131,8 @@ protected:
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit{QLatin1String(Unit)};
+    ReplyTable table{udp, tcp, sessionUnit};
     RequestCountdowns countdowns;
     SessionState facts;
     PosRequests session{facts, table, countdowns};

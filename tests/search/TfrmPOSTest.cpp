@@ -49,9 +49,6 @@ class TfrmPOSTest : public ::testing::Test
 protected:
     TfrmPOSTest()
     {
-        table.IsSessionUnit = [](const QString&) {
-            return true;
-        };
         facts.loginState = SessionState::LoggedIn;
         facts.cameraCount = 12;
         facts.posTextAvailable = true;
@@ -77,7 +74,8 @@ protected:
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit = FakeSessionUnit::Any();
+    ReplyTable table{udp, tcp, sessionUnit};
     RequestCountdowns countdowns;
     SessionState facts;
     PosRequests session{facts, table, countdowns};

@@ -8,10 +8,13 @@
 #include "tests/session/SessionFakes.h"
 #include "tests/support/FakeRunningExport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostInfo>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -55,9 +58,11 @@ protected:
         settle();
     }
 
-    void reply(quint32 rights = 0xFFF)
+    // Four cameras, all viewable.
+    template <typename Reply>
+    static Reply ReplyBody(quint32 rights)
     {
-        Messages::ConnectReply body;
+        Reply body;
         body.unit.cameraCount = 4;
         body.unit.viewableMask = 0xF;
         body.unit.applicationVersion = UnitVersion;
@@ -65,11 +70,27 @@ protected:
         body.accessRightCount = 12;
         for (int i = 0; i < 12; ++i)
             body.accessRights[size_t(i)] = (rights >> i) & 1;
-        QByteArray bytes = Messages::BuildConnectReply(ChannelId, body);
+        return body;
+    }
+
+    void reply(quint32 rights = 0xFFF)
+    {
+        QByteArray bytes = Messages::BuildConnectReply(ChannelId, ReplyBody<Messages::ConnectReply>(rights));
         // The video channel client keeps the id of the reply it received.
         channel.control().channelId = ChannelId;
         life.MyTCPConnectReplyHandler(QStringLiteral("127.0.0.2"),
                                       RoundTrip::Receive(bytes, RoundTrip::Receiver::VideoChannel));
+        settle();
+    }
+
+    void featureReply(quint32 featureFlags)
+    {
+        auto body = ReplyBody<Messages::FeatureConnectReply>(0xFFF);
+        body.featureFlags = featureFlags;
+        QByteArray bytes = Messages::BuildFeatureConnectReply(ChannelId, body);
+        channel.control().channelId = ChannelId;
+        life.MyTCPFeatureConnectReplyHandler(QStringLiteral("127.0.0.2"),
+                                             RoundTrip::Receive(bytes, RoundTrip::Receiver::VideoChannel));
         settle();
     }
 
@@ -456,6 +477,102 @@ TEST_F(LifecycleTest, FeatureButtonsFollowVersionAndRights)
 
 // A host name is looked up beside the event loop: Connect returns at once, and a Disconnect meanwhile
 // leaves the answer with nothing to do.
+// An administration start suspends the stream: the pause goes twice, the second no sooner than 2 ms after
+// the first, and the full tile says why no pictures come.
+TEST_F(LifecycleTest, AdministrationStartPausesTwiceApartOnASlowLink)
+{
+    life.setSessionRequest(SessionState::Administration);
+    connect();
+    reply();
+    ASSERT_TRUE(WaitFor([&] { return channel.requests.size() >= 2; }));
+    const QString pause = QStringLiteral("play 15 3 0");
+    EXPECT_EQ(channel.requests, (QStringList{pause, pause}));
+    ASSERT_EQ(channel.playTimes.size(), 2u);
+    EXPECT_GE(channel.playTimes[1] - channel.playTimes[0], std::chrono::milliseconds(2));
+    EXPECT_EQ(view.tileNotices, QStringList{QStringLiteral(
+                                    "1|Connected using slow link - Image stream suspended|Change camera to resume")});
+    EXPECT_EQ(loginState(), SessionState::LoggedIn);
+}
+
+TEST_F(LifecycleTest, SecondPauseOfAnEndedSessionIsNeverSent)
+{
+    life.setSessionRequest(SessionState::Administration);
+    connect();
+    QByteArray bytes = Messages::BuildConnectReply(ChannelId, ReplyBody<Messages::ConnectReply>(0xFFF));
+    life.MyTCPConnectReplyHandler(QStringLiteral("127.0.0.2"),
+                                  RoundTrip::Receive(bytes, RoundTrip::Receiver::VideoChannel));
+    ASSERT_EQ(channel.requests.size(), 1);
+    life.mmcmdDisconnectClick();
+    // A timer of the same length started after the pause's goes off after it.
+    bool waited = false;
+    QTimer::singleShot(ConnectionLifecycle::AdministrationPauseGapMs, [&waited] { waited = true; });
+    ASSERT_TRUE(WaitFor([&] { return waited; }));
+    settle();
+    EXPECT_EQ(channel.requests.size(), 1);
+}
+
+// Every reply says whether the unit offers relay control; only a feature reply with the relay flag does.
+TEST_F(LifecycleTest, EveryReplySaysWhetherTheRelayIsOffered)
+{
+    struct Case
+    {
+        const char* what;
+        bool feature;
+        quint32 flags;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"feature reply with the relay flag", true, Messages::RelayFeatureFlag, true},
+        {"connect reply", false, 0, false},
+        {"feature reply without it", true, Messages::PosTextFeatureFlag, false},
+    };
+    QObject context;
+    QList<bool> offers;
+    QObject::connect(&life, &ConnectionLifecycle::relayOffered, &context, [&offers](bool on) { offers << on; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        offers.clear();
+        connect();
+        if (c.feature)
+            featureReply(c.flags);
+        else
+            reply();
+        EXPECT_EQ(offers, QList<bool>{c.offered});
+        EXPECT_EQ(life.session().relayAvailable, c.offered);
+    }
+}
+
+// The unit's System Status is what the session knows of its cameras from then on.
+TEST_F(LifecycleTest, SystemStatusBecomesTheSessionsFacts)
+{
+    Messages::SystemStatus status;
+    status.cameraCount = 4;
+    status.viewableMask = 0x105; // camera 9 is past the count
+    status.telemetryMask = 0x1;
+    status.failMask = 0x2;
+    status.unitTime.seconds = 1700000000;
+    status.titles[0] = "Gate";
+    status.titles[3] = "Yard";
+    status.titles[4] = "Past the count";
+
+    // Before a session there is nothing to keep it for.
+    life.TakeSystemStatus(status);
+    EXPECT_EQ(life.session().viewableMask, 0u);
+
+    connect();
+    reply();
+    life.TakeSystemStatus(status);
+    const SessionState& facts = life.session();
+    EXPECT_EQ(facts.viewableMask, 0x5u);
+    EXPECT_EQ(facts.telemetryMask, 0x1u);
+    EXPECT_EQ(facts.failedMask, 0x2u);
+    EXPECT_EQ(facts.unitTime.toU64(), status.unitTime.toU64());
+    EXPECT_EQ(facts.titles[0], QStringLiteral("Gate"));
+    EXPECT_EQ(facts.titles[3], QStringLiteral("Yard"));
+    EXPECT_TRUE(facts.titles[4].isEmpty());
+    EXPECT_EQ(facts.channelId, ChannelId);
+}
+
 TEST_F(LifecycleTest, HostNameIsResolvedWithoutBlocking)
 {
     view.address = QStringLiteral("localhost");

@@ -3,6 +3,7 @@
 #include "protocol/StatusMessages.h"
 #include "protocol/TTCPControlClient.h"
 #include "protocol/TUDPMessageServer.h"
+#include "tests/support/FakeFeatureSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <QObject>
@@ -15,13 +16,6 @@ namespace {
 class ReplyTableTest : public ::testing::Test
 {
 protected:
-    ReplyTableTest()
-    {
-        table.IsSessionUnit = [](const QString& address) {
-            return address == QStringLiteral("127.0.0.2");
-        };
-    }
-
     void receiveUdp(QByteArray datagram, const QString& from)
     {
         udp.ProcessMessage(from, std::span<char>(datagram.data(), size_t(datagram.size())));
@@ -42,7 +36,8 @@ protected:
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit{QStringLiteral("127.0.0.2")};
+    ReplyTable table{udp, tcp, sessionUnit};
     QStringList calls;
 };
 

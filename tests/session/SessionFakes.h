@@ -1,11 +1,13 @@
 #pragma once
 
+#include "protocol/ChannelClient.h"
 #include "session/ControlRequests.h"
 #include "session/SessionCameras.h"
 #include "session/SessionView.h"
 #include "video/VideoChannel.h"
 
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -26,9 +28,11 @@ public:
         ++closed;
         return true;
     }
-    void AccessConnection(const QByteArray& userName, const QByteArray& response) override
+    void AnswerChallenge(const QByteArray& userName, const QByteArray& password, const QByteArray& encodedPassword,
+                         quint32 digestParameter, const QByteArray& challenge, quint32 unitVersion) override
     {
-        logins.push_back({userName, response});
+        logins.push_back({userName, ChannelClient::ChallengeResponse(userName, password, encodedPassword,
+                                                                     digestParameter, challenge, unitVersion)});
     }
     void ChangePassword(const QByteArray& encodedPassword) override { passwordChanges << encodedPassword; }
     void RequestLive(quint32 cameraMask, quint32 resolution) override
@@ -39,6 +43,7 @@ public:
                      UnitClock::UnitTime) override
     {
         requests << QStringLiteral("play %1 %2 %3").arg(cameraMask).arg(playMode).arg(speed);
+        playTimes.push_back(std::chrono::steady_clock::now());
     }
     void setPosTextAvailable(bool) override {}
 
@@ -48,6 +53,7 @@ public:
     std::vector<std::pair<QByteArray, QByteArray>> logins;
     QList<QByteArray> passwordChanges;
     QStringList requests;
+    std::vector<std::chrono::steady_clock::time_point> playTimes;
 
 private:
     TCP_CONTROL m_control;
@@ -126,7 +132,10 @@ public:
     {
         unavailableMask = cameraMask;
     }
-    void showTileNotice(int, const QString&, const QString&) override {}
+    void showTileNotice(int tile, const QString& title, const QString& status) override
+    {
+        tileNotices << QStringLiteral("%1|%2|%3").arg(tile).arg(title, status);
+    }
     void setPixelAspect(double) override {}
     void enterFullScreen() override {}
     void maximise() override {}
@@ -147,7 +156,7 @@ public:
     bool controlsEnabled = false;
     quint32 unavailableMask = 0;
     FeatureButtons features;
-    QStringList loginTitles, newPasswordTitles, notices, warnings, questions;
+    QStringList loginTitles, newPasswordTitles, notices, warnings, questions, tileNotices;
 };
 
 class FakeSessionCameras : public SessionCameras

@@ -9,6 +9,28 @@
 #include <QStringList>
 #include <vector>
 
+// The session's unit as a test names it: datagrams from that address only, from every address (Any), or
+// from none (no address).
+class FakeSessionUnit : public SessionUnitCheck
+{
+public:
+    explicit FakeSessionUnit(QString address = {}) : m_address(std::move(address)) {}
+    static FakeSessionUnit Any()
+    {
+        FakeSessionUnit unit;
+        unit.m_any = true;
+        return unit;
+    }
+    bool isSessionUnit(const QString& address) const override
+    {
+        return m_any || (!m_address.isEmpty() && address == m_address);
+    }
+
+private:
+    QString m_address;
+    bool m_any = false;
+};
+
 // A session as a feature sees it: the test's facts, reply table and countdowns, and every request kept
 // instead of sent. `sender` (null: none) is what requestSender() gives for every request.
 class FakeFeatureSession : public FeatureSession

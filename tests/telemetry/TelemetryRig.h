@@ -33,7 +33,8 @@ struct TelemetryRig
     QObject owner;
     TUDPMessageServer udp{&owner};
     TTCPControlClient tcp{&owner};
-    ReplyTable table{udp, tcp};
+    FakeSessionUnit sessionUnit;
+    ReplyTable table{udp, tcp, sessionUnit};
     RequestCountdowns countdowns;
     SessionState facts = [] {
         SessionState f;
