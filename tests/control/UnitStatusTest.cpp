@@ -107,10 +107,12 @@ TEST_F(UnitStatusTest, NextUnitWithoutRelayHidesTheButton)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_viewer.reset();
+        const QString captionLine = QStringLiteral("Relay caption   : Gate");
+        const qsizetype captions = log().count(captionLine);
         ASSERT_NO_FATAL_FAILURE(
             startStandardUnit({"--user", "viewer:secret", "--relay-caption", "Gate", "--status-period", "0"}));
         ASSERT_TRUE(loginAndWait());
-        ASSERT_TRUE(waitForLine("Relay caption   : Gate"));
+        ASSERT_TRUE(log().waitForCount(captionLine, captions + 1));
         QPushButton* relay = part<QPushButton>(viewer(), "mmcmdRelay4");
         ASSERT_TRUE(relay->isVisibleTo(&viewer()));
         const QString statusLine = QStringLiteral("UDP : System status msg received - Viewable camera mask changed");
