@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUdpSocket>
 
 namespace {
 
@@ -67,6 +68,35 @@ TEST_F(UnitStatusTest, StatusFromAnotherHostIsIgnored)
     ASSERT_TRUE(waitForLine("UDP : message type 12 from 127.0.0.1 ignored - not the unit of this session"));
     EXPECT_EQ(part<CameraSelection>(viewer())->layout().ViewableMask(), 0xFFFFu);
     EXPECT_EQ(tiles().camera(0, 1), 1);
+}
+
+// What the unit's status says of its cameras is what every reader of the session's facts sees from then on
+// (the camera menu, the snapshots' failed-camera test), not what the connect reply said.
+TEST_F(UnitStatusTest, StatusFromTheUnitBecomesTheSessionsFacts)
+{
+    ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret", "--status-period", "0"}));
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(statusReceived());
+    const QString statusLine = QStringLiteral("UDP : System status msg received - Viewable camera mask changed");
+    const qsizetype statuses = log().count(statusLine);
+    ASSERT_EQ(session().failedMask, 0u);
+
+    Messages::SystemStatus status;
+    status.cameraCount = 16;
+    status.viewableMask = 0x00FF;
+    status.failMask = 0x0004;
+    status.unitTime.seconds = 1700000000;
+    status.titles[2] = "Loading bay";
+    // From the unit's own address: only its status is taken.
+    QUdpSocket fromUnit;
+    ASSERT_TRUE(fromUnit.bind(unit().address(), 0));
+    fromUnit.writeDatagram(Messages::BuildSystemStatus(session().channelId, status), QHostAddress::LocalHost,
+                           basePort());
+    ASSERT_TRUE(log().waitForCount(statusLine, statuses + 1));
+    EXPECT_EQ(session().viewableMask, 0x00FFu);
+    EXPECT_EQ(session().failedMask, 0x0004u);
+    EXPECT_EQ(session().unitTime.seconds, 1700000000);
+    EXPECT_EQ(session().titles[2], QStringLiteral("Loading bay"));
 }
 
 TEST_F(UnitStatusTest, RelayCaptionShowsOrHidesTheButton)
