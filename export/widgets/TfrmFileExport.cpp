@@ -104,6 +104,8 @@ TfrmFileExport::TfrmFileExport(ExportWorkflow& workflow, TfrmInfo* info, QWidget
     m_chkCamera9Sixteen->setObjectName(QStringLiteral("chkCamera9Sixteen"));
     m_chkCamera9Sixteen->setChecked(true);
     m_chkCamera9Sixteen->hide();
+    // It takes camera 9's place; only one of the two is ever shown.
+    cameraGrid->addWidget(m_chkCamera9Sixteen, 8 / 4, 8 % 4);
     connect(m_chkCamera9Sixteen, &QCheckBox::toggled, this, [this](bool on) { cameraToggled(9, on); });
     auto* all = new QPushButton(tr("All"), cameras);
     all->setObjectName(QStringLiteral("lnkAll"));
@@ -207,12 +209,11 @@ void TfrmFileExport::fillRange()
 void TfrmFileExport::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_script) {
-        QTimer::singleShot(0, this, [this] {
-            if (m_script && isVisible())
-                m_script(*this);
-        });
-    }
+    // Once the window's own event loop runs, so that whoever answers it (tests) may close it from there.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            Q_EMIT shown();
+    });
 }
 
 void TfrmFileExport::cmdBrowseClick()

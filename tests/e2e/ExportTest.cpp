@@ -2,6 +2,7 @@
 // copy's entry point, cancelling from the menu and the questions of Disconnect and closing, each checked
 // against what the unit says it sent.
 #include "../app/WindowParts.h"
+#include "FixedCopyName.h"
 #include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
@@ -105,7 +106,8 @@ TEST_F(ExportE2e, TheFileExportWindowExportsTheRangeByteForByte)
     startLive();
     const qint32 from = unitNow() - 300;
     TfrmFileExport& window = ui().window();
-    window.setScript([&](TfrmFileExport& w) {
+    DialogAnswer answer;
+    answer.set(&window, [&](TfrmFileExport& w) {
         part<QLineEdit>(w, "txtLocalFilename")->setText(file("window"));
         part<QLineEdit>(w, "txtStartTime")->setText(ExportTimes::TimeField(from));
         part<QLineEdit>(w, "txtStartDate")->setText(ExportTimes::DateField(from, w.dateOrder()));
@@ -148,7 +150,8 @@ TEST_F(ExportE2e, MarkersInEitherOrderExportTheMarkedRange)
     const qint32 marked = UnitClock::UnitTime::fromU64(viewer().session().lifecycle().pictureTime()).seconds;
     ASSERT_TRUE(WaitFor(
         [&] { return UnitClock::UnitTime::fromU64(viewer().session().lifecycle().pictureTime()).seconds > marked; }));
-    ui().window().setScript([&](TfrmFileExport& w) {
+    DialogAnswer answer;
+    answer.set(&ui().window(), [&](TfrmFileExport& w) {
         part<QLineEdit>(w, "txtLocalFilename")->setText(file("marked.qxi"));
         w.cmdExportClick();
     });
@@ -163,9 +166,7 @@ TEST_F(ExportE2e, MarkersInEitherOrderExportTheMarkedRange)
 TEST_F(ExportE2e, CopyOfAnEventExportsItsRangeUnsplit)
 {
     startLive({QStringLiteral("--export-pace"), QStringLiteral("fast")});
-    ui().copyFileNameForTests = [&](const QString&) {
-        return file("event.qxi");
-    };
+    ui().setCopyNamePrompt(std::make_unique<FixedCopyName>(file("event.qxi")));
     workflow().MaxFileSize = 1000;
     const qint32 from = unitNow() - 100;
     workflow().startCopy(0b0011, {from, 0x80}, {from + 1, 0x80});

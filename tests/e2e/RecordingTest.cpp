@@ -107,16 +107,31 @@ protected:
             20000));
     }
 
+    // Answers the save dialog with a name in the test's folder, counting how often it is asked, and the
+    // compression dialog with Motion JPEG.
+    class AnsweringPrompts final : public RecordingUi::Prompts
+    {
+    public:
+        AnsweringPrompts(QString path, int& asked) : m_path(std::move(path)), m_asked(asked) {}
+        QString chooseFile(const QString&) override
+        {
+            ++m_asked;
+            return m_path;
+        }
+        std::optional<AviCompression> chooseCompression(QSize) override
+        {
+            return AviCompression{QStringLiteral("mjpeg"), 70};
+        }
+
+    private:
+        QString m_path;
+        int& m_asked;
+    };
+
     // File dialogs answer with this name, counting how often they are asked.
     void answerFiles(const QString& name)
     {
-        recording().fileNameForTests = [this, name](const QString&) {
-            ++m_fileDialogs;
-            return m_files.filePath(name);
-        };
-        recording().compressionForTests = [](QSize) {
-            return AviCompression{QStringLiteral("mjpeg"), 70};
-        };
+        recording().setPrompts(std::make_unique<AnsweringPrompts>(m_files.filePath(name), m_fileDialogs));
     }
 
     QTemporaryDir m_files;
