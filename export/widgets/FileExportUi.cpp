@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -95,6 +97,15 @@ void FileExportUi::showWindowThenExport(bool fillRange)
     const int cameras = m_session.cameraCount();
     if (m_frmFileExport->Execute(cameras))
         m_workflow->startWindowExport();
+}
+
+void FileExportUi::unitConnected(quint64 unitTime)
+{
+    constexpr qint64 OfferedSeconds = 300;
+    const qint32 end = UnitClock::UnitTime::fromU64(unitTime).seconds;
+    // A time from the unit near the start of the range must not wrap around.
+    const auto start = qint32(std::max<qint64>(qint64(end) - OfferedSeconds, std::numeric_limits<qint32>::min()));
+    m_frmFileExport->showRange(start, end);
 }
 
 void FileExportUi::PrepareMenu(bool unitExports, bool exportAllowed)

@@ -46,6 +46,8 @@ public:
     // Before the picture menu opens: the File Export submenu shown only when the unit exports and the
     // user may, Cancel only during an export, each marker only while it is not set.
     void PrepareMenu(bool unitExports, bool exportAllowed);
+    // A unit accepted the login and gave its time: the File Export window offers its last five minutes.
+    void unitConnected(quint64 unitTime);
 
     // Menu handlers.
     void mnuFileExportStartMarkerClick();

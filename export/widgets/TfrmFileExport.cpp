@@ -200,10 +200,15 @@ bool TfrmFileExport::Execute(int cameraCount)
 
 void TfrmFileExport::fillRange()
 {
-    m_txtStartTime->setText(ExportTimes::TimeField(m_workflow.ExportStart.seconds));
-    m_txtStartDate->setText(ExportTimes::DateField(m_workflow.ExportStart.seconds, m_order));
-    m_txtEndTime->setText(ExportTimes::TimeField(m_workflow.ExportEnd.seconds));
-    m_txtEndDate->setText(ExportTimes::DateField(m_workflow.ExportEnd.seconds, m_order));
+    showRange(m_workflow.ExportStart.seconds, m_workflow.ExportEnd.seconds);
+}
+
+void TfrmFileExport::showRange(qint32 start, qint32 end)
+{
+    m_txtStartTime->setText(ExportTimes::TimeField(start));
+    m_txtStartDate->setText(ExportTimes::DateField(start, m_order));
+    m_txtEndTime->setText(ExportTimes::TimeField(end));
+    m_txtEndDate->setText(ExportTimes::DateField(end, m_order));
 }
 
 void TfrmFileExport::showEvent(QShowEvent* event)

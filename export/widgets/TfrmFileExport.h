@@ -33,6 +33,8 @@ public:
     bool Execute(int cameraCount);
     // Fills the start and end fields from the workflow's ExportStart and ExportEnd.
     void fillRange();
+    // Fills the start and end fields with these unit times (seconds).
+    void showRange(qint32 start, qint32 end);
 
     // The date order of the time and date fields (the system's short date format unless a test sets one).
     ExportTimes::DateOrder dateOrder() const { return m_order; }

@@ -13,6 +13,7 @@
 #include "protocol/SessionMessages.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "tests/support/DialogAnswer.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 #include "video/TClientDisplay.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -139,6 +141,31 @@ TEST_F(ExportE2e, TheFileExportWindowExportsTheRangeByteForByte)
     // The progress label empties at the next five-second tick.
     workflow().FiveSecondTimerTimer();
     EXPECT_EQ(progressLabel(), QString());
+}
+
+TEST_F(ExportE2e, AtConnectTheWindowOffersTheUnitsLastFiveMinutes)
+{
+    startLive();
+    const qint32 after = unitNow();
+    QStringList fields;
+    DialogAnswer answer;
+    answer.set(&ui().window(), [&](TfrmFileExport& w) {
+        for (const char* name : {"txtStartTime", "txtStartDate", "txtEndTime", "txtEndDate"})
+            fields << part<QLineEdit>(w, name)->text();
+        w.reject();
+    });
+    trigger("mnuFileExportCustom");
+    ASSERT_EQ(fields.size(), 4);
+    // The connect reply's time is the unit's clock a moment before the login completed.
+    std::optional<qint32> connectTime;
+    for (qint32 t = after; t >= after - 60 && !connectTime; --t) {
+        if (fields.at(2) == ExportTimes::TimeField(t) &&
+            fields.at(3) == ExportTimes::DateField(t, ui().window().dateOrder()))
+            connectTime = t;
+    }
+    ASSERT_TRUE(connectTime) << fields.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(fields.at(0), ExportTimes::TimeField(*connectTime - 300));
+    EXPECT_EQ(fields.at(1), ExportTimes::DateField(*connectTime - 300, ui().window().dateOrder()));
 }
 
 TEST_F(ExportE2e, MarkersInEitherOrderExportTheMarkedRange)

@@ -147,7 +147,7 @@ TEST_F(Recording, FullViewSnapshotIsTheFramedPictureOfTheFullViewTile)
     const QSize picture = DecodeJpegSize(display().lastJpeg(1));
     ASSERT_TRUE(picture.isValid());
     menu().mnuSaveSnapshot()->trigger();
-    const QImage saved(m_files.filePath(QStringLiteral("entrance.JPG")));
+    const QImage saved(m_files.filePath(QStringLiteral("entrance.jpg")));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), SnapshotFramer::SnapshotSize(picture));
     EXPECT_TRUE(logged("Saving JPEG Image"));
@@ -217,7 +217,7 @@ TEST_F(Recording, ClipTakesEveryPictureAsAKeyFrameTenSamplesApartUntilStopped)
     EXPECT_FALSE(recording().control().AviRecordingStarted());
     EXPECT_FALSE(viewer().session().videoClient().control().recording);
 
-    const auto probe = RunProbe(m_files.filePath(QStringLiteral("clip.AVI")));
+    const auto probe = RunProbe(m_files.filePath(QStringLiteral("clip.avi")));
     ASSERT_TRUE(probe.has_value());
     EXPECT_EQ(probe->size, SnapshotFramer::AviFrameSize(picture));
     EXPECT_EQ(probe->rate, QStringLiteral("15/1"));
@@ -236,7 +236,7 @@ TEST_F(Recording, AClipStillRunningIsFinishedWhenTheWindowCloses)
     ASSERT_TRUE(WaitFor([&] { return recording().control().recorder()->frameCount() >= 5; }, 20000));
     viewer().close();
     EXPECT_TRUE(logged("StopAVI()"));
-    const auto probe = RunProbe(m_files.filePath(QStringLiteral("closing.AVI")));
+    const auto probe = RunProbe(m_files.filePath(QStringLiteral("closing.avi")));
     ASSERT_TRUE(probe.has_value());
     ASSERT_GE(probe->dts.size(), 5);
     EXPECT_EQ(probe->keyFrames, probe->dts.size());
