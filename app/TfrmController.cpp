@@ -489,6 +489,10 @@ void TfrmController::wireFileExport()
     m_fileExport = new FileExportUi(*this, m_frmInfo, m_frmLogin, *session);
     // Owned by the file export, so it outlives the workflow that asks it.
     session.release()->setParent(m_fileExport);
+    connect(m_session.get(), &Session::loginStateChanged, m_fileExport, [this](int state) {
+        if (state == SessionState::LoggedIn)
+            m_fileExport->unitConnected(m_session->facts().unitTime.toU64());
+    });
     connect(m_fileExport, &FileExportUi::pausePicturesRequested, this, [this] {
         // The picture toolbar's Pause, which also leaves live pictures for paused playback.
         m_selection->PauseClick(true);

@@ -95,7 +95,9 @@ void TfrmController::wireTestPanel()
     connect(panel.cmdSystemStatus(), &QPushButton::clicked, this, &TfrmController::cmdSystemStatusClick);
 
     ImageTimeoutOption& option = m_session->lifecycle().imageTimeoutOption();
-    option.setCustomText([&panel] { return panel.txtCustomImageTimeout()->text(); });
+    option.setCustomText(panel.txtCustomImageTimeout()->text());
+    connect(panel.txtCustomImageTimeout(), &QLineEdit::textChanged, this,
+            [&option](const QString& text) { option.setCustomText(text); });
     const auto choose = [this, &option](QRadioButton* button, ImageTimeoutOption::Mode mode) {
         connect(button, &QRadioButton::toggled, this, [&option, mode](bool on) {
             if (on)

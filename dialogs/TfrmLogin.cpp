@@ -74,12 +74,11 @@ void TfrmLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     m_txtUsername->setFocus();
-    Q_EMIT shown();
-    if (m_script)
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_script)
-                m_script(*this);
-        });
+    // Once the dialog's own event loop runs, so that whoever answers it (tests) may close it from there.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            Q_EMIT shown();
+    });
 }
 
 QString TfrmLogin::userName() const

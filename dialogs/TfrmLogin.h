@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <array>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -10,12 +9,13 @@ class QPushButton;
 class TfrmInfo;
 
 // The login dialog: user name and password (shown as asterisks), Login and Cancel. It is never answered
-// by VIDORA_DIALOG_ANSWER; tests drive it through setScript, which runs each time the dialog is showing.
+// by VIDORA_DIALOG_ANSWER; tests answer it from shown(), which comes each time the dialog is on screen.
 class TfrmLogin : public QDialog
 {
     Q_OBJECT
 
 Q_SIGNALS:
+    // Each time the dialog is on screen, from its own event loop (tests fill and answer it from here).
     void shown();
 
 public:
@@ -38,8 +38,6 @@ public:
     // from the settings file; an empty account makes the Ctrl-click do nothing.
     void setTestAccounts(const Account& first, const Account& second);
 
-    // Runs once every time the dialog is on screen, from its own event loop (tests and scripted demos).
-    void setScript(std::function<void(TfrmLogin&)> script) { m_script = std::move(script); }
     void enterCredentials(const QString& userName, const QString& password);
     void pressLogin() { mmcmdLoginClick(); }
     void pressCancel() { reject(); }
@@ -69,5 +67,4 @@ private:
     QPushButton* m_mmcmdLogin = nullptr;
     QPushButton* m_mmcmdCancel = nullptr;
     std::array<Account, 2> m_testAccounts{};
-    std::function<void(TfrmLogin&)> m_script;
 };

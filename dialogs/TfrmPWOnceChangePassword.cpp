@@ -67,11 +67,11 @@ void TfrmPWOnceChangePassword::enterPasswords(const QString& password, const QSt
 void TfrmPWOnceChangePassword::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_script)
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_script)
-                m_script(*this);
-        });
+    // Once the dialog's own event loop runs, so that whoever answers it (tests) may close it from there.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            Q_EMIT shown();
+    });
 }
 
 void TfrmPWOnceChangePassword::refuse(const QString& reason)

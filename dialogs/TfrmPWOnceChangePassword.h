@@ -1,17 +1,20 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The one-time password change asked for by the unit at login: a new password typed twice. Like the
-// login dialog it is never answered by VIDORA_DIALOG_ANSWER; tests drive it through setScript.
+// login dialog it is never answered by VIDORA_DIALOG_ANSWER; tests answer it from shown().
 class TfrmPWOnceChangePassword : public QDialog
 {
     Q_OBJECT
+
+Q_SIGNALS:
+    // Each time the dialog is on screen, from its own event loop (tests fill and answer it from here).
+    void shown();
 
 public:
     explicit TfrmPWOnceChangePassword(QWidget* parent = nullptr);
@@ -21,8 +24,6 @@ public:
     bool Execute(const QString& title);
     QString newPassword() const;
 
-    // Runs once every time the dialog is on screen, from its own event loop.
-    void setScript(std::function<void(TfrmPWOnceChangePassword&)> script) { m_script = std::move(script); }
     void enterPasswords(const QString& password, const QString& confirmation);
     void pressChange() { mmcmdChangeClick(); }
     void pressCancel() { reject(); }
@@ -43,5 +44,4 @@ private:
     QLineEdit* m_txtConfirmPassword = nullptr;
     QPushButton* m_mmcmdChange = nullptr;
     QPushButton* m_mmcmdCancel = nullptr;
-    std::function<void(TfrmPWOnceChangePassword&)> m_script;
 };

@@ -13,6 +13,7 @@ extern "C" {
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -189,6 +190,15 @@ bool AviWriter::Open(QSize picture, const CompressionChooser& choose)
 bool AviWriter::open(QSize picture, const CompressionChooser& choose)
 {
     m_picture = picture;
+    // The operator chooses before anything is created, so a cancelled choice leaves no file behind, not even
+    // for a moment; a folder that cannot take the clip is refused before the question.
+    const QFileInfo folder(QFileInfo(m_fileName).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return fail(QStringLiteral("file not created: ") +
+                    SafeFile::SystemErrorText(folder.exists() ? EACCES : ENOENT));
+    const std::optional<AviCompression> compression = choose ? choose(frameSize()) : AviCompression{};
+    if (!compression)
+        return fail(QStringLiteral("compression not chosen"));
     auto ff = std::make_unique<FFmpeg>();
     // Written under the temporary name; the clip takes its own name when it is closed complete. The
     // temporary is created afresh (never a file or link someone left there) before FFmpeg opens it.
@@ -199,9 +209,6 @@ bool AviWriter::open(QSize picture, const CompressionChooser& choose)
         return fail(QStringLiteral("no AVI muxer"));
     if (const int code = avio_open(&ff->format->pb, path.constData(), AVIO_FLAG_WRITE); code < 0)
         return fail(QStringLiteral("file not created: ") + ErrorText(code));
-    const std::optional<AviCompression> compression = choose ? choose(frameSize()) : AviCompression{};
-    if (!compression)
-        return fail(QStringLiteral("compression not chosen"));
     const QByteArray name = compression->encoder.toLatin1();
     const AVCodec* codec = avcodec_find_encoder_by_name(name.constData());
     if (!codec || codec->type != AVMEDIA_TYPE_VIDEO)

@@ -48,8 +48,9 @@ public:
     AviWriter(const AviWriter&) = delete;
     AviWriter& operator=(const AviWriter&) = delete;
 
-    // Creates the temporary file, asks for the compression (nothing: cancelled) and prepares the encoder. A
-    // failure or a cancelled choice clears active, removes the temporary and answers false.
+    // Asks for the compression (nothing: cancelled), creates the temporary file and prepares the encoder. A
+    // folder that cannot take the clip fails before the question; a cancelled choice creates nothing; a later
+    // failure removes the temporary; each clears active and answers false.
     using CompressionChooser = std::function<std::optional<AviCompression>(QSize frameSize)>;
     bool Open(QSize picture, const CompressionChooser& choose);
     // Writes one framed picture; false when refused (not active, no image), when its size differs from

@@ -10,9 +10,18 @@ QString ChangeExtension(const QString& chosen, const QString& extension)
     return stem + extension;
 }
 
+QString WithExtension(const QString& chosen, const QString& extension)
+{
+    const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = chosen.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash && QStringView(chosen).mid(dot).compare(extension, Qt::CaseInsensitive) == 0)
+        return chosen;
+    return ChangeExtension(chosen, extension);
+}
+
 QString SnapshotFile(const QString& chosen)
 {
-    return ChangeExtension(chosen, QStringLiteral(".JPG"));
+    return WithExtension(chosen, QStringLiteral(".JPG"));
 }
 
 QString CameraSnapshotFile(const QString& chosen, int camera)
@@ -22,7 +31,7 @@ QString CameraSnapshotFile(const QString& chosen, int camera)
 
 QString AviFile(const QString& chosen)
 {
-    return ChangeExtension(chosen, QStringLiteral(".AVI"));
+    return WithExtension(chosen, QStringLiteral(".AVI"));
 }
 
 } // namespace SnapshotNames

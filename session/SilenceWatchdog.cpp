@@ -9,7 +9,7 @@ std::optional<quint32> ImageTimeoutOption::limit(quint32 unitLimit) const
         WriteDebugLine(Diagnostics::Messages, QStringLiteral("MaxMsgTimeout Disabled"));
         return std::nullopt;
     case UseCustom: {
-        const QString text = m_customText ? m_customText().trimmed() : QString::number(DefaultCustomSeconds);
+        const QString text = m_customText.trimmed();
         bool ok = false;
         const quint32 value = text.toUInt(&ok, 10);
         // A box that does not hold a decimal number keeps the watchdog on the unit's own limit.

@@ -3,7 +3,6 @@
 #include "protocol/SilenceWatchdog.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 // Which limit the no-picture watchdog applies: the unit's own, a custom value typed by the operator
@@ -20,8 +19,8 @@ public:
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
-    // Supplies the custom time-out box's text at every tick.
-    void setCustomText(std::function<QString()> text) { m_customText = std::move(text); }
+    // The custom time-out box's text, kept up to date as the operator types; read at every tick.
+    void setCustomText(const QString& text) { m_customText = text; }
 
     // The limit for this tick, logging the override; nothing when the watchdog is to be skipped.
     std::optional<quint32> limit(quint32 unitLimit) const;
@@ -30,5 +29,5 @@ public:
 
 private:
     Mode m_mode = UseDefault;
-    std::function<QString()> m_customText;
+    QString m_customText = QString::number(DefaultCustomSeconds);
 };

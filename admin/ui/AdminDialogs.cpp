@@ -80,11 +80,11 @@ void AdminDialog::refuse(const QString& reason, QLineEdit* focus, const QList<QL
 void AdminDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_script)
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_script)
-                m_script(*this);
-        });
+    // Once the dialog's own event loop runs, so that whoever answers it (tests) may close it from there.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            Q_EMIT shown();
+    });
 }
 
 // ---- TfrmNewUser -----------------------------------------------------------------------------------
@@ -221,12 +221,14 @@ TfrmChangePassword::TfrmChangePassword(QWidget* parent) : AdminDialog(parent)
     finishLayout(tr("Ok"), tr("Cancel"));
 }
 
-bool TfrmChangePassword::Execute(std::function<bool(const QString&)> isOldPassword)
+bool TfrmChangePassword::Execute(const OldPassword& oldPassword)
 {
-    m_isOld = std::move(isOldPassword);
+    m_oldPassword = &oldPassword;
     m_title->setText(tr("Enter Password Details"));
     clearFields();
-    return exec() == QDialog::Accepted;
+    const bool accepted = exec() == QDialog::Accepted;
+    m_oldPassword = nullptr;
+    return accepted;
 }
 
 void TfrmChangePassword::enter(const QString& oldPassword, const QString& password, const QString& confirmation)
@@ -243,7 +245,7 @@ QString TfrmChangePassword::newPassword() const
 
 void TfrmChangePassword::acceptClicked()
 {
-    if (!m_isOld || !m_isOld(m_fields[0]->text())) {
+    if (!m_oldPassword || !m_oldPassword->matches(m_fields[0]->text())) {
         refuse(tr("Old password incorrect"), m_fields[0], {m_fields[0]});
         return;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -10,15 +9,18 @@ class QPushButton;
 class QRadioButton;
 
 // The Setup window's small modal dialogs. Like the login dialog they are never answered by
-// VIDORA_DIALOG_ANSWER: a test drives one through setScript, which runs each time it is on screen. Their
+// VIDORA_DIALOG_ANSWER: a test answers one from shown(), which comes each time it is on screen. Their
 // password fields are masked; Enter in a field moves to the next and in the last presses the accept button.
 class AdminDialog : public QDialog
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // Each time the dialog is on screen, from its own event loop (tests fill and answer it from here).
+    void shown();
+
 public:
     explicit AdminDialog(QWidget* parent = nullptr);
-    void setScript(std::function<void(AdminDialog&)> script) { m_script = std::move(script); }
     QLabel* title() const { return m_title; }
     QPushButton* acceptButton() const { return m_accept; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -40,7 +42,6 @@ protected:
 
 private:
     class QGridLayout* m_grid = nullptr;
-    std::function<void(AdminDialog&)> m_script;
 };
 
 // "Add New User".
@@ -91,15 +92,23 @@ class TfrmChangePassword : public AdminDialog
     Q_OBJECT
 
 public:
+    // Tells whether a typed old password is the session's.
+    class OldPassword
+    {
+    public:
+        virtual ~OldPassword() = default;
+        virtual bool matches(const QString& typed) const = 0;
+    };
+
     explicit TfrmChangePassword(QWidget* parent = nullptr);
-    // isOldPassword tells whether the old password is the session's.
-    bool Execute(std::function<bool(const QString&)> isOldPassword);
+    // `oldPassword` is asked only while the dialog is open.
+    bool Execute(const OldPassword& oldPassword);
     void enter(const QString& oldPassword, const QString& password, const QString& confirmation);
     QString newPassword() const;
 
 private:
     void acceptClicked() override;
-    std::function<bool(const QString&)> m_isOld;
+    const OldPassword* m_oldPassword = nullptr;
 };
 
 // The recipient question: one text, nothing checked.

@@ -32,6 +32,17 @@ using Diagnostics::General;
 
 namespace {
 
+// The own-password dialog's check, against the session's password.
+class SessionOldPassword final : public TfrmChangePassword::OldPassword
+{
+public:
+    explicit SessionOldPassword(const AdminSession& admin) : m_admin(admin) {}
+    bool matches(const QString& typed) const override { return m_admin.isOwnPassword(typed); }
+
+private:
+    const AdminSession& m_admin;
+};
+
 void Trace(const char* name)
 {
     WriteDebugLine(FunctionTrace, QLatin1String(name) + QStringLiteral("()"));
@@ -280,7 +291,7 @@ void TfrmAdmin::ownPasswordOffered()
         WriteDebugLine(General, QStringLiteral("own password change abandoned"));
         return;
     }
-    if (!m_frmChangePassword->Execute([this](const QString& old) { return m_admin.isOwnPassword(old); })) {
+    if (!m_frmChangePassword->Execute(SessionOldPassword(m_admin))) {
         WriteDebugLine(General, QStringLiteral("own password change abandoned ... changes ignored"));
         return;
     }

@@ -15,9 +15,39 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The operator names the copy in a save dialog that starts in the last export's folder.
+class SaveDialogCopyName final : public FileExportUi::CopyNamePrompt
+{
+public:
+    explicit SaveDialogCopyName(QWidget& window) : m_window(window) {}
+
+    QString askCopyFileName(const QString& lastFolder) override
+    {
+        QFileDialog dialog(&m_window, FileExportUi::tr("Select location for copy data"), lastFolder,
+                           FileExportUi::tr("Image files (*.qxi)") + QStringLiteral(";;") +
+                               FileExportUi::tr("All files (*)"));
+        dialog.setObjectName(QStringLiteral("dlgEnterFilename"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("qxi"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace
 
 FileExportUi::FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, FileExportSession& session)
     : QObject(&window), m_window(window), m_info(info), m_login(login), m_session(session),
+      m_copyNamePrompt(std::make_unique<SaveDialogCopyName>(window)),
       m_workflow(std::make_unique<ExportWorkflow>(static_cast<ExportView&>(*this), m_session))
 {
     m_workflow->client().control().log = &Diagnostics::DebugLog::instance();
@@ -67,6 +97,15 @@ void FileExportUi::showWindowThenExport(bool fillRange)
     const int cameras = m_session.cameraCount();
     if (m_frmFileExport->Execute(cameras))
         m_workflow->startWindowExport();
+}
+
+void FileExportUi::unitConnected(quint64 unitTime)
+{
+    constexpr qint64 OfferedSeconds = 300;
+    const qint32 end = UnitClock::UnitTime::fromU64(unitTime).seconds;
+    // A time from the unit near the start of the range must not wrap around.
+    const auto start = qint32(std::max<qint64>(qint64(end) - OfferedSeconds, std::numeric_limits<qint32>::min()));
+    m_frmFileExport->showRange(start, end);
 }
 
 void FileExportUi::PrepareMenu(bool unitExports, bool exportAllowed)
@@ -151,16 +190,13 @@ std::optional<std::pair<QByteArray, QByteArray>> FileExportUi::askLogin(const QS
 
 QString FileExportUi::askCopyFileName(const QString& lastFolder)
 {
-    if (copyFileNameForTests)
-        return copyFileNameForTests(lastFolder);
-    QFileDialog dialog(&m_window, tr("Select location for copy data"), lastFolder,
-                       tr("Image files (*.qxi)") + QStringLiteral(";;") + tr("All files (*)"));
-    dialog.setObjectName(QStringLiteral("dlgEnterFilename"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("qxi"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return m_copyNamePrompt->askCopyFileName(lastFolder);
+}
+
+void FileExportUi::setCopyNamePrompt(std::unique_ptr<CopyNamePrompt> prompt)
+{
+    if (prompt)
+        m_copyNamePrompt = std::move(prompt);
 }
 
 void FileExportUi::pausePictures()

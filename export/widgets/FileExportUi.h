@@ -3,7 +3,6 @@
 #include "export/ExportWorkflow.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -27,6 +26,15 @@ Q_SIGNALS:
     void pausePicturesRequested();
 
 public:
+    // Who names the copy of an event or line: the operator in a save dialog unless replaced.
+    class CopyNamePrompt
+    {
+    public:
+        virtual ~CopyNamePrompt() = default;
+        // The chosen file, empty when cancelled.
+        virtual QString askCopyFileName(const QString& lastFolder) = 0;
+    };
+
     FileExportUi(QMainWindow& window, TfrmInfo* info, TfrmLogin* login, FileExportSession& session);
     ~FileExportUi() override;
 
@@ -38,6 +46,8 @@ public:
     // Before the picture menu opens: the File Export submenu shown only when the unit exports and the
     // user may, Cancel only during an export, each marker only while it is not set.
     void PrepareMenu(bool unitExports, bool exportAllowed);
+    // A unit accepted the login and gave its time: the File Export window offers its last five minutes.
+    void unitConnected(quint64 unitTime);
 
     // Menu handlers.
     void mnuFileExportStartMarkerClick();
@@ -46,8 +56,8 @@ public:
     void mnuFileExportCustomClick();
     void mnuFileExportCancelClick();
 
-    // Test seam: answers the copy's save dialog instead of a person (empty: cancelled).
-    std::function<QString(const QString& lastFolder)> copyFileNameForTests;
+    // Replaces who names the copies (a scripted answerer, for instance).
+    void setCopyNamePrompt(std::unique_ptr<CopyNamePrompt> prompt);
 
 private:
     void showWindowThenExport(bool fillRange);
@@ -64,6 +74,7 @@ private:
     TfrmInfo* m_info = nullptr;
     TfrmLogin* m_login = nullptr;
     FileExportSession& m_session;
+    std::unique_ptr<CopyNamePrompt> m_copyNamePrompt;
     std::unique_ptr<ExportWorkflow> m_workflow;
     TfrmFileExport* m_frmFileExport = nullptr;
     QMenu* m_menu = nullptr;

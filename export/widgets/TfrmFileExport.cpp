@@ -104,6 +104,8 @@ TfrmFileExport::TfrmFileExport(ExportWorkflow& workflow, TfrmInfo* info, QWidget
     m_chkCamera9Sixteen->setObjectName(QStringLiteral("chkCamera9Sixteen"));
     m_chkCamera9Sixteen->setChecked(true);
     m_chkCamera9Sixteen->hide();
+    // It takes camera 9's place; only one of the two is ever shown.
+    cameraGrid->addWidget(m_chkCamera9Sixteen, 8 / 4, 8 % 4);
     connect(m_chkCamera9Sixteen, &QCheckBox::toggled, this, [this](bool on) { cameraToggled(9, on); });
     auto* all = new QPushButton(tr("All"), cameras);
     all->setObjectName(QStringLiteral("lnkAll"));
@@ -198,21 +200,25 @@ bool TfrmFileExport::Execute(int cameraCount)
 
 void TfrmFileExport::fillRange()
 {
-    m_txtStartTime->setText(ExportTimes::TimeField(m_workflow.ExportStart.seconds));
-    m_txtStartDate->setText(ExportTimes::DateField(m_workflow.ExportStart.seconds, m_order));
-    m_txtEndTime->setText(ExportTimes::TimeField(m_workflow.ExportEnd.seconds));
-    m_txtEndDate->setText(ExportTimes::DateField(m_workflow.ExportEnd.seconds, m_order));
+    showRange(m_workflow.ExportStart.seconds, m_workflow.ExportEnd.seconds);
+}
+
+void TfrmFileExport::showRange(qint32 start, qint32 end)
+{
+    m_txtStartTime->setText(ExportTimes::TimeField(start));
+    m_txtStartDate->setText(ExportTimes::DateField(start, m_order));
+    m_txtEndTime->setText(ExportTimes::TimeField(end));
+    m_txtEndDate->setText(ExportTimes::DateField(end, m_order));
 }
 
 void TfrmFileExport::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_script) {
-        QTimer::singleShot(0, this, [this] {
-            if (m_script && isVisible())
-                m_script(*this);
-        });
-    }
+    // Once the window's own event loop runs, so that whoever answers it (tests) may close it from there.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            Q_EMIT shown();
+    });
 }
 
 void TfrmFileExport::cmdBrowseClick()

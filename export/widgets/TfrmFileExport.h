@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <array>
-#include <functional>
 
 class ExportWorkflow;
 class QCheckBox;
@@ -23,6 +22,10 @@ class TfrmFileExport : public QDialog
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // Each time the window is on screen, from its own event loop (tests fill and answer it from here).
+    void shown();
+
 public:
     TfrmFileExport(ExportWorkflow& workflow, TfrmInfo* info, QWidget* parent = nullptr);
 
@@ -30,12 +33,12 @@ public:
     bool Execute(int cameraCount);
     // Fills the start and end fields from the workflow's ExportStart and ExportEnd.
     void fillRange();
+    // Fills the start and end fields with these unit times (seconds).
+    void showRange(qint32 start, qint32 end);
 
     // The date order of the time and date fields (the system's short date format unless a test sets one).
     ExportTimes::DateOrder dateOrder() const { return m_order; }
     void setDateOrder(ExportTimes::DateOrder order) { m_order = order; }
-    // Runs once each time the window is on screen (tests and scripted demos).
-    void setScript(std::function<void(TfrmFileExport&)> script) { m_script = std::move(script); }
 
     void cmdExportClick();
     void cmdBrowseClick();
@@ -55,7 +58,6 @@ private:
     TfrmInfo* m_info = nullptr;
     ExportTimes::DateOrder m_order;
     int m_cameraCount = 16;
-    std::function<void(TfrmFileExport&)> m_script;
 
     QLineEdit* m_txtLocalFilename = nullptr;
     QComboBox* m_cboFileSizeSelection = nullptr;

@@ -9,6 +9,7 @@
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
 #include "tests/admin/RecordingSender.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeFeatureSession.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
@@ -184,7 +185,8 @@ TEST_F(TfrmAdminTest, AtMostFiveRecipients)
     makeWindow();
     reply(0x04);
     int shown = 0;
-    window->recipientDialog().setScript([&shown](AdminDialog& d) {
+    DialogAnswer answer;
+    answer.set(&window->recipientDialog(), [&shown](AdminDialog& d) {
         ++shown;
         static_cast<TfrmAddEditMailRecipient&>(d).enter(QStringLiteral("r%1@x").arg(shown));
         d.acceptButton()->click();

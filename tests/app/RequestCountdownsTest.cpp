@@ -131,7 +131,7 @@ TEST_P(VideoWatchdog, DropsOnTheExpectedTick)
     SilenceWatchdog watchdog(QStringLiteral("MaxMsgTimeout = "));
     ImageTimeoutOption option;
     option.setMode(c.mode);
-    option.setCustomText([&] { return QString::fromLatin1(c.customText); });
+    option.setCustomText(QString::fromLatin1(c.customText));
     int dropped = 0;
     for (int tick = 1; tick <= 40 && !dropped; ++tick) {
         const auto limit = option.limit(c.unitLimit);

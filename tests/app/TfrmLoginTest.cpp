@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "dialogs/TfrmInfo.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QFile>
 #include <QLabel>
@@ -35,13 +36,14 @@ protected:
     QTemporaryDir m_dir;
     TfrmInfo m_info;
     TfrmLogin m_login;
+    DialogAnswer m_answer;
 };
 
 TEST_F(LoginTest, ScriptTypesCredentialsAndLogsIn)
 {
     bool wasVisible = false;
     QString titleSeen;
-    m_login.setScript([&](TfrmLogin& d) {
+    m_answer.set(&m_login, [&](TfrmLogin& d) {
         wasVisible = d.isVisible();
         titleSeen = d.lblTitle()->text();
         d.enterCredentials(QStringLiteral("demo"), QStringLiteral("secret"));
@@ -60,7 +62,7 @@ TEST_F(LoginTest, ScriptTypesCredentialsAndLogsIn)
 TEST_F(LoginTest, FieldsAreEmptiedOnEveryShowing)
 {
     QString seenUser;
-    m_login.setScript([&](TfrmLogin& d) {
+    m_answer.set(&m_login, [&](TfrmLogin& d) {
         seenUser = d.userName() + d.password();
         d.pressCancel();
     });
@@ -72,7 +74,7 @@ TEST_F(LoginTest, FieldsAreEmptiedOnEveryShowing)
 TEST_F(LoginTest, EmptyUserNameIsRefused)
 {
     bool stillOpen = false;
-    m_login.setScript([&](TfrmLogin& d) {
+    m_answer.set(&m_login, [&](TfrmLogin& d) {
         d.enterCredentials(QString(), QStringLiteral("pw"));
         d.pressLogin();
         stillOpen = d.isVisible();
@@ -85,7 +87,7 @@ TEST_F(LoginTest, EmptyUserNameIsRefused)
 
 TEST_F(LoginTest, EnterMovesFromUserNameToPasswordThenLogsIn)
 {
-    m_login.setScript([](TfrmLogin& d) {
+    m_answer.set(&m_login, [](TfrmLogin& d) {
         QTest::keyClicks(d.txtUsername(), QStringLiteral("operator"));
         QTest::keyClick(d.txtUsername(), Qt::Key_Return);
         QTest::keyClicks(d.txtPassword(), QStringLiteral("pw"));
@@ -99,7 +101,7 @@ TEST_F(LoginTest, EnterMovesFromUserNameToPasswordThenLogsIn)
 TEST_F(LoginTest, CtrlClickWithoutConfiguredAccountsDoesNothing)
 {
     bool stillOpen = false;
-    m_login.setScript([&](TfrmLogin& d) {
+    m_answer.set(&m_login, [&](TfrmLogin& d) {
         QTest::mouseClick(d.lblUsername(), Qt::LeftButton, Qt::ControlModifier);
         QTest::mouseClick(d.lblPassword(), Qt::LeftButton, Qt::ControlModifier);
         stillOpen = d.isVisible() && d.userName().isEmpty();
@@ -113,12 +115,13 @@ TEST_F(LoginTest, CtrlClickUsesTheConfiguredAccounts)
 {
     m_login.setTestAccounts({QStringLiteral("tester1"), QStringLiteral("pw1")},
                             {QStringLiteral("tester2"), QStringLiteral("pw2")});
-    m_login.setScript([](TfrmLogin& d) { QTest::mouseClick(d.lblPassword(), Qt::LeftButton, Qt::ControlModifier); });
+    m_answer.set(&m_login,
+                 [](TfrmLogin& d) { QTest::mouseClick(d.lblPassword(), Qt::LeftButton, Qt::ControlModifier); });
     EXPECT_TRUE(m_login.Execute(QStringLiteral("Please login...")));
     EXPECT_EQ(m_login.userName(), QStringLiteral("tester2"));
     EXPECT_EQ(m_login.password(), QStringLiteral("pw2"));
     // A plain click on the label is just a click.
-    m_login.setScript([](TfrmLogin& d) {
+    m_answer.set(&m_login, [](TfrmLogin& d) {
         QTest::mouseClick(d.lblUsername(), Qt::LeftButton);
         d.pressCancel();
     });

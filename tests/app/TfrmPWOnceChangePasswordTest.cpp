@@ -1,5 +1,7 @@
 #include "dialogs/TfrmPWOnceChangePassword.h"
 
+#include "tests/support/DialogAnswer.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -10,7 +12,8 @@ TEST(TfrmPWOnceChangePassword, RefusesMismatchAndBlankThenAccepts)
 {
     TfrmPWOnceChangePassword dialog;
     QStringList titles;
-    dialog.setScript([&titles](TfrmPWOnceChangePassword& d) {
+    DialogAnswer answer;
+    answer.set(&dialog, [&titles](TfrmPWOnceChangePassword& d) {
         titles << d.lblChangingPassword()->text();
         d.enterPasswords(QStringLiteral("one"), QStringLiteral("two"));
         d.pressChange();
@@ -34,7 +37,8 @@ TEST(TfrmPWOnceChangePassword, RefusesMismatchAndBlankThenAccepts)
 TEST(TfrmPWOnceChangePassword, CancelReturnsFalseWithEmptyFields)
 {
     TfrmPWOnceChangePassword dialog;
-    dialog.setScript([](TfrmPWOnceChangePassword& d) {
+    DialogAnswer answer;
+    answer.set(&dialog, [](TfrmPWOnceChangePassword& d) {
         EXPECT_TRUE(d.txtNewPassword()->text().isEmpty());
         d.pressCancel();
     });

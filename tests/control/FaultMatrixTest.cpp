@@ -10,6 +10,7 @@
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
 #include "session/SessionTimers.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/UnitChildProcess.h"
 #include "tests/support/VideoTestSession.h"
@@ -83,6 +84,12 @@ public:
     std::unique_ptr<VideoTestSession> other;
     TestClock clock; // the unit's, for the rows that move it
     QObject context;
+    DialogAnswer passwordAnswer;
+    template <class Answer>
+    void answerLogin(Answer answer)
+    {
+        answerLoginDialog(std::move(answer));
+    }
 };
 
 const Fault Faults[] = {
@@ -143,11 +150,11 @@ const Fault Faults[] = {
      nullptr,
      true,
      [](FaultMatrix& test) {
-         part<TfrmPWOnceChangePassword>(test.window(), "frmPWOnceChangePassword")
-             ->setScript([](TfrmPWOnceChangePassword& dialog) {
-                 dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("fresh"));
-                 dialog.pressChange();
-             });
+         test.passwordAnswer.set(part<TfrmPWOnceChangePassword>(test.window(), "frmPWOnceChangePassword"),
+                                 [](TfrmPWOnceChangePassword& dialog) {
+                                     dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("fresh"));
+                                     dialog.pressChange();
+                                 });
      }},
     {"max_sessions",
      {"--max-sessions", "1", "--user", "u:p"}, // u:p for the other viewer
@@ -169,7 +176,7 @@ const Fault Faults[] = {
      false,
      [](FaultMatrix& test) {
          // The operator never answers: while the dialog waits, the unit's clock passes the limit.
-         part<TfrmLogin>(test.window(), "frmLogin")->setScript([&test](TfrmLogin&) {
+         test.answerLogin([&test](TfrmLogin&) {
              QTimer::singleShot(0, &test.context, [&test] {
                  test.clock.advance(30001);
                  test.runningUnit().unit().enforceIdleLimits();

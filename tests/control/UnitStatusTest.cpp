@@ -240,7 +240,7 @@ TEST_F(UnitStatusTest, LocalControlSteersTheViewer)
         WaitFor([&] { return part<QComboBox>(viewer(), "cboIPADDR")->currentText() == unit().address().toString(); }));
 
     // The login dialog is filled and pressed by commands 3, 4 and 5 while it is open.
-    part<TfrmLogin>(viewer(), "frmLogin")->setScript([this](TfrmLogin&) {
+    answerLoginDialog([this](TfrmLogin&) {
         sendToViewer(LocalCommand(3, "viewer"));
         sendToViewer(LocalCommand(4, "secret"));
         sendToViewer(LocalCommand(5));
@@ -319,7 +319,7 @@ TEST_F(UnitStatusTest, UnknownCommandBoxDoesNotStopUdpHandling)
 TEST_F(UnitStatusTest, LoginCancelByLocalControl)
 {
     ASSERT_NO_FATAL_FAILURE(startStandardUnit({"--user", "viewer:secret"}));
-    part<TfrmLogin>(viewer(), "frmLogin")->setScript([this](TfrmLogin&) { sendToViewer(LocalCommand(6)); });
+    answerLoginDialog([this](TfrmLogin&) { sendToViewer(LocalCommand(6)); });
     connectByAddress();
     ASSERT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
     EXPECT_FALSE(viewer().session().isLoggedIn());

@@ -11,6 +11,7 @@
 #include "dialogs/TfrmPWOnceChangePassword.h"
 #include "protocol/LoginDigest.h"
 #include "session/Session.h"
+#include "tests/support/DialogAnswer.h"
 #include "unit/StateFile.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
@@ -124,7 +125,8 @@ TEST_F(AdminE2e, UsersRightsAndPasswordsEndToEnd)
     // Add User: bob with the default rights, then Live and Play only.
     TfrmNewUser& newUser = window().newUserDialog();
     QStringList titles;
-    newUser.setScript([&](AdminDialog& d) {
+    DialogAnswer newUserAnswer;
+    newUserAnswer.set(&newUser, [&](AdminDialog& d) {
         auto& dialog = static_cast<TfrmNewUser&>(d);
         // The built-in administrator's name in another case is refused.
         dialog.enter(QStringLiteral("ADMIN"), BobPassword, BobPassword, false);
@@ -184,7 +186,8 @@ TEST_F(AdminE2e, UsersRightsAndPasswordsEndToEnd)
     ASSERT_TRUE(listReloaded(before));
     select(QStringLiteral("bob"));
     bool forceEnabled = false;
-    window().addPasswordDialog().setScript([&](AdminDialog& d) {
+    DialogAnswer passwordAnswer;
+    passwordAnswer.set(&window().addPasswordDialog(), [&](AdminDialog& d) {
         auto& dialog = static_cast<TfrmAddPassword&>(d);
         forceEnabled = dialog.chkForceChange()->isEnabled();
         dialog.chkForceChange()->setChecked(true);
@@ -199,12 +202,13 @@ TEST_F(AdminE2e, UsersRightsAndPasswordsEndToEnd)
     part<QPushButton>(window(), "cmdClose")->click();
 
     bool asked = false;
-    part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword")
-        ->setScript([&](TfrmPWOnceChangePassword& dialog) {
-            asked = true;
-            dialog.enterPasswords(BobOwn, BobOwn);
-            dialog.pressChange();
-        });
+    DialogAnswer changeAnswer;
+    changeAnswer.set(part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword"),
+                     [&](TfrmPWOnceChangePassword& dialog) {
+                         asked = true;
+                         dialog.enterPasswords(BobOwn, BobOwn);
+                         dialog.pressChange();
+                     });
     login(QStringLiteral("bob"), BobForced);
     EXPECT_TRUE(asked);
 
@@ -277,7 +281,8 @@ TEST_F(AdminE2e, EmailRecordRoundTripsThroughTheUnit)
     type("txtSenderAddress", QStringLiteral("unit@depot"));
     type("txtPollingInterval", QStringLiteral("15"));
     type("txtEmbargoInterval", QStringLiteral("90"));
-    window().recipientDialog().setScript([](AdminDialog& d) {
+    DialogAnswer recipientAnswer;
+    recipientAnswer.set(&window().recipientDialog(), [](AdminDialog& d) {
         static_cast<TfrmAddEditMailRecipient&>(d).enter(QStringLiteral("b@y"));
         d.acceptButton()->click();
     });
@@ -417,7 +422,8 @@ TEST_F(AdminE2e, AUserWithOnlyThePasswordRightChangesTheOwnPassword)
     ASSERT_TRUE(setup->isEnabled());
     EXPECT_EQ(setup->text(), QStringLiteral("Password"));
     QStringList titles;
-    window().changePasswordDialog().setScript([&](AdminDialog& d) {
+    DialogAnswer changeAnswer;
+    changeAnswer.set(&window().changePasswordDialog(), [&](AdminDialog& d) {
         auto& dialog = static_cast<TfrmChangePassword&>(d);
         dialog.enter(QStringLiteral("wrong"), BobOwn, BobOwn);
         dialog.acceptButton()->click();

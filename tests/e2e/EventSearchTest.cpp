@@ -3,6 +3,7 @@
 #include "search/EventSearch.h"
 
 #include "../app/WindowParts.h"
+#include "FixedCopyName.h"
 #include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
@@ -231,9 +232,7 @@ TEST_F(EventSearchE2e, CopyOfAKeywordEventExportsItsFootageByteForByte)
     openPanel({QStringLiteral("--export-pace"), QStringLiteral("fast"), QStringLiteral("--event"),
                QStringLiteral("alarm:9:on:-50")});
     const QString fileName = m_dir.filePath(QStringLiteral("keyword.qxi"));
-    viewer().fileExport().copyFileNameForTests = [&](const QString&) {
-        return fileName;
-    };
+    viewer().fileExport().setCopyNamePrompt(std::make_unique<FixedCopyName>(fileName));
     ExportWorkflow& workflow = viewer().fileExport().workflow();
     button("cmdEventList")->click();
     ASSERT_TRUE(pageShown(1, 12));

@@ -2,6 +2,7 @@
 // copy's entry point, cancelling from the menu and the questions of Disconnect and closing, each checked
 // against what the unit says it sent.
 #include "../app/WindowParts.h"
+#include "FixedCopyName.h"
 #include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
@@ -12,6 +13,7 @@
 #include "protocol/SessionMessages.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "tests/support/DialogAnswer.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
 #include "video/TClientDisplay.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -105,7 +108,8 @@ TEST_F(ExportE2e, TheFileExportWindowExportsTheRangeByteForByte)
     startLive();
     const qint32 from = unitNow() - 300;
     TfrmFileExport& window = ui().window();
-    window.setScript([&](TfrmFileExport& w) {
+    DialogAnswer answer;
+    answer.set(&window, [&](TfrmFileExport& w) {
         part<QLineEdit>(w, "txtLocalFilename")->setText(file("window"));
         part<QLineEdit>(w, "txtStartTime")->setText(ExportTimes::TimeField(from));
         part<QLineEdit>(w, "txtStartDate")->setText(ExportTimes::DateField(from, w.dateOrder()));
@@ -139,6 +143,31 @@ TEST_F(ExportE2e, TheFileExportWindowExportsTheRangeByteForByte)
     EXPECT_EQ(progressLabel(), QString());
 }
 
+TEST_F(ExportE2e, AtConnectTheWindowOffersTheUnitsLastFiveMinutes)
+{
+    startLive();
+    const qint32 after = unitNow();
+    QStringList fields;
+    DialogAnswer answer;
+    answer.set(&ui().window(), [&](TfrmFileExport& w) {
+        for (const char* name : {"txtStartTime", "txtStartDate", "txtEndTime", "txtEndDate"})
+            fields << part<QLineEdit>(w, name)->text();
+        w.reject();
+    });
+    trigger("mnuFileExportCustom");
+    ASSERT_EQ(fields.size(), 4);
+    // The connect reply's time is the unit's clock a moment before the login completed.
+    std::optional<qint32> connectTime;
+    for (qint32 t = after; t >= after - 60 && !connectTime; --t) {
+        if (fields.at(2) == ExportTimes::TimeField(t) &&
+            fields.at(3) == ExportTimes::DateField(t, ui().window().dateOrder()))
+            connectTime = t;
+    }
+    ASSERT_TRUE(connectTime) << fields.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(fields.at(0), ExportTimes::TimeField(*connectTime - 300));
+    EXPECT_EQ(fields.at(1), ExportTimes::DateField(*connectTime - 300, ui().window().dateOrder()));
+}
+
 TEST_F(ExportE2e, MarkersInEitherOrderExportTheMarkedRange)
 {
     startLive();
@@ -148,7 +177,8 @@ TEST_F(ExportE2e, MarkersInEitherOrderExportTheMarkedRange)
     const qint32 marked = UnitClock::UnitTime::fromU64(viewer().session().lifecycle().pictureTime()).seconds;
     ASSERT_TRUE(WaitFor(
         [&] { return UnitClock::UnitTime::fromU64(viewer().session().lifecycle().pictureTime()).seconds > marked; }));
-    ui().window().setScript([&](TfrmFileExport& w) {
+    DialogAnswer answer;
+    answer.set(&ui().window(), [&](TfrmFileExport& w) {
         part<QLineEdit>(w, "txtLocalFilename")->setText(file("marked.qxi"));
         w.cmdExportClick();
     });
@@ -163,9 +193,7 @@ TEST_F(ExportE2e, MarkersInEitherOrderExportTheMarkedRange)
 TEST_F(ExportE2e, CopyOfAnEventExportsItsRangeUnsplit)
 {
     startLive({QStringLiteral("--export-pace"), QStringLiteral("fast")});
-    ui().copyFileNameForTests = [&](const QString&) {
-        return file("event.qxi");
-    };
+    ui().setCopyNamePrompt(std::make_unique<FixedCopyName>(file("event.qxi")));
     workflow().MaxFileSize = 1000;
     const qint32 from = unitNow() - 100;
     workflow().startCopy(0b0011, {from, 0x80}, {from + 1, 0x80});

@@ -6,6 +6,7 @@
 #include "dialogs/TfrmPWOnceChangePassword.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
+#include "tests/support/DialogAnswer.h"
 #include "unit/UnitServer.h"
 #include "video/TClientDisplay.h"
 
@@ -182,16 +183,17 @@ TEST_F(Login, PasswordChangeDemandedAtLoginIsSentEncoded)
     startUnit({"--user", "viewer:secret", "--must-change-password", "viewer", "--cameras", "1"});
     answerLogins({Right});
     QStringList titles;
-    part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword")
-        ->setScript([&titles](TfrmPWOnceChangePassword& dialog) {
-            titles << dialog.lblChangingPassword()->text();
-            // A mismatch is refused in the dialog itself; then the same password twice.
-            dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("frash"));
-            dialog.pressChange();
-            titles << dialog.lblChangingPassword()->text();
-            dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("fresh"));
-            dialog.pressChange();
-        });
+    DialogAnswer answer;
+    answer.set(part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword"),
+               [&titles](TfrmPWOnceChangePassword& dialog) {
+                   titles << dialog.lblChangingPassword()->text();
+                   // A mismatch is refused in the dialog itself; then the same password twice.
+                   dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("frash"));
+                   dialog.pressChange();
+                   titles << dialog.lblChangingPassword()->text();
+                   dialog.enterPasswords(QStringLiteral("fresh"), QStringLiteral("fresh"));
+                   dialog.pressChange();
+               });
     connectToUnit();
     ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     EXPECT_TRUE(logged("Connection Rejected : Reason Password change required"));
@@ -211,8 +213,9 @@ TEST_F(Login, CancelledPasswordChangeEndsTheAttempt)
 {
     startUnit({"--user", "viewer:secret", "--must-change-password", "viewer"});
     answerLogins({Right});
-    part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword")
-        ->setScript([](TfrmPWOnceChangePassword& dialog) { dialog.pressCancel(); });
+    DialogAnswer answer;
+    answer.set(part<TfrmPWOnceChangePassword>(viewer(), "frmPWOnceChangePassword"),
+               [](TfrmPWOnceChangePassword& dialog) { dialog.pressCancel(); });
     connectToUnit();
     ASSERT_TRUE(waitForLine("Connection Rejected : Reason Password change required"));
     ASSERT_TRUE(WaitFor([&] { return session().loginState == SessionState::LoggedOut; }));
@@ -241,7 +244,7 @@ TEST_F(Login, UnitDisconnectWhileTheLoginDialogIsOpenCancelsIt)
 {
     startUnit({"--user", "viewer:secret"});
     QObject context;
-    part<TfrmLogin>(viewer(), "frmLogin")->setScript([this, &context](TfrmLogin&) {
+    answerLoginDialog([this, &context](TfrmLogin&) {
         // The operator is still typing when the unit goes away.
         QTimer::singleShot(50, &context, [this] { unit().unit().shutdown(); });
     });

@@ -4,6 +4,7 @@
 #include "search/PosSearch.h"
 
 #include "../app/WindowParts.h"
+#include "FixedCopyName.h"
 #include "UnitTrace.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
@@ -186,9 +187,7 @@ TEST_F(PosSearchE2e, CopyOfALineExportsItsFootageByteForByte)
 {
     openWindow({QStringLiteral("--export-pace"), QStringLiteral("fast")});
     const QString fileName = m_dir.filePath(QStringLiteral("zebra.qxi"));
-    viewer().fileExport().copyFileNameForTests = [&](const QString&) {
-        return fileName;
-    };
+    viewer().fileExport().setCopyNamePrompt(std::make_unique<FixedCopyName>(fileName));
     ExportWorkflow& workflow = viewer().fileExport().workflow();
     button("cmdPOSSearch")->click();
     ASSERT_TRUE(pageShown(1));

@@ -107,16 +107,31 @@ protected:
             20000));
     }
 
+    // Answers the save dialog with a name in the test's folder, counting how often it is asked, and the
+    // compression dialog with Motion JPEG.
+    class AnsweringPrompts final : public RecordingUi::Prompts
+    {
+    public:
+        AnsweringPrompts(QString path, int& asked) : m_path(std::move(path)), m_asked(asked) {}
+        QString chooseFile(const QString&) override
+        {
+            ++m_asked;
+            return m_path;
+        }
+        std::optional<AviCompression> chooseCompression(QSize) override
+        {
+            return AviCompression{QStringLiteral("mjpeg"), 70};
+        }
+
+    private:
+        QString m_path;
+        int& m_asked;
+    };
+
     // File dialogs answer with this name, counting how often they are asked.
     void answerFiles(const QString& name)
     {
-        recording().fileNameForTests = [this, name](const QString&) {
-            ++m_fileDialogs;
-            return m_files.filePath(name);
-        };
-        recording().compressionForTests = [](QSize) {
-            return AviCompression{QStringLiteral("mjpeg"), 70};
-        };
+        recording().setPrompts(std::make_unique<AnsweringPrompts>(m_files.filePath(name), m_fileDialogs));
     }
 
     QTemporaryDir m_files;
@@ -132,7 +147,7 @@ TEST_F(Recording, FullViewSnapshotIsTheFramedPictureOfTheFullViewTile)
     const QSize picture = DecodeJpegSize(display().lastJpeg(1));
     ASSERT_TRUE(picture.isValid());
     menu().mnuSaveSnapshot()->trigger();
-    const QImage saved(m_files.filePath(QStringLiteral("entrance.JPG")));
+    const QImage saved(m_files.filePath(QStringLiteral("entrance.jpg")));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), SnapshotFramer::SnapshotSize(picture));
     EXPECT_TRUE(logged("Saving JPEG Image"));
@@ -202,7 +217,7 @@ TEST_F(Recording, ClipTakesEveryPictureAsAKeyFrameTenSamplesApartUntilStopped)
     EXPECT_FALSE(recording().control().AviRecordingStarted());
     EXPECT_FALSE(viewer().session().videoClient().control().recording);
 
-    const auto probe = RunProbe(m_files.filePath(QStringLiteral("clip.AVI")));
+    const auto probe = RunProbe(m_files.filePath(QStringLiteral("clip.avi")));
     ASSERT_TRUE(probe.has_value());
     EXPECT_EQ(probe->size, SnapshotFramer::AviFrameSize(picture));
     EXPECT_EQ(probe->rate, QStringLiteral("15/1"));
@@ -221,7 +236,7 @@ TEST_F(Recording, AClipStillRunningIsFinishedWhenTheWindowCloses)
     ASSERT_TRUE(WaitFor([&] { return recording().control().recorder()->frameCount() >= 5; }, 20000));
     viewer().close();
     EXPECT_TRUE(logged("StopAVI()"));
-    const auto probe = RunProbe(m_files.filePath(QStringLiteral("closing.AVI")));
+    const auto probe = RunProbe(m_files.filePath(QStringLiteral("closing.avi")));
     ASSERT_TRUE(probe.has_value());
     ASSERT_GE(probe->dts.size(), 5);
     EXPECT_EQ(probe->keyFrames, probe->dts.size());

@@ -53,7 +53,7 @@ void ViewerSession::connectToUnit()
 void ViewerSession::answerLogins(const QList<std::pair<QString, QString>>& answers)
 {
     auto next = std::make_shared<int>(0);
-    part<TfrmLogin>(*m_viewer, "frmLogin")->setScript([this, answers, next](TfrmLogin& dialog) {
+    answerLoginDialog([this, answers, next](TfrmLogin& dialog) {
         m_loginTitles << dialog.lblTitle()->text();
         const auto& answer = answers.at(std::min<qsizetype>(*next, answers.size() - 1));
         ++*next;
@@ -62,9 +62,14 @@ void ViewerSession::answerLogins(const QList<std::pair<QString, QString>>& answe
     });
 }
 
+TfrmLogin* ViewerSession::loginDialog()
+{
+    return part<TfrmLogin>(*m_viewer, "frmLogin");
+}
+
 void ViewerSession::cancelLogins()
 {
-    part<TfrmLogin>(*m_viewer, "frmLogin")->setScript([this](TfrmLogin& dialog) {
+    answerLoginDialog([this](TfrmLogin& dialog) {
         m_loginTitles << dialog.lblTitle()->text();
         dialog.pressCancel();
     });

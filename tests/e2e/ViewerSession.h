@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dialogs/TfrmLogin.h"
 #include "session/Session.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/InstanceNumber.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunningUnit.h"
@@ -41,6 +43,12 @@ protected:
     // The login dialog answers with these credentials each time it shows (and records its titles).
     void answerLogins(const QList<std::pair<QString, QString>>& answers);
     void cancelLogins();
+    // The login dialog runs `answer` with itself each time it shows, in place of any earlier answer.
+    template <class Answer>
+    void answerLoginDialog(Answer answer)
+    {
+        m_loginAnswer.set(loginDialog(), std::move(answer));
+    }
     QStringList loginTitles() const { return m_loginTitles; }
 
     // What the viewer logged and showed since the test began.
@@ -69,4 +77,7 @@ private:
     QTemporaryDir m_config;
     LogCapture m_log;
     QStringList m_loginTitles;
+    DialogAnswer m_loginAnswer;
+
+    TfrmLogin* loginDialog();
 };

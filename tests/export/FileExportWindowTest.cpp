@@ -5,16 +5,19 @@
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
 #include "export/widgets/TfrmFileExport.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeExportSession.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,9 +41,11 @@ protected:
         window.setDateOrder(ExportTimes::DateOrder::DMY);
     }
     // Shows the window for a unit with that many cameras, runs the script in it and says how it closed.
-    bool run(int cameras, const std::function<void(TfrmFileExport&)>& script)
+    template <class Script>
+    bool run(int cameras, const Script& script)
     {
-        window.setScript([&](TfrmFileExport& w) {
+        DialogAnswer answer;
+        answer.set(&window, [&](TfrmFileExport& w) {
             script(w);
             if (w.isVisible())
                 w.reject();
@@ -146,6 +151,35 @@ TEST_F(FileExportWindow, CameraBoxesFollowTheUnitsCameraCountAndTheSizeItemItsFi
         sizes->setCurrentIndex(sizes->count() - 1); // "CUSTOM"
         EXPECT_TRUE(megabytes->isVisible());
     });
+}
+
+// At the window's smallest size every shown camera box has a place of its own, and camera 9's box is in the
+// third row under camera 1 whichever of its two boxes is shown.
+TEST_F(FileExportWindow, CameraBoxesEachHaveTheirOwnPlace)
+{
+    for (const int cameras : {9, 16}) {
+        run(cameras, [&](TfrmFileExport& w) {
+            w.resize(780, 580);
+            w.layout()->activate();
+            QList<QCheckBox*> shown;
+            for (QCheckBox* box : w.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^chkCamera"))))
+                if (box->isVisible())
+                    shown << box;
+            ASSERT_EQ(shown.size(), cameras);
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                        << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
+                }
+            }
+            const QCheckBox* nine = part<QCheckBox>(w, cameras > 9 ? "chkCamera9Sixteen" : "chkCamera9");
+            EXPECT_EQ(nine->x(), part<QCheckBox>(w, "chkCamera1")->x());
+            EXPECT_GT(nine->y(), part<QCheckBox>(w, "chkCamera5")->y());
+            if (cameras > 9) {
+                EXPECT_EQ(nine->y(), part<QCheckBox>(w, "chkCamera10")->y());
+            }
+        });
+    }
 }
 
 namespace {

@@ -21,6 +21,8 @@ struct FakeWindow final : RecordingControl::Screen, RecordingControl::Dialogs
     QStringList filters;
     std::optional<AviCompression> compression = AviCompression{QStringLiteral("mjpeg"), 60};
     int compressionAsked = 0;
+    QString watchedFolder; // its files are noted while the compression is asked
+    QStringList filesWhileAsked;
     QList<bool> recordingFlags;
 
     bool fullView() const override { return full; }
@@ -50,6 +52,8 @@ struct FakeWindow final : RecordingControl::Screen, RecordingControl::Dialogs
     std::optional<AviCompression> chooseCompression(QSize) override
     {
         ++compressionAsked;
+        if (!watchedFolder.isEmpty())
+            filesWhileAsked = QDir(watchedFolder).entryList(QDir::Files | QDir::Hidden);
         return compression;
     }
 
@@ -82,7 +86,7 @@ TEST(RecordingControl, FullViewSnapshotsAreFramedBySizeAndKeepTheirQuality)
         RecordingControl control(window, window);
         control.mnuSaveJPEGClick();
         EXPECT_EQ(window.filters, QStringList{RecordingControl::JpegFilter});
-        const QString saved = dir.filePath(QStringLiteral("shot%1.JPG").arg(picture.width()));
+        const QString saved = dir.filePath(QStringLiteral("shot%1.jpg").arg(picture.width()));
         const QImage image = Load(saved);
         ASSERT_FALSE(image.isNull()) << saved.toStdString();
         EXPECT_EQ(image.size(), snapshot);
@@ -161,7 +165,7 @@ TEST(RecordingControl, SaveAviTwiceStartsOneClipAndStopFinishesIt)
     EXPECT_EQ(control.recorder(), nullptr);
     EXPECT_EQ(window.recordingFlags, (QList<bool>{true, false}));
 
-    const ClipContents clip = ReadClip(dir.filePath(QStringLiteral("clip.AVI")));
+    const ClipContents clip = ReadClip(dir.filePath(QStringLiteral("clip.avi")));
     ASSERT_TRUE(clip.opened);
     EXPECT_EQ(clip.codec, QStringLiteral("mjpeg"));
     EXPECT_EQ(clip.size, QSize(352, 388));
@@ -187,10 +191,15 @@ TEST(RecordingControl, ACancelledCompressionDialogStartsNoClip)
     window.show(1, 1, {320, 120});
     window.chosen = dir.filePath(QStringLiteral("c.avi"));
     window.compression.reset();
+    window.watchedFolder = dir.path();
+    window.filesWhileAsked = {QStringLiteral("not asked")};
     RecordingControl control(window, window);
     control.SaveAVI();
     EXPECT_FALSE(control.AviRecordingStarted());
     EXPECT_TRUE(window.recordingFlags.isEmpty());
+    // Nothing is created for a clip the operator cancels, not even while the dialog is open.
+    EXPECT_EQ(window.filesWhileAsked, QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     // The next Save AVI asks again.
     window.compression = AviCompression{QStringLiteral("rawvideo"), 50};
     control.SaveAVI();
@@ -210,5 +219,5 @@ TEST(RecordingControl, AClipStillRunningIsFinishedWhenTheControlGoes)
         for (int n = 0; n < 3; ++n)
             control.PicturePainted();
     }
-    EXPECT_EQ(ReadClip(dir.filePath(QStringLiteral("left.AVI"))).pts, (QList<qint64>{0, 10, 20}));
+    EXPECT_EQ(ReadClip(dir.filePath(QStringLiteral("left.avi"))).pts, (QList<qint64>{0, 10, 20}));
 }

@@ -147,7 +147,7 @@ TEST(SafeClip, TemporariesOfAKilledViewerGoWhenTheNextClipStartsInTheirFolder)
 TEST(SafeSnapshot, ASnapshotThatCannotBeWrittenLeavesTheOldFile)
 {
     QTemporaryDir dir;
-    const QString saved = dir.filePath(QStringLiteral("shot.JPG"));
+    const QString saved = dir.filePath(QStringLiteral("shot.jpg"));
     // One full-view tile, and the save dialog's answer.
     struct OneTile final : RecordingControl::Screen, RecordingControl::Dialogs
     {
@@ -174,14 +174,14 @@ TEST(SafeSnapshot, ASnapshotThatCannotBeWrittenLeavesTheOldFile)
         control.mnuSaveJPEGClick();
     }
     EXPECT_EQ(TestFiles::Read(saved), QByteArray("an older snapshot"));
-    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("shot.JPG")});
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("shot.jpg")});
 
     // With room, the new snapshot replaces it whole.
     control.mnuSaveJPEGClick();
     QImage image;
     ASSERT_TRUE(image.load(saved, "JPG"));
     EXPECT_EQ(image.size(), QSize(704, 676));
-    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("shot.JPG")});
+    EXPECT_EQ(TestFiles::Entries(dir.path()), QStringList{QStringLiteral("shot.jpg")});
 }
 
 } // namespace

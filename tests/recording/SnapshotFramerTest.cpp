@@ -73,15 +73,24 @@ TEST(SnapshotFramer, BandsAreBlackWithWhiteCentredTextAndThePictureStretchedBetw
 TEST(SnapshotNames, ExtensionsAndCameraSuffixes)
 {
     const std::pair<QString, QString> cases[] = {
-        {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/shots/yard.jpg")), QStringLiteral("/tmp/shots/yard.JPG")},
+        // An extension typed in any case is kept as typed; another one, or none, becomes the upper-case one.
+        {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/shots/yard.jpg")), QStringLiteral("/tmp/shots/yard.jpg")},
+        {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/shots/yard.Jpg")), QStringLiteral("/tmp/shots/yard.Jpg")},
+        {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/shots/yard.JPG")), QStringLiteral("/tmp/shots/yard.JPG")},
+        {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/shots/yard.png")), QStringLiteral("/tmp/shots/yard.JPG")},
+        {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/shots/yard.jpg.png")),
+         QStringLiteral("/tmp/shots/yard.jpg.JPG")},
         {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/shots/yard")), QStringLiteral("/tmp/shots/yard.JPG")},
+        {SnapshotNames::SnapshotFile(QStringLiteral("/tmp/x.jpg/yard")), QStringLiteral("/tmp/x.jpg/yard.JPG")},
         {SnapshotNames::CameraSnapshotFile(QStringLiteral("/tmp/shots/yard.jpg"), 1),
          QStringLiteral("/tmp/shots/yard_Cam01.JPG")},
         {SnapshotNames::CameraSnapshotFile(QStringLiteral("/tmp/shots/yard.jpg"), 16),
          QStringLiteral("/tmp/shots/yard_Cam16.JPG")},
         {SnapshotNames::CameraSnapshotFile(QStringLiteral("/tmp/v1.2/yard"), 4),
          QStringLiteral("/tmp/v1.2/yard_Cam04.JPG")},
-        {SnapshotNames::AviFile(QStringLiteral("/tmp/clip.avi")), QStringLiteral("/tmp/clip.AVI")},
+        {SnapshotNames::AviFile(QStringLiteral("/tmp/clip.avi")), QStringLiteral("/tmp/clip.avi")},
+        {SnapshotNames::AviFile(QStringLiteral("/tmp/clip.AVI")), QStringLiteral("/tmp/clip.AVI")},
+        {SnapshotNames::AviFile(QStringLiteral("/tmp/clip.jpg")), QStringLiteral("/tmp/clip.AVI")},
         {SnapshotNames::AviFile(QStringLiteral("/tmp/clip.old.mov")), QStringLiteral("/tmp/clip.old.AVI")},
     };
     for (const auto& [made, expected] : cases)
