@@ -22,17 +22,6 @@ constexpr qint32 InitialFrom = 946684800;
 
 } // namespace
 
-EventSearch::CameraBoxes EventSearch::DisplayEventFilterCameras(int cameraCount)
-{
-    if (cameraCount <= 4)
-        return {4, false, false};
-    if (cameraCount <= 6)
-        return {6, false, false};
-    if (cameraCount <= 9)
-        return {8, true, false};
-    return {8, false, true};
-}
-
 EventSearch::EventSearch(FeatureSession& session, QObject* parent) : SessionFeature(session, parent)
 {
     registerWaits();

@@ -22,17 +22,6 @@ const QString SearchingText = QStringLiteral("Searching");
 
 } // namespace
 
-PosSearch::CameraBoxes PosSearch::ArrangeCameraBoxes(int cameraCount)
-{
-    if (cameraCount <= 4)
-        return {4, false, false};
-    if (cameraCount <= 6)
-        return {6, false, false};
-    if (cameraCount <= 9)
-        return {8, true, false};
-    return {8, false, true};
-}
-
 quint32 PosSearch::SourceMask(const std::array<bool, BoxCount>& checked, int cameraCount)
 {
     quint32 mask = 0;

@@ -1,6 +1,6 @@
 #include "search/ui/TfrmPOS.h"
 
-#include "dialogs/MessageBox.h"
+#include "search/ui/CameraChoice.h"
 #include "search/ui/PeriodFields.h"
 #include "session/GotoTime.h"
 
@@ -31,18 +31,12 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent)
     return button;
 }
 
-QLabel* Link(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("<a href=\"x\" style=\"color: white\">%1</a>").arg(text), parent);
-    label->setObjectName(QLatin1String(name));
-    // Reached with Tab and followed with Enter too.
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return label;
-}
-
 } // namespace
 
-TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search(search)
+TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : TfrmPOS(search, m_messageBox, parent) {}
+
+TfrmPOS::TfrmPOS(PosSearch& search, YesNoQuestion& question, QWidget* parent)
+    : QDialog(parent), m_search(search), m_question(question)
 {
     setObjectName(QStringLiteral("frmPOS"));
     setWindowTitle(tr("Text"));
@@ -103,11 +97,6 @@ TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search
     bottom->addWidget(m_cmdClose);
     column->addLayout(bottom);
 
-    ask = [this](const QString& caption, const QString& text) {
-        return MessageBox::show(this, caption, text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-
     connect(m_cmdPOSSearch, &QPushButton::clicked, this, &TfrmPOS::cmdPOSSearchClick);
     connect(m_cmdSelectFilter, &QPushButton::clicked, this, &TfrmPOS::cmdSelectFilterClick);
     connect(m_cmdSelectResults, &QPushButton::clicked, &m_search, &PosSearch::cmdSelectResultsClick);
@@ -122,7 +111,7 @@ TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search
     connect(&m_search, &PosSearch::textCleared, this, &TfrmPOS::ClearText);
     connect(&m_search, &PosSearch::camerasArranged, this, &TfrmPOS::arrangeCameras);
     connect(&m_search, &PosSearch::focusField, m_period, &PeriodFields::focusField);
-    arrangeCameras(m_cameraCount);
+    arrangeCameras(16);
     setNow(true);
     setNow(false);
     render();
@@ -152,37 +141,10 @@ void TfrmPOS::buildFilterPanel()
     connect(toNow, &QPushButton::clicked, this, [this] { setNow(false); });
     page->addWidget(m_period);
 
-    auto* cameraHeader = new QHBoxLayout;
-    cameraHeader->addWidget(new QLabel(tr("Cameras"), m_pnlPOSFilter));
-    QLabel* all = Link(tr("All"), "lblSelectCamsAll", m_pnlPOSFilter);
-    QLabel* none = Link(tr("None"), "lblSelectCamsNone", m_pnlPOSFilter);
-    connect(all, &QLabel::linkActivated, this, [this] { setAllCameras(true); });
-    connect(none, &QLabel::linkActivated, this, [this] { setAllCameras(false); });
-    cameraHeader->addWidget(all);
-    cameraHeader->addWidget(none);
-    cameraHeader->addStretch();
-    page->addLayout(cameraHeader);
-
-    m_cameraGrid = new QGridLayout;
-    for (int i = 0; i < PosSearch::BoxCount; ++i) {
-        QString caption;
-        QString name;
-        if (i < 8) {
-            caption = QString::number(i + 1);
-            name = QStringLiteral("chkPosCam%1").arg(i + 1);
-        } else if (i == PosSearch::Box9a || i == PosSearch::Box9b) {
-            caption = QStringLiteral("9");
-            name = i == PosSearch::Box9a ? QStringLiteral("chkPosCam9a") : QStringLiteral("chkPosCam9b");
-        } else {
-            caption = QString::number(i);
-            name = QStringLiteral("chkPosCam%1").arg(i);
-        }
-        auto* box = new QCheckBox(caption, m_pnlPOSFilter);
-        box->setObjectName(name);
-        box->setChecked(true);
-        m_boxes[size_t(i)] = box;
-    }
-    page->addLayout(m_cameraGrid);
+    m_cameras = new CameraChoice({tr("Cameras"), QStringLiteral("chkPosCam"), QStringLiteral("lblSelectCamsAll"),
+                                  QStringLiteral("lblSelectCamsNone"), QStringLiteral("white")},
+                                 m_pnlPOSFilter);
+    page->addWidget(m_cameras);
     page->addStretch();
 }
 
@@ -218,29 +180,12 @@ void TfrmPOS::buildResultsPanel()
 
 void TfrmPOS::arrangeCameras(int cameraCount)
 {
-    m_cameraCount = cameraCount;
-    const PosSearch::CameraBoxes layout = PosSearch::ArrangeCameraBoxes(cameraCount);
-    for (QCheckBox* box : m_boxes) {
-        m_cameraGrid->removeWidget(box);
-        box->hide();
-    }
-    // Boxes 1 to 8 sit above the second row when there is one.
-    for (int i = 0; i < layout.lastOnFirstRow; ++i) {
-        m_cameraGrid->addWidget(m_boxes[size_t(i)], 0, i);
-        m_boxes[size_t(i)]->show();
-    }
-    if (layout.nineA) {
-        m_cameraGrid->addWidget(m_boxes[PosSearch::Box9a], 0, 8);
-        m_boxes[PosSearch::Box9a]->show();
-    }
-    if (layout.secondRow) {
-        m_cameraGrid->addWidget(m_boxes[PosSearch::Box9b], 1, 0);
-        m_boxes[PosSearch::Box9b]->show();
-        for (int i = 10; i < PosSearch::BoxCount; ++i) {
-            m_cameraGrid->addWidget(m_boxes[size_t(i)], 1, i - 9);
-            m_boxes[size_t(i)]->show();
-        }
-    }
+    m_cameras->arrange(PosSearch::ArrangeCameraBoxes(cameraCount));
+}
+
+QCheckBox* TfrmPOS::cameraBox(int index) const
+{
+    return m_cameras->box(index);
 }
 
 QLineEdit* TfrmPOS::field(int index) const
@@ -258,12 +203,6 @@ void TfrmPOS::setNow(bool from)
     date->setInputMask(GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
     time->setText(texts.time.value_or(QString()));
     date->setText(texts.date.value_or(QString()));
-}
-
-void TfrmPOS::setAllCameras(bool on)
-{
-    for (QCheckBox* box : m_boxes)
-        box->setChecked(on);
 }
 
 int TfrmPOS::selectedRow() const
@@ -312,16 +251,14 @@ void TfrmPOS::closeEvent(QCloseEvent* event)
 
 bool TfrmPOS::askStop()
 {
-    return ask(tr("Search"),
-               tr("Search in progress...") + QStringLiteral("\n\n") + tr("Do you want to stop searching?"));
+    return m_question.ask(this, tr("Search"),
+                          tr("Search in progress...") + QStringLiteral("\n\n") + tr("Do you want to stop searching?"));
 }
 
 void TfrmPOS::cmdPOSSearchClick()
 {
-    std::array<bool, PosSearch::BoxCount> checked{};
-    for (int i = 0; i < PosSearch::BoxCount; ++i)
-        checked[size_t(i)] = m_boxes[size_t(i)]->isChecked();
-    m_search.cmdPOSSearchClick(m_period->texts(true), m_period->texts(false), m_txtSearchText->text(), checked);
+    m_search.cmdPOSSearchClick(m_period->texts(true), m_period->texts(false), m_txtSearchText->text(),
+                               m_cameras->checked());
 }
 
 void TfrmPOS::cmdSelectFilterClick()
