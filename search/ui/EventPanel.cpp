@@ -2,6 +2,7 @@
 
 #include "search/EventSearch.h"
 #include "search/ui/CameraChoice.h"
+#include "search/ui/OverlayPlacement.h"
 #include "search/ui/PeriodFields.h"
 #include "session/GotoTime.h"
 
@@ -125,6 +126,11 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     connect(&m_search, &EventSearch::focusField, m_period, &PeriodFields::focusField);
     m_search.SetupInitialEventFilter();
     render();
+}
+
+void EventPanel::floatOver(QWidget& anchor)
+{
+    new OverlayPlacement(*this, anchor);
 }
 
 QLineEdit* EventPanel::field(int index) const

@@ -24,6 +24,10 @@ class EventPanel : public QFrame
 public:
     EventPanel(EventSearch& search, QWidget* parent = nullptr);
 
+    // Lies over `anchor` (the session's controls beside the pictures) while it is open, rather than taking
+    // room of its own beside them: the window keeps its size.
+    void floatOver(QWidget& anchor);
+
     QTreeWidget* EventListView() const { return m_list; }
     QLineEdit* field(int index) const;
     // Camera 9's is the first row's "9".
