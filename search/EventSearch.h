@@ -105,7 +105,7 @@ public:
     RequestCountdowns::KindId pageWait() const { return m_pageWait; }
     // The date order and separators of the fields and the time column, and the four-digit year of screens of
     // fewer than 97 dpi.
-    void setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear);
+    void setDateFormat(const DateFormat& format) { m_dateFormat = format; }
 
     // The filter boxes.
     void setTypes(quint32 types) { m_filter.types = types; }
@@ -169,8 +169,5 @@ private:
     QList<EventRows::Row> m_rows;
     RequestCountdowns::KindId m_filterWait = -1;
     RequestCountdowns::KindId m_pageWait = -1;
-    int m_dateOrder = 1;
-    QChar m_timeSeparator = u':';
-    QChar m_dateSeparator = u'/';
-    bool m_fourDigitYear = false;
+    DateFormat m_dateFormat;
 };

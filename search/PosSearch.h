@@ -4,6 +4,7 @@
 #include "protocol/UnitClock.h"
 #include "search/BoundTexts.h"
 #include "search/CameraBoxes.h"
+#include "search/DateFormat.h"
 #include "search/SearchExport.h"
 #include "session/RequestCountdowns.h"
 #include "session/SessionFeature.h"
@@ -129,7 +130,7 @@ public:
     RequestCountdowns::KindId dataWait() const { return m_dataWait; }
     // The date order and separators of the fields and the list, and the four-digit year of screens of at
     // most 96 dpi.
-    void setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear);
+    void setDateFormat(const DateFormat& format) { m_dateFormat = format; }
 
     // The window's operations.
     void cmdPOSSearchClick(const BoundTexts& from, const BoundTexts& to, const QString& searchText,
@@ -194,8 +195,5 @@ private:
     RequestCountdowns::KindId m_filterWait = -1;
     RequestCountdowns::KindId m_linesWait = -1;
     RequestCountdowns::KindId m_dataWait = -1;
-    int m_dateOrder = 1;
-    QChar m_timeSeparator = u':';
-    QChar m_dateSeparator = u'/';
-    bool m_fourDigitYear = false;
+    DateFormat m_dateFormat;
 };

@@ -4,7 +4,6 @@
 #include "search/ui/CameraChoice.h"
 #include "search/ui/OverlayPlacement.h"
 #include "search/ui/PeriodFields.h"
-#include "session/GotoTime.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,7 +15,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -61,11 +59,7 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     setObjectName(QStringLiteral("pnlEvents"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    const QLocale locale;
-    const QScreen* screen = this->screen();
-    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
-    m_search.setDateFormat(GotoTime::DateOrder(locale), GotoTime::TimeSeparator(locale),
-                           GotoTime::DateSeparator(locale), dpi < 97);
+    m_search.setDateFormat(PeriodFields::ScreenDateFormat(*this));
 
     auto* column = new QVBoxLayout(this);
     m_lblEventFilter = new QLabel(tr("Event Filter"), this);

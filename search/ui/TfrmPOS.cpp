@@ -48,11 +48,7 @@ TfrmPOS::TfrmPOS(PosSearch& search, YesNoQuestion& question, QWidget* parent)
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
     setAutoFillBackground(true);
-    const QLocale locale;
-    const QScreen* screen = this->screen();
-    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
-    m_search.setDateFormat(GotoTime::DateOrder(locale), GotoTime::TimeSeparator(locale),
-                           GotoTime::DateSeparator(locale), dpi <= 96);
+    m_search.setDateFormat(PeriodFields::ScreenDateFormat(*this));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 4);
