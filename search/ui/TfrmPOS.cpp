@@ -107,6 +107,7 @@ TfrmPOS::TfrmPOS(PosSearch& search, YesNoQuestion& question, QWidget* parent)
     connect(&m_search, &PosSearch::textCleared, this, &TfrmPOS::ClearText);
     connect(&m_search, &PosSearch::camerasArranged, this, &TfrmPOS::arrangeCameras);
     connect(&m_search, &PosSearch::focusField, m_period, &PeriodFields::focusField);
+    // Sixteen cameras until a unit says how many it has.
     arrangeCameras(16);
     setNow(true);
     setNow(false);
