@@ -2,6 +2,7 @@
 
 #include "search/EventSearch.h"
 #include "search/ui/CameraChoice.h"
+#include "search/ui/NamedButton.h"
 #include "search/ui/OverlayPlacement.h"
 #include "search/ui/PeriodFields.h"
 
@@ -45,13 +46,6 @@ QCheckBox* CheckBox(const QString& text, const char* name, QWidget* parent, bool
     return box;
 }
 
-QPushButton* Button(const QString& text, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 } // namespace
 
 EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m_search(search)
@@ -73,9 +67,9 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     buildListPage();
 
     auto* buttons = new QHBoxLayout;
-    m_cmdEventFilter = Button(tr("Filter"), "cmdEventFilter", this);
-    m_cmdEventList = Button(tr("List"), "cmdEventList", this);
-    m_cmdEventClose = Button(tr("Close"), "cmdEventClose", this);
+    m_cmdEventFilter = NamedButton(tr("Filter"), "cmdEventFilter", this);
+    m_cmdEventList = NamedButton(tr("List"), "cmdEventList", this);
+    m_cmdEventClose = NamedButton(tr("Close"), "cmdEventClose", this);
     buttons->addWidget(m_cmdEventFilter);
     buttons->addWidget(m_cmdEventList);
     buttons->addWidget(m_cmdEventClose);
@@ -83,17 +77,17 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     // Takes the room the list leaves on the filter page, so that the filter keeps together at the top.
     column->addStretch(0);
     auto* paging = new QHBoxLayout;
-    m_cmdEventPrevious = Button(QStringLiteral("<<"), "cmdEventPrevious", this);
-    m_cmdEventNext = Button(QStringLiteral(">>"), "cmdEventNext", this);
+    m_cmdEventPrevious = NamedButton(QStringLiteral("<<"), "cmdEventPrevious", this);
+    m_cmdEventNext = NamedButton(QStringLiteral(">>"), "cmdEventNext", this);
     m_cboUpdateImages = CheckBox(tr("Auto Update"), "cboUpdateImages", this, true);
     paging->addWidget(m_cmdEventPrevious);
     paging->addWidget(m_cmdEventNext);
     paging->addWidget(m_cboUpdateImages);
     column->addLayout(paging);
     auto* replay = new QHBoxLayout;
-    m_cmdEventGrabImage = Button(tr("Still"), "cmdEventGrabImage", this);
-    m_cmdEventPlayImage = Button(tr("Play"), "cmdEventPlayImage", this);
-    m_cmdEventCopy = Button(tr("Copy"), "cmdEventCopy", this);
+    m_cmdEventGrabImage = NamedButton(tr("Still"), "cmdEventGrabImage", this);
+    m_cmdEventPlayImage = NamedButton(tr("Play"), "cmdEventPlayImage", this);
+    m_cmdEventCopy = NamedButton(tr("Copy"), "cmdEventCopy", this);
     replay->addWidget(m_cmdEventGrabImage);
     replay->addWidget(m_cmdEventPlayImage);
     replay->addWidget(m_cmdEventCopy);

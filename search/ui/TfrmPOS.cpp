@@ -1,6 +1,7 @@
 #include "search/ui/TfrmPOS.h"
 
 #include "search/ui/CameraChoice.h"
+#include "search/ui/NamedButton.h"
 #include "search/ui/PeriodFields.h"
 #include "session/GotoTime.h"
 
@@ -23,13 +24,6 @@
 namespace {
 
 const QColor Background(51, 51, 102);
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 } // namespace
 
@@ -78,9 +72,9 @@ TfrmPOS::TfrmPOS(PosSearch& search, YesNoQuestion& question, QWidget* parent)
     column->addLayout(panels, 1);
 
     auto* bottom = new QHBoxLayout;
-    m_cmdSelectFilter = Button(tr("Filter"), "cmdSelectFilter", this);
-    m_cmdSelectResults = Button(tr("Results"), "cmdSelectResults", this);
-    m_cmdClose = Button(tr("Close"), "cmdClose", this);
+    m_cmdSelectFilter = NamedButton(tr("Filter"), "cmdSelectFilter", this);
+    m_cmdSelectResults = NamedButton(tr("Results"), "cmdSelectResults", this);
+    m_cmdClose = NamedButton(tr("Close"), "cmdClose", this);
     m_filterResults = new QButtonGroup(this);
     for (QPushButton* button : {m_cmdSelectFilter, m_cmdSelectResults}) {
         button->setCheckable(true);
@@ -125,13 +119,13 @@ void TfrmPOS::buildFilterPanel()
     m_txtSearchText->setObjectName(QStringLiteral("txtSearchText"));
     m_txtSearchText->setAccessibleName(tr("Search text"));
     textRow->addWidget(m_txtSearchText, 1);
-    m_cmdPOSSearch = Button(tr("Search"), "cmdPOSSearch", m_pnlPOSFilter);
+    m_cmdPOSSearch = NamedButton(tr("Search"), "cmdPOSSearch", m_pnlPOSFilter);
     textRow->addWidget(m_cmdPOSSearch);
     page->addLayout(textRow);
 
     m_period = new PeriodFields(90, m_pnlPOSFilter);
-    QPushButton* fromNow = Button(tr("Now"), "cmdSetFromNow", m_pnlPOSFilter);
-    QPushButton* toNow = Button(tr("Now"), "cmdSetToNow", m_pnlPOSFilter);
+    QPushButton* fromNow = NamedButton(tr("Now"), "cmdSetFromNow", m_pnlPOSFilter);
+    QPushButton* toNow = NamedButton(tr("Now"), "cmdSetToNow", m_pnlPOSFilter);
     m_period->addToRow(true, fromNow);
     m_period->addToRow(false, toNow);
     connect(fromNow, &QPushButton::clicked, this, [this] { setNow(true); });
@@ -163,9 +157,9 @@ void TfrmPOS::buildResultsPanel()
     }
     page->addWidget(m_list, 1);
     auto* buttons = new QHBoxLayout;
-    m_cmdPosPrevious = Button(tr("Previous"), "cmdPosPrevious", m_pnlPOSResults);
-    m_cmdPosNext = Button(tr("Next"), "cmdPosNext", m_pnlPOSResults);
-    m_cmdPOSCopy = Button(tr("Copy"), "cmdPOSCopy", m_pnlPOSResults);
+    m_cmdPosPrevious = NamedButton(tr("Previous"), "cmdPosPrevious", m_pnlPOSResults);
+    m_cmdPosNext = NamedButton(tr("Next"), "cmdPosNext", m_pnlPOSResults);
+    m_cmdPOSCopy = NamedButton(tr("Copy"), "cmdPOSCopy", m_pnlPOSResults);
     m_lblSearching = new QLabel(m_pnlPOSResults);
     m_lblSearching->setObjectName(QStringLiteral("lblSearching"));
     buttons->addWidget(m_cmdPosPrevious);
