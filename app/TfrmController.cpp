@@ -672,10 +672,10 @@ void TfrmController::wireCustomButton()
 void TfrmController::wireEventSearch()
 {
     m_eventSearch = std::make_unique<EventSearch>(*m_session);
-    // Beside the pictures, on the side of the session's controls.
+    // Over the session's controls beside the pictures, so that opening it keeps the window's size.
     m_pnlEvents = new EventPanel(*m_eventSearch, centralWidget());
     m_pnlEvents->hide();
-    m_middleRow->insertWidget(1, m_pnlEvents);
+    m_pnlEvents->floatOver(*m_pnlControlButtons);
     EventSearch& search = *m_eventSearch;
     connect(m_mmcmdEvent, &QPushButton::clicked, &search, &EventSearch::cmdEventClick);
     connect(&search, &EventSearch::openRequested, m_selection.get(), &CameraSelection::OpenForEvents);

@@ -4,15 +4,6 @@
 
 namespace EventRows {
 
-namespace {
-
-QString Two(int value)
-{
-    return QStringLiteral("%1").arg(value % 100, 2, 10, QChar(u'0'));
-}
-
-} // namespace
-
 KindInfo InfoFor(int kind)
 {
     const QString unknown = QStringLiteral("???");
@@ -43,30 +34,14 @@ KindInfo InfoFor(int kind)
     }
 }
 
-QString FormatTime(UnitClock::UnitTime time, int dateOrder, QChar timeSeparator, QChar dateSeparator,
-                   bool fourDigitYear)
+QString FormatTime(UnitClock::UnitTime time, const DateFormat& format)
 {
     const UnitClock::Tm cal = UnitClock::UnitTimeToTm(time);
-    const QString day = Two(cal.mday);
-    const QString month = Two(cal.mon + 1);
-    const QString year = fourDigitYear ? QString::number(cal.year + 1900) : Two(cal.year + 1900);
-    QString date;
-    switch (dateOrder) {
-    case 1:
-        date = day + dateSeparator + month + dateSeparator + year;
-        break;
-    case 2:
-        date = year + dateSeparator + month + dateSeparator + day;
-        break;
-    default:
-        date = month + dateSeparator + day + dateSeparator + year;
-        break;
-    }
-    return Two(cal.hour) + timeSeparator + Two(cal.min) + timeSeparator + Two(cal.sec) + QLatin1Char(' ') + date;
+    return format.time(cal) + QLatin1Char(' ') + format.listDate(cal);
 }
 
-Row MakeRow(int slot, const Messages::EventReply& record, const std::array<QString, 16>& titles, int dateOrder,
-            QChar timeSeparator, QChar dateSeparator, bool fourDigitYear)
+Row MakeRow(int slot, const Messages::EventReply& record, const std::array<QString, 16>& titles,
+            const DateFormat& format)
 {
     const Messages::EventSource source = Messages::DecodeEventSource(record.source);
     const KindInfo info = InfoFor(source.kind);
@@ -80,7 +55,7 @@ Row MakeRow(int slot, const Messages::EventReply& record, const std::array<QStri
     row.imageIndex = info.imageIndex;
     row.state = record.state != 0 ? QStringLiteral("+") : QStringLiteral("-");
     row.when = record.time;
-    row.time = FormatTime(record.time, dateOrder, timeSeparator, dateSeparator, fourDigitYear);
+    row.time = FormatTime(record.time, format);
     // The unit's text is shown as printable characters only: it comes from the network.
     const QString unitText = Diagnostics::Printable(record.title);
     switch (info.title) {

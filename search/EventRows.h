@@ -2,6 +2,7 @@
 
 #include "protocol/SearchMessages.h"
 #include "protocol/UnitClock.h"
+#include "search/DateFormat.h"
 
 #include <QString>
 #include <array>
@@ -57,12 +58,11 @@ struct Row
 };
 
 // Builds a valid record's row. Titles are the session's camera titles 1..16.
-Row MakeRow(int slot, const Messages::EventReply& record, const std::array<QString, 16>& titles, int dateOrder,
-            QChar timeSeparator, QChar dateSeparator, bool fourDigitYear);
+Row MakeRow(int slot, const Messages::EventReply& record, const std::array<QString, 16>& titles,
+            const DateFormat& format);
 
 // The time column: hh:mm:ss, a space, then the date groups in the date order, the year in four digits or two.
-QString FormatTime(UnitClock::UnitTime time, int dateOrder, QChar timeSeparator, QChar dateSeparator,
-                   bool fourDigitYear);
+QString FormatTime(UnitClock::UnitTime time, const DateFormat& format);
 
 // The information text of a refused search; a code without a text of its own names its number.
 QString RefusalText(quint32 code);

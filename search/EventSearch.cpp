@@ -22,17 +22,6 @@ constexpr qint32 InitialFrom = 946684800;
 
 } // namespace
 
-EventSearch::CameraBoxes EventSearch::DisplayEventFilterCameras(int cameraCount)
-{
-    if (cameraCount <= 4)
-        return {4, false, false};
-    if (cameraCount <= 6)
-        return {6, false, false};
-    if (cameraCount <= 9)
-        return {8, true, false};
-    return {8, false, true};
-}
-
 EventSearch::EventSearch(FeatureSession& session, QObject* parent) : SessionFeature(session, parent)
 {
     registerWaits();
@@ -62,14 +51,6 @@ void EventSearch::registerWaits()
 int EventSearch::retryCount() const
 {
     return countdowns().retryCount(m_pageWait);
-}
-
-void EventSearch::setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear)
-{
-    m_dateOrder = dateOrder;
-    m_timeSeparator = timeSeparator;
-    m_dateSeparator = dateSeparator;
-    m_fourDigitYear = fourDigitYear;
 }
 
 void EventSearch::SetupInitialEventFilter()
@@ -187,20 +168,11 @@ void EventSearch::SetEventFilterTimeAndDate(UnitClock::UnitTime to, UnitClock::U
         (isFrom ? m_filter.from : m_filter.to) = bound;
         const int dstHours = int((bound.flags >> 8) & 0x3u);
         const UnitClock::Tm cal = UnitClock::TimeTToTm(bound.seconds + dstHours * 3600);
-        const QString time = GotoTime::ZeroPrefixedString(cal.hour, 2) + m_timeSeparator +
-                             GotoTime::ZeroPrefixedString(cal.min, 2) + m_timeSeparator +
-                             GotoTime::ZeroPrefixedString(cal.sec, 2);
-        const QString day = GotoTime::ZeroPrefixedString(cal.mday, 2);
-        const QString month = GotoTime::ZeroPrefixedString(cal.mon + 1, 2);
-        const QString year = GotoTime::ZeroPrefixedString(cal.year + 1900 - 2000, 2);
-        QString date;
-        if (m_dateOrder == GotoTime::DayMonthYear)
-            date = day + m_dateSeparator + month + m_dateSeparator + year;
-        else if (m_dateOrder == GotoTime::YearMonthDay)
-            date = year + m_dateSeparator + month + m_dateSeparator + day;
-        else
-            date = month + m_dateSeparator + day + m_dateSeparator + year;
-        Q_EMIT boundTextsSet(isFrom, time, date);
+        // The fields' masks take a two-digit year.
+        const QString date =
+            m_dateFormat.date(GotoTime::ZeroPrefixedString(cal.mday, 2), GotoTime::ZeroPrefixedString(cal.mon + 1, 2),
+                              GotoTime::ZeroPrefixedString(cal.year + 1900 - 2000, 2));
+        Q_EMIT boundTextsSet(isFrom, m_dateFormat.time(cal), date);
     };
     write(false, to);
     write(true, from);
@@ -219,7 +191,7 @@ bool EventSearch::GetEventFilterTimeAndDate(const BoundTexts& from, const BoundT
             Q_EMIT focusField(timeField + 1);
             return false;
         }
-        const GotoTime::Result result = GotoTime::GetTimeTFromGotoFields(texts.time, texts.date, m_dateOrder);
+        const GotoTime::Result result = GotoTime::GetTimeTFromGotoFields(texts.time, texts.date, m_dateFormat.order);
         switch (result.failure) {
         case GotoTime::Failure::TimeIncomplete:
             Q_EMIT focusField(timeField);
@@ -332,8 +304,7 @@ void EventSearch::FillEventListView()
         if (!m_slots[size_t(i)])
             continue;
         const Messages::EventReply& record = *m_slots[size_t(i)];
-        const EventRows::Row row =
-            EventRows::MakeRow(i, record, titles, m_dateOrder, m_timeSeparator, m_dateSeparator, m_fourDigitYear);
+        const EventRows::Row row = EventRows::MakeRow(i, record, titles, m_dateFormat);
         WriteDebugLine(Diagnostics::Messages,
                        QStringLiteral("Event message list : event number = ") + QString::number(record.eventNumber) +
                            EventRows::InfoFor(row.kind).logTag +

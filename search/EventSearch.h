@@ -4,6 +4,7 @@
 #include "protocol/StatusMessages.h"
 #include "protocol/UnitClock.h"
 #include "search/BoundTexts.h"
+#include "search/CameraBoxes.h"
 #include "search/EventRows.h"
 #include "session/RequestCountdowns.h"
 #include "session/SessionFeature.h"
@@ -87,13 +88,8 @@ public:
     using BoundTexts = ::BoundTexts;
 
     // Which filter cameras the panel shows, by the unit's camera count.
-    struct CameraBoxes
-    {
-        int lastOnFirstRow = 4; // boxes 1..n on the first row
-        bool nineA = false;     // 9a at the end of the first row
-        bool secondRow = false; // 9b and 10..16 on a second row, 32 pixels below
-    };
-    static CameraBoxes DisplayEventFilterCameras(int cameraCount);
+    using CameraBoxes = ::CameraBoxes;
+    static CameraBoxes DisplayEventFilterCameras(int cameraCount) { return CameraBoxes::ForCameraCount(cameraCount); }
 
     // Registers its replies in the session's table and its two waits with its countdowns.
     explicit EventSearch(FeatureSession& session, QObject* parent = nullptr);
@@ -109,7 +105,7 @@ public:
     RequestCountdowns::KindId pageWait() const { return m_pageWait; }
     // The date order and separators of the fields and the time column, and the four-digit year of screens of
     // fewer than 97 dpi.
-    void setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear);
+    void setDateFormat(const DateFormat& format) { m_dateFormat = format; }
 
     // The filter boxes.
     void setTypes(quint32 types) { m_filter.types = types; }
@@ -173,8 +169,5 @@ private:
     QList<EventRows::Row> m_rows;
     RequestCountdowns::KindId m_filterWait = -1;
     RequestCountdowns::KindId m_pageWait = -1;
-    int m_dateOrder = 1;
-    QChar m_timeSeparator = u':';
-    QChar m_dateSeparator = u'/';
-    bool m_fourDigitYear = false;
+    DateFormat m_dateFormat;
 };

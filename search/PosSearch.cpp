@@ -22,17 +22,6 @@ const QString SearchingText = QStringLiteral("Searching");
 
 } // namespace
 
-PosSearch::CameraBoxes PosSearch::ArrangeCameraBoxes(int cameraCount)
-{
-    if (cameraCount <= 4)
-        return {4, false, false};
-    if (cameraCount <= 6)
-        return {6, false, false};
-    if (cameraCount <= 9)
-        return {8, true, false};
-    return {8, false, true};
-}
-
 quint32 PosSearch::SourceMask(const std::array<bool, BoxCount>& checked, int cameraCount)
 {
     quint32 mask = 0;
@@ -87,14 +76,6 @@ int PosSearch::linesRetryCount() const
     return countdowns().retryCount(m_linesWait);
 }
 
-void PosSearch::setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear)
-{
-    m_dateOrder = dateOrder;
-    m_timeSeparator = timeSeparator;
-    m_dateSeparator = dateSeparator;
-    m_fourDigitYear = fourDigitYear;
-}
-
 // ---- The window ---------------------------------------------------------------------------------------
 
 void PosSearch::mnuPOSClick()
@@ -114,7 +95,7 @@ std::optional<UnitClock::UnitTime> PosSearch::ReadPosTimeAndDate(const BoundText
         return std::nullopt;
     }
     Q_EMIT focusField(timeField);
-    const GotoTime::Result result = GotoTime::GetTimeTFromGotoFields(texts.time, texts.date, m_dateOrder);
+    const GotoTime::Result result = GotoTime::GetTimeTFromGotoFields(texts.time, texts.date, m_dateFormat.order);
     switch (result.failure) {
     case GotoTime::Failure::TimeIncomplete:
         Q_EMIT focusField(timeField);
@@ -459,20 +440,8 @@ void PosSearch::ClearlstPosResults()
 QString PosSearch::RowText(const Messages::PosLinesReply& record) const
 {
     const UnitClock::Tm cal = UnitClock::UnitTimeToTm(record.time);
-    const QString time = GotoTime::ZeroPrefixedString(cal.hour, 2) + m_timeSeparator +
-                         GotoTime::ZeroPrefixedString(cal.min, 2) + m_timeSeparator +
-                         GotoTime::ZeroPrefixedString(cal.sec, 2);
-    const QString day = GotoTime::ZeroPrefixedString(cal.mday, 2);
-    const QString month = GotoTime::ZeroPrefixedString(cal.mon + 1, 2);
-    const int fullYear = cal.year + 1900;
-    const QString year = m_fourDigitYear ? QString::number(fullYear) : GotoTime::ZeroPrefixedString(fullYear % 100, 2);
-    QString date;
-    if (m_dateOrder == GotoTime::DayMonthYear)
-        date = day + m_dateSeparator + month + m_dateSeparator + year;
-    else if (m_dateOrder == GotoTime::YearMonthDay)
-        date = year + m_dateSeparator + month + m_dateSeparator + day;
-    else
-        date = month + m_dateSeparator + day + m_dateSeparator + year;
+    const QString time = m_dateFormat.time(cal);
+    const QString date = m_dateFormat.listDate(cal);
     return time + u'|' + date + QStringLiteral("|  ") + GotoTime::ZeroPrefixedString(record.camera, 2) + u'|' +
            QString::fromLatin1(record.text);
 }

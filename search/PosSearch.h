@@ -3,6 +3,8 @@
 #include "protocol/SearchMessages.h"
 #include "protocol/UnitClock.h"
 #include "search/BoundTexts.h"
+#include "search/CameraBoxes.h"
+#include "search/DateFormat.h"
 #include "search/SearchExport.h"
 #include "session/RequestCountdowns.h"
 #include "session/SessionFeature.h"
@@ -63,9 +65,9 @@ public:
     static constexpr qsizetype SearchTextLimit = 51; // the request's 52-byte field keeps its NUL
     static constexpr quint64 CopyMaxFileSize = 8000000000ull;
     // The seventeen camera boxes: 1 to 8, the first row's "9", the second row's "9", then 10 to 16.
-    static constexpr int BoxCount = 17;
-    static constexpr int Box9a = 8;
-    static constexpr int Box9b = 9;
+    static constexpr int BoxCount = ::CameraBoxes::BoxCount;
+    static constexpr int Box9a = ::CameraBoxes::Box9a;
+    static constexpr int Box9b = ::CameraBoxes::Box9b;
 
     // What the window shows.
     struct View
@@ -102,13 +104,8 @@ public:
     using BoundTexts = ::BoundTexts;
 
     // Which boxes the window shows, by the unit's camera count.
-    struct CameraBoxes
-    {
-        int lastOnFirstRow = 4; // boxes 1..n on the first row
-        bool nineA = false;     // the first row's "9"
-        bool secondRow = false; // the second row's "9" and 10..16, boxes 1..8 above them
-    };
-    static CameraBoxes ArrangeCameraBoxes(int cameraCount);
+    using CameraBoxes = ::CameraBoxes;
+    static CameraBoxes ArrangeCameraBoxes(int cameraCount) { return CameraBoxes::ForCameraCount(cameraCount); }
     // The search's source mask from the seventeen boxes: bit n-1 for each checked box n, the second row's
     // "9" counting when the unit has more than nine cameras and the first row's otherwise.
     static quint32 SourceMask(const std::array<bool, BoxCount>& checked, int cameraCount);
@@ -133,7 +130,7 @@ public:
     RequestCountdowns::KindId dataWait() const { return m_dataWait; }
     // The date order and separators of the fields and the list, and the four-digit year of screens of at
     // most 96 dpi.
-    void setDateFormat(int dateOrder, QChar timeSeparator, QChar dateSeparator, bool fourDigitYear);
+    void setDateFormat(const DateFormat& format) { m_dateFormat = format; }
 
     // The window's operations.
     void cmdPOSSearchClick(const BoundTexts& from, const BoundTexts& to, const QString& searchText,
@@ -198,8 +195,5 @@ private:
     RequestCountdowns::KindId m_filterWait = -1;
     RequestCountdowns::KindId m_linesWait = -1;
     RequestCountdowns::KindId m_dataWait = -1;
-    int m_dateOrder = 1;
-    QChar m_timeSeparator = u':';
-    QChar m_dateSeparator = u'/';
-    bool m_fourDigitYear = false;
+    DateFormat m_dateFormat;
 };

@@ -1,11 +1,12 @@
 #include "search/ui/EventPanel.h"
 
 #include "search/EventSearch.h"
+#include "search/ui/CameraChoice.h"
+#include "search/ui/NamedButton.h"
+#include "search/ui/OverlayPlacement.h"
 #include "search/ui/PeriodFields.h"
-#include "session/GotoTime.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,7 +16,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,13 +46,6 @@ QCheckBox* CheckBox(const QString& text, const char* name, QWidget* parent, bool
     return box;
 }
 
-QPushButton* Button(const QString& text, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 } // namespace
 
 EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m_search(search)
@@ -60,11 +53,7 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     setObjectName(QStringLiteral("pnlEvents"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    const QLocale locale;
-    const QScreen* screen = this->screen();
-    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
-    m_search.setDateFormat(GotoTime::DateOrder(locale), GotoTime::TimeSeparator(locale),
-                           GotoTime::DateSeparator(locale), dpi < 97);
+    m_search.setDateFormat(PeriodFields::ScreenDateFormat(*this));
 
     auto* column = new QVBoxLayout(this);
     m_lblEventFilter = new QLabel(tr("Event Filter"), this);
@@ -78,9 +67,9 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     buildListPage();
 
     auto* buttons = new QHBoxLayout;
-    m_cmdEventFilter = Button(tr("Filter"), "cmdEventFilter", this);
-    m_cmdEventList = Button(tr("List"), "cmdEventList", this);
-    m_cmdEventClose = Button(tr("Close"), "cmdEventClose", this);
+    m_cmdEventFilter = NamedButton(tr("Filter"), "cmdEventFilter", this);
+    m_cmdEventList = NamedButton(tr("List"), "cmdEventList", this);
+    m_cmdEventClose = NamedButton(tr("Close"), "cmdEventClose", this);
     buttons->addWidget(m_cmdEventFilter);
     buttons->addWidget(m_cmdEventList);
     buttons->addWidget(m_cmdEventClose);
@@ -88,17 +77,17 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     // Takes the room the list leaves on the filter page, so that the filter keeps together at the top.
     column->addStretch(0);
     auto* paging = new QHBoxLayout;
-    m_cmdEventPrevious = Button(QStringLiteral("<<"), "cmdEventPrevious", this);
-    m_cmdEventNext = Button(QStringLiteral(">>"), "cmdEventNext", this);
+    m_cmdEventPrevious = NamedButton(QStringLiteral("<<"), "cmdEventPrevious", this);
+    m_cmdEventNext = NamedButton(QStringLiteral(">>"), "cmdEventNext", this);
     m_cboUpdateImages = CheckBox(tr("Auto Update"), "cboUpdateImages", this, true);
     paging->addWidget(m_cmdEventPrevious);
     paging->addWidget(m_cmdEventNext);
     paging->addWidget(m_cboUpdateImages);
     column->addLayout(paging);
     auto* replay = new QHBoxLayout;
-    m_cmdEventGrabImage = Button(tr("Still"), "cmdEventGrabImage", this);
-    m_cmdEventPlayImage = Button(tr("Play"), "cmdEventPlayImage", this);
-    m_cmdEventCopy = Button(tr("Copy"), "cmdEventCopy", this);
+    m_cmdEventGrabImage = NamedButton(tr("Still"), "cmdEventGrabImage", this);
+    m_cmdEventPlayImage = NamedButton(tr("Play"), "cmdEventPlayImage", this);
+    m_cmdEventCopy = NamedButton(tr("Copy"), "cmdEventCopy", this);
     replay->addWidget(m_cmdEventGrabImage);
     replay->addWidget(m_cmdEventPlayImage);
     replay->addWidget(m_cmdEventCopy);
@@ -127,9 +116,24 @@ EventPanel::EventPanel(EventSearch& search, QWidget* parent) : QFrame(parent), m
     render();
 }
 
+void EventPanel::floatOver(QWidget& anchor)
+{
+    new OverlayPlacement(*this, anchor);
+}
+
 QLineEdit* EventPanel::field(int index) const
 {
     return m_period->field(index);
+}
+
+QCheckBox* EventPanel::cameraBox(int camera) const
+{
+    return m_cameras->cameraBox(camera);
+}
+
+QCheckBox* EventPanel::cameraBox9b() const
+{
+    return m_cameras->box(CameraBoxes::Box9b);
 }
 
 void EventPanel::buildFilterPage()
@@ -169,51 +173,14 @@ void EventPanel::buildFilterPage()
     m_period = new PeriodFields(80, m_pnlFilter);
     page->addWidget(m_period);
 
-    auto* cameraHeader = new QHBoxLayout;
-    cameraHeader->addWidget(new QLabel(tr("Camera Select"), m_pnlFilter));
-    auto* all = new QLabel(QStringLiteral("<a href=\"all\">%1</a>").arg(tr("All")), m_pnlFilter);
-    all->setObjectName(QStringLiteral("Label1"));
-    auto* none = new QLabel(QStringLiteral("<a href=\"none\">%1</a>").arg(tr("None")), m_pnlFilter);
-    none->setObjectName(QStringLiteral("Label3"));
-    // The links are reached with Tab and followed with Enter too.
-    for (QLabel* link : {all, none})
-        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(all, &QLabel::linkActivated, this, [this] { setAllCameras(true); });
-    connect(none, &QLabel::linkActivated, this, [this] { setAllCameras(false); });
-    cameraHeader->addWidget(all);
-    cameraHeader->addWidget(none);
-    cameraHeader->addStretch();
-    page->addLayout(cameraHeader);
-
-    m_cameraGrid = new QGridLayout;
-    m_cameraGrid->setVerticalSpacing(8);
-    const quint32 cameras = m_search.filter().cameras;
-    for (int camera = 1; camera <= 16; ++camera) {
-        const QString name = camera == 9 ? QStringLiteral("chkEventCam9") : QStringLiteral("chkEventCam%1").arg(camera);
-        auto* box =
-            CheckBox(QString::number(camera), name.toLatin1().constData(), m_pnlFilter, cameras & (1u << (camera - 1)));
-        m_cameras[size_t(camera - 1)] = box;
-        connect(box, &QCheckBox::clicked, this, &EventPanel::cameraBoxClicked);
-    }
-    // Camera 9 has two boxes, one for each arrangement; both stand for bit 8.
-    m_camera9a = CheckBox(QStringLiteral("9"), "chkEventCam9a", m_pnlFilter, cameras & 0x100);
-    m_camera9b = CheckBox(QStringLiteral("9"), "chkEventCam9b", m_pnlFilter, cameras & 0x100);
-    m_cameras[8]->hide();
-    for (QCheckBox* box : {m_camera9a, m_camera9b})
-        connect(box, &QCheckBox::clicked, this, [this, box](bool on) {
-            m_camera9a->setChecked(on);
-            m_camera9b->setChecked(on);
-            m_cameras[8]->setChecked(on);
-            Q_UNUSED(box);
-            cameraBoxClicked();
-        });
-    for (int camera = 1; camera <= 8; ++camera)
-        m_cameraGrid->addWidget(m_cameras[size_t(camera - 1)], 0, camera - 1);
-    m_cameraGrid->addWidget(m_camera9a, 0, 8);
-    m_cameraGrid->addWidget(m_camera9b, 1, 0);
-    for (int camera = 10; camera <= 16; ++camera)
-        m_cameraGrid->addWidget(m_cameras[size_t(camera - 1)], 1, camera - 9);
-    page->addLayout(m_cameraGrid);
+    m_cameras = new CameraChoice({tr("Camera Select"), QStringLiteral("chkEventCam"), QStringLiteral("Label1"),
+                                  QStringLiteral("Label3"), QString()},
+                                 m_pnlFilter);
+    m_cameras->setRowSpacing(8);
+    m_cameras->setMask(m_search.filter().cameras);
+    m_cameras->linkNines();
+    connect(m_cameras, &CameraChoice::edited, this, [this] { m_search.setCameras(m_cameras->mask()); });
+    page->addWidget(m_cameras);
 }
 
 void EventPanel::buildListPage()
@@ -315,15 +282,7 @@ void EventPanel::render()
     if (filterPage) {
         // A new search starts at its first row.
         m_keepRow = -1;
-        const EventSearch::CameraBoxes boxes = EventSearch::DisplayEventFilterCameras(m_search.CameraCount());
-        for (int camera = 1; camera <= 16; ++camera) {
-            if (camera == 9)
-                continue;
-            const bool shown = camera <= boxes.lastOnFirstRow || (boxes.secondRow && camera >= 10);
-            m_cameras[size_t(camera - 1)]->setVisible(shown);
-        }
-        m_camera9a->setVisible(boxes.nineA);
-        m_camera9b->setVisible(boxes.secondRow);
+        m_cameras->arrange(EventSearch::DisplayEventFilterCameras(m_search.CameraCount()));
     }
 }
 
@@ -373,24 +332,4 @@ void EventPanel::typeBoxClicked()
 void EventPanel::stateClicked()
 {
     m_search.setState(m_rdoStateOff->isChecked() ? 1 : (m_rdoStateOn->isChecked() ? 2 : 3));
-}
-
-void EventPanel::cameraBoxClicked()
-{
-    quint32 mask = 0;
-    for (int camera = 1; camera <= 16; ++camera) {
-        const bool on = camera == 9 ? m_camera9a->isChecked() : m_cameras[size_t(camera - 1)]->isChecked();
-        if (on)
-            mask |= 1u << (camera - 1);
-    }
-    m_search.setCameras(mask);
-}
-
-void EventPanel::setAllCameras(bool on)
-{
-    for (QCheckBox* box : m_cameras)
-        box->setChecked(on);
-    m_camera9a->setChecked(on);
-    m_camera9b->setChecked(on);
-    cameraBoxClicked();
 }

@@ -2,11 +2,10 @@
 
 #include <QFrame>
 #include <QList>
-#include <array>
 
+class CameraChoice;
 class EventSearch;
 class QCheckBox;
-class QGridLayout;
 class QLabel;
 class PeriodFields;
 class QLineEdit;
@@ -25,10 +24,15 @@ class EventPanel : public QFrame
 public:
     EventPanel(EventSearch& search, QWidget* parent = nullptr);
 
+    // Lies over `anchor` (the session's controls beside the pictures) while it is open, rather than taking
+    // room of its own beside them: the window keeps its size.
+    void floatOver(QWidget& anchor);
+
     QTreeWidget* EventListView() const { return m_list; }
     QLineEdit* field(int index) const;
-    QCheckBox* cameraBox(int camera) const { return m_cameras[size_t(camera - 1)]; }
-    QCheckBox* cameraBox9b() const { return m_camera9b; }
+    // Camera 9's is the first row's "9".
+    QCheckBox* cameraBox(int camera) const;
+    QCheckBox* cameraBox9b() const;
     // The row selected in the list, -1 for none.
     int selectedRow() const;
 
@@ -43,8 +47,6 @@ private:
     void showBoundTexts(bool from, const QString& time, const QString& date);
     void typeBoxClicked();
     void stateClicked();
-    void cameraBoxClicked();
-    void setAllCameras(bool on);
     void listClick();
     void selectRow(int row);
 
@@ -60,10 +62,7 @@ private:
     QRadioButton* m_rdoStateOn = nullptr;
     QRadioButton* m_rdoStateBoth = nullptr;
     PeriodFields* m_period = nullptr;
-    std::array<QCheckBox*, 16> m_cameras{};
-    QCheckBox* m_camera9a = nullptr;
-    QCheckBox* m_camera9b = nullptr;
-    QGridLayout* m_cameraGrid = nullptr;
+    CameraChoice* m_cameras = nullptr;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_cmdEventFilter = nullptr;
     QPushButton* m_cmdEventList = nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 
 PeriodFields::PeriodFields(int fieldWidth, QWidget* parent) : QWidget(parent)
 {
@@ -26,6 +27,14 @@ PeriodFields::PeriodFields(int fieldWidth, QWidget* parent) : QWidget(parent)
         m_fields[size_t(i)] = field;
         m_grid->addWidget(field, i / 2, 1 + i % 2);
     }
+}
+
+DateFormat PeriodFields::ScreenDateFormat(const QWidget& widget)
+{
+    const QLocale locale;
+    const QScreen* screen = widget.screen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    return {GotoTime::DateOrder(locale), GotoTime::TimeSeparator(locale), GotoTime::DateSeparator(locale), dpi <= 96};
 }
 
 BoundTexts PeriodFields::texts(bool from) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/BoundTexts.h"
+#include "search/DateFormat.h"
 
 #include <QWidget>
 #include <array>
@@ -16,6 +17,9 @@ class PeriodFields : public QWidget
 
 public:
     PeriodFields(int fieldWidth, QWidget* parent);
+
+    // The locale's date order and separators, with the year in full on a screen of at most 96 dpi.
+    static DateFormat ScreenDateFormat(const QWidget& widget);
 
     // 0 From time, 1 From date, 2 To time, 3 To date.
     QLineEdit* field(int index) const { return m_fields[size_t(index)]; }

@@ -1,6 +1,7 @@
 #include "search/ui/TfrmPOS.h"
 
-#include "dialogs/MessageBox.h"
+#include "search/ui/CameraChoice.h"
+#include "search/ui/NamedButton.h"
 #include "search/ui/PeriodFields.h"
 #include "session/GotoTime.h"
 
@@ -24,25 +25,12 @@ namespace {
 
 const QColor Background(51, 51, 102);
 
-QPushButton* Button(const QString& text, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QLabel* Link(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("<a href=\"x\" style=\"color: white\">%1</a>").arg(text), parent);
-    label->setObjectName(QLatin1String(name));
-    // Reached with Tab and followed with Enter too.
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return label;
-}
-
 } // namespace
 
-TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search(search)
+TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : TfrmPOS(search, m_messageBox, parent) {}
+
+TfrmPOS::TfrmPOS(PosSearch& search, YesNoQuestion& question, QWidget* parent)
+    : QDialog(parent), m_search(search), m_question(question)
 {
     setObjectName(QStringLiteral("frmPOS"));
     setWindowTitle(tr("Text"));
@@ -54,11 +42,7 @@ TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
     setAutoFillBackground(true);
-    const QLocale locale;
-    const QScreen* screen = this->screen();
-    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
-    m_search.setDateFormat(GotoTime::DateOrder(locale), GotoTime::TimeSeparator(locale),
-                           GotoTime::DateSeparator(locale), dpi <= 96);
+    m_search.setDateFormat(PeriodFields::ScreenDateFormat(*this));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 4);
@@ -88,9 +72,9 @@ TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search
     column->addLayout(panels, 1);
 
     auto* bottom = new QHBoxLayout;
-    m_cmdSelectFilter = Button(tr("Filter"), "cmdSelectFilter", this);
-    m_cmdSelectResults = Button(tr("Results"), "cmdSelectResults", this);
-    m_cmdClose = Button(tr("Close"), "cmdClose", this);
+    m_cmdSelectFilter = NamedButton(tr("Filter"), "cmdSelectFilter", this);
+    m_cmdSelectResults = NamedButton(tr("Results"), "cmdSelectResults", this);
+    m_cmdClose = NamedButton(tr("Close"), "cmdClose", this);
     m_filterResults = new QButtonGroup(this);
     for (QPushButton* button : {m_cmdSelectFilter, m_cmdSelectResults}) {
         button->setCheckable(true);
@@ -102,11 +86,6 @@ TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search
     bottom->addStretch();
     bottom->addWidget(m_cmdClose);
     column->addLayout(bottom);
-
-    ask = [this](const QString& caption, const QString& text) {
-        return MessageBox::show(this, caption, text, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
 
     connect(m_cmdPOSSearch, &QPushButton::clicked, this, &TfrmPOS::cmdPOSSearchClick);
     connect(m_cmdSelectFilter, &QPushButton::clicked, this, &TfrmPOS::cmdSelectFilterClick);
@@ -122,7 +101,8 @@ TfrmPOS::TfrmPOS(PosSearch& search, QWidget* parent) : QDialog(parent), m_search
     connect(&m_search, &PosSearch::textCleared, this, &TfrmPOS::ClearText);
     connect(&m_search, &PosSearch::camerasArranged, this, &TfrmPOS::arrangeCameras);
     connect(&m_search, &PosSearch::focusField, m_period, &PeriodFields::focusField);
-    arrangeCameras(m_cameraCount);
+    // Sixteen cameras until a unit says how many it has.
+    arrangeCameras(16);
     setNow(true);
     setNow(false);
     render();
@@ -139,50 +119,23 @@ void TfrmPOS::buildFilterPanel()
     m_txtSearchText->setObjectName(QStringLiteral("txtSearchText"));
     m_txtSearchText->setAccessibleName(tr("Search text"));
     textRow->addWidget(m_txtSearchText, 1);
-    m_cmdPOSSearch = Button(tr("Search"), "cmdPOSSearch", m_pnlPOSFilter);
+    m_cmdPOSSearch = NamedButton(tr("Search"), "cmdPOSSearch", m_pnlPOSFilter);
     textRow->addWidget(m_cmdPOSSearch);
     page->addLayout(textRow);
 
     m_period = new PeriodFields(90, m_pnlPOSFilter);
-    QPushButton* fromNow = Button(tr("Now"), "cmdSetFromNow", m_pnlPOSFilter);
-    QPushButton* toNow = Button(tr("Now"), "cmdSetToNow", m_pnlPOSFilter);
+    QPushButton* fromNow = NamedButton(tr("Now"), "cmdSetFromNow", m_pnlPOSFilter);
+    QPushButton* toNow = NamedButton(tr("Now"), "cmdSetToNow", m_pnlPOSFilter);
     m_period->addToRow(true, fromNow);
     m_period->addToRow(false, toNow);
     connect(fromNow, &QPushButton::clicked, this, [this] { setNow(true); });
     connect(toNow, &QPushButton::clicked, this, [this] { setNow(false); });
     page->addWidget(m_period);
 
-    auto* cameraHeader = new QHBoxLayout;
-    cameraHeader->addWidget(new QLabel(tr("Cameras"), m_pnlPOSFilter));
-    QLabel* all = Link(tr("All"), "lblSelectCamsAll", m_pnlPOSFilter);
-    QLabel* none = Link(tr("None"), "lblSelectCamsNone", m_pnlPOSFilter);
-    connect(all, &QLabel::linkActivated, this, [this] { setAllCameras(true); });
-    connect(none, &QLabel::linkActivated, this, [this] { setAllCameras(false); });
-    cameraHeader->addWidget(all);
-    cameraHeader->addWidget(none);
-    cameraHeader->addStretch();
-    page->addLayout(cameraHeader);
-
-    m_cameraGrid = new QGridLayout;
-    for (int i = 0; i < PosSearch::BoxCount; ++i) {
-        QString caption;
-        QString name;
-        if (i < 8) {
-            caption = QString::number(i + 1);
-            name = QStringLiteral("chkPosCam%1").arg(i + 1);
-        } else if (i == PosSearch::Box9a || i == PosSearch::Box9b) {
-            caption = QStringLiteral("9");
-            name = i == PosSearch::Box9a ? QStringLiteral("chkPosCam9a") : QStringLiteral("chkPosCam9b");
-        } else {
-            caption = QString::number(i);
-            name = QStringLiteral("chkPosCam%1").arg(i);
-        }
-        auto* box = new QCheckBox(caption, m_pnlPOSFilter);
-        box->setObjectName(name);
-        box->setChecked(true);
-        m_boxes[size_t(i)] = box;
-    }
-    page->addLayout(m_cameraGrid);
+    m_cameras = new CameraChoice({tr("Cameras"), QStringLiteral("chkPosCam"), QStringLiteral("lblSelectCamsAll"),
+                                  QStringLiteral("lblSelectCamsNone"), QStringLiteral("white")},
+                                 m_pnlPOSFilter);
+    page->addWidget(m_cameras);
     page->addStretch();
 }
 
@@ -204,9 +157,9 @@ void TfrmPOS::buildResultsPanel()
     }
     page->addWidget(m_list, 1);
     auto* buttons = new QHBoxLayout;
-    m_cmdPosPrevious = Button(tr("Previous"), "cmdPosPrevious", m_pnlPOSResults);
-    m_cmdPosNext = Button(tr("Next"), "cmdPosNext", m_pnlPOSResults);
-    m_cmdPOSCopy = Button(tr("Copy"), "cmdPOSCopy", m_pnlPOSResults);
+    m_cmdPosPrevious = NamedButton(tr("Previous"), "cmdPosPrevious", m_pnlPOSResults);
+    m_cmdPosNext = NamedButton(tr("Next"), "cmdPosNext", m_pnlPOSResults);
+    m_cmdPOSCopy = NamedButton(tr("Copy"), "cmdPOSCopy", m_pnlPOSResults);
     m_lblSearching = new QLabel(m_pnlPOSResults);
     m_lblSearching->setObjectName(QStringLiteral("lblSearching"));
     buttons->addWidget(m_cmdPosPrevious);
@@ -218,29 +171,12 @@ void TfrmPOS::buildResultsPanel()
 
 void TfrmPOS::arrangeCameras(int cameraCount)
 {
-    m_cameraCount = cameraCount;
-    const PosSearch::CameraBoxes layout = PosSearch::ArrangeCameraBoxes(cameraCount);
-    for (QCheckBox* box : m_boxes) {
-        m_cameraGrid->removeWidget(box);
-        box->hide();
-    }
-    // Boxes 1 to 8 sit above the second row when there is one.
-    for (int i = 0; i < layout.lastOnFirstRow; ++i) {
-        m_cameraGrid->addWidget(m_boxes[size_t(i)], 0, i);
-        m_boxes[size_t(i)]->show();
-    }
-    if (layout.nineA) {
-        m_cameraGrid->addWidget(m_boxes[PosSearch::Box9a], 0, 8);
-        m_boxes[PosSearch::Box9a]->show();
-    }
-    if (layout.secondRow) {
-        m_cameraGrid->addWidget(m_boxes[PosSearch::Box9b], 1, 0);
-        m_boxes[PosSearch::Box9b]->show();
-        for (int i = 10; i < PosSearch::BoxCount; ++i) {
-            m_cameraGrid->addWidget(m_boxes[size_t(i)], 1, i - 9);
-            m_boxes[size_t(i)]->show();
-        }
-    }
+    m_cameras->arrange(PosSearch::ArrangeCameraBoxes(cameraCount));
+}
+
+QCheckBox* TfrmPOS::cameraBox(int index) const
+{
+    return m_cameras->box(index);
 }
 
 QLineEdit* TfrmPOS::field(int index) const
@@ -258,12 +194,6 @@ void TfrmPOS::setNow(bool from)
     date->setInputMask(GotoTime::DateInputMask(GotoTime::DateSeparator(locale)));
     time->setText(texts.time.value_or(QString()));
     date->setText(texts.date.value_or(QString()));
-}
-
-void TfrmPOS::setAllCameras(bool on)
-{
-    for (QCheckBox* box : m_boxes)
-        box->setChecked(on);
 }
 
 int TfrmPOS::selectedRow() const
@@ -312,16 +242,14 @@ void TfrmPOS::closeEvent(QCloseEvent* event)
 
 bool TfrmPOS::askStop()
 {
-    return ask(tr("Search"),
-               tr("Search in progress...") + QStringLiteral("\n\n") + tr("Do you want to stop searching?"));
+    return m_question.ask(this, tr("Search"),
+                          tr("Search in progress...") + QStringLiteral("\n\n") + tr("Do you want to stop searching?"));
 }
 
 void TfrmPOS::cmdPOSSearchClick()
 {
-    std::array<bool, PosSearch::BoxCount> checked{};
-    for (int i = 0; i < PosSearch::BoxCount; ++i)
-        checked[size_t(i)] = m_boxes[size_t(i)]->isChecked();
-    m_search.cmdPOSSearchClick(m_period->texts(true), m_period->texts(false), m_txtSearchText->text(), checked);
+    m_search.cmdPOSSearchClick(m_period->texts(true), m_period->texts(false), m_txtSearchText->text(),
+                               m_cameras->checked());
 }
 
 void TfrmPOS::cmdSelectFilterClick()

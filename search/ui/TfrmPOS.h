@@ -1,14 +1,14 @@
 #pragma once
 
 #include "search/PosSearch.h"
+#include "search/ui/YesNoQuestion.h"
 
 #include <QDialog>
 #include <array>
-#include <functional>
 
+class CameraChoice;
 class QButtonGroup;
 class QCheckBox;
-class QGridLayout;
 class QLabel;
 class PeriodFields;
 class QLineEdit;
@@ -30,10 +30,9 @@ public:
     static constexpr int ClientHeight = 555;
     static constexpr int MemoHeight = 321;
 
+    // Whether a running search stops is asked with the message box, or with `question`.
     TfrmPOS(PosSearch& search, QWidget* parent = nullptr);
-
-    // Questions with Yes and No (caption, text); the message box unless a test answers them.
-    std::function<bool(const QString& caption, const QString& text)> ask;
+    TfrmPOS(PosSearch& search, YesNoQuestion& question, QWidget* parent = nullptr);
 
     // The upper pane: emptied, and the twenty current lines of the picture stream (slot 19 first).
     void ClearText();
@@ -45,7 +44,8 @@ public:
     QPlainTextEdit* Memo1() const { return m_memo; }
     QTreeWidget* lstPosResults() const { return m_list; }
     QLineEdit* field(int index) const;
-    QCheckBox* cameraBox(int index) const { return m_boxes[size_t(index)]; }
+    // By box index (CameraBoxes).
+    QCheckBox* cameraBox(int index) const;
     int selectedRow() const;
 
 protected:
@@ -59,21 +59,20 @@ private:
     void fillRows();
     void arrangeCameras(int cameraCount);
     void setNow(bool from);
-    void setAllCameras(bool on);
     void cmdPOSSearchClick();
     void cmdSelectFilterClick();
     void cmdCloseClick();
     bool askStop();
 
     PosSearch& m_search;
+    MessageBoxQuestion m_messageBox;
+    YesNoQuestion& m_question;
     QPlainTextEdit* m_memo = nullptr;
     QWidget* m_pnlPOSFilter = nullptr;
     QWidget* m_pnlPOSResults = nullptr;
     QLineEdit* m_txtSearchText = nullptr;
     PeriodFields* m_period = nullptr;
-    std::array<QCheckBox*, PosSearch::BoxCount> m_boxes{};
-    QGridLayout* m_cameraGrid = nullptr;
-    int m_cameraCount = 16;
+    CameraChoice* m_cameras = nullptr;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_cmdPOSSearch = nullptr;
     QPushButton* m_cmdPosPrevious = nullptr;

@@ -43,11 +43,12 @@ class EventSearchE2e : public ViewerSession
 protected:
     EventSearchE2e() : m_trace(m_dir.filePath(QStringLiteral("trace.jsonl"))) {}
 
-    // Logged in to a four-camera unit with POS text and only the scripted events; the panel open.
-    void openPanel(const QStringList& extra)
+    // Logged in to a unit (four cameras unless told) with POS text and only the scripted events; the panel
+    // open.
+    void openPanel(const QStringList& extra, int cameras = 4)
     {
         startUnit(QStringList{QStringLiteral("--user"), QStringLiteral("viewer:secret"), QStringLiteral("--cameras"),
-                              QStringLiteral("4"), QStringLiteral("--pos"), QStringLiteral("--title"),
+                              QString::number(cameras), QStringLiteral("--pos"), QStringLiteral("--title"),
                               QStringLiteral("3:Back Door"), QStringLiteral("--events"), QStringLiteral("0"),
                               QStringLiteral("--status-period"), QStringLiteral("0"), QStringLiteral("--trace"),
                               m_trace.path()} +
@@ -177,6 +178,30 @@ TEST_F(EventSearchE2e, ThirtyEventsPageByTwelveAndAKeywordEventReplaysItsCamera)
     button("cmdEventClose")->click();
     EXPECT_EQ(search().view().page, EventSearch::Page::Closed);
     EXPECT_FALSE(part<QWidget>(viewer(), "pnlEvents")->isVisible());
+}
+
+TEST_F(EventSearchE2e, ThePanelTakesNoRoomOfItsOwnAndLeavesThePicturesTheirs)
+{
+    // The window starts at its smallest size; sixteen cameras give the filter its widest rows of boxes.
+    openPanel({}, 16);
+    QWidget* panel = part<QWidget>(viewer(), "pnlEvents");
+    QWidget* pictures = part<QWidget>(viewer(), "Panel1");
+    ASSERT_TRUE(WaitFor([&] { return panel->isVisible(); }));
+    ASSERT_TRUE(part<QCheckBox>(viewer(), "chkEventCam16")->isVisible());
+    // Replaying shows the timeline under the pictures, which may ask for a little more than the smallest
+    // window; the panel lies over the controls and adds nothing.
+    const auto liesInside = [&](const char* page) {
+        QCoreApplication::processEvents();
+        const QRect inWindow(panel->mapTo(&viewer(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(viewer().rect().contains(inWindow)) << page;
+        EXPECT_LT(viewer().width(), TfrmController::MinWidth + panel->minimumSizeHint().width()) << page;
+        EXPECT_EQ(panel->size().expandedTo(panel->minimumSizeHint()), panel->size()) << page;
+        EXPECT_GE(pictures->width(), TfrmController::MinWidth / 2) << page;
+    };
+    liesInside("filter");
+    button("cmdEventList")->click();
+    ASSERT_TRUE(pageShown(1, 12));
+    liesInside("list");
 }
 
 TEST_F(EventSearchE2e, AFilterAnswerThatComesAfterFilterWasPressedAgainIsIgnored)

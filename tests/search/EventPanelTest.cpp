@@ -10,6 +10,7 @@
 #include "tests/support/FakeFeatureSession.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +180,47 @@ TEST_F(EventPanelTest, CopyPassesTheSelectedEventOn)
     list()->setCurrentItem(list()->topLevelItem(1));
     child<QPushButton>("cmdEventCopy")->click();
     EXPECT_EQ(copied, (QList<quint32>{2, 20, 0x4, 2000002}));
+}
+
+TEST_F(EventPanelTest, FloatingOverTheControlsItKeepsTheWindowsSizeAndTheControlsRightEdge)
+{
+    // A window at the main window's smallest size: pictures that take what is left, the controls beside them.
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* pictures = new QWidget(&window);
+    auto* controls = new QWidget(&window);
+    controls->setFixedWidth(354);
+    row->addWidget(pictures, 1);
+    row->addWidget(controls);
+    auto* floating = new EventPanel(*search, &window);
+    floating->hide();
+    floating->floatOver(*controls);
+    window.resize(780, 580);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int picturesWidth = pictures->width();
+
+    const auto liesOverTheControls = [&](const char* page) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(floating->isVisible()) << page;
+        EXPECT_EQ(window.size(), QSize(780, 580)) << page;
+        EXPECT_EQ(pictures->width(), picturesWidth) << page;
+        const QRect over = floating->geometry();
+        EXPECT_EQ(over.right(), controls->geometry().right()) << page;
+        EXPECT_EQ(over.top(), controls->geometry().top()) << page;
+        EXPECT_GE(over.width(), qMax(controls->width(), floating->minimumSizeHint().width())) << page;
+        EXPECT_GE(over.height(), floating->minimumSizeHint().height()) << page;
+        EXPECT_TRUE(window.rect().contains(over)) << page;
+    };
+    // Sixteen cameras make the widest filter (two rows of boxes); the list page is narrower.
+    search->cmdEventClick();
+    liesOverTheControls("filter");
+    EXPECT_GT(floating->width(), controls->width());
+    listPage();
+    ASSERT_EQ(list()->topLevelItemCount(), 12);
+    liesOverTheControls("list");
+    search->cmdEventCloseClick();
+    EXPECT_FALSE(floating->isVisible());
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST(EventRows, EverySourceRangeEdgeDecodesToItsKindCaptionGlyphAndTitle)
         const Messages::EventSource source = Messages::DecodeEventSource(c.source);
         EXPECT_EQ(source.kind, c.kind);
         EXPECT_EQ(source.index, c.index);
-        const EventRows::Row row = MakeRow(3, Record(c.source), Titles(), 1, u':', u'/', false);
+        const EventRows::Row row = MakeRow(3, Record(c.source), Titles(), {1, u':', u'/', false});
         EXPECT_EQ(row.slot, 3);
         EXPECT_EQ(row.caption, QLatin1String(c.caption));
         EXPECT_EQ(row.imageIndex, c.image);
@@ -121,23 +121,23 @@ TEST(EventRows, TheTimeColumnFollowsTheDateOrderAndAddsTheDaylightSavingHours)
         {1, true, "14:05:09 02/03/2004"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EventRows::FormatTime(time, c.order, u':', u'/', c.fourDigits), QLatin1String(c.text));
-    EXPECT_EQ(EventRows::FormatTime({1078232709, 0}, 1, u'.', u'-', false), QStringLiteral("13.05.09 02-03-04"));
+        EXPECT_EQ(EventRows::FormatTime(time, {c.order, u':', u'/', c.fourDigits}), QLatin1String(c.text));
+    EXPECT_EQ(EventRows::FormatTime({1078232709, 0}, {1, u'.', u'-', false}), QStringLiteral("13.05.09 02-03-04"));
 }
 
 TEST(EventRows, ARowNamesItsEventFullyAndShowsTheUnitsTextOnlyAsPrintable)
 {
     Messages::EventReply record = Record(103, 0);
     record.time = {1078232709, 0};
-    const EventRows::Row row = MakeRow(0, record, Titles(), 1, u':', u'/', false);
+    const EventRows::Row row = MakeRow(0, record, Titles(), {1, u':', u'/', false});
     EXPECT_EQ(row.state, QStringLiteral("-"));
     EXPECT_EQ(row.toolTip, QStringLiteral("KEYWORD off: camera 3 (Cam3) at 13:05:09 02/03/04"));
-    EXPECT_EQ(MakeRow(0, Record(0), Titles(), 1, u':', u'/', false).toolTip,
+    EXPECT_EQ(MakeRow(0, Record(0), Titles(), {1, u':', u'/', false}).toolTip,
               QStringLiteral("ALARM on: input 1 (Cam1) at 00:00:00 01/01/70"));
 
     Messages::EventReply power = Record(36);
     power.title = "POWER\nDOWN";
-    EXPECT_EQ(MakeRow(0, power, Titles(), 1, u':', u'/', false).title, QStringLiteral("POWER\\nDOWN"));
+    EXPECT_EQ(MakeRow(0, power, Titles(), {1, u':', u'/', false}).title, QStringLiteral("POWER\\nDOWN"));
 }
 
 } // namespace

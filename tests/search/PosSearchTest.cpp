@@ -59,7 +59,7 @@ protected:
                          });
         QObject::connect(search.get(), &PosSearch::keywordArmed, &owner, [this](const QString& k) { keywords << k; });
         QObject::connect(search.get(), &PosSearch::openRequested, &owner, [this] { ++opened; });
-        search->setDateFormat(1, u':', u'/', true);
+        search->setDateFormat({1, u':', u'/', true});
     }
 
     // The export workflow's side.

@@ -44,6 +44,20 @@ public:
     void startCopy(quint32, UnitClock::UnitTime, UnitClock::UnitTime) override {}
 };
 
+// Records the questions and answers them as the test says.
+class ScriptedQuestion : public YesNoQuestion
+{
+public:
+    bool ask(QWidget*, const QString& caption, const QString& text) override
+    {
+        asked << caption + u':' + text;
+        return answer;
+    }
+
+    QStringList asked;
+    bool answer = false;
+};
+
 class TfrmPOSTest : public ::testing::Test
 {
 protected:
@@ -54,11 +68,7 @@ protected:
         facts.posTextAvailable = true;
         facts.sessionRequest = SessionState::PlaybackRequest;
         search = std::make_unique<PosSearch>(session, copyExport);
-        window = std::make_unique<TfrmPOS>(*search);
-        window->ask = [this](const QString& caption, const QString& text) {
-            asked << caption + u':' + text;
-            return answer;
-        };
+        window = std::make_unique<TfrmPOS>(*search, question);
         search->Connected(true, facts.cameraCount);
         window->show();
     }
@@ -81,8 +91,7 @@ protected:
     PosRequests session{facts, table, countdowns};
     NoExport copyExport;
     QStringList& sent = session.sent;
-    QStringList asked;
-    bool answer = false;
+    ScriptedQuestion question;
     std::unique_ptr<PosSearch> search;
     std::unique_ptr<TfrmPOS> window;
 };
@@ -134,8 +143,8 @@ TEST_F(TfrmPOSTest, APageFillsTheListAndClosingARunningSearchAsksFirst)
 
     // No: the window stays with its results; the search goes on.
     button("cmdClose")->click();
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0], QStringLiteral("Search:Search in progress...\n\nDo you want to stop searching?"));
+    ASSERT_EQ(question.asked.size(), 1);
+    EXPECT_EQ(question.asked[0], QStringLiteral("Search:Search in progress...\n\nDo you want to stop searching?"));
     EXPECT_TRUE(window->isVisible());
     button("cmdSelectFilter")->click();
     EXPECT_TRUE(button("cmdSelectResults")->isChecked());
@@ -155,14 +164,14 @@ TEST_F(TfrmPOSTest, APageFillsTheListAndClosingARunningSearchAsksFirst)
 
     // The page is shown: Close hides the window without asking.
     button("cmdClose")->click();
-    EXPECT_EQ(asked.size(), 2); // the Filter press above asked too
+    EXPECT_EQ(question.asked.size(), 2); // the Filter press above asked too
     EXPECT_FALSE(window->isVisible());
 
     // A running search stopped from Close with Yes: the unit is told and the filter comes back.
     window->show();
     button("cmdSelectFilter")->click();
     button("cmdPOSSearch")->click();
-    answer = true;
+    question.answer = true;
     button("cmdClose")->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(sent.last(), QStringLiteral("lines 2 -1 -1"));
