@@ -133,6 +133,8 @@ TEST_F(StartModesE2e, CommandLineLoginLeavesTheKeyboardWithTheWindow)
     ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     auto* telemetry = part<QWidget>(viewer(), "pnlTelemetry");
     ASSERT_TRUE(WaitFor([&] { return telemetry->isVisibleTo(&viewer()); }, 10000));
+    // The address names a port: the commands go on the TCP control channel once the unit has accepted it.
+    ASSERT_TRUE(waitForLine("Connected in Control mode", 10000));
 
     ASSERT_TRUE(WaitFor([&] { return QGuiApplication::focusWindow() == viewer().windowHandle(); }, 3000));
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F11);
