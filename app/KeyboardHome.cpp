@@ -50,7 +50,8 @@ void KeyboardHome::settleFocus()
 
 bool KeyboardHome::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::EnabledChange)
         settleFocusLater();
     return QObject::eventFilter(watched, event);
 }

@@ -17,7 +17,7 @@ class KeyboardHome : public QObject
 public:
     KeyboardHome(QWidget* window, QWidget* home);
 
-    // A panel that comes and goes: its showing and hiding settle the focus.
+    // A panel that comes and goes: its showing, hiding, enabling and disabling settle the focus.
     void watch(QWidget* panel);
     // The window becomes the active window, unless another window of the program (a dialog, a message)
     // has the keyboard; then the focus is settled.

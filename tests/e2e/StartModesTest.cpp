@@ -123,12 +123,20 @@ TEST_F(StartModesE2e, FullMaxFormIsActedOnOnceLoggedIn)
 }
 
 // Nobody clicks the window after a command-line start: its keys must work all the same. The keys go in
-// as the platform delivers them, to the window that has the keyboard.
+// as the platform delivers them, to the window that has the keyboard. As on a desktop that does not hand
+// the keyboard to a window that opens by itself, no window has it while the session comes up: another
+// window takes it and goes away.
 TEST_F(StartModesE2e, CommandLineLoginLeavesTheKeyboardWithTheWindow)
 {
     startUnit({"--user", "viewer:secret", "--cameras", "2", "--telemetry", "0x1"});
     startViewer({QStringLiteral("LIVE"), unitAddress(), QStringLiteral("1"), QStringLiteral("0"),
                  QStringLiteral("viewer"), QStringLiteral("secret")});
+    {
+        QWidget other;
+        other.show();
+        ASSERT_TRUE(WaitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    }
+    ASSERT_FALSE(viewer().session().isLoggedIn());
     cancelLogins();
     ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     auto* telemetry = part<QWidget>(viewer(), "pnlTelemetry");
