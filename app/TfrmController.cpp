@@ -17,7 +17,6 @@
 #include "discovery/RecentAddresses.h"
 #include "discovery/ui/UnitListMenus.h"
 #include "discovery/ui/UnitLocator.h"
-#include "export/ExportAvailability.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
 #include "i18n/Translation.h"
@@ -65,8 +64,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
