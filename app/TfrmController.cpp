@@ -17,7 +17,6 @@
 #include "discovery/RecentAddresses.h"
 #include "discovery/ui/UnitListMenus.h"
 #include "discovery/ui/UnitLocator.h"
-#include "export/ExportAvailability.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
 #include "i18n/Translation.h"
@@ -65,8 +64,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -131,6 +128,8 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     FormCreate();
     wireAudio();
     wireControlTransports();
+    wireSessionEnd();
+    wireKeyboard();
 }
 
 TfrmController::~TfrmController()
@@ -638,6 +637,8 @@ void TfrmController::wireUnitLocator()
     m_mmcmdDiscover->setObjectName(QStringLiteral("mmcmdDiscover"));
     PanelPlacement::insertAfter(m_cboIPADDR, m_mmcmdDiscover);
     connect(m_mmcmdDiscover, &QPushButton::clicked, m_unitLocator.get(), &UnitLocator::ShowLocator);
+    // Full-screen view shows the pictures only.
+    m_screenView->AddControls({side, m_mmcmdDiscover, m_unitLocator.get()});
     m_unitListMenus = new UnitListMenus(*m_unitLocator, m_cboIPADDR, m_unitLocator.get());
     connect(m_unitListMenus, &UnitListMenus::connectRequested, this, &TfrmController::reconnect);
 
@@ -746,6 +747,8 @@ void TfrmController::reloadRecentAddresses(bool keepTyped)
         m_cboIPADDR->setEditText(typed);
     else if (m_cboIPADDR->count() > 0)
         m_cboIPADDR->setCurrentIndex(0);
+    else
+        m_cboIPADDR->setEditText(QStringLiteral("127.0.0.1"));
 }
 
 void TfrmController::dragEnterEvent(QDragEnterEvent* event)
@@ -864,96 +867,6 @@ void TfrmController::mnuMaintainAspectRatioClick()
 {
     m_display->setMaintainAspectRatio(m_mnuMaintainAspectRatio->isChecked());
     m_display->ArrangeTiles();
-}
-
-// ---- Full screen, restore and the right-click menu of the pictures ----------------------------------
-
-void TfrmController::wireScreenView()
-{
-    m_screenView = new ScreenView(
-        *this, this, m_panel1,
-        {m_cboIPADDR, m_mmcmdInitialConnection, m_mmcmdDisconnect, m_mmcmdEvent, m_mmcmdSetup, m_pnlControlButtons},
-        m_cboIPADDR);
-    // The event panel closes; the site-database and alarm panels are not built yet.
-    connect(m_screenView, &ScreenView::sidePanelsHideRequested, this, [this] {
-        if (m_eventSearch && m_eventSearch->view().page != EventSearch::Page::Closed)
-            m_eventSearch->cmdEventCloseClick();
-    });
-    connect(m_screenView, &ScreenView::fullScreenEntered, this, [this] { ScreenViewChanged(true); });
-    connect(m_screenView, &ScreenView::fullScreenLeft, this, [this] { ScreenViewChanged(false); });
-    connect(m_session.get(), &Session::loginStateChanged, m_screenView, &ScreenView::SessionChanged);
-    m_screenView->SessionChanged();
-
-    m_popupCameras = new CameraPopupMenu(this);
-    // Full Screen (F11) and Restore (Escape) work from the keyboard too.
-    addAction(m_popupCameras->mnuFullScreen());
-    addAction(m_popupCameras->mnuRestoreScreen());
-    m_popupCameras->SetFullScreen(false);
-    connect(m_display.get(), &TClientDisplay::tileRightPressed, this, &TfrmController::popupCamerasPopup);
-    // The keyboard's way to the picture menu: Shift+F10 here, the menu key in contextMenuEvent.
-    auto* pictureMenuKey = new QAction(tr("Picture Menu"), this);
-    pictureMenuKey->setObjectName(QStringLiteral("actPictureMenu"));
-    pictureMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
-    connect(pictureMenuKey, &QAction::triggered, this, [this] { popupCamerasAt(picturesCentre()); });
-    addAction(pictureMenuKey);
-    connect(m_popupCameras, &CameraPopupMenu::fullScreenClicked, m_screenView, &ScreenView::mnuFullScreenClick);
-    connect(m_popupCameras, &CameraPopupMenu::restoreClicked, m_screenView, &ScreenView::mnuRestoreScreenClick);
-    connect(m_popupCameras, &CameraPopupMenu::alwaysOnTopToggled, m_screenView, &ScreenView::mnuAlwaysOnTopClick);
-    connect(m_popupCameras, &CameraPopupMenu::cameraClicked, m_selection.get(), &CameraSelection::CamButtonClick);
-    connect(m_popupCameras, &CameraPopupMenu::aspectRatioToggled, this, [this](bool on) {
-        m_mnuMaintainAspectRatio->setChecked(on);
-        mnuMaintainAspectRatioClick();
-    });
-}
-
-void TfrmController::ScreenViewChanged(bool fullScreen)
-{
-    if (fullScreen)
-        m_selection->EnterFullScreenView();
-    else
-        m_selection->LeaveFullScreenView();
-    m_popupCameras->SetFullScreen(fullScreen);
-}
-
-// The menu key on a control without a menu of its own opens the picture menu, over the pictures.
-void TfrmController::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (event->reason() != QContextMenuEvent::Keyboard) {
-        QMainWindow::contextMenuEvent(event);
-        return;
-    }
-    popupCamerasAt(picturesCentre());
-    event->accept();
-}
-
-QPoint TfrmController::picturesCentre() const
-{
-    return m_panel1->mapToGlobal(m_panel1->rect().center());
-}
-
-void TfrmController::popupCamerasPopup()
-{
-    popupCamerasAt(QCursor::pos());
-}
-
-void TfrmController::popupCamerasAt(const QPoint& globalPosition)
-{
-    const SessionState& session = m_session->facts();
-    CameraPopupMenu::State state;
-    state.playback = m_selection->play().Playback();
-    state.playMode = m_selection->play().PlayMode();
-    state.fullScreen = m_screenView->FullScreen();
-    state.fullLayout = m_display->displayMode() == TClientDisplay::Full;
-    state.aviRecording = m_recording->control().AviRecordingStarted();
-    state.viewableMask = session.viewableMask;
-    state.failMask = session.failedMask;
-    for (const QString& title : session.titles)
-        state.titles << title;
-    m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
-    m_popupCameras->Prepare(state);
-    m_fileExport->PrepareMenu(ExportAvailability::UnitExports(session.unitVersion, session.interval),
-                              session.hasRight(SessionState::Export));
-    m_popupCameras->popup(globalPosition);
 }
 
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)

@@ -31,6 +31,7 @@ class QLineEdit;
 class QRadioButton;
 class UnitStatus;
 class InstanceRegistry;
+class KeyboardHome;
 class Discovery;
 class UnitLocator;
 class UnitListMenus;
@@ -112,7 +113,7 @@ public:
     AudioPlayer& audio() const { return *m_audio; }
     // Fills the address box's drop-down with the recent addresses, most recent first.
     // keepTyped: the box keeps its text (after a connect); otherwise it shows the most recent address, and
-    // stays empty without one (Connect then asks for a unit rather than trying this machine).
+    // this machine's address without one.
     void reloadRecentAddresses(bool keepTyped = true);
 
     void cmdSystemStatusClick();
@@ -156,6 +157,10 @@ private:
     void wireControlTransports();
     void wireControlHandlers();
     void wireScreenView();
+    // Where the keys go after a login and when panels come and go (TfrmControllerScreen.cpp).
+    void wireKeyboard();
+    // What the window gives back when a session ends.
+    void wireSessionEnd();
     void ScreenViewChanged(bool fullScreen);
     void popupCamerasPopup();
     void popupCamerasAt(const QPoint& globalPosition);
@@ -246,6 +251,7 @@ private:
     QPointer<QMessageBox> m_localControlBox;
     QPushButton* m_mmcmdRelay4 = nullptr;
     ScreenView* m_screenView = nullptr;
+    KeyboardHome* m_keyboardHome = nullptr;
     CameraPopupMenu* m_popupCameras = nullptr;
     std::unique_ptr<SessionWindowView> m_sessionView;
     EventPanel* m_pnlEvents = nullptr;

@@ -59,6 +59,7 @@ void TfrmController::wireAdmin()
             m_selection->LiveClick(false);
         m_selection->SetPlaybackAllowed(play);
     });
-    // A new connection hides the Setup window.
+    // A new connection and the end of a session hide the Setup window.
     connect(&m_session->lifecycle(), &ConnectionLifecycle::connecting, m_frmAdmin, &QWidget::hide);
+    connect(&m_session->lifecycle(), &ConnectionLifecycle::sessionEnded, m_frmAdmin, &QWidget::hide);
 }

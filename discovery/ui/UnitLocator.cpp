@@ -6,6 +6,7 @@
 #include "discovery/UnitList.h"
 #include "discovery/ui/TfrmFavoriteAdd.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
@@ -23,7 +24,12 @@ UnitLocator::UnitLocator(Discovery& discovery, const QString& favouritesPath, bo
       m_wording(FavouriteWording::For(dayBeforeMonth))
 {
     setObjectName(QStringLiteral("pnlUnitLocator"));
+    if (parent)
+        parent->installEventFilter(this);
     setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    // It lies over the pictures: its own background, not theirs.
+    setAutoFillBackground(true);
     setWindowTitle(tr("Unit Locator"));
     setAccessibleName(tr("Unit Locator"));
     m_frmFavoriteAdd = new TfrmFavoriteAdd(dayBeforeMonth, this);
@@ -294,6 +300,31 @@ void UnitLocator::ShowLocator()
 {
     m_tabs->setCurrentIndex(0);
     LoadAndDisplayFavourites();
+    placeOverLowerRight();
     show();
     raise();
+}
+
+void UnitLocator::placeOverLowerRight()
+{
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    // Clear of the window's edges and of its status line.
+    constexpr int RightMargin = 12;
+    constexpr int BottomMargin = 28;
+    constexpr QSize Usable(400, 280);
+    const QRect area = host->rect();
+    const QSize room(qMax(0, area.width() - 2 * RightMargin), qMax(0, area.height() - 2 * BottomMargin));
+    const QSize size = sizeHint().expandedTo(Usable).boundedTo(room);
+    setGeometry(QRect(
+        QPoint(area.right() + 1 - RightMargin - size.width(), area.bottom() + 1 - BottomMargin - size.height()), size));
+}
+
+bool UnitLocator::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panel stays over the lower right while the window changes size.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        placeOverLowerRight();
+    return QFrame::eventFilter(watched, event);
 }

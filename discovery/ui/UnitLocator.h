@@ -67,7 +67,12 @@ public:
     void connectClick();
     void ShowLocator();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Over the lower right of the window, at a size where its lists and buttons can be used.
+    void placeOverLowerRight();
     QTreeWidget* makeList();
     bool showAddresses() const;
     void choose(const QString& address);

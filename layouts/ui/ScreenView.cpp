@@ -31,6 +31,20 @@ ScreenView::ScreenView(const LayoutContext& context, QMainWindow* window, QWidge
     applyMinimumSize();
 }
 
+void ScreenView::AddControls(const std::vector<QWidget*>& controls)
+{
+    for (QWidget* w : controls) {
+        m_controls.emplace_back(w);
+        // Added during the full-screen view: hidden now, and back with the others.
+        if (m_fullScreen) {
+            m_shownBefore.resize(m_controls.size() - 1, false);
+            m_shownBefore.push_back(w && !w->isHidden());
+            if (w)
+                w->hide();
+        }
+    }
+}
+
 void ScreenView::applyMinimumSize()
 {
     if (!m_window)

@@ -31,6 +31,8 @@ public:
                QWidget* addressBox);
 
     bool FullScreen() const { return m_fullScreen; }
+    // More controls for the full-screen view to hide, for areas that come after the view.
+    void AddControls(const std::vector<QWidget*>& controls);
 
     void mnuFullScreenClick();
     void mnuRestoreScreenClick();

@@ -242,10 +242,9 @@ def run(args, work):
         if missing:
             raise Failure("interactive controls without an accessible name:\n  " + "\n  ".join(missing))
 
-        address_box = wait_for("the address box", lambda: find(window, pyatspi.ROLE_COMBO_BOX, "Unit address"))
-        entry = next((n for n in walk(address_box) if n.getRole() == pyatspi.ROLE_TEXT), None)
-        if entry is None:
-            raise Failure("the address box has no text field")
+        # The address box's text field carries its name: the box itself is announced by the address it shows
+        # (this machine's, at a first start).
+        entry = wait_for("the address box", lambda: find(window, pyatspi.ROLE_TEXT, "Unit address"))
         type_into(entry, "%s:%d" % (address, port))
         do_default_action(find(window, pyatspi.ROLE_PUSH_BUTTON, "Connect"))
 

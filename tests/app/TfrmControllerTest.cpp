@@ -189,7 +189,8 @@ TEST_F(ControllerTest, HiddenKeysOpenTheDebugWindowAndTestPanel)
     EXPECT_TRUE(debug->isVisible());
     typeHidden(part<QPushButton>(*c, "mmcmdDisconnect"), "ZOMAF");
     EXPECT_TRUE(part<QWidget>(*c, "pnlTesting")->isVisible());
-    // Plain typing is left to the focused control.
+    // Plain typing is left to the focused control (emptied of the address it offers at start).
+    address->setEditText(QString());
     QTest::keyClicks(address, QStringLiteral("kwivr"));
     EXPECT_EQ(address->currentText(), QStringLiteral("kwivr"));
 }
@@ -257,9 +258,13 @@ TEST_F(ControllerTest, CtrlAltCPressesConnect)
     auto c = makeController();
     c->show();
     qputenv("VIDORA_DIALOG_ANSWER", "ok");
-    QTest::keyClick(part<QComboBox>(*c, "cboIPADDR"), Qt::Key_C, CtrlAlt);
+    auto* address = part<QComboBox>(*c, "cboIPADDR");
+    // No recent address yet: the box offers this machine. Emptied here, so that nothing is sent to it.
+    EXPECT_EQ(address->currentText(), QStringLiteral("127.0.0.1"));
+    address->setEditText(QString());
+    QTest::keyClick(address, Qt::Key_C, CtrlAlt);
     EXPECT_TRUE(m_log.contains(Diagnostics::FunctionTrace, QStringLiteral("mmcmdInitialConnectionClick()")));
-    // Nothing typed in the address box: nothing to connect to.
+    // Nothing in the address box: nothing to connect to.
     EXPECT_TRUE(dialog(QStringLiteral("Invalid IP Address"), QStringLiteral("You must specify a unit to connect to")));
     EXPECT_EQ(m_log.countContaining(QStringLiteral("Login State set : IN PROGRESS")), 0);
 }

@@ -237,6 +237,22 @@ TEST_F(AdminE2e, UsersRightsAndPasswordsEndToEnd)
     }
 }
 
+// The end of a session takes its windows with it: Disconnect hides the Setup window and the event panel.
+TEST_F(AdminE2e, DisconnectHidesTheSetupWindowAndTheEventPanel)
+{
+    start();
+    login(QStringLiteral("admin"), AdminPassword);
+    openSetup();
+    auto* events = part<QWidget>(viewer(), "pnlEvents");
+    part<QPushButton>(viewer(), "mmcmdEvent")->click();
+    ASSERT_TRUE(WaitFor([&] { return events->isVisibleTo(&viewer()); }));
+
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
+    ASSERT_FALSE(viewer().session().isLoggedIn());
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(events->isVisibleTo(&viewer()));
+}
+
 TEST_F(AdminE2e, EmailRecordRoundTripsThroughTheUnit)
 {
     // The unit starts with e-mail on, the night and weekend schedules in use and a sender.

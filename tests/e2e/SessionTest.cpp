@@ -3,6 +3,7 @@
 #include "../app/WindowParts.h"
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
+#include "layouts/ui/ScreenView.h"
 #include "session/ConnectionLifecycle.h"
 #include "tests/support/TestClock.h"
 #include "unit/UnitServer.h"
@@ -172,6 +173,9 @@ TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
     // No tick before the unit is silent.
     timer.stop();
     ASSERT_TRUE(loginAndWait());
+    // Watched in full-screen view: the end of the session brings the window's controls back.
+    part<ScreenView>(viewer())->mnuFullScreenClick();
+    ASSERT_TRUE(part<ScreenView>(viewer())->FullScreen());
     clock.advance(3001);
     // The timer drives the watchdog. Ticks come faster than every five seconds here; each still counts
     // five seconds of silence. What the unit sent before it fell silent may still arrive and reset the
@@ -183,6 +187,9 @@ TEST_F(Session, SilentUnitIsDroppedByTheWatchdog)
     // The unit's one-second interval is the limit: the second tick of silence ends the session.
     EXPECT_TRUE(log().inOrder({QStringLiteral("MaxMsgTimeout = 0/1"), QStringLiteral("MaxMsgTimeout = 5/1"),
                                QStringLiteral("Connection timed out")}));
+    EXPECT_FALSE(part<ScreenView>(viewer())->FullScreen());
+    EXPECT_TRUE(part<QPushButton>(viewer(), "mmcmdInitialConnection")->isVisibleTo(&viewer()));
+    EXPECT_TRUE(part<QComboBox>(viewer(), "cboIPADDR")->isEnabled());
 }
 
 TEST_F(Session, UnitThatAcceptsAndNeverAnswersTimesOut)

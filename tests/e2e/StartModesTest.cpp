@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +120,42 @@ TEST_F(StartModesE2e, FullMaxFormIsActedOnOnceLoggedIn)
     EXPECT_FALSE(viewer().session().startModes().startRequest().maximiseAfterConnect);
     // The pictures fill the window: the session's controls are hidden.
     EXPECT_TRUE(part<ScreenView>(viewer())->FullScreen());
+}
+
+// Nobody clicks the window after a command-line start: its keys must work all the same. The keys go in
+// as the platform delivers them, to the window that has the keyboard. As on a desktop that does not hand
+// the keyboard to a window that opens by itself, no window has it while the session comes up: another
+// window takes it and goes away.
+TEST_F(StartModesE2e, CommandLineLoginLeavesTheKeyboardWithTheWindow)
+{
+    startUnit({"--user", "viewer:secret", "--cameras", "2", "--telemetry", "0x1"});
+    startViewer({QStringLiteral("LIVE"), unitAddress(), QStringLiteral("1"), QStringLiteral("0"),
+                 QStringLiteral("viewer"), QStringLiteral("secret")});
+    {
+        QWidget other;
+        other.show();
+        ASSERT_TRUE(WaitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    }
+    ASSERT_FALSE(viewer().session().isLoggedIn());
+    cancelLogins();
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+    auto* telemetry = part<QWidget>(viewer(), "pnlTelemetry");
+    ASSERT_TRUE(WaitFor([&] { return telemetry->isVisibleTo(&viewer()); }, 10000));
+    // The address names a port: the commands go on the TCP control channel once the unit has accepted it.
+    ASSERT_TRUE(waitForLine("Connected in Control mode", 10000));
+
+    ASSERT_TRUE(WaitFor([&] { return QGuiApplication::focusWindow() == viewer().windowHandle(); }, 3000));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F11);
+    ASSERT_TRUE(part<ScreenView>(viewer())->FullScreen()) << "F11 reaches the window's shortcuts";
+
+    ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+    QTest::keyPress(QGuiApplication::focusWindow(), Qt::Key_Left);
+    QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Left);
+    const QString left = QStringLiteral("vidora-unit %1: telemetry command 4 for camera 1, parameter 00000100")
+                             .arg(m_unit->address().toString());
+    EXPECT_TRUE(log().waitForLine(left)) << "the steering keys reach the unit; keys taken: "
+                                         << log().countContaining(QStringLiteral("Key Down : ")) << ", commands sent: "
+                                         << log().countContaining(QStringLiteral("SendUDPTelemetryCommand called"));
 }
 
 TEST_F(StartModesE2e, ConnectionFileStartsInGotoModeWithItsCredentials)
