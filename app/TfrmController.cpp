@@ -91,8 +91,15 @@ using Diagnostics::General;
 
 namespace {
 
-const char* const LayoutCaptions[] = {"Full", "Quad",           "Five Plus One",   "Six",
-                                      "Nine", "Eight Plus Two", "Twelve Plus One", "Sixteen"};
+// Marked for the translation: the menu translates them when it is built.
+const char* const LayoutCaptions[] = {QT_TRANSLATE_NOOP("TfrmController", "Full"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Quad"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Five Plus One"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Six"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Nine"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Eight Plus Two"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Twelve Plus One"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Sixteen")};
 
 } // namespace
 

@@ -1577,6 +1577,18 @@
         <source>Abandon camera title changes?</source>
         <translation>Änderungen der Kameranamen verwerfen?</translation>
     </message>
+    <message>
+        <source>Please Wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>granted</source>
+        <translation>erteilt</translation>
+    </message>
+    <message>
+        <source>not granted</source>
+        <translation>nicht erteilt</translation>
+    </message>
 </context>
 <context>
     <name>TfrmChangePassword</name>
@@ -1709,7 +1721,7 @@
     </message>
     <message>
         <source>Mute</source>
-        <translation>Aus</translation>
+        <translation>Stumm</translation>
     </message>
     <message>
         <source>Volume</source>
@@ -1718,6 +1730,38 @@
     <message>
         <source>Copy Picture</source>
         <translation>Bild kopieren</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Quad</source>
+        <translation>Quad</translation>
+    </message>
+    <message>
+        <source>Five Plus One</source>
+        <translation>Fünf plus eins</translation>
+    </message>
+    <message>
+        <source>Six</source>
+        <translation>Sechs</translation>
+    </message>
+    <message>
+        <source>Nine</source>
+        <translation>Neun</translation>
+    </message>
+    <message>
+        <source>Eight Plus Two</source>
+        <translation>Acht plus zwei</translation>
+    </message>
+    <message>
+        <source>Twelve Plus One</source>
+        <translation>Zwölf plus eins</translation>
+    </message>
+    <message>
+        <source>Sixteen</source>
+        <translation>Sechzehn</translation>
     </message>
 </context>
 <context>
