@@ -627,6 +627,9 @@ void TfrmController::wireStartModes()
 void TfrmController::wireUnitLocator()
 {
     m_discovery = std::make_unique<Discovery>(this);
+    // Not modal: the first discovery runs as the window opens, and nothing waits for the operator's answer.
+    connect(m_discovery.get(), &Discovery::failed, this,
+            [this](const QString& text) { MessageBox::open(this, programTitle(), text, QMessageBox::Information); });
     auto* side = new QWidget(centralWidget());
     side->setObjectName(QStringLiteral("pnlLocalUnits"));
     // A few lines of units: the pictures keep the room.

@@ -408,6 +408,13 @@
     </message>
 </context>
 <context>
+    <name>Discovery</name>
+    <message>
+        <source>Local Broadcast Base Port not set</source>
+        <translation>Lokaler Broadcast-Basisport nicht festgelegt</translation>
+    </message>
+</context>
+<context>
     <name>EventCopy</name>
     <message>
         <source>You must select an event</source>
@@ -985,6 +992,17 @@
     <message>
         <source>More buttons</source>
         <translation>Weitere Tasten</translation>
+    </message>
+</context>
+<context>
+    <name>TUDPBroadcast</name>
+    <message>
+        <source>Failed to bind a local address</source>
+        <translation>Lokale Adresse konnte nicht gebunden werden</translation>
+    </message>
+    <message>
+        <source>Error sending message %1</source>
+        <translation>Fehler beim Senden der Nachricht %1</translation>
     </message>
 </context>
 <context>
