@@ -25,6 +25,7 @@ namespace WindowAccessibility {
 
 void Install()
 {
+    // Qt asks the factories installed last first, and its own is installed with the application object.
     static const bool installed = [] {
         QAccessible::installFactory(PlainWindowInterface);
         return true;

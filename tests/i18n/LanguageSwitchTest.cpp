@@ -257,6 +257,15 @@ protected:
     }
 
     QList<QWidget*> windows(TfrmController& c) { return {&c, &c.frmAdmin(), &c.fileExport().window(), &c.frmPOS()}; }
+    // The window at its least size with its test panel, and its other windows, all shown.
+    void showEverything(TfrmController& c)
+    {
+        c.resize(780, 580);
+        c.show();
+        c.ShowTestPanel();
+        for (QWidget* w : windows(c))
+            w->show();
+    }
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_config;
@@ -266,11 +275,7 @@ protected:
 TEST_F(LanguageSwitchTest, EveryTextSwitchesToGermanAndComesBackExactly)
 {
     TfrmController c(QStringList{QStringLiteral("vidora")});
-    c.resize(780, 580);
-    c.show();
-    c.ShowTestPanel();
-    for (QWidget* w : windows(c))
-        w->show();
+    showEverything(c);
     std::map<QWidget*, Texts> english;
     for (QWidget* w : windows(c)) {
         english[w] = textsOf(w);
@@ -361,17 +366,13 @@ TEST_F(LanguageSwitchTest, EveryTextTheWindowsAskForHasAGermanTranslation)
     ASSERT_FALSE(german.isEmpty());
     MissingTranslations missing(german);
     TfrmController c(QStringList{QStringLiteral("vidora")});
-    c.resize(780, 580);
-    c.show();
-    c.ShowTestPanel();
-    for (QWidget* w : windows(c))
-        w->show();
+    showEverything(c);
     ASSERT_TRUE(ServePostedEvents());
     std::string list;
     for (const std::string& text : missing.missing())
         list += text + '\n';
     EXPECT_EQ(list, "");
-    EXPECT_EQ(part<QAction>(*c.menuBar(), "mnuLanguage_de")->isChecked(), true);
+    EXPECT_TRUE(part<QAction>(*c.menuBar(), "mnuLanguage_de")->isChecked());
 }
 
 // The choice is kept in the settings file and applied at the next start; the log stays English.
