@@ -88,8 +88,15 @@ using Diagnostics::General;
 
 namespace {
 
-const char* const LayoutCaptions[] = {"Full", "Quad",           "Five Plus One",   "Six",
-                                      "Nine", "Eight Plus Two", "Twelve Plus One", "Sixteen"};
+// Marked for the translation: the menu translates them when it is built.
+const char* const LayoutCaptions[] = {QT_TRANSLATE_NOOP("TfrmController", "Full"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Quad"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Five Plus One"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Six"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Nine"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Eight Plus Two"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Twelve Plus One"),
+                                      QT_TRANSLATE_NOOP("TfrmController", "Sixteen")};
 
 } // namespace
 
@@ -623,6 +630,9 @@ void TfrmController::wireStartModes()
 void TfrmController::wireUnitLocator()
 {
     m_discovery = std::make_unique<Discovery>(this);
+    // Not modal: the first discovery runs as the window opens, and nothing waits for the operator's answer.
+    connect(m_discovery.get(), &Discovery::failed, this,
+            [this](const QString& text) { MessageBox::open(this, programTitle(), text, QMessageBox::Information); });
     auto* side = new QWidget(centralWidget());
     side->setObjectName(QStringLiteral("pnlLocalUnits"));
     // A few lines of units: the pictures keep the room.

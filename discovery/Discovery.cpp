@@ -21,6 +21,10 @@ Discovery::Discovery(QObject* parent) : QObject(parent), m_broadcast(new TUDPBro
     m_broadcast->OnDataReceived = [this](QUdpSocket& socket) {
         readAnswers(socket);
     };
+    m_broadcast->OnMessageBox = [this](const QString& text) {
+        WriteDebugLine(General, text);
+        Q_EMIT failed(text);
+    };
 }
 
 Discovery::~Discovery() = default;
@@ -38,6 +42,7 @@ void Discovery::LocateUnitsOnSubnet()
     Q_EMIT unitsChanged();
     if (m_basePort == 0) {
         WriteDebugLine(General, QStringLiteral("Local Broadcast Base Port not set"));
+        Q_EMIT failed(tr("Local Broadcast Base Port not set"));
         return;
     }
     if (m_ownListener && m_broadcast->ListeningPort() != m_basePort && !m_broadcast->Listen(m_basePort))

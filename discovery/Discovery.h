@@ -20,6 +20,10 @@ class Discovery : public QObject
 Q_SIGNALS:
     // The list was emptied or a unit was added.
     void unitsChanged();
+    // A discovery that could not be sent, in the operator's words ("Failed to bind a local address",
+    // "Error sending message " and the socket error, "Local Broadcast Base Port not set"): the window shows
+    // it in a message box. The discovery then simply finds nothing.
+    void failed(const QString& text);
 
 public:
     explicit Discovery(QObject* parent = nullptr);

@@ -419,6 +419,13 @@
     </message>
 </context>
 <context>
+    <name>Discovery</name>
+    <message>
+        <source>Local Broadcast Base Port not set</source>
+        <translation>Lokaler Broadcast-Basisport nicht festgelegt</translation>
+    </message>
+</context>
+<context>
     <name>EventCopy</name>
     <message>
         <source>You must select an event</source>
@@ -988,6 +995,17 @@
     <message>
         <source>More buttons</source>
         <translation>Weitere Tasten</translation>
+    </message>
+</context>
+<context>
+    <name>TUDPBroadcast</name>
+    <message>
+        <source>Failed to bind a local address</source>
+        <translation>Lokale Adresse konnte nicht gebunden werden</translation>
+    </message>
+    <message>
+        <source>Error sending message %1</source>
+        <translation>Fehler beim Senden der Nachricht %1</translation>
     </message>
 </context>
 <context>
@@ -1580,6 +1598,18 @@
         <source>Abandon camera title changes?</source>
         <translation>Änderungen der Kameranamen verwerfen?</translation>
     </message>
+    <message>
+        <source>Please Wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+    <message>
+        <source>granted</source>
+        <translation>erteilt</translation>
+    </message>
+    <message>
+        <source>not granted</source>
+        <translation>nicht erteilt</translation>
+    </message>
 </context>
 <context>
     <name>TfrmChangePassword</name>
@@ -1712,7 +1742,7 @@
     </message>
     <message>
         <source>Mute</source>
-        <translation>Aus</translation>
+        <translation>Stumm</translation>
     </message>
     <message>
         <source>Volume</source>
@@ -1721,6 +1751,38 @@
     <message>
         <source>Copy Picture</source>
         <translation>Bild kopieren</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Quad</source>
+        <translation>Quad</translation>
+    </message>
+    <message>
+        <source>Five Plus One</source>
+        <translation>Fünf plus eins</translation>
+    </message>
+    <message>
+        <source>Six</source>
+        <translation>Sechs</translation>
+    </message>
+    <message>
+        <source>Nine</source>
+        <translation>Neun</translation>
+    </message>
+    <message>
+        <source>Eight Plus Two</source>
+        <translation>Acht plus zwei</translation>
+    </message>
+    <message>
+        <source>Twelve Plus One</source>
+        <translation>Zwölf plus eins</translation>
+    </message>
+    <message>
+        <source>Sixteen</source>
+        <translation>Sechzehn</translation>
     </message>
 </context>
 <context>

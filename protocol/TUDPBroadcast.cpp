@@ -57,12 +57,12 @@ void TUDPBroadcast::BroadcastSend(QByteArrayView message, quint16 localPort, qui
     // port that the message tells the units.
     QUdpSocket socket;
     if (!socket.bind(QHostAddress::AnyIPv4, localPort)) {
-        ShowMessage(QStringLiteral("Failed to bind a local address"));
+        ShowMessage(tr("Failed to bind a local address"));
         return;
     }
     const qint64 sent = socket.writeDatagram(message.data(), message.size(), BroadcastAddress(), destinationPort);
     if (sent < message.size())
-        ShowMessage(QStringLiteral("Error sending message ") + QString::number(int(socket.error())));
+        ShowMessage(tr("Error sending message %1").arg(int(socket.error())));
 }
 
 void TUDPBroadcast::ShowMessage(const QString& text)

@@ -5,12 +5,26 @@
 #include "video/DisplayMode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+// Decoding keeps pace with the pictures when it is served before the program's other work: the calling
+// thread's nice value one below the process's. Linux refuses it to a user without the right to raise
+// priorities; the thread then runs at normal priority, which only costs pictures under load.
+bool RaiseCallingThreadOneStep()
+{
+    errno = 0;
+    const int normal = getpriority(PRIO_PROCESS, id_t(getpid()));
+    if (normal == -1 && errno != 0)
+        return false;
+    return setpriority(PRIO_PROCESS, id_t(gettid()), normal - 1) == 0;
+}
 
 constexpr qsizetype MinimumRecordSize = 21; // a record of 20 bytes or less is never decoded
 
@@ -102,6 +116,7 @@ void TDisplayThread::start()
         std::lock_guard lock(m_callMutex);
         m_stopping = false;
     }
+    m_priority = Priority::Pending;
     m_thread = std::thread([this] { run(); });
 }
 
@@ -201,6 +216,10 @@ void TDisplayThread::setAudioSink(AudioSink sink)
 
 void TDisplayThread::run()
 {
+    const bool raised = RaiseCallingThreadOneStep();
+    if (!raised)
+        WriteDebugLine(Diagnostics::General, QStringLiteral("Display thread : running at normal priority"));
+    m_priority = raised ? Priority::Raised : Priority::Normal;
     bool more = false;
     while (!m_stop.load()) {
         // The event is set once per hand-off; pictures still waiting from earlier hand-offs are taken

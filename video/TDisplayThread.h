@@ -78,6 +78,15 @@ public:
     // Asks the thread to end, abandons a synchronous call it may wait on, and joins it. Idempotent.
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
+    // Where the running thread's scheduling priority ended up: one step above the rest of the program where
+    // the system allows it, else normal. Pending until the thread has tried.
+    enum class Priority
+    {
+        Pending,
+        Normal,
+        Raised
+    };
+    Priority priority() const { return m_priority.load(); }
 
     // GUI thread. Copies the record into the fill slot and hands it over, with where its blocks are, when
     // nothing of its camera waits and the record is longer than 20 bytes; returns false when the picture
@@ -168,5 +177,6 @@ private:
     bool m_servingCalls = false;                  // GUI thread: serveCall is running
 
     std::atomic<bool> m_stop{false};
+    std::atomic<Priority> m_priority{Priority::Pending};
     std::thread m_thread;
 };

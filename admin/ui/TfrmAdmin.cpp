@@ -8,6 +8,7 @@
 #include "dialogs/TfrmInfo.h"
 #include "dialogs/TfrmLongInfo.h"
 #include "dialogs/TfrmYesNo.h"
+#include "dialogs/WindowAccessibility.h"
 #include "session/SessionState.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ TfrmAdmin::TfrmAdmin(AdminSession& admin, std::unique_ptr<Owner> owner, const QS
 {
     setObjectName(QStringLiteral("frmAdmin"));
     setWindowTitle(tr("System Setup"));
+    WindowAccessibility::Install();
     m_frmNewUser = new TfrmNewUser(this);
     m_frmAddPassword = new TfrmAddPassword(this);
     m_frmChangePassword = new TfrmChangePassword(this);
@@ -155,7 +157,7 @@ QWidget* TfrmAdmin::buildPasswordPage()
         if (column >= 1)
             m_admin.toggle(row, column - 1);
     });
-    m_lblPleaseWait = new QLabel(page);
+    m_lblPleaseWait = new QLabel(tr("Please Wait..."), page);
     m_lblPleaseWait->setObjectName(QStringLiteral("lblPleaseWait"));
     m_lblPleaseWait->hide();
 
@@ -197,13 +199,7 @@ void TfrmAdmin::rebuildList()
         name->setToolTip(users[row].name);
         m_listView->setItem(row, 0, name);
         for (int r = 0; r < AdminRules::RealmCount; ++r) {
-            const bool shown = available[size_t(r)];
-            auto* cell = new QTableWidgetItem(
-                shown ? (users[row].words[size_t(r)] == 1 ? QStringLiteral("\u2714") : QStringLiteral("\u2716"))
-                      : QString());
-            cell->setTextAlignment(Qt::AlignCenter);
-            cell->setData(Qt::UserRole, users[row].words[size_t(r)]);
-            m_listView->setItem(row, r + 1, cell);
+            m_listView->setItem(row, r + 1, RightsCell(available[size_t(r)], users[row].words[size_t(r)]));
         }
     }
     for (int r = 0; r < AdminRules::RealmCount; ++r) {
@@ -214,11 +210,28 @@ void TfrmAdmin::rebuildList()
         m_listView->selectRow(keep);
 }
 
+QTableWidgetItem* TfrmAdmin::RightsCell(bool shown, quint32 word)
+{
+    auto* cell = new QTableWidgetItem;
+    if (shown) {
+        const bool granted = word == 1;
+        cell->setText(granted ? QStringLiteral("\u2714") : QStringLiteral("\u2716"));
+        // The marks' own names ("heavy check mark") say nothing of the right.
+        cell->setData(Qt::AccessibleTextRole, granted ? tr("granted") : tr("not granted"));
+    }
+    cell->setTextAlignment(Qt::AlignCenter);
+    cell->setData(Qt::UserRole, word);
+    return cell;
+}
+
 void TfrmAdmin::setBusy(bool busy, const QString& waitText)
 {
     for (QPushButton* b : std::as_const(m_passwordButtons))
         b->setEnabled(!busy);
-    m_lblPleaseWait->setText(waitText);
+    // The label keeps its last text while hidden: a screen reader lists hidden labels too, and an empty one
+    // has no name.
+    if (!waitText.isEmpty())
+        m_lblPleaseWait->setText(waitText);
     m_lblPleaseWait->setVisible(busy && !waitText.isEmpty());
 }
 

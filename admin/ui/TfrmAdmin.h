@@ -16,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QTabWidget;
 class TfrmAddEditMailRecipient;
 class TfrmAddPassword;
@@ -54,6 +55,10 @@ public:
 
     // FormShow: the pages for this session, the e-mail request, the System fields.
     void showForSession();
+
+    // One cell of the rights table: a mark for the eye and "granted" or "not granted" for a screen reader;
+    // empty for a right the unit does not offer. The word itself is kept as the cell's user data.
+    static QTableWidgetItem* RightsCell(bool shown, quint32 word);
 
     static constexpr int PeriodCount = 3; // Day, Night, Weekend
     enum Row

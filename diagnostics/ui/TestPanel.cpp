@@ -22,10 +22,15 @@ namespace {
 
 constexpr int PosTextLines = 50;
 
+// The group's controls sit on a body of their own: Qt names a titled group box as the label of its direct
+// children, and a screen reader would announce each of them by the group's title instead of its caption.
 QGroupBox* Group(const QString& title, QWidget* parent, QVBoxLayout*& layout)
 {
     auto* group = new QGroupBox(title, parent);
-    layout = new QVBoxLayout(group);
+    auto* body = new QWidget(group);
+    (new QVBoxLayout(group))->addWidget(body);
+    layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     return group;
 }
 
@@ -53,7 +58,8 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
     m_lblUDPStatus = new QLabel(content);
     m_lblUDPStatus->setObjectName(QStringLiteral("lblUDPStatus"));
     add(m_lblUDPStatus);
-    QPushButton* udpPort = button(tr("UDP Port"), "cmdUDPPort");
+    // Hidden, but in the panel like its neighbours rather than on the panel's titled frame.
+    QPushButton* udpPort = add(button(tr("UDP Port"), "cmdUDPPort"));
     udpPort->hide();
     connect(udpPort, &QPushButton::clicked, this, &TestPanel::cmdUDPPortClick);
     m_cmdSystemStatus = add(button(tr("System Status"), "cmdSystemStatus"));

@@ -1,6 +1,7 @@
 #include "diagnostics/ui/TfrmDebug.h"
 
 #include "diagnostics/DebugLog.h"
+#include "dialogs/WindowAccessibility.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -64,6 +65,7 @@ TfrmDebug::TfrmDebug(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDebug"));
     setWindowTitle(tr("Debug"));
+    WindowAccessibility::Install();
 
     m_memo1 = makePane(this, QStringLiteral("Memo1"));
     m_memo1->setMaximumBlockCount(Memo1MaxLines);

@@ -14,12 +14,15 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -303,4 +306,44 @@ TEST_F(TfrmAdminTest, CtrlOnEmailEnabledShowsTheHiddenIntervalFieldsOnlyWhenTick
         EXPECT_EQ(!polling->isHidden(), c.shown) << c.ctrl << c.ticked;
         EXPECT_EQ(!embargo->isHidden(), c.shown) << c.ctrl << c.ticked;
     }
+}
+
+// A screen reader finds the Setup window as a window with its caption, and no label in it without a name.
+TEST_F(TfrmAdminTest, TheWindowIsAnnouncedAsAWindowWithItsCaptionAndEveryLabelHasAName)
+{
+    makeWindow();
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->role(), QAccessible::Window);
+    EXPECT_EQ(self->text(QAccessible::Name), QStringLiteral("System Setup"));
+    QList<QLabel*> labels = window->findChildren<QLabel*>();
+    // The dialogs it owns are windows of their own.
+    labels.removeIf([this](const QLabel* label) { return label->window() != window.get(); });
+    EXPECT_GT(labels.size(), 10);
+    for (QLabel* label : labels) {
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(named, nullptr);
+        EXPECT_FALSE(named->text(QAccessible::Name).trimmed().isEmpty()) << label->objectName().toStdString();
+    }
+}
+
+// Each rights cell says whether the right is granted, not the name of the mark drawn in it.
+TEST_F(TfrmAdminTest, RightsCellsAreAnnouncedAsGrantedOrNot)
+{
+    QTableWidget table(1, 3);
+    table.setItem(0, 0, TfrmAdmin::RightsCell(true, 1));
+    table.setItem(0, 1, TfrmAdmin::RightsCell(true, 0));
+    table.setItem(0, 2, TfrmAdmin::RightsCell(false, 1));
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(&table);
+    ASSERT_NE(self, nullptr);
+    ASSERT_NE(self->tableInterface(), nullptr);
+    const auto spoken = [&](int column) {
+        QAccessibleInterface* cell = self->tableInterface()->cellAt(0, column);
+        return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
+    };
+    EXPECT_EQ(spoken(0), QStringLiteral("granted"));
+    EXPECT_EQ(spoken(1), QStringLiteral("not granted"));
+    EXPECT_EQ(spoken(2), QString());
+    EXPECT_EQ(table.item(0, 1)->data(Qt::UserRole).toUInt(), 0u);
+    EXPECT_EQ(table.item(0, 2)->data(Qt::UserRole).toUInt(), 1u);
 }

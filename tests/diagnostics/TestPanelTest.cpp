@@ -3,13 +3,18 @@
 #include "diagnostics/ui/TestPanel.h"
 
 #include "diagnostics/OemVersion.h"
+#include "tests/support/Announcement.h"
 #include "tests/support/LogCapture.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +114,43 @@ TEST_F(TestPanelTest, EachControlLogsAndDoesWhatItSays)
 
     w("Button1")->click();
     EXPECT_FALSE(panel.isVisible());
+}
+
+// The caption a control is known by: its accessible name, else a button's text or its buddy label's text.
+QString OwnCaption(QWidget* control, const QWidget& window)
+{
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return QString(button->text()).remove(QLatin1Char('&'));
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->buddy() == control)
+            return QString(label->text()).remove(QLatin1Char('&'));
+    return {};
+}
+
+// A screen reader announces every control by its own caption, never by the title of the group it sits in.
+TEST_F(TestPanelTest, EveryControlIsAnnouncedByItsOwnCaption)
+{
+    int controls = 0;
+    for (QWidget* control : panel.findChildren<QWidget*>()) {
+        const bool interactive = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                 qobject_cast<QAbstractItemView*>(control) ||
+                                 qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control) ||
+                                 qobject_cast<QPlainTextEdit*>(control);
+        // A spin box's or combo box's own editor speaks through its owner.
+        const bool part = qobject_cast<QAbstractSpinBox*>(control->parentWidget()) ||
+                          qobject_cast<QComboBox*>(control->parentWidget());
+        if (!interactive || part)
+            continue;
+        ++controls;
+        const QString caption = OwnCaption(control, panel);
+        EXPECT_FALSE(caption.isEmpty()) << control->objectName().toStdString();
+        EXPECT_EQ(Announcement(control).toStdString(), caption.toStdString()) << control->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 20);
+    EXPECT_EQ(Announcement(w("cmdHandle")), QStringLiteral("Handle"));
+    EXPECT_EQ(Announcement(w("cmdCreateInstanceList")), QStringLiteral("Instances"));
 }
 
 TEST_F(TestPanelTest, StopReadingIsOneWay)

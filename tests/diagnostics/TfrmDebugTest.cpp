@@ -3,6 +3,8 @@
 #include "diagnostics/DebugLog.h"
 #include "tests/support/LogCapture.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -57,6 +59,20 @@ INSTANTIATE_TEST_SUITE_P(Levels, DebugWindowLevels,
                                            // Any other level is always shown, in black.
                                            LevelCase{32, "", true, QColor(0, 0, 0)},
                                            LevelCase{3, "", true, QColor(0, 0, 0)}));
+
+// A screen reader finds it as a window with its caption, not as a filler.
+TEST(DebugWindow, IsAnnouncedAsAWindowWithItsCaption)
+{
+    TfrmDebug window;
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->role(), QAccessible::Window);
+    EXPECT_EQ(self->text(QAccessible::Name), QStringLiteral("Debug"));
+    // Its panes are no windows.
+    for (QWidget* part : window.findChildren<QWidget*>())
+        EXPECT_NE(QAccessible::queryAccessibleInterface(part)->role(), QAccessible::Window)
+            << part->objectName().toStdString();
+}
 
 TEST(DebugWindow, LinesCarryTheTimePrefix)
 {

@@ -23,13 +23,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -181,6 +184,50 @@ QStringList cutTexts(const QWidget* window)
     return cut;
 }
 
+// Asked first for every text while installed (Qt asks the translator installed last first), it notes each
+// text of the viewer's own classes that has no finished German translation and does not read the same in
+// both languages, whatever way it reached tr(): also a caption passed as a variable, which the check of
+// the translation sources cannot see. It answers nothing itself.
+class MissingTranslations final : public QTranslator
+{
+public:
+    explicit MissingTranslations(const I18n::Catalogue& german)
+    {
+        for (const I18n::Catalogue::Message& m : german.messages()) {
+            m_contexts.insert(m.context);
+            if (m.finished && !m.translation.isEmpty())
+                m_translated.insert(m.context + QLatin1Char('|') + m.source);
+        }
+        QCoreApplication::installTranslator(this);
+    }
+    ~MissingTranslations() override { QCoreApplication::removeTranslator(this); }
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (context == nullptr || source == nullptr || *source == '\0')
+            return {};
+        const QString own = QString::fromUtf8(context);
+        // Qt's own classes ask for their texts too; they are not the viewer's to translate.
+        if (own.startsWith(QLatin1Char('Q')) && !m_contexts.contains(own))
+            return {};
+        const QString text = QString::fromUtf8(source);
+        const QString key = own + QLatin1Char('|') + text;
+        // Names, abbreviations and media sizes read the same in German.
+        if (!m_translated.contains(key) && !neutral(text))
+            m_missing.insert(key.toStdString());
+        return {};
+    }
+    const std::set<std::string>& missing() const { return m_missing; }
+
+private:
+    QSet<QString> m_contexts;
+    QSet<QString> m_translated;
+    mutable std::set<std::string> m_missing;
+};
+
 class LanguageSwitchTest : public ::testing::Test
 {
 protected:
@@ -210,6 +257,15 @@ protected:
     }
 
     QList<QWidget*> windows(TfrmController& c) { return {&c, &c.frmAdmin(), &c.fileExport().window(), &c.frmPOS()}; }
+    // The window at its least size with its test panel, and its other windows, all shown.
+    void showEverything(TfrmController& c)
+    {
+        c.resize(780, 580);
+        c.show();
+        c.ShowTestPanel();
+        for (QWidget* w : windows(c))
+            w->show();
+    }
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_config;
@@ -219,11 +275,7 @@ protected:
 TEST_F(LanguageSwitchTest, EveryTextSwitchesToGermanAndComesBackExactly)
 {
     TfrmController c(QStringList{QStringLiteral("vidora")});
-    c.resize(780, 580);
-    c.show();
-    c.ShowTestPanel();
-    for (QWidget* w : windows(c))
-        w->show();
+    showEverything(c);
     std::map<QWidget*, Texts> english;
     for (QWidget* w : windows(c)) {
         english[w] = textsOf(w);
@@ -303,6 +355,24 @@ TEST_F(LanguageSwitchTest, StartedInGermanSwitchesToTheSameEnglish)
             EXPECT_EQ(it->second.toStdString(), text.toStdString()) << key.toStdString();
         }
     }
+}
+
+// Every text the windows ask to have translated while they are built and shown in German has a German
+// translation: one missing from the translation sources fails here by its context and source.
+TEST_F(LanguageSwitchTest, EveryTextTheWindowsAskForHasAGermanTranslation)
+{
+    ASSERT_TRUE(I18n::Translation::instance().setLanguage(QStringLiteral("de")));
+    const I18n::Catalogue& german = I18n::Translation::instance().catalogue(QStringLiteral("de"));
+    ASSERT_FALSE(german.isEmpty());
+    MissingTranslations missing(german);
+    TfrmController c(QStringList{QStringLiteral("vidora")});
+    showEverything(c);
+    ASSERT_TRUE(ServePostedEvents());
+    std::string list;
+    for (const std::string& text : missing.missing())
+        list += text + '\n';
+    EXPECT_EQ(list, "");
+    EXPECT_TRUE(part<QAction>(*c.menuBar(), "mnuLanguage_de")->isChecked());
 }
 
 // The choice is kept in the settings file and applied at the next start; the log stays English.

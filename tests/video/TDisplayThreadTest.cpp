@@ -4,9 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace VideoTest;
@@ -382,4 +388,58 @@ TEST(TDisplayThread, AudioOnlyInFullViewWithSoundOn)
             EXPECT_EQ(samples.load(), 100);
         }
     }
+}
+
+namespace {
+
+// The nice values of this process's threads, read from /proc (field 19 of each task's stat line).
+std::vector<int> ThreadNiceValues()
+{
+    std::vector<int> values;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The fields after the command name, which may itself hold spaces and brackets.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            values.push_back(fields[16].toInt());
+    }
+    return values;
+}
+
+// Whether this process may give a thread a nice value one below its own, tried on a scratch thread.
+bool SystemAllowsOneStepUp()
+{
+    bool allowed = false;
+    std::thread([&allowed] {
+        const int normal = getpriority(PRIO_PROCESS, id_t(getpid()));
+        allowed = setpriority(PRIO_PROCESS, id_t(gettid()), normal - 1) == 0;
+    }).join();
+    return allowed;
+}
+
+} // namespace
+
+TEST(TDisplayThread, RunsOneStepAboveNormalWhereTheSystemAllowsIt)
+{
+    const int normal = getpriority(PRIO_PROCESS, id_t(getpid()));
+    const bool allowed = SystemAllowsOneStepUp();
+    Harness h;
+    const std::vector<int> before = ThreadNiceValues();
+    ASSERT_EQ(std::count(before.begin(), before.end(), normal - 1), 0);
+    h.thread.start();
+    ASSERT_TRUE(WaitFor([&] { return h.thread.priority() != TDisplayThread::Priority::Pending; }));
+    const std::vector<int> nice = ThreadNiceValues();
+    if (allowed) {
+        EXPECT_EQ(h.thread.priority(), TDisplayThread::Priority::Raised);
+        EXPECT_EQ(std::count(nice.begin(), nice.end(), normal - 1), 1);
+    } else {
+        // Without the right, the thread runs all the same, at normal priority.
+        EXPECT_EQ(h.thread.priority(), TDisplayThread::Priority::Normal);
+        EXPECT_TRUE(h.thread.isRunning());
+    }
+    h.thread.stop();
 }
