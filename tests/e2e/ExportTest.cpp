@@ -14,7 +14,7 @@
 #include "session/Session.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QAction>
 #include <QCheckBox>

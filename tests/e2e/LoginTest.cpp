@@ -7,7 +7,7 @@
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
 #include "unit/UnitServer.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QLabel>
 #include <QPushButton>
