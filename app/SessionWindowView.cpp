@@ -7,8 +7,8 @@
 #include "dialogs/TfrmPWOnceChangePassword.h"
 #include "layouts/ui/ScreenView.h"
 #include "session/UnitIdentity.h"
-#include "video/TClientDisplay.h"
-#include "video/TileGeometry.h"
+#include "video/ui/TClientDisplay.h"
+#include "video/ui/TileGeometry.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

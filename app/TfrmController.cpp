@@ -55,9 +55,9 @@
 #include "settings/StartupSettings.h"
 #include "telemetry/TelemetryControl.h"
 #include "telemetry/ui/TelemetryPanel.h"
-#include "video/TClientDisplay.h"
 #include "video/TDisplayThread.h"
 #include "video/TTCPClient.h"
+#include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TileViewing.h"
 
 #include <QActionGroup>

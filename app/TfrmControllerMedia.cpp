@@ -9,8 +9,8 @@
 #include "layouts/ui/CameraSelection.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
-#include "video/TClientDisplay.h"
-#include "video/TileGeometry.h"
+#include "video/ui/TClientDisplay.h"
+#include "video/ui/TileGeometry.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -10,7 +10,7 @@
 #include "session/Session.h"
 #include "session/SessionState.h"
 #include "session/StartModes.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 #include "viewing/ViewerPreferences.h"
 #include "viewing/ui/RememberedChoices.h"
 #include "viewing/ui/TileViewing.h"

@@ -23,7 +23,7 @@
 #include "video/DisplayMode.h"
 #include "video/JpegDecoder.h"
 #include "video/TTCPClient.h"
-#include "video/TilePicture.h"
+#include "video/ui/TilePicture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

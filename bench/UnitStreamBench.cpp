@@ -79,24 +79,33 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    qint64 pictures = 0;
-    qint64 pictureBytes = 0;
-    quint32 channelId = 0;
+    // Counts the pictures and asks for live pictures once the connect is answered.
+    struct Receiver final : StreamReceiver
+    {
+        Receiver(QTcpSocket& to, int count) : socket(to), cameras(count) {}
+        void handleMessage(quint32 type, const Wire::MessageView& message) override
+        {
+            if (type == 6) {
+                ++pictures;
+                pictureBytes += message.size();
+            } else {
+                channelId = message.header().channelId;
+                const quint32 mask = cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
+                socket.write(Messages::BuildLiveRequest(channelId, {mask, 2}));
+            }
+        }
+
+        QTcpSocket& socket;
+        int cameras;
+        qint64 pictures = 0;
+        qint64 pictureBytes = 0;
+        quint32 channelId = 0;
+    } receiver(socket, cameras);
     StreamReassembler::Config config;
     config.logPrefix = QStringLiteral("bench");
     config.overrunLine = QStringLiteral("bench: Overrun");
     config.acceptedTypes = {3, 6, 66};
-    config.handler = [&](quint32 type, const Wire::MessageView& message) {
-        if (type == 6) {
-            ++pictures;
-            pictureBytes += message.size();
-        } else {
-            channelId = message.header().channelId;
-            const quint32 mask = cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
-            socket.write(Messages::BuildLiveRequest(channelId, {mask, 2}));
-        }
-    };
-    StreamReassembler reassembler(std::move(config));
+    StreamReassembler reassembler(std::move(config), receiver);
     QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] {
         while (socket.bytesAvailable() > 0) {
             const std::span<char> space = reassembler.writeSpace();
@@ -115,15 +124,15 @@ int main(int argc, char* argv[])
             app.processEvents(QEventLoop::AllEvents, 50);
     };
     runFor(warmup * 1000);
-    const qint64 picturesBefore = pictures;
-    const qint64 bytesBefore = pictureBytes;
+    const qint64 picturesBefore = receiver.pictures;
+    const qint64 bytesBefore = receiver.pictureBytes;
     const double cpuBefore = ProcessCpuSeconds(unit.processId());
     QElapsedTimer wall;
     wall.start();
     runFor(seconds * 1000);
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double cpu = ProcessCpuSeconds(unit.processId()) - cpuBefore;
-    const double rate = double(pictures - picturesBefore) / elapsed;
+    const double rate = double(receiver.pictures - picturesBefore) / elapsed;
 
     unit.terminate();
     unit.waitForFinished(3000);
@@ -133,6 +142,6 @@ int main(int argc, char* argv[])
                 "\"pictures_per_second\": %.1f, \"megabytes_per_second\": %.2f, "
                 "\"unit_cpu_seconds_per_second\": %.3f}\n",
                 qPrintable(scene), cameras, qPrintable(fps), elapsed, rate,
-                double(pictureBytes - bytesBefore) / elapsed / 1e6, cpu / elapsed);
-    return channelId == 0 ? 1 : 0;
+                double(receiver.pictureBytes - bytesBefore) / elapsed / 1e6, cpu / elapsed);
+    return receiver.channelId == 0 ? 1 : 0;
 }

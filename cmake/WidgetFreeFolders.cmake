@@ -31,18 +31,5 @@ set(VIDORA_WIDGET_SUBFOLDERS
     export/widgets
     viewing/ui
     i18n/ui
-    layouts/ui)
-
-# Widget files that still sit beside the rules of their folder instead of in its widget subfolder: the
-# client display and its tile painting, built only with the GUI.
-set(VIDORA_WIDGET_FILES
-    video/TClientDisplay.cpp
-    video/TClientDisplay.h
-    video/TileCameras.cpp
-    video/TileCameras.h
-    video/TileGeometry.cpp
-    video/TileGeometry.h
-    video/TilePicture.cpp
-    video/TilePicture.h
-    video/ToolbarGlyphs.cpp
-    video/ToolbarGlyphs.h)
+    layouts/ui
+    video/ui)

@@ -14,9 +14,6 @@ ChannelClient::Config DataChannelConfig()
     config.name = QStringLiteral("TCPFileClient");
     config.acceptedTypes = ChannelTypes::Data();
     config.dataLengthRule = true;
-    config.converter = [](std::span<char> message) {
-        Wire::ConvertDataMessageToHost(message);
-    };
     config.stateLineLevel = Diagnostics::General;
     config.freshLineLevel = Diagnostics::BoundsCheck;
     return config;
@@ -29,6 +26,12 @@ TTCPFileClient::TTCPFileClient(QObject* parent) : ChannelClient(DataChannelConfi
 TTCPFileClient::~TTCPFileClient()
 {
     shutDown();
+}
+
+Wire::ByteOrder TTCPFileClient::convertMessage(std::span<char> message)
+{
+    Wire::ConvertDataMessageToHost(message);
+    return Wire::ByteOrder::Host;
 }
 
 void TTCPFileClient::RequestData()

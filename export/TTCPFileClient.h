@@ -61,6 +61,7 @@ public:
 
 protected:
     quint32 freshConnection() const override { return FreshConnection; }
+    Wire::ByteOrder convertMessage(std::span<char> message) override;
     void handleMessage(quint32 type, const Wire::MessageView& message) override;
     void disconnected() override;
     void socketError(int errorCode, SocketErrorKind errorKind) override;

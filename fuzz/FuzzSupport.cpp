@@ -6,7 +6,6 @@
 #include "protocol/SearchMessages.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
-#include "protocol/StreamReassembler.h"
 
 #include <QDir>
 #include <QFile>
@@ -351,6 +350,29 @@ void FeedInPieces(StreamReassembler& reassembler, QByteArrayView input)
             at += std::max<qsizetype>(reassembler.feed(stream.sliced(at, n)), n);
         }
     }
+}
+
+StreamTarget::StreamTarget(StreamReassembler::Config config, Conversion toHost, Handling handle)
+    : m_toHost(toHost), m_handle(handle), m_reassembler(std::move(config), *this)
+{}
+
+void StreamTarget::run(QByteArrayView input)
+{
+    m_reassembler.clear();
+    FeedInPieces(m_reassembler, input);
+}
+
+Wire::ByteOrder StreamTarget::convertMessage(std::span<char> message)
+{
+    if (!m_toHost)
+        return Wire::ByteOrder::Wire;
+    m_toHost(message);
+    return Wire::ByteOrder::Host;
+}
+
+void StreamTarget::handleMessage(quint32 type, const Wire::MessageView& message)
+{
+    m_handle(type, message);
 }
 
 QString WriteScratchFile(const char* name, QByteArrayView contents)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "protocol/StreamReassembler.h"
 #include "protocol/Wire.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-
-class StreamReassembler;
+#include <span>
 
 // What the fuzz targets share: the readers of every message body, a way to hand a stream to a reassembler
 // in pieces, and a scratch file for the parsers that read files.
@@ -41,6 +41,27 @@ void SearchImageRecord(QByteArrayView record);
 // byte, the rest of the input being the stream. (The overrun needs 100 kB of unframed bytes, far more than
 // an input holds; the reassembler's own tests cover it.)
 void FeedInPieces(StreamReassembler& reassembler, QByteArrayView input);
+
+// A channel's reassembler as a stream target: each input is a new connection's stream, fed in pieces;
+// every message is converted to host order by `toHost` (none: handed on in wire order) and given to
+// `handle`.
+class StreamTarget final : public StreamReceiver
+{
+public:
+    using Conversion = void (*)(std::span<char> message);
+    using Handling = void (*)(quint32 type, const Wire::MessageView& message);
+
+    StreamTarget(StreamReassembler::Config config, Conversion toHost, Handling handle);
+    void run(QByteArrayView input);
+
+    Wire::ByteOrder convertMessage(std::span<char> message) override;
+    void handleMessage(quint32 type, const Wire::MessageView& message) override;
+
+private:
+    Conversion m_toHost;
+    Handling m_handle;
+    StreamReassembler m_reassembler;
+};
 
 // A file of this process's own, for the parsers that read a path, written anew with the given contents.
 QString WriteScratchFile(const char* name, QByteArrayView contents);

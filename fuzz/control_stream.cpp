@@ -5,9 +5,6 @@
 #include "protocol/ChannelTypes.h"
 #include "protocol/ControlMessageChecks.h"
 #include "protocol/MessageConversion.h"
-#include "protocol/StreamReassembler.h"
-
-#include <memory>
 
 namespace {
 
@@ -18,28 +15,20 @@ void Handle(quint32, const Wire::MessageView& message)
     Fuzz::ReadAsItsType(message);
 }
 
-StreamReassembler& Reassembler()
+// The control channel's conversion (the TCP form).
+void ControlToHost(std::span<char> message)
 {
-    static const std::unique_ptr<StreamReassembler> reassembler = [] {
-        StreamReassembler::Config config;
-        config.logPrefix = QStringLiteral("TTCPControlClient");
-        config.overrunLine = QStringLiteral("TCPControlClient: Overrun");
-        config.acceptedTypes = ChannelTypes::Control();
-        config.converter = [](std::span<char> message) {
-            Wire::ConvertMessageToIntelByteFormat(message, Wire::Transport::Tcp);
-        };
-        config.handler = Handle;
-        return std::make_unique<StreamReassembler>(std::move(config));
-    }();
-    return *reassembler;
+    Wire::ConvertMessageToIntelByteFormat(message, Wire::Transport::Tcp);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StreamReassembler& reassembler = Reassembler();
-    reassembler.clear();
-    Fuzz::FeedInPieces(reassembler, Fuzz::Bytes(data, size));
+    static Fuzz::StreamTarget target({.logPrefix = QStringLiteral("TTCPControlClient"),
+                                      .overrunLine = QStringLiteral("TCPControlClient: Overrun"),
+                                      .acceptedTypes = ChannelTypes::Control()},
+                                     ControlToHost, Handle);
+    target.run(Fuzz::Bytes(data, size));
     return 0;
 }

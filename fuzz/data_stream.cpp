@@ -6,10 +6,8 @@
 #include "protocol/ChannelTypes.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/MessageConversion.h"
-#include "protocol/StreamReassembler.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -24,29 +22,15 @@ void Handle(quint32 type, const Wire::MessageView& message)
     Fuzz::ReadAsItsType(message);
 }
 
-StreamReassembler& Reassembler()
-{
-    static const std::unique_ptr<StreamReassembler> reassembler = [] {
-        StreamReassembler::Config config;
-        config.logPrefix = QStringLiteral("TCPFileClient");
-        config.overrunLine = QStringLiteral("TCPFileClient : Overrun");
-        config.acceptedTypes = ChannelTypes::Data();
-        config.dataLengthRule = true;
-        config.converter = [](std::span<char> message) {
-            Wire::ConvertDataMessageToHost(message);
-        };
-        config.handler = Handle;
-        return std::make_unique<StreamReassembler>(std::move(config));
-    }();
-    return *reassembler;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StreamReassembler& reassembler = Reassembler();
-    reassembler.clear();
-    Fuzz::FeedInPieces(reassembler, Fuzz::Bytes(data, size));
+    static Fuzz::StreamTarget target({.logPrefix = QStringLiteral("TCPFileClient"),
+                                      .overrunLine = QStringLiteral("TCPFileClient : Overrun"),
+                                      .acceptedTypes = ChannelTypes::Data(),
+                                      .dataLengthRule = true},
+                                     Wire::ConvertDataMessageToHost, Handle);
+    target.run(Fuzz::Bytes(data, size));
     return 0;
 }

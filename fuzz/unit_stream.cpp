@@ -4,13 +4,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "protocol/ChannelTypes.h"
 #include "protocol/StatusMessages.h"
-#include "protocol/StreamReassembler.h"
 #include "protocol/TraceDecoder.h"
 #include "unit/MciCommands.h"
 #include "unit/UnitOptions.h"
 #include "unit/UnitState.h"
-
-#include <memory>
 
 namespace {
 
@@ -29,25 +26,14 @@ void Handle(quint32 type, const Wire::MessageView& message)
         Fuzz::Keep(MciCommands::Execute(State(), Messages::ReadMCICommand(message).commandLine));
 }
 
-StreamReassembler& Reassembler()
-{
-    static const std::unique_ptr<StreamReassembler> reassembler = [] {
-        StreamReassembler::Config config;
-        config.logPrefix = QStringLiteral("vidora-unit");
-        config.overrunLine = QStringLiteral("vidora-unit: Overrun");
-        config.acceptedTypes = ChannelTypes::Unit();
-        config.handler = Handle;
-        return std::make_unique<StreamReassembler>(std::move(config));
-    }();
-    return *reassembler;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StreamReassembler& reassembler = Reassembler();
-    reassembler.clear();
-    Fuzz::FeedInPieces(reassembler, Fuzz::Bytes(data, size));
+    static Fuzz::StreamTarget target({.logPrefix = QStringLiteral("vidora-unit"),
+                                      .overrunLine = QStringLiteral("vidora-unit: Overrun"),
+                                      .acceptedTypes = ChannelTypes::Unit()},
+                                     nullptr, Handle);
+    target.run(Fuzz::Bytes(data, size));
     return 0;
 }

@@ -4,10 +4,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "protocol/ChannelTypes.h"
 #include "protocol/MessageConversion.h"
-#include "protocol/StreamReassembler.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -20,28 +18,14 @@ void Handle(quint32 type, const Wire::MessageView& message)
     Fuzz::ReadAsItsType(message);
 }
 
-StreamReassembler& Reassembler()
-{
-    static const std::unique_ptr<StreamReassembler> reassembler = [] {
-        StreamReassembler::Config config;
-        config.logPrefix = QStringLiteral("TCPClient");
-        config.overrunLine = QStringLiteral("TCPClient: Overrun");
-        config.acceptedTypes = ChannelTypes::Video();
-        config.converter = [](std::span<char> message) {
-            Wire::ConvertVideoMessageToHost(message);
-        };
-        config.handler = Handle;
-        return std::make_unique<StreamReassembler>(std::move(config));
-    }();
-    return *reassembler;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StreamReassembler& reassembler = Reassembler();
-    reassembler.clear();
-    Fuzz::FeedInPieces(reassembler, Fuzz::Bytes(data, size));
+    static Fuzz::StreamTarget target({.logPrefix = QStringLiteral("TCPClient"),
+                                      .overrunLine = QStringLiteral("TCPClient: Overrun"),
+                                      .acceptedTypes = ChannelTypes::Video()},
+                                     Wire::ConvertVideoMessageToHost, Handle);
+    target.run(Fuzz::Bytes(data, size));
     return 0;
 }

@@ -35,14 +35,7 @@ ChannelClient::ChannelClient(Config config, ChannelControl& control, QObject* pa
     reassembly.overrunLine = line("Overrun");
     reassembly.acceptedTypes = m_config.acceptedTypes;
     reassembly.dataLengthRule = m_config.dataLengthRule;
-    reassembly.converter = m_config.converter;
-    reassembly.handler = [this](quint32 type, const Wire::MessageView& message) {
-        handleMessage(type, message);
-    };
-    reassembly.passedOver = [this](quint32 type) {
-        passedOver(type);
-    };
-    m_reassembler = std::make_unique<StreamReassembler>(std::move(reassembly));
+    m_reassembler = std::make_unique<StreamReassembler>(std::move(reassembly), static_cast<StreamReceiver&>(*this));
 
     m_socket = new QTcpSocket(this);
     // Units are reached directly, as the original's raw sockets did; a system proxy setting must not

@@ -17,7 +17,7 @@
 // One TCP channel to a unit: the socket, the stream reassembler, the connect handshake and the digest
 // login. The video and data channel clients configure it (accepted types, conversion, log levels) and
 // turn its messages and socket events into their own event slots. Runs on the thread that owns it.
-class ChannelClient : public QObject
+class ChannelClient : public QObject, private StreamReceiver
 {
     Q_OBJECT
 
@@ -26,12 +26,11 @@ public:
     {
         QString name; // the log lines' prefix, e.g. "TCPClient"
         std::vector<quint32> acceptedTypes;
-        bool dataLengthRule = false;            // see StreamReassembler::Config
-        StreamReassembler::Converter converter; // to host order
-        int stateLineLevel = 0;                 // "Socket Lookup", "Connecting to host"
-        int freshLineLevel = 0;                 // "SocketConnected : FreshConnection = ..."
-        bool udpPortLine = false;               // the connect is followed by "NegotiateConnection : udp_port = ..."
-        bool closeStatusLine = false;           // closing an open connection logs "CloseSocket Status : ..."
+        bool dataLengthRule = false;  // see StreamReassembler::Config
+        int stateLineLevel = 0;       // "Socket Lookup", "Connecting to host"
+        int freshLineLevel = 0;       // "SocketConnected : FreshConnection = ..."
+        bool udpPortLine = false;     // the connect is followed by "NegotiateConnection : udp_port = ..."
+        bool closeStatusLine = false; // closing an open connection logs "CloseSocket Status : ..."
     };
 
     bool OpenConnection();
@@ -65,9 +64,11 @@ protected:
 
     // 1 while the next connect is the first of a new session.
     virtual quint32 freshConnection() const = 0;
-    virtual void handleMessage(quint32 type, const Wire::MessageView& message) = 0;
+    // Each channel converts its messages to host order before they are handed on.
+    Wire::ByteOrder convertMessage(std::span<char> message) override = 0;
+    void handleMessage(quint32 type, const Wire::MessageView& message) override = 0;
     // A message of a type the channel does not take.
-    virtual void passedOver(quint32 type);
+    void passedOver(quint32 type) override;
     // The last moment before a connection is opened.
     virtual void aboutToConnect();
     virtual void disconnected() = 0;

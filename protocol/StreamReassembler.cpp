@@ -5,8 +5,16 @@
 #include <QScopeGuard>
 #include <cstring>
 
-StreamReassembler::StreamReassembler(Config config)
-    : m_config(std::move(config)), m_buffer(std::make_unique_for_overwrite<char[]>(std::size_t(BufferSize)))
+Wire::ByteOrder StreamReceiver::convertMessage(std::span<char>)
+{
+    return Wire::ByteOrder::Wire;
+}
+
+void StreamReceiver::passedOver(quint32) {}
+
+StreamReassembler::StreamReassembler(Config config, StreamReceiver& receiver)
+    : m_config(std::move(config)), m_receiver(receiver),
+      m_buffer(std::make_unique_for_overwrite<char[]>(std::size_t(BufferSize)))
 {
     for (quint32 type : m_config.acceptedTypes)
         if (type < m_accepted.size())
@@ -114,12 +122,10 @@ void StreamReassembler::process()
         }
         const quint32 type = Wire::ReadBE32(from, 24);
         if (!accepts(type)) {
-            if (m_config.passedOver) {
-                const quint64 generation = m_generation;
-                m_config.passedOver(type);
-                if (generation != m_generation)
-                    continue; // cleared: whatever is held now is a new connection's
-            }
+            const quint64 generation = m_generation;
+            m_receiver.passedOver(type);
+            if (generation != m_generation)
+                continue; // cleared: whatever is held now is a new connection's
             ++m_scan;
             continue;
         }
@@ -141,14 +147,9 @@ void StreamReassembler::process()
         }
 
         const std::span<char> message(m_buffer.get() + m_scan, std::size_t(total));
-        if (m_config.converter)
-            m_config.converter(message);
-        const Wire::ByteOrder order = m_config.converter ? Wire::ByteOrder::Host : Wire::ByteOrder::Wire;
+        const Wire::ByteOrder order = m_receiver.convertMessage(message);
         const quint64 generation = m_generation;
-        if (m_config.handler)
-            m_config.handler(type, Wire::MessageView(QByteArrayView(message.data(), total), order));
-        else
-            WriteDebugLine(Diagnostics::Messages, QStringLiteral("%1: Handler not defined").arg(m_config.logPrefix));
+        m_receiver.handleMessage(type, Wire::MessageView(QByteArrayView(message.data(), total), order));
         if (generation != m_generation)
             continue; // the handler started a new connection; the rest belonged to the old one
         // Handled messages are dropped in one move at the end of the pass rather than one move each.

@@ -5,10 +5,28 @@
 #include <QByteArrayView>
 #include <QString>
 #include <bitset>
-#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
+
+// What a StreamReassembler hands its messages to: the channel that owns it. It outlives the reassembler.
+class StreamReceiver
+{
+public:
+    // Converts one complete message in place (it is given exactly length + 4 bytes) and tells the order it
+    // is in afterwards. By default messages are handed on in wire order.
+    virtual Wire::ByteOrder convertMessage(std::span<char> message);
+    // Receives a complete accepted message; the view is valid only during the call.
+    virtual void handleMessage(quint32 type, const Wire::MessageView& message) = 0;
+    // Told about a message of a type the channel does not accept, before it is passed over.
+    virtual void passedOver(quint32 type);
+
+protected:
+    StreamReceiver() = default;
+    ~StreamReceiver() = default;
+    StreamReceiver(const StreamReceiver&) = default;
+    StreamReceiver& operator=(const StreamReceiver&) = default;
+};
 
 // Cuts the byte stream of one TCP channel (video, data or control) into messages. Bytes are appended to
 // one fixed buffer; the buffer is scanned for the magic word, complete messages of the types the channel
@@ -22,13 +40,6 @@ public:
     static constexpr quint32 DataMessageType = 48;
     static constexpr qsizetype DataMessageTrustedSize = 32; // its standard length 28 plus the magic word
 
-    // Converts one complete message in place to host order (it is given exactly length + 4 bytes).
-    using Converter = std::function<void(std::span<char> message)>;
-    // Receives a complete accepted message; the view is valid only during the call.
-    using Handler = std::function<void(quint32 type, const Wire::MessageView& message)>;
-    // Told about a message of a type the channel does not accept, before it is passed over.
-    using PassedOverHook = std::function<void(quint32 type)>;
-
     struct Config
     {
         QString logPrefix;   // e.g. "TCPClient"
@@ -36,12 +47,9 @@ public:
         std::vector<quint32> acceptedTypes;
         // Data messages (type 48) count as incomplete until 32 bytes are present.
         bool dataLengthRule = false;
-        Converter converter; // none: messages are handed on in wire order
-        Handler handler;
-        PassedOverHook passedOver;
     };
 
-    explicit StreamReassembler(Config config);
+    StreamReassembler(Config config, StreamReceiver& receiver);
     ~StreamReassembler();
     StreamReassembler(const StreamReassembler&) = delete;
     StreamReassembler& operator=(const StreamReassembler&) = delete;
@@ -73,6 +81,7 @@ private:
     QByteArrayView held() const { return QByteArrayView(m_buffer.get(), m_write); }
 
     Config m_config;
+    StreamReceiver& m_receiver;
     std::bitset<Wire::LastMessageType + 1> m_accepted;
     std::unique_ptr<char[]> m_buffer;
     qsizetype m_write = 0;    // bytes held

@@ -6,7 +6,6 @@
 #include "protocol/MessageConversion.h"
 #include "protocol/MessageType.h"
 #include "protocol/SessionMessages.h"
-#include "protocol/StreamReassembler.h"
 #include "protocol/SystemDebugOutput.h"
 
 #include <QTcpSocket>
@@ -31,14 +30,8 @@ TTCPControlClient::TTCPControlClient(QObject* owner, ControlTransport::MessageBo
     config.logPrefix = QStringLiteral("TTCPControlClient");
     config.overrunLine = QStringLiteral("TCPControlClient: Overrun");
     config.acceptedTypes = ChannelTypes::Control();
-    config.converter = [](std::span<char> message) {
-        Wire::ConvertMessageToIntelByteFormat(message, Wire::Transport::Tcp);
-    };
-    config.handler = [this](quint32, const Wire::MessageView& message) {
-        DispatchMessage(message);
-    };
     try {
-        m_reassembler = std::make_unique<StreamReassembler>(std::move(config));
+        m_reassembler = std::make_unique<StreamReassembler>(std::move(config), static_cast<StreamReceiver&>(*this));
     } catch (const std::bad_alloc&) {
         const QString text = QStringLiteral("Could not allocate space for Image Buffer");
         if (m_messageBox)
@@ -158,9 +151,14 @@ void TTCPControlClient::ReadAndProcessMessage()
     }
 }
 
-void TTCPControlClient::DispatchMessage(const Wire::MessageView& message)
+Wire::ByteOrder TTCPControlClient::convertMessage(std::span<char> message)
 {
-    const quint32 type = message.type();
+    Wire::ConvertMessageToIntelByteFormat(message, Wire::Transport::Tcp);
+    return Wire::ByteOrder::Host;
+}
+
+void TTCPControlClient::handleMessage(quint32 type, const Wire::MessageView& message)
+{
     const QString problem = ControlMessageChecks::FindMalformation(message);
     if (!problem.isEmpty()) {
         WriteSystemDebugLine(

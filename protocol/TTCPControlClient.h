@@ -3,6 +3,7 @@
 #include "protocol/ControlMessageHandler.h"
 #include "protocol/ControlRequestSender.h"
 #include "protocol/MessageCatalogue.h"
+#include "protocol/StreamReassembler.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class QTcpSocket;
-class StreamReassembler;
 
 namespace Diagnostics {
 class DebugLog;
@@ -35,7 +35,7 @@ struct TCPCONTROL_CONTROL
 // Carries control messages inside a TCP connection to the unit where UDP does not get through: the
 // connect handshake, the reassembly of the byte stream into messages, and the same dispatch to the
 // owner's handlers as the UDP server (with transport 1).
-class TTCPControlClient : public QObject, public ControlRequestSender
+class TTCPControlClient : public QObject, public ControlRequestSender, private StreamReceiver
 {
     Q_OBJECT
 
@@ -98,7 +98,8 @@ private:
     void SocketDisconnected();
     void SocketBytesWritten();
     void SocketError(QAbstractSocket::SocketError error);
-    void DispatchMessage(const Wire::MessageView& message);
+    Wire::ByteOrder convertMessage(std::span<char> message) override;
+    void handleMessage(quint32 type, const Wire::MessageView& message) override;
     void RaiseMessageSlot(int slot, const Wire::MessageView& message);
 
     TCPCONTROL_CONTROL m_control;

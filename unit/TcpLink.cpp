@@ -27,23 +27,7 @@ TcpLink::TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddr
     config.logPrefix = QStringLiteral("vidora-unit %1").arg(unitAddress);
     config.overrunLine = QStringLiteral("vidora-unit %1: Overrun from %2").arg(unitAddress, peerText());
     config.acceptedTypes = ChannelTypes::Unit();
-    config.handler = [this](quint32 type, const Wire::MessageView& message) {
-        if (m_closed)
-            return;
-        if (m_channelName.isEmpty())
-            m_channelName = m_namedByFirstMessage ? ChannelKind::NameOf(type) : QStringLiteral("tcp");
-        if (m_trace)
-            m_trace->record(TraceWriter::Direction::In, m_channelName, m_unitAddress, peerText(), message.bytes());
-        Q_EMIT messageReceived(type, message);
-    };
-    config.passedOver = [this](quint32 type) {
-        WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent a message of unknown type %3")
-                                                  .arg(m_unitAddress, peerText())
-                                                  .arg(type));
-        if (!m_closed)
-            Q_EMIT passedOver(type);
-    };
-    m_reassembler = std::make_unique<StreamReassembler>(std::move(config));
+    m_reassembler = std::make_unique<StreamReassembler>(std::move(config), m_reception);
 
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpLink::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &TcpLink::handleDisconnected);
@@ -56,6 +40,27 @@ TcpLink::TcpLink(QTcpSocket* socket, TraceWriter* trace, const QString& unitAddr
             WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: connection from %2: %3")
                                                       .arg(m_unitAddress, peerText(), m_socket->errorString()));
     });
+}
+
+void TcpLink::Reception::handleMessage(quint32 type, const Wire::MessageView& message)
+{
+    if (m_link.m_closed)
+        return;
+    if (m_link.m_channelName.isEmpty())
+        m_link.m_channelName = m_link.m_namedByFirstMessage ? ChannelKind::NameOf(type) : QStringLiteral("tcp");
+    if (m_link.m_trace)
+        m_link.m_trace->record(TraceWriter::Direction::In, m_link.m_channelName, m_link.m_unitAddress,
+                               m_link.peerText(), message.bytes());
+    Q_EMIT m_link.messageReceived(type, message);
+}
+
+void TcpLink::Reception::passedOver(quint32 type)
+{
+    WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: %2 sent a message of unknown type %3")
+                                              .arg(m_link.m_unitAddress, m_link.peerText())
+                                              .arg(type));
+    if (!m_link.m_closed)
+        Q_EMIT m_link.passedOver(type);
 }
 
 TcpLink::~TcpLink()

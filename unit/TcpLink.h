@@ -52,10 +52,23 @@ public:
     QString peerText() const;
 
 private:
+    // Takes the reassembled messages: traces them and raises the link's signals.
+    class Reception final : public StreamReceiver
+    {
+    public:
+        explicit Reception(TcpLink& link) : m_link(link) {}
+        void handleMessage(quint32 type, const Wire::MessageView& message) override;
+        void passedOver(quint32 type) override;
+
+    private:
+        TcpLink& m_link;
+    };
+
     void readAvailable();
     void handleDisconnected();
 
     QTcpSocket* m_socket = nullptr;
+    Reception m_reception{*this};
     std::unique_ptr<StreamReassembler> m_reassembler;
     TraceWriter* m_trace = nullptr;
     QString m_unitAddress;

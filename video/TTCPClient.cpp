@@ -16,9 +16,6 @@ ChannelClient::Config VideoChannelConfig()
     ChannelClient::Config config;
     config.name = QStringLiteral("TCPClient");
     config.acceptedTypes = ChannelTypes::Video();
-    config.converter = [](std::span<char> message) {
-        Wire::ConvertVideoMessageToHost(message);
-    };
     config.stateLineLevel = Diagnostics::Messages;
     config.freshLineLevel = Diagnostics::Messages;
     config.udpPortLine = true;
@@ -33,6 +30,12 @@ TTCPClient::TTCPClient(QObject* parent, PictureStats& stats)
       m_displayThread(std::make_unique<TDisplayThread>(stats))
 {
     m_displayThread->start();
+}
+
+Wire::ByteOrder TTCPClient::convertMessage(std::span<char> message)
+{
+    Wire::ConvertVideoMessageToHost(message);
+    return Wire::ByteOrder::Host;
 }
 
 TTCPClient::~TTCPClient()

@@ -71,6 +71,7 @@ public:
 
 protected:
     quint32 freshConnection() const override { return FreshConnection; }
+    Wire::ByteOrder convertMessage(std::span<char> message) override;
     void handleMessage(quint32 type, const Wire::MessageView& message) override;
     void passedOver(quint32 type) override;
     void aboutToConnect() override { pushDisplayOptions(); }

@@ -5,7 +5,7 @@
 #include "layouts/ui/CameraButtonPanel.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "session/GotoTime.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QColor>
 #include <QLabel>

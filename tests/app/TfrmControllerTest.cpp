@@ -16,8 +16,8 @@
 #include "tests/support/InstanceNumber.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
-#include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,9 +12,9 @@
 #include "session/ConnectionLifecycle.h"
 #include "session/LocalControl.h"
 #include "session/Session.h"
-#include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
-#include "video/TileCameras.h"
+#include "video/ui/TClientDisplay.h"
+#include "video/ui/TileCameras.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -16,7 +16,7 @@
 #include "tests/support/DialogAnswer.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "session/Session.h"
 #include "tests/support/DialogAnswer.h"
 #include "unit/UnitServer.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,8 +5,8 @@
 #include "app/TfrmController.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
-#include "video/TClientDisplay.h"
-#include "video/TileGeometry.h"
+#include "video/ui/TClientDisplay.h"
+#include "video/ui/TileGeometry.h"
 
 #include <QAction>
 #include <QLabel>

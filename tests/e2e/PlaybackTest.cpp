@@ -10,7 +10,7 @@
 #include "session/ConnectionLifecycle.h"
 #include "session/GotoTime.h"
 #include "session/Session.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QLineEdit>
 #include <QPushButton>

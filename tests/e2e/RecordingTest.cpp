@@ -9,7 +9,7 @@
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
 #include "tests/support/JpegCheck.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QAction>
 #include <QApplication>

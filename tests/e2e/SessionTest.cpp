@@ -7,8 +7,8 @@
 #include "session/ConnectionLifecycle.h"
 #include "tests/support/TestClock.h"
 #include "unit/UnitServer.h"
-#include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QAction>
 #include <QApplication>

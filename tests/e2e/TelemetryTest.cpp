@@ -7,7 +7,7 @@
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/ScreenView.h"
 #include "telemetry/ui/TelemetryPanel.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "dialogs/TfrmLogin.h"
 #include "protocol/ImageRecordReader.h"
 #include "session/Session.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include "session/ConnectionLifecycle.h"
 #include "session/GotoTime.h"
 #include "session/Session.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TileViewing.h"
 #include "viewing/ui/TimelineBar.h"
 

@@ -5,8 +5,8 @@
 #include "tests/support/CalendarTime.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
-#include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/ScreenView.h"
 #include "tests/support/WaitFor.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QComboBox>
 #include <QMenuBar>

@@ -1,6 +1,5 @@
 #include "protocol/StreamReassembler.h"
 
-#include "diagnostics/DebugLog.h"
 #include "tests/support/LogCapture.h"
 
 #include <QObject>
@@ -42,27 +41,43 @@ struct Received
     QByteArray bytes; // as handed on (header in host order)
 };
 
-// Collects what a reassembler hands on and what it logs.
-class ReassemblerTest : public ::testing::Test
+// The receiver of the reassemblers under test: collects what they hand on and pass over, and what they log.
+class ReassemblerTest : public ::testing::Test, public StreamReceiver
 {
 protected:
-    StreamReassembler::Config Config(std::vector<quint32> accepted, QString prefix = QStringLiteral("TCPClient"))
+    static StreamReassembler::Config Config(std::vector<quint32> accepted, QString prefix = QStringLiteral("TCPClient"))
     {
         StreamReassembler::Config config;
         config.logPrefix = prefix;
         config.overrunLine = prefix + QStringLiteral(": Overrun");
         config.acceptedTypes = std::move(accepted);
-        config.converter = ConvertHeader;
-        config.handler = [this](quint32 type, const MessageView& view) {
-            EXPECT_EQ(view.order(), ByteOrder::Host);
-            EXPECT_EQ(view.header().magic, MessageMagic);
-            EXPECT_EQ(view.header().type, type);
-            EXPECT_EQ(view.header().totalSize(), view.size());
-            m_received.push_back({type, view.bytes().toByteArray()});
-            if (m_onMessage)
-                m_onMessage(type);
-        };
         return config;
+    }
+
+    ByteOrder convertMessage(std::span<char> message) override
+    {
+        if (!m_convert)
+            return ByteOrder::Wire;
+        ConvertHeader(message);
+        return ByteOrder::Host;
+    }
+
+    void handleMessage(quint32 type, const MessageView& view) override
+    {
+        EXPECT_EQ(view.order(), m_convert ? ByteOrder::Host : ByteOrder::Wire);
+        EXPECT_EQ(view.header().magic, MessageMagic);
+        EXPECT_EQ(view.header().type, type);
+        EXPECT_EQ(view.header().totalSize(), view.size());
+        m_received.push_back({type, view.bytes().toByteArray()});
+        if (m_onMessage)
+            m_onMessage(type);
+    }
+
+    void passedOver(quint32 type) override
+    {
+        m_passedOver.append(type);
+        if (m_onPassedOver)
+            m_onPassedOver(type);
     }
 
     int LogCount(const QString& text) const { return int(m_log.count(text)); }
@@ -78,6 +93,9 @@ protected:
     LogCapture m_log;
     std::vector<Received> m_received;
     std::function<void(quint32)> m_onMessage;
+    std::function<void(quint32)> m_onPassedOver;
+    QList<quint32> m_passedOver;
+    bool m_convert = true; // the header to host order, as every channel's conversion does
 };
 
 TEST_F(ReassemblerTest, MessagesAreCutFromReadsOfAnyShape)
@@ -102,7 +120,7 @@ TEST_F(ReassemblerTest, MessagesAreCutFromReadsOfAnyShape)
     };
     for (const Case& c : cases) {
         m_received.clear();
-        StreamReassembler reassembler(Config({SystemStatusType, 7}));
+        StreamReassembler reassembler(Config({SystemStatusType, 7}), *this);
         for (std::size_t i = 0; i < c.reads.size(); ++i) {
             EXPECT_EQ(reassembler.feed(c.reads[i]), c.reads[i].size()) << c.name;
             EXPECT_EQ(qsizetype(m_received.size()), c.dispatchedAfterRead[i]) << c.name << " read " << i;
@@ -118,15 +136,7 @@ TEST_F(ReassemblerTest, MessagesAreCutFromReadsOfAnyShape)
 TEST_F(ReassemblerTest, TypesNotAcceptedArePassedOverOnceEach)
 {
     // The video channel: a no-data message is logged and passed over, a control reply is ignored.
-    auto config = Config({2, 3, 6, 7, 8, 66});
-    QList<quint32> passedOver;
-    config.passedOver = [&](quint32 type) {
-        passedOver.append(type);
-        if (type == NoDataType)
-            WriteDebugLine(Diagnostics::Messages,
-                           QStringLiteral("Data channel NO_DATA message received via video channel"));
-    };
-    StreamReassembler reassembler(std::move(config));
+    StreamReassembler reassembler(Config({2, 3, 6, 7, 8, 66}), *this);
     const QByteArray noData = Message(NoDataType, 32, 3);
     const QByteArray reply = Message(10, 32, 4);
     const QByteArray nudge = Message(7, 36, 5);
@@ -137,8 +147,7 @@ TEST_F(ReassemblerTest, TypesNotAcceptedArePassedOverOnceEach)
     ASSERT_EQ(m_received.size(), 1u);
     EXPECT_EQ(m_received[0].type, 7u);
     EXPECT_EQ(m_received[0].bytes, Converted(nudge));
-    EXPECT_EQ(passedOver, (QList<quint32>{NoDataType, 10}));
-    EXPECT_EQ(LogCount(QStringLiteral("Data channel NO_DATA message received via video channel")), 1);
+    EXPECT_EQ(m_passedOver, (QList<quint32>{NoDataType, 10}));
 }
 
 TEST_F(ReassemblerTest, OverrunEmptiesTheBufferOfUnframedBytes)
@@ -151,7 +160,7 @@ TEST_F(ReassemblerTest, OverrunEmptiesTheBufferOfUnframedBytes)
     for (const Case& c : {Case{102299, false}, Case{102300, true}, Case{250000, true}}) {
         m_log.clear();
         m_received.clear();
-        StreamReassembler reassembler(Config({7}, QStringLiteral("TCPFileClient")));
+        StreamReassembler reassembler(Config({7}, QStringLiteral("TCPFileClient")), *this);
         const QByteArray garbage(c.garbage, '\x11');
         EXPECT_EQ(reassembler.feed(garbage), c.garbage);
         EXPECT_EQ(LogCount(QStringLiteral("TCPFileClient: Overrun")) > 0, c.overrun) << c.garbage;
@@ -185,7 +194,7 @@ TEST_F(ReassemblerTest, ImpossibleLengthsAreTreatedAsChanceMagicWords)
     for (const Case& c : cases) {
         m_log.clear();
         m_received.clear();
-        StreamReassembler reassembler(Config({SystemStatusType, 7}));
+        StreamReassembler reassembler(Config({SystemStatusType, 7}), *this);
         QByteArray bad = Message(SystemStatusType, 40);
         WriteBE32(bad, 4, c.length);
         const QByteArray good = Message(7, 36, 9);
@@ -200,7 +209,7 @@ TEST_F(ReassemblerTest, ImpossibleLengthsAreTreatedAsChanceMagicWords)
 TEST_F(ReassemblerTest, MessageFillingTheWholeBufferCompletes)
 {
     // Larger than the overrun line but within the buffer: it is held, not thrown away, until complete.
-    StreamReassembler reassembler(Config({6}));
+    StreamReassembler reassembler(Config({6}), *this);
     const QByteArray image = Message(6, StreamReassembler::BufferSize, 5);
     for (qsizetype offset = 0; offset < image.size(); offset += 4096)
         reassembler.feed(image.sliced(offset, std::min<qsizetype>(4096, image.size() - offset)));
@@ -212,7 +221,7 @@ TEST_F(ReassemblerTest, MessageFillingTheWholeBufferCompletes)
 TEST_F(ReassemblerTest, CompleteMessagesNeverCreepTowardsTheOverrunLine)
 {
     // A steady stream of whole messages followed by one still arriving: nothing may be discarded.
-    StreamReassembler reassembler(Config({SystemStatusType}, QStringLiteral("TCPControlClient")));
+    StreamReassembler reassembler(Config({SystemStatusType}, QStringLiteral("TCPControlClient")), *this);
     const QByteArray status = Message(SystemStatusType, 568);
     for (int i = 0; i < 400; ++i)
         reassembler.feed(status);
@@ -240,7 +249,7 @@ TEST_F(ReassemblerTest, DataMessageLengthTrustedFromThirtyTwoBytes)
         m_received.clear();
         auto config = Config({DataType, 7}, QStringLiteral("TCPFileClient"));
         config.dataLengthRule = c.rule;
-        StreamReassembler reassembler(std::move(config));
+        StreamReassembler reassembler(std::move(config), *this);
         const QByteArray data = Message(DataType, c.total, 3);
         const QByteArray stream = data + Message(7, 36, 4);
         reassembler.feed(stream.first(c.firstRead));
@@ -255,7 +264,7 @@ TEST_F(ReassemblerTest, DataMessageLengthTrustedFromThirtyTwoBytes)
 
 TEST_F(ReassemblerTest, HandlerThatClearsStopsThePassOverTheOldConnection)
 {
-    StreamReassembler reassembler(Config({7, 8}));
+    StreamReassembler reassembler(Config({7, 8}), *this);
     const QByteArray first = Message(8, 32, 1);
     const QByteArray second = Message(7, 36, 2);
     const QByteArray fresh = Message(7, 40, 3);
@@ -288,11 +297,31 @@ TEST_F(ReassemblerTest, HandlerThatClearsStopsThePassOverTheOldConnection)
     EXPECT_EQ(m_received[2].bytes, Converted(fresh));
 }
 
+TEST_F(ReassemblerTest, PassedOverThatClearsDropsTheOldConnectionsBytes)
+{
+    // A receiver may start a new connection when told of a message it does not take; what followed that
+    // message belonged to the old connection.
+    StreamReassembler reassembler(Config({7}), *this);
+    m_onPassedOver = [&](quint32 type) {
+        if (type == NoDataType)
+            reassembler.clear();
+    };
+    const QByteArray nudge = Message(7, 36, 1);
+    reassembler.feed(Message(NoDataType, 32) + nudge);
+    EXPECT_TRUE(m_received.empty());
+    EXPECT_EQ(reassembler.heldBytes(), 0);
+    EXPECT_EQ(m_passedOver, (QList<quint32>{NoDataType}));
+
+    reassembler.feed(nudge);
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(m_received[0].bytes, Converted(nudge));
+}
+
 TEST_F(ReassemblerTest, HandlerThatOnlyClosesLetsThePassFinish)
 {
     // Closing the channel from a handler (a no-data reply ends an export) leaves the bytes already
     // received to be handed on.
-    StreamReassembler reassembler(Config({NoDataType, 7}, QStringLiteral("TCPFileClient")));
+    StreamReassembler reassembler(Config({NoDataType, 7}, QStringLiteral("TCPFileClient")), *this);
     bool closed = false;
     m_onMessage = [&](quint32 type) {
         if (type == NoDataType)
@@ -306,7 +335,7 @@ TEST_F(ReassemblerTest, HandlerThatOnlyClosesLetsThePassFinish)
 
 TEST_F(ReassemblerTest, NestedReceiveDuringAHandlerIsProcessedByTheRunningPass)
 {
-    StreamReassembler reassembler(Config({7}));
+    StreamReassembler reassembler(Config({7}), *this);
     const QByteArray a = Message(7, 36, 1);
     const QByteArray b = Message(7, 44, 2);
     bool nested = false;
@@ -326,22 +355,14 @@ TEST_F(ReassemblerTest, NestedReceiveDuringAHandlerIsProcessedByTheRunningPass)
     EXPECT_EQ(m_received[1].bytes, Converted(b));
 }
 
-TEST_F(ReassemblerTest, WithoutConverterMessagesStayInWireOrder)
+TEST_F(ReassemblerTest, WithoutConversionMessagesStayInWireOrder)
 {
-    StreamReassembler::Config config;
-    config.logPrefix = QStringLiteral("TCPClient");
-    config.overrunLine = QStringLiteral("TCPClient: Overrun");
-    config.acceptedTypes = {7};
-    QByteArray seen;
-    config.handler = [&](quint32, const MessageView& view) {
-        EXPECT_EQ(view.order(), ByteOrder::Wire);
-        EXPECT_EQ(view.header().type, 7u);
-        seen = view.bytes().toByteArray();
-    };
-    StreamReassembler reassembler(std::move(config));
+    m_convert = false;
+    StreamReassembler reassembler(Config({7}), *this);
     const QByteArray nudge = Message(7, 36);
     reassembler.feed(nudge);
-    EXPECT_EQ(seen, nudge);
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(m_received[0].bytes, nudge);
 }
 
 TEST_F(ReassemblerTest, RandomStreamInRandomChunksYieldsExactlyTheMessagesSent)
@@ -377,7 +398,7 @@ TEST_F(ReassemblerTest, RandomStreamInRandomChunksYieldsExactlyTheMessagesSent)
 
     auto config = Config(accepted);
     config.dataLengthRule = true;
-    StreamReassembler reassembler(std::move(config));
+    StreamReassembler reassembler(std::move(config), *this);
     qsizetype offset = 0;
     while (offset < stream.size()) {
         const qsizetype chunk = std::min<qsizetype>(stream.size() - offset, 1 + qsizetype(random() % 9000));

@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+void UnitTestClient::handleMessage(quint32, const Wire::MessageView& message)
+{
+    m_received.push_back(message.bytes().toByteArray());
+}
+
 UnitTestClient::UnitTestClient()
 {
     EnsureApplication();
@@ -15,10 +20,7 @@ UnitTestClient::UnitTestClient()
     config.overrunLine = QStringLiteral("UnitTestClient: Overrun");
     for (quint32 t = 1; t <= 86; ++t)
         config.acceptedTypes.push_back(t);
-    config.handler = [this](quint32, const Wire::MessageView& message) {
-        m_received.push_back(message.bytes().toByteArray());
-    };
-    m_reassembler = std::make_unique<StreamReassembler>(std::move(config));
+    m_reassembler = std::make_unique<StreamReassembler>(std::move(config), static_cast<StreamReceiver&>(*this));
     QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] {
         while (m_socket.bytesAvailable() > 0) {
             const std::span<char> space = m_reassembler->writeSpace();

@@ -16,7 +16,7 @@
 // kept in wire order, with waits bounded in time. Messages are whole wire messages (header included);
 // their type is the 32-bit word at offset 24. Negative checks use takeThrough() with a message the unit
 // sends after the one that must not come (a keep-alive, a reply).
-class UnitTestClient
+class UnitTestClient : private StreamReceiver
 {
 public:
     UnitTestClient();
@@ -60,6 +60,8 @@ public:
     quint32 lastChallenge() const { return m_challenge; }
 
 private:
+    void handleMessage(quint32 type, const Wire::MessageView& message) override;
+
     QTcpSocket m_socket;
     std::unique_ptr<StreamReassembler> m_reassembler;
     std::deque<QByteArray> m_received;

@@ -1,4 +1,4 @@
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include "diagnostics/DebugLog.h"
 #include "video/PictureStats.h"

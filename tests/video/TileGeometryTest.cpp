@@ -1,4 +1,4 @@
-#include "video/TileGeometry.h"
+#include "video/ui/TileGeometry.h"
 
 #include <gtest/gtest.h>
 

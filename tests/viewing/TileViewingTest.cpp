@@ -3,8 +3,8 @@
 #include "viewing/ui/TileViewing.h"
 
 #include "tests/video/VideoTestSupport.h"
-#include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
+#include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TileOverlay.h"
 
 #include <QAction>

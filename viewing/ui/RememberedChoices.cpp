@@ -4,8 +4,8 @@
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "platform/ConfigPaths.h"
-#include "video/TClientDisplay.h"
-#include "video/TileGeometry.h"
+#include "video/ui/TClientDisplay.h"
+#include "video/ui/TileGeometry.h"
 #include "viewing/AutoResolution.h"
 #include "viewing/ViewerPreferences.h"
 

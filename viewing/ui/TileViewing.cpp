@@ -1,7 +1,7 @@
 #include "viewing/ui/TileViewing.h"
 
-#include "video/TClientDisplay.h"
 #include "video/TTCPClient.h"
+#include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TileOverlay.h"
 
 #include <QAction>

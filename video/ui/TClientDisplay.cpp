@@ -1,11 +1,11 @@
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include "diagnostics/DebugLog.h"
 #include "protocol/ConnectModes.h"
 #include "protocol/Ports.h"
 #include "video/PictureStats.h"
-#include "video/TilePicture.h"
-#include "video/ToolbarGlyphs.h"
+#include "video/ui/TilePicture.h"
+#include "video/ui/ToolbarGlyphs.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "video/ToolbarGlyphs.h"
+#include "video/ui/ToolbarGlyphs.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "video/TilePicture.h"
+#include "video/ui/TilePicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

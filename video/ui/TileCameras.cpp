@@ -1,6 +1,6 @@
-#include "video/TileCameras.h"
+#include "video/ui/TileCameras.h"
 
-#include "video/TileGeometry.h"
+#include "video/ui/TileGeometry.h"
 
 TileCameras::TileCameras()
 {

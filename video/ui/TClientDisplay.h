@@ -3,10 +3,10 @@
 #include "video/DecodedPicture.h"
 #include "video/DisplayMode.h"
 #include "video/TTCPClient.h"
-#include "video/TileCameras.h"
-#include "video/TileGeometry.h"
 #include "video/TileLayoutSnapshot.h"
-#include "video/TilePicture.h"
+#include "video/ui/TileCameras.h"
+#include "video/ui/TileGeometry.h"
+#include "video/ui/TilePicture.h"
 
 #include <QByteArray>
 #include <QLabel>
