@@ -16,7 +16,7 @@
 #include "session/Session.h"
 #include "session/SessionState.h"
 #include "telemetry/ui/TelemetryPanel.h"
-#include "video/TClientDisplay.h"
+#include "video/ui/TClientDisplay.h"
 
 #include <QAction>
 #include <QComboBox>
