@@ -121,6 +121,21 @@ bool UnitServer::start(QString* error)
     return true;
 }
 
+QString UnitServer::listeningText() const
+{
+    QStringList names;
+    for (const UserStore::User& user : m_users->users())
+        names << Diagnostics::Printable(user.name);
+    const QString users = m_context.options->noLogin ? QStringLiteral("no login")
+                          : names.isEmpty()          ? QStringLiteral("no users")
+                                                     : QStringLiteral("users ") + names.join(QStringLiteral(", "));
+    return QStringLiteral("vidora-unit: \"%1\" listens on %2 port %3 (TCP and UDP), %4 cameras, %5")
+        .arg(Diagnostics::Printable(m_state->name()), m_context.addressText)
+        .arg(port())
+        .arg(m_state->cameraCount())
+        .arg(users);
+}
+
 void UnitServer::shutdown()
 {
     m_tcp->close();
