@@ -36,7 +36,7 @@ public:
 private:
     ControlRoute m_route;
     QByteArray m_message;
-    Wire::ByteOrder m_order;
+    Wire::ByteOrder m_order = Wire::ByteOrder::Wire;
     quint32 m_type = 0;
 };
 

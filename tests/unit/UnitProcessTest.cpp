@@ -1,9 +1,13 @@
+#include "unit/UnitProcess.h"
+
 #include "protocol/SessionMessages.h"
+#include "tests/support/RunningUnit.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnitChildProcess.h"
 #include "tests/support/UnitTestClient.h"
 #include "tests/support/WaitFor.h"
+#include "unit/UnitServer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -108,6 +112,32 @@ TEST(UnitProcess, EachUnitSaysWhereItListensUnlessQuiet)
     const auto quiet = RunUntilServing(common + QStringList{QStringLiteral("--quiet")});
     ASSERT_TRUE(quiet.has_value());
     EXPECT_TRUE(quiet->output.isEmpty()) << quiet->output.constData();
+}
+
+// Who may log in, as the listening line tells it: nobody needed, or the first few names of many.
+TEST(UnitProcess, TheListeningLineNamesTheFirstUsersOrNoLogin)
+{
+    QStringList many{QStringLiteral("--cameras"), QStringLiteral("3")};
+    for (int i = 1; i <= 10; ++i)
+        many << QStringLiteral("--user") << QStringLiteral("user%1:pw").arg(i);
+    struct Case
+    {
+        QStringList arguments;
+        QString users;
+    };
+    for (const Case& c :
+         {Case{many, QStringLiteral("users user1, user2, user3, user4, user5, user6, user7, user8, and 2 more")},
+          Case{{QStringLiteral("--cameras"), QStringLiteral("3"), QStringLiteral("--no-login")},
+               QStringLiteral("no login")}}) {
+        RunningUnit unit(c.arguments);
+        ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+        EXPECT_EQ(
+            unit.process().listeningLines(),
+            QStringList{QStringLiteral("vidora-unit: \"UNIT-1\" listens on %1 port %2 (TCP and UDP), 3 cameras, %3")
+                            .arg(unit.address().toString())
+                            .arg(unit.port())
+                            .arg(c.users)});
+    }
 }
 
 TEST(UnitProcess, BadOptionsEndWithAReason)
