@@ -48,8 +48,7 @@ AdminService::AdminService(UnitContext& unit, ControlService& control, QObject* 
     using T = MessageType;
     const auto on = [this](T type, quint32 maximumVersion, int right,
                            void (AdminService::*handler)(const ControlRequest&)) {
-        m_control.registerHandler(TypeNumber(type), {maximumVersion, true, false, right},
-                                  [this, handler](const ControlRequest& r) { (this->*handler)(r); });
+        m_requests.add(TypeNumber(type), {maximumVersion, true, false, right}, handler);
     };
     on(T::AdminRequest, 1, -1, &AdminService::handleAdmin);
     on(T::UserInfoRequest, 1, AdminRight, &AdminService::handleUserInfo);

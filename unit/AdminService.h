@@ -1,10 +1,10 @@
 #pragma once
 
 #include "protocol/AdminMessages.h"
+#include "unit/ControlService.h"
 
 #include <QObject>
 
-class ControlService;
 struct ControlRequest;
 struct UnitContext;
 
@@ -44,6 +44,7 @@ private:
 
     UnitContext& m_unit;
     ControlService& m_control;
+    ControlTable<AdminService> m_requests{*this, m_control};
     Messages::EmailSettings m_email;
     bool m_loading = false;
 };

@@ -16,8 +16,7 @@ quint32 AudioTrack::BlockRate(int camera)
     return Rates[size_t((std::max(camera, 1) - 1) % 4)];
 }
 
-QByteArray AudioTrack::block(int camera, qint64 elapsedMs, qint64 timeMs, qint64 framePeriodMs,
-                             const ActivityAt& activity)
+QByteArray AudioTrack::block(int camera, qint64 elapsedMs, qint64 timeMs, qint64 framePeriodMs)
 {
     if (camera < 1 || camera > int(m_cameras.size()))
         return {};
@@ -56,7 +55,7 @@ QByteArray AudioTrack::block(int camera, qint64 elapsedMs, qint64 timeMs, qint64
         const qint64 second = qint64(std::floor(atMs / 1000.0));
         if (second != beepSecond) {
             beepSecond = second;
-            beeping = activity && activity(camera, second);
+            beeping = m_activity && m_activity->activityAt(camera, second);
         }
         double value = 0.0;
         if (beeping && atMs - double(second) * 1000.0 < BeepMs) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "audio/ImaAdpcm.h"
+#include "unit/CameraActivity.h"
 
 #include <QByteArray>
 #include <array>
-#include <functional>
 
 // The sound a unit started with --audio sends with its pictures: each camera a steady tone of its own
 // (camera n at 200 + 100 n Hz), at one of the block rates, with a short beep on every activity event, so
@@ -25,13 +25,13 @@ public:
     // The block's sample-rate field of a camera: 8000, 11000, 22000 and 44000 in turn from camera 1.
     static quint32 BlockRate(int camera);
 
-    // Whether an activity event of the camera falls on this second of the unit's clock.
-    using ActivityAt = std::function<bool(int camera, qint64 second)>;
+    // The beeps follow `activity` (none without it); it must outlive the track.
+    explicit AudioTrack(const CameraActivity* activity = nullptr) : m_activity(activity) {}
 
     // The audio block (marker to the last sample) for a picture of `camera` sent at `elapsedMs` on the
     // unit's monotonic clock, showing the moment `timeMs` (milliseconds on the unit's clock); framePeriodMs
     // is the camera's picture period, the stretch of a first block. Empty for a camera outside 1..16.
-    QByteArray block(int camera, qint64 elapsedMs, qint64 timeMs, qint64 framePeriodMs, const ActivityAt& activity);
+    QByteArray block(int camera, qint64 elapsedMs, qint64 timeMs, qint64 framePeriodMs);
 
 private:
     struct Camera
@@ -43,5 +43,6 @@ private:
         double carry = 0.0;     // fraction of a sample owed to the next block
         ImaAdpcm::State encoder;
     };
+    const CameraActivity* m_activity = nullptr;
     std::array<Camera, 16> m_cameras{};
 };

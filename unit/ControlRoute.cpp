@@ -3,8 +3,6 @@
 #include "unit/ControlChannel.h"
 #include "unit/VideoSession.h"
 
-#include <QTimer>
-
 ControlRoute ControlRoute::Of(const ControlRequest& request)
 {
     ControlRoute route;
@@ -31,18 +29,17 @@ std::optional<ControlRequest> ControlRoute::request() const
     return r;
 }
 
-void AnswerLater(int delayMs, const ControlRequest& request, QObject* context,
-                 std::function<void(const ControlRequest&)> answer)
+LaterRequest::LaterRequest(const ControlRequest& request)
+    : m_route(ControlRoute::Of(request)), m_message(request.message.bytes().toByteArray()),
+      m_order(request.message.order()), m_type(request.type)
+{}
+
+std::optional<ControlRequest> LaterRequest::request() const
 {
-    const QByteArray copy = request.message.bytes().toByteArray();
-    const Wire::ByteOrder order = request.message.order();
-    const quint32 type = request.type;
-    QTimer::singleShot(delayMs, context, [route = ControlRoute::Of(request), copy, order, type, answer] {
-        std::optional<ControlRequest> later = route.request();
-        if (!later)
-            return;
-        later->type = type;
-        later->message = Wire::MessageView(copy, order);
-        answer(*later);
-    });
+    std::optional<ControlRequest> again = m_route.request();
+    if (again) {
+        again->type = m_type;
+        again->message = Wire::MessageView(m_message, m_order);
+    }
+    return again;
 }

@@ -46,45 +46,22 @@ ControlService::ControlService(UnitContext& unit, SessionRegistry& sessions, QUd
     connect(m_unit.state, &UnitState::changed, &m_changeTimer, qOverload<>(&QTimer::start));
 }
 
-void ControlService::registerHandler(quint32 type, Rule rule, Handler handler)
+void ControlService::registerHandler(quint32 type, Rule rule, ControlHandler* handler)
 {
-    m_handlers.insert(type, {rule, std::move(handler)});
+    m_handlers.insert(type, {rule, handler});
 }
 
 void ControlService::registerBasics()
 {
     using T = MessageType;
-    registerHandler(TypeNumber(T::ImageControlRequest), {1, true, false, -1},
-                    [this](const ControlRequest& r) { handleImageControl(r); });
-    registerHandler(TypeNumber(T::SystemStatusRequest), {4, true, false, -1},
-                    [this](const ControlRequest& r) { reply(r, buildStatus(r.message.header().channelId)); });
-    registerHandler(TypeNumber(T::ChannelClose), {2, true, false, -1}, [](const ControlRequest& r) {
-        r.session->closeByViewer(Messages::ReadChannelClose(r.message).reopening == 1);
-    });
-    registerHandler(TypeNumber(T::HelloRequest), {1, false, true, -1},
-                    [this](const ControlRequest& r) { handleHello(r); });
-    registerHandler(TypeNumber(T::MCICommand), {1, true, false, MciRight},
-                    [this](const ControlRequest& r) { handleMci(r); });
-    // The data channel's id, not the session's; from the address the data channel came from.
-    registerHandler(TypeNumber(T::AbortData), {1, false, false, -1}, [this](const ControlRequest& r) {
-        if (VideoSession* data = m_sessions.sessionByChannel(r.message.header().channelId, r.peer);
-            data && data->isDataChannel())
-            data->abortData();
-        else
-            WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: AbortData for unknown channel %2")
-                                                      .arg(m_unit.addressText)
-                                                      .arg(r.message.header().channelId, 8, 16, QChar(u'0')));
-    });
-    registerHandler(TypeNumber(T::ServiceCheck), {1, false, true, -1}, [this](const ControlRequest& r) {
-        if (m_unit.options->ignoreServiceCheck) {
-            WriteDebugLine(Diagnostics::Messages,
-                           QStringLiteral("vidora-unit %1: ServiceCheck ignored").arg(m_unit.addressText));
-            return;
-        }
-        reply(r, Messages::BuildServiceCheckReply(r.message.header().channelId, {}));
-    });
-    registerHandler(TypeNumber(T::RelayRequest), {1, true, false, -1},
-                    [this](const ControlRequest& r) { handleRelay(r); });
+    m_basics.add(TypeNumber(T::ImageControlRequest), {1, true, false, -1}, &ControlService::handleImageControl);
+    m_basics.add(TypeNumber(T::SystemStatusRequest), {4, true, false, -1}, &ControlService::handleStatusRequest);
+    m_basics.add(TypeNumber(T::ChannelClose), {2, true, false, -1}, &ControlService::handleChannelClose);
+    m_basics.add(TypeNumber(T::HelloRequest), {1, false, true, -1}, &ControlService::handleHello);
+    m_basics.add(TypeNumber(T::MCICommand), {1, true, false, MciRight}, &ControlService::handleMci);
+    m_basics.add(TypeNumber(T::AbortData), {1, false, false, -1}, &ControlService::handleAbortData);
+    m_basics.add(TypeNumber(T::ServiceCheck), {1, false, true, -1}, &ControlService::handleServiceCheck);
+    m_basics.add(TypeNumber(T::RelayRequest), {1, true, false, -1}, &ControlService::handleRelay);
 }
 
 void ControlService::handleDatagram(QByteArrayView datagram, const QHostAddress& from, quint16 port,
@@ -190,7 +167,7 @@ void ControlService::dispatch(ControlRequest& request)
         fail(request, Unknown);
         return;
     }
-    it->handler(request);
+    it->handler->handleControl(request);
 }
 
 void ControlService::fail(const ControlRequest& request, quint32 code)
@@ -272,6 +249,38 @@ void ControlService::handleImageControl(const ControlRequest& request)
     const Messages::ImageControlRequest r = Messages::ReadImageControlRequest(request.message);
     request.session->imageControl(r.mode, r.cameraMask, r.resolutionOrPlayMode, r.speed, r.from.toU64());
     reply(request, Messages::BuildImageControlReply(request.message.header().channelId, {0}));
+}
+
+void ControlService::handleStatusRequest(const ControlRequest& request)
+{
+    reply(request, buildStatus(request.message.header().channelId));
+}
+
+void ControlService::handleChannelClose(const ControlRequest& request)
+{
+    request.session->closeByViewer(Messages::ReadChannelClose(request.message).reopening == 1);
+}
+
+// The data channel's id, not the session's; from the address the data channel came from.
+void ControlService::handleAbortData(const ControlRequest& request)
+{
+    if (VideoSession* data = m_sessions.sessionByChannel(request.message.header().channelId, request.peer);
+        data && data->isDataChannel())
+        data->abortData();
+    else
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("vidora-unit %1: AbortData for unknown channel %2")
+                                                  .arg(m_unit.addressText)
+                                                  .arg(request.message.header().channelId, 8, 16, QChar(u'0')));
+}
+
+void ControlService::handleServiceCheck(const ControlRequest& request)
+{
+    if (m_unit.options->ignoreServiceCheck) {
+        WriteDebugLine(Diagnostics::Messages,
+                       QStringLiteral("vidora-unit %1: ServiceCheck ignored").arg(m_unit.addressText));
+        return;
+    }
+    reply(request, Messages::BuildServiceCheckReply(request.message.header().channelId, {}));
 }
 
 void ControlService::handleMci(const ControlRequest& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "unit/ControlHandler.h"
 #include "unit/ControlRequest.h"
 
 #include <QHash>
@@ -21,15 +22,7 @@ class ControlService : public QObject
     Q_OBJECT
 
 public:
-    using Handler = std::function<void(const ControlRequest&)>;
-
-    struct Rule
-    {
-        quint32 maximumVersion = 1;
-        bool needsSession = true;
-        bool udpOnly = false;
-        int right = -1; // access right the session's user must hold (index 0..11)
-    };
+    using Rule = ControlRule;
 
     // MsgFail codes.
     enum FailCode : quint32
@@ -45,7 +38,9 @@ public:
 
     ControlService(UnitContext& unit, SessionRegistry& sessions, QUdpSocket* udp, QObject* parent = nullptr);
 
-    void registerHandler(quint32 type, Rule rule, Handler handler);
+    // The handler answers requests of this type that pass the rule; it must outlive the control service's
+    // use of it (the unit's services live as long as the unit's server).
+    void registerHandler(quint32 type, Rule rule, ControlHandler* handler);
 
     // A datagram received on the unit's UDP socket (or its discovery socket).
     void handleDatagram(QByteArrayView datagram, const QHostAddress& from, quint16 port, const QString& channelName);
@@ -70,6 +65,10 @@ private:
     void handleMci(const ControlRequest& request);
     void handleRelay(const ControlRequest& request);
     void handleHello(const ControlRequest& request);
+    void handleStatusRequest(const ControlRequest& request);
+    void handleChannelClose(const ControlRequest& request);
+    void handleAbortData(const ControlRequest& request);
+    void handleServiceCheck(const ControlRequest& request);
 
     UnitContext& m_unit;
     SessionRegistry& m_sessions;
@@ -77,9 +76,17 @@ private:
     struct Entry
     {
         Rule rule;
-        Handler handler;
+        ControlHandler* handler = nullptr;
     };
     QHash<quint32, Entry> m_handlers;
+    ControlTable<ControlService> m_basics{*this, *this};
     QTimer m_statusTimer;
     QTimer m_changeTimer;
 };
+
+template <typename Service>
+void ControlTable<Service>::add(quint32 type, ControlRule rule, Method method)
+{
+    m_methods.insert(type, method);
+    m_control.registerHandler(type, rule, this);
+}

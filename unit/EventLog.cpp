@@ -192,6 +192,13 @@ void EventLog::add(const Event& event)
     m_events.insert(it, event);
 }
 
+bool EventLog::activityAt(int camera, qint64 second) const
+{
+    return std::any_of(m_events.begin(), m_events.end(), [camera, second](const Event& event) {
+        return event.typeBit == ActivityType && event.camera == camera && event.state != 0 && event.time == second;
+    });
+}
+
 bool EventLog::Matches(const Event& event, const Filter& filter)
 {
     if ((event.typeBit & filter.types) == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unit/CameraActivity.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,7 +13,7 @@
 // unit started, the same for the same seed; scripted events (command line or configuration file) are added
 // as given. Activity events fall on the moment the moving element of the pictures starts across, so the
 // replayed pictures show what was detected.
-class EventLog
+class EventLog : public CameraActivity
 {
 public:
     static constexpr quint32 ActivityType = 0x2; // Event::typeBit of activity events
@@ -55,6 +57,8 @@ public:
     // The positions (into events()) of the events a filter matches, oldest first.
     QList<qsizetype> search(const Filter& filter) const;
     static bool Matches(const Event& event, const Filter& filter);
+    // An activity event of the camera, on, at that second (the beeps of the unit's sound).
+    bool activityAt(int camera, qint64 second) const override;
 
     // The first second at or before `time` at which the moving element starts across (pool picture 0),
     // looking back at most a few minutes; `time` itself when there is none.

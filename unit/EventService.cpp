@@ -30,12 +30,9 @@ EventService::EventService(UnitContext& unit, ControlService& control, QObject* 
     : QObject(parent), m_unit(unit), m_control(control)
 {
     // The searches themselves answer a user without the Event right, with the refusal code the viewer shows.
-    m_control.registerHandler(TypeNumber(MessageType::EventFilterRequest), {1, true, false, -1},
-                              [this](const ControlRequest& r) { handleFilter(r); });
-    m_control.registerHandler(TypeNumber(MessageType::EventsRequest), {1, true, false, -1},
-                              [this](const ControlRequest& r) { handleEvents(r); });
-    m_control.registerHandler(TypeNumber(MessageType::EventDataRequest), {1, true, false, -1},
-                              [this](const ControlRequest& r) { handleEventData(r); });
+    m_requests.add(TypeNumber(MessageType::EventFilterRequest), {1, true, false, -1}, &EventService::handleFilter);
+    m_requests.add(TypeNumber(MessageType::EventsRequest), {1, true, false, -1}, &EventService::handleEvents);
+    m_requests.add(TypeNumber(MessageType::EventDataRequest), {1, true, false, -1}, &EventService::handleEventData);
 }
 
 void EventService::buildLog(qint32 startSeconds)
@@ -62,7 +59,7 @@ void EventService::handleFilter(const ControlRequest& request)
     if (delayMs <= 0)
         answerFilter(request);
     else // a slow unit
-        AnswerLater(delayMs, request, this, [this](const ControlRequest& later) { answerFilter(later); });
+        AnswerLater(delayMs, request, this, &EventService::answerFilter);
 }
 
 void EventService::answerFilter(const ControlRequest& request)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "protocol/SearchMessages.h"
+#include "unit/ControlService.h"
 #include "unit/EventLog.h"
 #include "unit/PerSession.h"
 
 #include <QList>
 #include <QObject>
 
-class ControlService;
 class VideoSession;
 struct ControlRequest;
 struct UnitContext;
@@ -59,6 +59,7 @@ private:
 
     UnitContext& m_unit;
     ControlService& m_control;
+    ControlTable<EventService> m_requests{*this, m_control};
     EventLog m_log;
     PerSession<Search> m_searches{this};
 };

@@ -31,12 +31,9 @@ PosService::PosService(UnitContext& unit, ControlService& control, QObject* pare
     // right themselves, with the refusal code the viewer shows.
     if (!m_unit.options->posFeature)
         return;
-    m_control.registerHandler(TypeNumber(MessageType::PosFilterRequest), {1, true, false, -1},
-                              [this](const ControlRequest& r) { handleFilter(r); });
-    m_control.registerHandler(TypeNumber(MessageType::PosLinesRequest), {1, true, false, -1},
-                              [this](const ControlRequest& r) { handleLines(r); });
-    m_control.registerHandler(TypeNumber(MessageType::PosDataRequest), {1, true, false, -1},
-                              [this](const ControlRequest& r) { handleData(r); });
+    m_requests.add(TypeNumber(MessageType::PosFilterRequest), {1, true, false, -1}, &PosService::handleFilter);
+    m_requests.add(TypeNumber(MessageType::PosLinesRequest), {1, true, false, -1}, &PosService::handleLines);
+    m_requests.add(TypeNumber(MessageType::PosDataRequest), {1, true, false, -1}, &PosService::handleData);
     m_ticker.setInterval(TickMs);
     connect(&m_ticker, &QTimer::timeout, this, &PosService::tick);
 }
@@ -69,7 +66,7 @@ void PosService::handleFilter(const ControlRequest& request)
     if (delayMs <= 0)
         answerFilter(request);
     else // a slow unit
-        AnswerLater(delayMs, request, this, [this](const ControlRequest& later) { answerFilter(later); });
+        AnswerLater(delayMs, request, this, &PosService::answerFilter);
 }
 
 void PosService::answerFilter(const ControlRequest& request)
@@ -103,9 +100,6 @@ void PosService::answerFilter(const ControlRequest& request)
     }
     search->found =
         m_till->search(from, to, body.sourceMask & m_unit.state->cameraMask(), body.searchText, now, MaxFound);
-    search->running = true;
-    search->doneAtMs = m_unit.state->clock().elapsedMs() + m_unit.options->posSearchMs;
-    search->route = ControlRoute::Of(request);
     Log(m_unit, QStringLiteral("POS filter %1: \"%2\", cameras 0x%3, %4 to %5: %6 lines")
                     .arg(body.filterNumber)
                     .arg(Diagnostics::Printable(body.searchText))
@@ -113,6 +107,15 @@ void PosService::answerFilter(const ControlRequest& request)
                     .arg(from)
                     .arg(to)
                     .arg(search->found.size()));
+    if (search->found.isEmpty()) {
+        // Said at once, so that the viewer tells the operator rather than showing a page of empty lines.
+        reply.result = NothingFound;
+        m_control.reply(request, Messages::BuildPosFilterReply(channelId, reply));
+        return;
+    }
+    search->running = true;
+    search->doneAtMs = m_unit.state->clock().elapsedMs() + m_unit.options->posSearchMs;
+    search->route = ControlRoute::Of(request);
     reply.result = Accepted;
     m_control.reply(request, Messages::BuildPosFilterReply(channelId, reply));
     if (!m_ticker.isActive())

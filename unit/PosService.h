@@ -2,6 +2,7 @@
 
 #include "protocol/SearchMessages.h"
 #include "unit/ControlRoute.h"
+#include "unit/ControlService.h"
 #include "unit/PerSession.h"
 #include "unit/PosTill.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class ControlService;
 class VideoSession;
 struct ControlRequest;
 struct UnitContext;
@@ -68,6 +68,7 @@ private:
 
     UnitContext& m_unit;
     ControlService& m_control;
+    ControlTable<PosService> m_requests{*this, m_control};
     std::unique_ptr<PosTill> m_till;
     PerSession<Search> m_searches{this};
     QTimer m_ticker;

@@ -41,10 +41,9 @@ TelemetryCameras::TelemetryCameras(UnitContext& unit, ControlService& control, Q
     loadPresets();
 
     using T = MessageType;
-    control.registerHandler(TypeNumber(T::TelemetryCommand), {1, true, false, TelemetryRight},
-                            [this](const ControlRequest& r) { handleCommand(r); });
-    control.registerHandler(TypeNumber(T::TelemetryStatusRequest), {1, true, false, TelemetryRight},
-                            [this](const ControlRequest& r) { handleStatusRequest(r); });
+    m_requests.add(TypeNumber(T::TelemetryCommand), {1, true, false, TelemetryRight}, &TelemetryCameras::handleCommand);
+    m_requests.add(TypeNumber(T::TelemetryStatusRequest), {1, true, false, TelemetryRight},
+                   &TelemetryCameras::handleStatusRequest);
 }
 
 qint64 TelemetryCameras::nowMs() const

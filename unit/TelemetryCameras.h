@@ -1,5 +1,6 @@
 #pragma once
 
+#include "unit/ControlService.h"
 #include "unit/TelemetryPictures.h"
 
 #include <QMap>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <array>
 
-class ControlService;
 struct ControlRequest;
 struct UnitContext;
 
@@ -105,6 +105,7 @@ private:
 
     UnitContext& m_unit;
     ControlService& m_control;
+    ControlTable<TelemetryCameras> m_requests{*this, m_control};
     TelemetryPictures m_pictures;
     std::array<Camera, 16> m_cameras;
     std::array<qint64, 16> m_settledMs{};

@@ -130,7 +130,8 @@ constexpr OptionSpec Specs[] = {
     {"state", "FILE",
      "Keep what must survive a restart (users and their encoded passwords and rights, the e-mail record, machine "
      "name, relay caption, camera titles, telemetry presets) in FILE (mode 0600), read back at start."},
-    {"quiet", nullptr, "No debug lines on standard error."},
+    {"quiet", nullptr,
+     "No debug lines on standard error, and no line on standard output saying where each unit listens."},
 };
 
 // Largest --users-file read.

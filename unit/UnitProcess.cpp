@@ -65,6 +65,14 @@ bool UnitProcess::start(QString* error)
     return true;
 }
 
+QStringList UnitProcess::listeningLines() const
+{
+    QStringList lines;
+    for (const auto& unit : m_units)
+        lines << unit->listeningText();
+    return lines;
+}
+
 void UnitProcess::forgetPasswords()
 {
     // Every unit has encoded its users' passwords with its own key by now; the clear ones go, in every copy

@@ -31,6 +31,8 @@ public:
     void stop();
     const std::vector<std::unique_ptr<UnitServer>>& units() const { return m_units; }
     const UnitOptions& options() const { return m_options; }
+    // One line per unit: where it listens, its cameras and users.
+    QStringList listeningLines() const;
     PictureSource& pictures() { return *m_pictures; }
 
     // Routes SIGINT and SIGTERM into the event loop (call once, before start).

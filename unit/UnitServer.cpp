@@ -121,6 +121,26 @@ bool UnitServer::start(QString* error)
     return true;
 }
 
+QString UnitServer::listeningText() const
+{
+    // A state file may hold many users: the first few name the unit well enough on one line.
+    constexpr qsizetype NamesShown = 8;
+    const QList<UserStore::User>& stored = m_users->users();
+    QStringList names;
+    for (qsizetype i = 0; i < qMin(stored.size(), NamesShown); ++i)
+        names << Diagnostics::Printable(stored[i].name);
+    if (stored.size() > NamesShown)
+        names << QStringLiteral("and %1 more").arg(stored.size() - NamesShown);
+    const QString users = m_context.options->noLogin ? QStringLiteral("no login")
+                          : stored.isEmpty()         ? QStringLiteral("no users")
+                                                     : QStringLiteral("users ") + names.join(QStringLiteral(", "));
+    return QStringLiteral("vidora-unit: \"%1\" listens on %2 port %3 (TCP and UDP), %4 cameras, %5")
+        .arg(Diagnostics::Printable(m_state->name()), m_context.addressText)
+        .arg(port())
+        .arg(m_state->cameraCount())
+        .arg(users);
+}
+
 void UnitServer::shutdown()
 {
     m_tcp->close();

@@ -40,6 +40,9 @@ public:
 
     // Binds the sockets; false with a reason when an address or port is not available.
     bool start(QString* error);
+    // Where the unit listens and who may log in, for the operator who started it: its address, port,
+    // name, cameras and user names (never a password).
+    QString listeningText() const;
     // Tells every viewer (Disconnect on video channels) and closes every connection.
     void shutdown();
 

@@ -44,7 +44,7 @@ void Log(int level, const UnitContext& unit, const QString& text)
 } // namespace
 
 VideoSession::VideoSession(TcpLink* link, UnitContext& unit, SessionRegistry& sessions, QObject* parent)
-    : QObject(parent), m_link(link), m_unit(unit), m_sessions(sessions)
+    : QObject(parent), m_link(link), m_unit(unit), m_sessions(sessions), m_audio(unit.events)
 {
     m_link->setParent(this);
     m_link->setChannelName(QStringLiteral("video"));
@@ -597,18 +597,7 @@ void VideoSession::addPosText(QByteArray& record, int camera, qint64 seconds)
 void VideoSession::addAudio(QByteArray& record, int camera, qint64 timeMs)
 {
     namespace Layout = ImageRecordLayout;
-    const EventLog* events = m_unit.events;
-    const auto activity = [events](int cam, qint64 second) {
-        if (!events)
-            return false;
-        for (const EventLog::Event& event : events->events())
-            if (event.typeBit == EventLog::ActivityType && event.camera == cam && event.state != 0 &&
-                event.time == second)
-                return true;
-        return false;
-    };
-    const QByteArray block =
-        m_audio.block(camera, m_unit.state->clock().elapsedMs(), timeMs, framePeriodMs(), activity);
+    const QByteArray block = m_audio.block(camera, m_unit.state->clock().elapsedMs(), timeMs, framePeriodMs());
     if (block.isEmpty() || record.size() < Layout::Fixed::Bytes)
         return;
     // Behind the information block, well inside the positions a viewer scans for it.

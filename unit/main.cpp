@@ -48,5 +48,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "vidora-unit: %s\n", qPrintable(error));
         return 1;
     }
+    // Whoever started the unit learns where to point a viewer; scripts that only need it running say --quiet.
+    if (!process.options().quiet) {
+        for (const QString& line : process.listeningLines())
+            std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
     return app.exec();
 }

@@ -33,7 +33,7 @@ void Play(AudioPlayer& player, int camera, int ms, int* peak = nullptr)
     qint64 sent = 0;
     while (clock.elapsed() < ms) {
         if (clock.elapsed() >= sent) {
-            const QByteArray segment = track.block(camera, sent, sent, BlockMs, {});
+            const QByteArray segment = track.block(camera, sent, sent, BlockMs);
             const auto block = ImageRecordReader::FindAudioBlock(segment);
             ASSERT_TRUE(block.has_value());
             player.feed()->SetSampleRate(block->sampleRate);
@@ -118,7 +118,7 @@ TEST_F(AudioSink, TheQueueNeverHoldsMoreThanSixteenBlocks)
     int accepted = 0;
     // Forty blocks at once, faster than any output plays them: the seventeenth and later are not heard.
     for (int i = 0; i < 40; ++i) {
-        const QByteArray segment = track.block(1, i * BlockMs, i * BlockMs, BlockMs, {});
+        const QByteArray segment = track.block(1, i * BlockMs, i * BlockMs, BlockMs);
         const auto block = ImageRecordReader::FindAudioBlock(segment);
         ASSERT_TRUE(block.has_value());
         accepted += player.feed()->PlayAdpcmBlock(block->samples, block->stepIndex, block->predictor) ? 1 : 0;

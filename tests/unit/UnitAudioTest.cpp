@@ -7,6 +7,7 @@
 #include "tests/support/UnitTestClient.h"
 #include "tests/support/VideoTestSession.h"
 #include "unit/AudioTrack.h"
+#include "unit/EventLog.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -76,13 +77,12 @@ TEST(UnitAudio, WithoutTheSwitchPicturesCarryNoSound)
 
 TEST(UnitAudio, AnActivityEventBeepsAtTheStartOfItsSecond)
 {
-    AudioTrack track;
-    const auto activityAtSecond5 = [](int camera, qint64 second) {
-        return camera == 2 && second == 5;
-    };
+    EventLog log;
+    log.add(EventLog::Make(EventLog::ActivityType, 0, 2, 1, 5, "ACTIVITY"));
+    AudioTrack track(&log);
     // One-second blocks of camera 2 (11,025 Hz) ending at 5.5 s and 6.5 s of the unit's clock.
-    track.block(2, 0, 4500, 1000, activityAtSecond5);
-    const QByteArray first = track.block(2, 1000, 5500, 1000, activityAtSecond5);
+    track.block(2, 0, 4500, 1000);
+    const QByteArray first = track.block(2, 1000, 5500, 1000);
     const auto block = ImageRecordReader::FindAudioBlock(first);
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(block->sampleRate, 11000u);

@@ -269,7 +269,7 @@ TEST(UnitPos, ASearchTicksWhileItRunsThenAnswersEachLineWithTheEndMarkedInvalid)
     EXPECT_EQ(viewer.lines(PosService::MaxLinesPerRequest).size(), qsizetype(PosService::MaxLinesPerRequest));
 }
 
-TEST(UnitPos, TheSearchIsRefusedWithoutTheTextRightOrWithNothingStoredAndStopsWhenAsked)
+TEST(UnitPos, TheSearchIsRefusedWithoutTheTextRightAnswersNothingFoundAndStopsWhenAsked)
 {
     RunningUnit unit(PosUnit({"--pos-search", "60000"}));
     ASSERT_TRUE(unit.ok());
@@ -282,9 +282,29 @@ TEST(UnitPos, TheSearchIsRefusedWithoutTheTextRightOrWithNothingStoredAndStopsWh
 
     Viewer user;
     ASSERT_TRUE(user.login(unit, "u"));
-    const auto future = user.filter(unit, 4, "zebra", now + 3600, now + 7200);
-    ASSERT_TRUE(future.has_value());
-    EXPECT_EQ(future->result, PosService::NothingFound);
+    // Nothing stored in the period, no stored line that matches, or none on the cameras asked for: said at
+    // once, and no line of it has footage.
+    struct Empty
+    {
+        quint32 filter;
+        const char* text;
+        qint32 from;
+        qint32 to;
+        quint32 cameras;
+    };
+    for (const Empty& e :
+         {Empty{40, "zebra", now + 3600, now + 7200, 0xFFFF}, Empty{41, "NO SUCH ITEM", now - 3600, now, 0xFFFF},
+          Empty{42, "zebra", now - 3600, now, 0x1}}) {
+        const auto empty = user.filter(unit, e.filter, e.text, e.from, e.to, e.cameras);
+        ASSERT_TRUE(empty.has_value()) << e.filter;
+        EXPECT_EQ(empty->filterNumber, e.filter);
+        EXPECT_EQ(empty->result, PosService::NothingFound) << e.filter;
+        user.udp.send(Messages::BuildPosDataRequest(user.video.channelId(), {e.filter, 1}), unit.address(),
+                      unit.port());
+        const auto data = user.udp.waitFor(PosDataReplyType);
+        ASSERT_TRUE(data.has_value()) << e.filter;
+        EXPECT_TRUE(Messages::ReadPosDataReply(View(*data)).refused()) << e.filter;
+    }
 
     ASSERT_TRUE(user.filter(unit, 5, "zebra", now - 3600, now).has_value());
     ASSERT_TRUE(user.udp.waitFor(PosTickType).has_value());
@@ -320,7 +340,8 @@ TEST(UnitPos, ALinesFootageIsItsCameraAroundItsTimeAndOtherLinesAreRefused)
     EXPECT_EQ(third->lineNumber, 3u);
     EXPECT_EQ(third->from.seconds, page[2].time.seconds - PosService::FootageBeforeSeconds);
     EXPECT_EQ(third->to.seconds, page[2].time.seconds + PosService::FootageAfterSeconds);
-    for (const auto& [filter, line] : {std::pair{9u, 4u}, {9u, 0u}, {8u, 1u}}) {
+    // Past the end of the result, no line at all, and lines of a filter that is not the current one.
+    for (const auto& [filter, line] : {std::pair{9u, 4u}, {9u, 0xFFFFFFFFu}, {9u, 0u}, {8u, 1u}, {10u, 3u}}) {
         const auto refused = data(viewer, filter, line);
         ASSERT_TRUE(refused.has_value());
         EXPECT_TRUE(refused->refused()) << filter << " " << line;

@@ -1,10 +1,17 @@
+#include "unit/UnitProcess.h"
+
 #include "protocol/SessionMessages.h"
+#include "tests/support/RunningUnit.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnitChildProcess.h"
 #include "tests/support/UnitTestClient.h"
+#include "tests/support/WaitFor.h"
+#include "unit/UnitServer.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -32,6 +39,104 @@ TEST(UnitProcess, SignalsDisconnectViewersAndEndTheProgram)
         ASSERT_TRUE(unit.process().waitForFinished(5000));
         EXPECT_EQ(unit.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(unit.process().exitCode(), 0);
+    }
+}
+
+namespace {
+
+// What vidora-unit printed on standard output between its start on a free port of 127.0.0.2 (and the
+// addresses after it) and its end by SIGTERM once it served; the port it took.
+struct Printed
+{
+    QByteArray output;
+    quint16 port = 0;
+};
+
+std::optional<Printed> RunUntilServing(const QStringList& arguments)
+{
+    EnsureApplication();
+    const QHostAddress address(QStringLiteral("127.0.0.2"));
+    // A port taken by another test run ends the unit at once: try another one.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const quint16 port = quint16(20000 + QRandomGenerator::global()->bounded(40000));
+        QProcess unit;
+        unit.start(QStringLiteral(VIDORA_UNIT_BINARY), QStringList{QStringLiteral("--address"), address.toString(),
+                                                                   QStringLiteral("--port"), QString::number(port)} +
+                                                           arguments);
+        if (!unit.waitForStarted(10000))
+            return std::nullopt;
+        // A login answered: the unit serves, past the moment it says where it listens.
+        const bool serving = WaitFor(
+            [&] {
+                if (unit.state() != QProcess::Running)
+                    return true;
+                UnitTestClient client;
+                return client.connectTo(address, port, 200) && client.login("alice", "Pa55phrase").has_value();
+            },
+            10000);
+        if (unit.state() != QProcess::Running)
+            continue;
+        ::kill(pid_t(unit.processId()), SIGTERM);
+        if (!serving || !unit.waitForFinished(5000))
+            return std::nullopt;
+        return Printed{unit.readAllStandardOutput(), port};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Whoever starts the unit is told where to point a viewer, one line per unit; --quiet keeps standard
+// output empty for scripts. The users are named, their passwords never shown.
+TEST(UnitProcess, EachUnitSaysWhereItListensUnlessQuiet)
+{
+    const QStringList common{QStringLiteral("--units"),   QStringLiteral("2"),
+                             QStringLiteral("--cameras"), QStringLiteral("6"),
+                             QStringLiteral("--user"),    QStringLiteral("alice:Pa55phrase"),
+                             QStringLiteral("--user"),    QStringLiteral("bob:Other5ecret:110000000000")};
+    const auto told = RunUntilServing(common);
+    ASSERT_TRUE(told.has_value());
+    const QList<QByteArray> lines = told->output.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << told->output.constData();
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray expected = QStringLiteral("vidora-unit: \"UNIT-%1\" listens on 127.0.0.%2 port %3 (TCP and "
+                                                   "UDP), 6 cameras, users alice, bob")
+                                        .arg(i + 1)
+                                        .arg(i + 2)
+                                        .arg(told->port)
+                                        .toUtf8();
+        EXPECT_EQ(lines[i], expected);
+    }
+    EXPECT_FALSE(told->output.contains("Pa55phrase"));
+
+    const auto quiet = RunUntilServing(common + QStringList{QStringLiteral("--quiet")});
+    ASSERT_TRUE(quiet.has_value());
+    EXPECT_TRUE(quiet->output.isEmpty()) << quiet->output.constData();
+}
+
+// Who may log in, as the listening line tells it: nobody needed, or the first few names of many.
+TEST(UnitProcess, TheListeningLineNamesTheFirstUsersOrNoLogin)
+{
+    QStringList many{QStringLiteral("--cameras"), QStringLiteral("3")};
+    for (int i = 1; i <= 10; ++i)
+        many << QStringLiteral("--user") << QStringLiteral("user%1:pw").arg(i);
+    struct Case
+    {
+        QStringList arguments;
+        QString users;
+    };
+    for (const Case& c :
+         {Case{many, QStringLiteral("users user1, user2, user3, user4, user5, user6, user7, user8, and 2 more")},
+          Case{{QStringLiteral("--cameras"), QStringLiteral("3"), QStringLiteral("--no-login")},
+               QStringLiteral("no login")}}) {
+        RunningUnit unit(c.arguments);
+        ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+        EXPECT_EQ(
+            unit.process().listeningLines(),
+            QStringList{QStringLiteral("vidora-unit: \"UNIT-1\" listens on %1 port %2 (TCP and UDP), 3 cameras, %3")
+                            .arg(unit.address().toString())
+                            .arg(unit.port())
+                            .arg(c.users)});
     }
 }
 
