@@ -2,11 +2,14 @@
 # The demo: a simulated unit with 16 cameras and a demo user, and the viewer logged in to it in the
 # sixteen-camera layout. With a display the viewer runs until you close it; without one it runs under
 # Xvfb for a fixed time, saves a screenshot of the window and prints where.
-# Then the window is shot at its minimum size 780 x 580 in each language (vidora-780x580-en.png, -de.png).
+# Then the window is shot at 780 x 580 and 1920 x 1080, each at scale factor 1 and 2 (QT_SCALE_FACTOR), in
+# English (vidora-780x580-scale1.png, ..., vidora-1920x1080-scale2.png), and at 780 x 580 in each language
+# (vidora-780x580-en.png, -de.png), all in build/demo/.
 # At the end the viewer's picture statistics are printed.
 #
 #   scripts/demo.sh                 # 16 cameras, 25 pictures per second each
 #   DEMO_SECONDS=30 scripts/demo.sh # how long the headless run lasts (default 20)
+#   DEMO_SHOT_SECONDS=15 scripts/demo.sh # how long each sized shot runs before it is taken (default 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,9 +71,11 @@ RUN
     [ -f "$screenshot" ] && echo "demo: screenshot saved to $screenshot"
 fi
 
-# The window at its minimum size in each language, each run with its own settings file naming the language.
-cat > "$work/language.sh" <<'RUN'
-"$@" -geometry 780x580+0+0 &
+# The window at both sizes (the minimum 780 x 580 and 1920 x 1080) and both scale factors, then at its
+# minimum size in German. Each shot runs the viewer on a virtual screen just as large as the window in
+# device pixels, with its own settings file naming the language.
+cat > "$work/shot.sh" <<'RUN'
+"$@" -geometry "$DEMO_GEOMETRY+0+0" &
 viewer_pid=$!
 sleep "$DEMO_RUN_SECONDS"
 window=$(xwininfo -root -tree | awk '/\("vidora"/ {print $1; exit}')
@@ -78,17 +83,33 @@ import -window "${window:-root}" "$DEMO_SCREENSHOT" || echo "demo: screenshot fa
 kill -TERM "$viewer_pid"
 wait "$viewer_pid"
 RUN
-for language in en de; do
-    mkdir -p "$work/config-$language"
-    printf '[Viewer]\nLanguage=%s\n' "$language" > "$work/config-$language/vidora.ini"
-    shot="$out_dir/vidora-780x580-$language.png"
-    rm -f "$shot"
-    VIDORA_CONFIG_DIR="$work/config-$language" VIDORA_STATS_FILE="$work/stats-$language.json" \
-        VIDORA_DEBUG_FILE="$work/debug-$language.log" DEMO_RUN_SECONDS=${DEMO_LANGUAGE_SECONDS:-10} \
-        DEMO_SCREENSHOT="$shot" \
-        xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/language.sh" "${viewer[@]}" 2>/dev/null || true
-    [ -f "$shot" ] && echo "demo: $language at 780 x 580 saved to $shot"
+# shot NAME WIDTHxHEIGHT SCALE LANGUAGE
+shot() {
+    local name=$1 size=$2 scale=$3 language=$4
+    local width=${size%x*} height=${size#*x}
+    local config="$work/config-$name" file="$out_dir/$name.png"
+    mkdir -p "$config"
+    printf '[Viewer]\nLanguage=%s\n' "$language" > "$config/vidora.ini"
+    rm -f "$file"
+    VIDORA_CONFIG_DIR="$config" VIDORA_STATS_FILE="$work/stats-$name.json" \
+        VIDORA_DEBUG_FILE="$work/debug-$name.log" DEMO_RUN_SECONDS=${DEMO_SHOT_SECONDS:-10} \
+        DEMO_GEOMETRY="$size" DEMO_SCREENSHOT="$file" QT_SCALE_FACTOR="$scale" \
+        xvfb-run -a -s "-screen 0 $((width * scale))x$((height * scale))x24" \
+        bash "$work/shot.sh" "${viewer[@]}" 2>/dev/null || true
+    if [ -f "$file" ]; then
+        echo "demo: $size at scale $scale ($language) saved to $file"
+    fi
+}
+for size in 780x580 1920x1080; do
+    for scale in 1 2; do
+        shot "vidora-$size-scale$scale" "$size" "$scale" en
+    done
 done
+# The minimum size in each language keeps its own names.
+if [ -f "$out_dir/vidora-780x580-scale1.png" ]; then
+    cp "$out_dir/vidora-780x580-scale1.png" "$out_dir/vidora-780x580-en.png"
+fi
+shot vidora-780x580-de 780x580 1 de
 
 echo "demo: statistics of the run ($VIDORA_STATS_FILE):"
 cat "$VIDORA_STATS_FILE" 2>/dev/null || echo "demo: no statistics were written"
