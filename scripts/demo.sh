@@ -106,6 +106,7 @@ for size in 780x580 1920x1080; do
     done
 done
 # The minimum size in each language keeps its own names.
+rm -f "$out_dir/vidora-780x580-en.png"
 if [ -f "$out_dir/vidora-780x580-scale1.png" ]; then
     cp "$out_dir/vidora-780x580-scale1.png" "$out_dir/vidora-780x580-en.png"
 fi
