@@ -4,16 +4,29 @@
 #include "i18n/Translation.h"
 #include "platform/ConfigPaths.h"
 #include "platform/CoreDumpGuard.h"
+#include "platform/ProgramVersion.h"
 #include "platform/SignalBridge.h"
 #include "session/CommandLine.h"
 #include "settings/StartupSettings.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
 int main(int argc, char* argv[])
 {
+    // Before the application object: it needs a display, and these two answers must not.
+    switch (CommandLine::TerminalRequestOf(argc, argv)) {
+    case CommandLine::TerminalRequest::Help:
+        std::fputs(CommandLine::TerminalHelp(QStringLiteral("vidora")).toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::TerminalRequest::Version:
+        std::fputs(ProgramVersion::Line(QStringLiteral("vidora")).toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::TerminalRequest::None:
+        break;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(TfrmController::programTitle());
     // The main window decides when the program ends, not the last visible window.
@@ -38,9 +51,15 @@ int main(int argc, char* argv[])
         noCoreDumps.emplace();
     // A help request or a session verb whose parameters cannot be read ends the program after the usage box,
     // which goes through the dialog service like every message box (logged; answered in unattended runs).
+    // Open without a nested event loop, so that SIGINT and SIGTERM close it like its OK button.
     if (commandLine.endsProgram()) {
-        MessageBox::show(nullptr, CommandLine::UsageCaption(), commandLine.usageText(), QMessageBox::Critical);
-        return 0;
+        QMessageBox* box =
+            MessageBox::open(nullptr, CommandLine::UsageCaption(), commandLine.usageText(), QMessageBox::Critical);
+        if (!box)
+            return 0;
+        QObject::connect(box, &QMessageBox::finished, &app, &QApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&signals_, &SignalBridge::terminationRequested, box, &QMessageBox::reject);
+        return QApplication::exec();
     }
     int result = 0;
     {

@@ -1,6 +1,7 @@
 #include "export/ExportCommandLine.h"
 
 #include "export/ArchiveFiles.h"
+#include "platform/ProgramVersion.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -65,6 +66,7 @@ QString ExportOptions::HelpText()
         "  --timeout S          Seconds allowed for the data login (default 30).\n"
         "  --no-progress        No progress bar on the terminal.\n"
         "  --help               This text.\n"
+        "  --version            The program's version.\n"
         "\n"
         "Files are written under hidden temporary names (.FILE.PID.part) beside FILE and get their names only when\n"
         "the export is complete; a failed export leaves no file behind. Temporaries left by a killed export are\n"
@@ -125,8 +127,10 @@ std::optional<ExportOptions> ExportOptions::Parse(const QStringList& arguments, 
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(Options());
     const QCommandLineOption help(QStringLiteral("help"));
+    const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption password(QStringLiteral("password"), QString(), QStringLiteral("PASSWORD"));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(password);
     const auto fail = [error](const QString& text) -> std::optional<ExportOptions> {
         *error = text;
@@ -137,6 +141,12 @@ std::optional<ExportOptions> ExportOptions::Parse(const QStringList& arguments, 
     if (parser.isSet(help)) {
         if (helpText)
             *helpText = HelpText();
+        return ExportOptions{};
+    }
+    // Answered like --help: printed, and nothing else is done.
+    if (parser.isSet(version)) {
+        if (helpText)
+            *helpText = ProgramVersion::Line(QStringLiteral("vidora-export"));
         return ExportOptions{};
     }
     if (parser.isSet(password))

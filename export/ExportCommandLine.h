@@ -35,7 +35,7 @@ struct ExportOptions
         BadData = 7, // the unit sent a damaged picture, or one not asked for
     };
 
-    // Nothing (and error set) on bad input; helpText is set for --help.
+    // Nothing (and error set) on bad input; helpText is set for --help, and to the version line for --version.
     static std::optional<ExportOptions> Parse(const QStringList& arguments, QString* error, QString* helpText);
     static QString HelpText();
     // "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DDTHH:MM:SS") on the unit's clock, taken as typed.

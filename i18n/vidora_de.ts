@@ -326,6 +326,45 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>control messages over TCP instead of UDP</source>
+        <translation>Steuermeldungen über TCP statt UDP</translation>
+    </message>
+    <message>
+        <source>ask the unit for sound with the pictures</source>
+        <translation>Ton mit den Bildern vom Gerät anfordern</translation>
+    </message>
+    <message>
+        <source>the layout once the session is up (FULL ... SIXTEEN)</source>
+        <translation>die Ansicht nach dem Verbinden (FULL ... SIXTEEN)</translation>
+    </message>
+    <message>
+        <source>read the password from the first line of PATH</source>
+        <translation>das Passwort aus der ersten Zeile von PATH lesen</translation>
+    </message>
+    <message>
+        <source>/PATH/TO/CONNECTION_FILE.qxv</source>
+        <translation>/PFAD/ZUR/VERBINDUNGSDATEI.qxv</translation>
+    </message>
+    <message>
+        <source>Forms: %1</source>
+        <translation>Formen: %1</translation>
+    </message>
+    <message>
+        <source>FULL: full screen once connected, FULLMAX: full screen and maximised</source>
+        <translation>FULL: Vollbild nach dem Verbinden, FULLMAX: Vollbild und maximiert</translation>
+    </message>
+    <message>
+        <source>Help: %1; %2 prints the version</source>
+        <translation>Hilfe: %1; %2 gibt die Version aus</translation>
+    </message>
+    <message>
+        <source>Switches, anywhere on the line:</source>
+        <translation>Schalter, überall in der Zeile:</translation>
+    </message>
+</context>
+<context>
     <name>CompressionDialog</name>
     <message>
         <source>Video Compression</source>

@@ -5,6 +5,7 @@
 #include "platform/ArgumentWipe.h"
 #include "platform/PasswordSource.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <optional>
 
@@ -85,8 +86,32 @@ std::optional<qint32> ReadInteger(const QString& text)
 }
 
 const QLatin1String ConnectionFileExtension(".qxv");
-const QLatin1String PasswordFileSwitch("--password-file");
-const QLatin1String LayoutSwitch("LAYOUT=");
+
+// The one table of switches: the parser compares with these names and the usage texts list every row, so
+// that no switch is accepted without being shown.
+struct Switch
+{
+    const char* name;
+    const char* value; // "" for a switch without a value
+    const char* help;
+};
+
+constexpr std::array<Switch, 4> Switches{{
+    {"TCP_ONLY", "", QT_TRANSLATE_NOOP("CommandLine", "control messages over TCP instead of UDP")},
+    {"AUDIO", "", QT_TRANSLATE_NOOP("CommandLine", "ask the unit for sound with the pictures")},
+    {"LAYOUT=", "NAME|0-7", QT_TRANSLATE_NOOP("CommandLine", "the layout once the session is up (FULL ... SIXTEEN)")},
+    {"--password-file", " PATH", QT_TRANSLATE_NOOP("CommandLine", "read the password from the first line of PATH")},
+}};
+
+const QLatin1String TcpOnlySwitch(Switches[0].name);
+const QLatin1String AudioSwitch(Switches[1].name);
+const QLatin1String LayoutSwitch(Switches[2].name);
+const QLatin1String PasswordFileSwitch(Switches[3].name);
+
+// Answered on the terminal before any window system is needed.
+const QLatin1String HelpOption("--help");
+const QLatin1String ShortHelpOption("-h");
+const QLatin1String VersionOption("--version");
 
 // The layout of a LAYOUT= switch: a display mode number or its name, without regard to case.
 std::optional<int> LayoutOf(const QString& upperValue)
@@ -128,9 +153,9 @@ CommandLine CommandLine::Parse(const QStringList& received)
     line.m_arguments = arguments;
     for (const QString& argument : arguments) {
         const QString upper = argument.toUpper();
-        if (upper == u"TCP_ONLY")
+        if (upper == TcpOnlySwitch)
             line.m_forceTcp = true;
-        else if (upper == u"AUDIO")
+        else if (upper == AudioSwitch)
             line.m_audioEnabled = true;
         else if (upper.startsWith(LayoutSwitch))
             line.m_layoutAfterConnect = LayoutOf(upper.mid(LayoutSwitch.size()));
@@ -295,7 +320,50 @@ QString CommandLine::UsageText(bool withNote)
                            "2)   PLAY  IP_ADDRESS CAMERA [USERNAME] [PASSWORD]\n"
                            "3)   GOTO IP_ADDRESS CAMERA TIME(hh:mm:ss) DATE(dd/mm/yy) [USERNAME] [PASSWORD]\n"
                            "4)   ADMIN IP_ADDRESS [USERNAME] [PASSWORD]");
+    // The lines above are the box as operators know it; what the line accepts beyond them follows.
+    QStringList forms;
+    for (const Form& form : Forms)
+        forms << QLatin1String(form.name);
+    text += QStringLiteral("\n5)   ") + QCoreApplication::translate("CommandLine", "/PATH/TO/CONNECTION_FILE.qxv");
+    text += QStringLiteral("\n\n") +
+            QCoreApplication::translate("CommandLine", "Forms: %1").arg(forms.join(QStringLiteral(", ")));
+    text += QStringLiteral("\n") + QCoreApplication::translate("CommandLine", "FULL: full screen once connected, "
+                                                                              "FULLMAX: full screen and maximised");
+    text += QStringLiteral("\n") + QCoreApplication::translate("CommandLine", "Help: %1; %2 prints the version")
+                                       .arg(QStringLiteral("/?, /HELP, HELP, --help"), VersionOption);
+    text += QStringLiteral("\n\n") + QCoreApplication::translate("CommandLine", "Switches, anywhere on the line:");
+    for (const Switch& entry : Switches)
+        text += QStringLiteral("\n%1   %2")
+                    .arg(QString(QLatin1String(entry.name) + QLatin1String(entry.value)), -20)
+                    .arg(QCoreApplication::translate("CommandLine", entry.help));
     return text;
+}
+
+QStringList CommandLine::SwitchNames()
+{
+    QStringList names;
+    for (const Switch& entry : Switches)
+        names << QLatin1String(entry.name);
+    return names;
+}
+
+CommandLine::TerminalRequest CommandLine::TerminalRequestOf(int argc, char** argv)
+{
+    // Only in the first place: later on the line such a word may be a user name or a password.
+    if (argc < 2 || !argv[1])
+        return TerminalRequest::None;
+    const QLatin1String first(argv[1]);
+    if (first == HelpOption || first == ShortHelpOption)
+        return TerminalRequest::Help;
+    if (first == VersionOption)
+        return TerminalRequest::Version;
+    return TerminalRequest::None;
+}
+
+QString CommandLine::TerminalHelp(const QString& program)
+{
+    return QStringLiteral("Usage: %1 [FORM PARAMETERS] [SWITCHES]\n\n").arg(program) + UsageText(true) +
+           QLatin1Char('\n');
 }
 
 QString CommandLine::FindConnectionFile(const QStringList& arguments)

@@ -53,7 +53,22 @@ public:
     QStringList parameterLogLines() const;
 
     static QString UsageCaption();
+    // The described four usage lines (with the note for a help request), then every further form and every
+    // switch the line accepts.
     static QString UsageText(bool withNote);
+    // The switches as the usage text writes them ("TCP_ONLY", "LAYOUT=", ...).
+    static QStringList SwitchNames();
+
+    // --help (or -h) and --version as the first parameter: answered on the terminal before the program
+    // needs a display, so they work over ssh and in scripts.
+    enum class TerminalRequest
+    {
+        None,
+        Help,
+        Version,
+    };
+    static TerminalRequest TerminalRequestOf(int argc, char** argv);
+    static QString TerminalHelp(const QString& program);
     // The first parameter after the program that is an absolute path containing ".qxv" (exact case), cut
     // after that ".qxv"; empty when there is none.
     static QString FindConnectionFile(const QStringList& arguments);

@@ -1,6 +1,7 @@
 #include "diagnostics/DebugLog.h"
 #include "platform/ArgumentWipe.h"
 #include "platform/CoreDumpGuard.h"
+#include "platform/ProgramVersion.h"
 #include "platform/SecretMemory.h"
 #include "unit/UnitProcess.h"
 
@@ -30,6 +31,11 @@ int main(int argc, char* argv[])
     }
     if (wantsHelp) {
         std::fputs(qPrintable(help), stdout);
+        return 0;
+    }
+    // Alone, --version asks for the program's version; with a value it stays the unit's application version.
+    if (arguments.size() == 2 && arguments.at(1) == QStringLiteral("--version")) {
+        std::fputs(qPrintable(ProgramVersion::Line(QStringLiteral("vidora-unit"))), stdout);
         return 0;
     }
     if (!options) {

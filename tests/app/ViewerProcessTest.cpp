@@ -143,6 +143,38 @@ TEST(ViewerProcess, UsageBoxIsLoggedAndAnsweredInAnUnattendedRun)
     }
 }
 
+// An attended usage box waits for a person; SIGTERM (a session ending, a service stopping) must still close
+// it and end the program at once.
+TEST(ViewerProcess, SigtermClosesTheUsageBox)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir work;
+    for (const char* help : {"HELP", "PLAY"}) {
+        SCOPED_TRACE(help);
+        ViewerProcess viewer(runtime.path(), work.path(), QStringLiteral("attended-%1").arg(QLatin1String(help)),
+                             {QLatin1String(help)}, QString());
+        EnsureApplication();
+        QFile debug(viewer.m_debugPath);
+        QByteArray log;
+        const QByteArray shown = "D\t" + CommandLine::UsageCaption().toUtf8() + "\t";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                // The file appears once the program has started.
+                if (debug.isOpen() || debug.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                    log += debug.readAll();
+                return log.contains(shown) || viewer.m_process.state() != QProcess::Running;
+            },
+            30000));
+        ASSERT_TRUE(log.contains(shown)) << log.toStdString();
+        ASSERT_EQ(viewer.m_process.state(), QProcess::Running) << "the box waits for an answer";
+
+        viewer.m_process.terminate();
+        ASSERT_TRUE(viewer.m_process.waitForFinished(10000));
+        EXPECT_EQ(viewer.m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer.m_process.exitCode(), 0);
+    }
+}
+
 // A password given on the command line must not stay readable by other users in /proc/<pid>/cmdline; the
 // environment and the password file are the ways that never put it there. Each way still logs in.
 TEST(ViewerProcess, PasswordNeverStaysInTheProcessArguments)

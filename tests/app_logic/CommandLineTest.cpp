@@ -202,13 +202,102 @@ TEST(CommandLine, UsageTextCarriesTheNoteOnlyForHelp)
                        "2)   PLAY  IP_ADDRESS CAMERA [USERNAME] [PASSWORD]\n"
                        "3)   GOTO IP_ADDRESS CAMERA TIME(hh:mm:ss) DATE(dd/mm/yy) [USERNAME] [PASSWORD]\n"
                        "4)   ADMIN IP_ADDRESS [USERNAME] [PASSWORD]");
-    EXPECT_EQ(CommandLine::Parse(Line({"help"})).usageText(),
-              QStringLiteral("Valid command line parameters:\n\n"
-                             "Note: Username and password are optional all other fields are compulsory\n\n") +
-                  lines);
-    EXPECT_EQ(CommandLine::Parse(Line({"PLAY", "127.0.0.2"})).usageText(),
-              QStringLiteral("Valid command line parameters:\n\n") + lines);
+    // The lines operators know come first, unchanged; the further forms and the switches follow them.
+    const QString help = CommandLine::Parse(Line({"help"})).usageText();
+    EXPECT_TRUE(
+        help.startsWith(QStringLiteral("Valid command line parameters:\n\n"
+                                       "Note: Username and password are optional all other fields are compulsory\n\n") +
+                        lines + QLatin1Char('\n')))
+        << help.toStdString();
+    const QString malformed = CommandLine::Parse(Line({"PLAY", "127.0.0.2"})).usageText();
+    EXPECT_TRUE(malformed.startsWith(QStringLiteral("Valid command line parameters:\n\n") + lines + QLatin1Char('\n')))
+        << malformed.toStdString();
+    EXPECT_FALSE(malformed.contains(QStringLiteral("Note:")));
     EXPECT_EQ(CommandLine::UsageCaption(), QStringLiteral("QX Vidora"));
+}
+
+// Every word the parser acts on is shown in the usage box and in --help: a switch or form the line accepts
+// but the texts leave out is a switch nobody finds.
+TEST(CommandLine, UsageTextsShowEverythingTheLineAccepts)
+{
+    struct Accepted
+    {
+        const char* shownAs;
+        QStringList arguments;
+        bool (*taken)(const CommandLine&);
+    };
+    const Accepted switches[] = {
+        {"TCP_ONLY", Line({"tcp_only"}),
+         [](const CommandLine& l) {
+             return l.forceTcp();
+         }},
+        {"AUDIO", Line({"Audio"}),
+         [](const CommandLine& l) {
+             return l.audioEnabled();
+         }},
+        {"LAYOUT=", Line({"layout=quad"}),
+         [](const CommandLine& l) {
+             return l.layoutAfterConnect() == 1;
+         }},
+        {"--password-file", Line({"--password-file", "/run/pw"}),
+         [](const CommandLine& l) {
+             return l.passwordFilePath() == QStringLiteral("/run/pw");
+         }},
+    };
+    const QString texts[] = {CommandLine::UsageText(true), CommandLine::UsageText(false),
+                             CommandLine::TerminalHelp(QStringLiteral("vidora"))};
+    QStringList tested;
+    for (const Accepted& a : switches) {
+        EXPECT_TRUE(a.taken(CommandLine::Parse(a.arguments))) << a.shownAs;
+        for (const QString& text : texts)
+            EXPECT_TRUE(text.contains(QLatin1String(a.shownAs))) << a.shownAs << "\n" << text.toStdString();
+        tested << QLatin1String(a.shownAs);
+    }
+    // A switch added to the parser's table without a case here fails, and so does one the table lost.
+    EXPECT_EQ(CommandLine::SwitchNames(), tested);
+
+    const char* forms[] = {"LIVE",        "LIVEFULL", "LIVEFULLMAX", "PLAY",        "PLAYFULL",
+                           "PLAYFULLMAX", "GOTO",     "GOTOFULL",    "GOTOFULLMAX", "ADMIN"};
+    for (const char* form : forms) {
+        EXPECT_NE(CommandLine::Parse(Line({form, "127.0.0.2", "1", "2", "10:00:00"})).outcome(), Outcome::NoSession)
+            << form;
+        for (const QString& text : texts)
+            EXPECT_TRUE(text.contains(QLatin1String(form) + QLatin1Char(',')) ||
+                        text.contains(QLatin1String(form) + QLatin1Char('\n')))
+                << form;
+    }
+    for (const char* help : {"/?", "/HELP", "HELP", "--help", "--version", ".qxv"})
+        for (const QString& text : texts)
+            EXPECT_TRUE(text.contains(QLatin1String(help))) << help;
+}
+
+TEST(CommandLine, HelpAndVersionForTheTerminalOnlyInTheFirstPlace)
+{
+    using Request = CommandLine::TerminalRequest;
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        Request request;
+    };
+    const Case cases[] = {
+        {{"vidora", "--help"}, Request::Help},
+        {{"vidora", "-h"}, Request::Help},
+        {{"vidora", "--version", "LIVE"}, Request::Version},
+        {{"vidora"}, Request::None},
+        {{"vidora", "HELP"}, Request::None}, // the usage box's form
+        {{"vidora", "--HELP"}, Request::None},
+        // In a password's place it is a password.
+        {{"vidora", "LIVE", "127.0.0.2", "1", "2", "admin", "--help"}, Request::None},
+        {{"vidora", "PLAY", "127.0.0.2", "1", "--version", "pw"}, Request::None},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const char* argument : c.arguments)
+            argv.push_back(const_cast<char*>(argument));
+        argv.push_back(nullptr);
+        EXPECT_EQ(CommandLine::TerminalRequestOf(int(c.arguments.size()), argv.data()), c.request)
+            << c.arguments.size() << " " << (c.arguments.size() > 1 ? c.arguments[1] : "");
+    }
 }
 
 TEST(CommandLine, ParameterLinesMaskThePasswordPosition)
