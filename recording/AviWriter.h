@@ -33,9 +33,10 @@ struct AviEncoder
 // (what every player reads) with each picture at the frame of the moment it was taken, counted from the
 // first picture; the frames between two pictures are empty chunks, AVI's "repeat the previous frame", so
 // a picture stays on screen until the next one. A picture that falls on the frame of the one before is
-// dropped. The stream format is set from the first frame; destruction finishes the file. The clip is written under a
-// temporary name in its folder (see SafeFile) and takes its name when it is closed with at least one frame and no
-// failure; otherwise the temporary is removed and a file already under that name is left as it was.
+// dropped. The stream format is set from the first frame; destruction finishes the file. The clip is
+// written under a temporary name in its folder (see SafeFile) and takes its name when it is closed with
+// at least one frame and no failure; otherwise the temporary is removed and a file already under that
+// name is left as it was.
 class AviWriter
 {
 public:

@@ -14,8 +14,8 @@
 // Snapshots and AVI clips of what the tiles show: "Save Snapshot" (the full-view picture, or one file per
 // camera of a multi-camera layout), "Save AVI" and "Stop AVI". Every saved picture is the tile's JPEG
 // decoded at its own size, in its true shape, and framed with the tile's caption and status text; a clip
-// holds each picture from the moment it was painted to the next. No widgets: the window
-// gives its screen (tiles, layout, the video channel's recording flag) and the save and compression dialogs.
+// holds each picture from the moment it was painted to the next. No widgets: the window gives its screen
+// (tiles, layout, the video channel's recording flag) and the save and compression dialogs.
 class RecordingControl
 {
 public:
