@@ -5,6 +5,7 @@
 #include "app/TfrmController.h"
 #include "audio/AudioPlayer.h"
 #include "layouts/ui/CameraPopupMenu.h"
+#include "recording/AviWriter.h"
 #include "recording/SnapshotFramer.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
@@ -216,18 +217,22 @@ TEST_F(Recording, ClipTakesEveryPictureAsAKeyFrameAndPlaysAsLongAsItWasRecorded)
     const QSize picture = DecodeJpegSize(display().lastJpeg(1));
     menu().mnuStopAvi()->trigger(); // no clip: nothing happens
     EXPECT_EQ(recording().control().recorder(), nullptr);
+    // The clip starts with its first picture, after Save AVI and before it is counted; it ends when Stop
+    // AVI starts.
+    QElapsedTimer beforeFirst;
+    beforeFirst.start();
     menu().mnuSaveAvi()->trigger();
     ASSERT_TRUE(recording().control().AviRecordingStarted());
     EXPECT_TRUE(viewer().session().videoClient().control().recording);
     menu().mnuSaveAvi()->trigger(); // a second press starts no second clip
     EXPECT_EQ(m_fileDialogs, 1);
-    // The clip starts with its first picture.
     ASSERT_TRUE(WaitFor([&] { return recording().control().recorder()->frameCount() >= 1; }, 20000));
-    QElapsedTimer recorded;
-    recorded.start();
+    QElapsedTimer afterFirst;
+    afterFirst.start();
     ASSERT_TRUE(WaitFor([&] { return recording().control().recorder()->frameCount() >= 3 * Fps; }, 20000));
+    const qint64 leastMs = afterFirst.elapsed();
     menu().mnuStopAvi()->trigger();
-    const qint64 recordedMs = recorded.elapsed();
+    const qint64 mostMs = beforeFirst.elapsed();
     EXPECT_FALSE(recording().control().AviRecordingStarted());
     EXPECT_FALSE(viewer().session().videoClient().control().recording);
 
@@ -235,7 +240,11 @@ TEST_F(Recording, ClipTakesEveryPictureAsAKeyFrameAndPlaysAsLongAsItWasRecorded)
     ASSERT_TRUE(probe.has_value());
     EXPECT_EQ(probe->size, SnapshotFramer::FramedSize(picture, display().pixelAspect()));
     EXPECT_EQ(probe->rate, QStringLiteral("50/1"));
-    EXPECT_NEAR(probe->seconds * 1000, double(recordedMs), 1000.0 / Fps) << recordedMs;
+    // Within half a clip frame of the time recorded, which itself is known within about one picture
+    // interval (the wait for the first picture).
+    constexpr double HalfFrameMs = 500.0 / AviWriter::FramesPerSecond;
+    EXPECT_GE(probe->seconds * 1000, double(leastMs) - HalfFrameMs);
+    EXPECT_LE(probe->seconds * 1000, double(mostMs) + HalfFrameMs);
     ASSERT_GE(probe->dts.size(), 3 * Fps);
     EXPECT_EQ(probe->keyFrames, probe->dts.size());
     for (qsizetype n = 1; n < probe->dts.size(); ++n)
