@@ -260,8 +260,8 @@ TEST(RecordingControl, TheRoundMarkerIsRoundInSnapshotsAndClipFrames)
         control.SaveDisplayedImage();
         window.chosen = dir.filePath(QStringLiteral("marker.avi"));
         control.SaveAVI();
-        control.PicturePainted(RecordingControl::Now() + std::chrono::minutes(1));
-        control.StopAVI(RecordingControl::Now());
+        control.PicturePainted();
+        control.StopAVI();
 
         const QImage snapshot = Load(dir.filePath(QStringLiteral("marker.jpg")));
         const QImage clipFrame = ReadClip(dir.filePath(QStringLiteral("marker.avi"))).firstPicture;
