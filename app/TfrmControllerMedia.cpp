@@ -49,6 +49,7 @@ public:
             shot.caption = title->text();
         if (const QLabel* status = m_display.statusBar(tile))
             shot.status = status->text();
+        shot.pixelAspect = m_display.pixelAspect();
         return shot;
     }
     void setRecording(bool on) override { m_session.videoClient().setRecording(on); }

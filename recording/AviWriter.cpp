@@ -13,6 +13,7 @@ extern "C" {
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 
@@ -268,7 +269,25 @@ bool AviWriter::drain(bool flush)
     }
 }
 
-bool AviWriter::WriteFrame(const QImage& frame)
+qint64 AviWriter::frameAt(std::chrono::milliseconds moment) const
+{
+    // Rounded to the nearest frame: a picture is never more than half a frame early or late.
+    return ((moment - m_start).count() * FramesPerSecond + 500) / 1000;
+}
+
+bool AviWriter::encode(qint64 frame)
+{
+    m_ff->frame->pts = frame;
+    m_ff->frame->pict_type = AV_PICTURE_TYPE_I;
+    if (const int code = avcodec_send_frame(m_ff->codec, m_ff->frame); code < 0)
+        return fail(QStringLiteral("frame not encoded: ") + ErrorText(code));
+    if (!drain(false))
+        return false;
+    m_lastFrame = frame;
+    return true;
+}
+
+bool AviWriter::WriteFrame(const QImage& frame, std::chrono::milliseconds taken)
 {
     if (!m_active || frame.isNull())
         return false;
@@ -284,6 +303,11 @@ bool AviWriter::WriteFrame(const QImage& frame)
     // After a change of resolution: skipped until the size returns.
     if (frame.width() != m_width || frame.height() != m_height)
         return false;
+    if (m_lastFrame < 0)
+        m_start = taken;
+    const qint64 at = frameAt(taken);
+    if (at <= m_lastFrame)
+        return false;
     if (!startStream())
         return false;
     const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
@@ -292,17 +316,13 @@ bool AviWriter::WriteFrame(const QImage& frame)
     const uint8_t* source[1] = {rgb.constBits()};
     const int sourceStride[1] = {int(rgb.bytesPerLine())};
     sws_scale(m_ff->scale, source, sourceStride, 0, m_height, m_ff->frame->data, m_ff->frame->linesize);
-    m_ff->frame->pts = SamplesPerPicture * m_frameCount;
-    m_ff->frame->pict_type = AV_PICTURE_TYPE_I;
-    if (const int code = avcodec_send_frame(m_ff->codec, m_ff->frame); code < 0)
-        return fail(QStringLiteral("frame not encoded: ") + ErrorText(code));
-    if (!drain(false))
+    if (!encode(at))
         return false;
     ++m_frameCount;
     return true;
 }
 
-void AviWriter::Close()
+void AviWriter::Close(std::optional<std::chrono::milliseconds> stopped)
 {
     std::lock_guard lock(m_writing);
     m_active = false;
@@ -310,6 +330,9 @@ void AviWriter::Close()
         return;
     bool complete = false;
     if (m_headerWritten) {
+        // The last picture once more on the frame before the stop: the clip ends when recording did.
+        if (stopped && !m_failed && frameAt(*stopped) - 1 > m_lastFrame)
+            encode(frameAt(*stopped) - 1);
         avcodec_send_frame(m_ff->codec, nullptr);
         drain(true);
         complete = av_write_trailer(m_ff->format) >= 0 && !m_failed;

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,16 +29,18 @@ struct AviEncoder
 };
 
 // TQXAVI: one AVI clip through FFmpeg's libavformat and libavcodec. Every frame has the size fixed at
-// creation; the n-th frame written (from 0) is a key frame at sample 10 × n of a 15 frames-per-second
-// stream, so each picture stands for two thirds of a second. The stream format is set from the first
-// frame; destruction finishes the file. The clip is written under a temporary name in its folder (see
-// SafeFile) and takes its name when it is closed with at least one frame and no failure; otherwise the
-// temporary is removed and a file already under that name is left as it was.
+// creation and is a key frame. The clip plays in real time: a stream of a constant 50 frames per second
+// (what every player reads) with each picture at the frame of the moment it was taken, counted from the
+// first picture; the frames between two pictures are empty chunks, AVI's "repeat the previous frame", so
+// a picture stays on screen until the next one. A picture that falls on the frame of the one before is
+// dropped. The stream format is set from the first frame; destruction finishes the file. The clip is
+// written under a temporary name in its folder (see SafeFile) and takes its name when it is closed with
+// at least one frame and no failure; otherwise the temporary is removed and a file already under that
+// name is left as it was.
 class AviWriter
 {
 public:
-    static constexpr int FramesPerSecond = 15;
-    static constexpr int SamplesPerPicture = 10;
+    static constexpr int FramesPerSecond = 50;
 
     // The encoders FFmpeg on this machine offers for AVI that open for frames of this size, uncompressed
     // first, then Motion JPEG.
@@ -53,11 +56,14 @@ public:
     // failure removes the temporary; each clears active and answers false.
     using CompressionChooser = std::function<std::optional<AviCompression>(QSize frameSize)>;
     bool Open(QSize picture, const CompressionChooser& choose);
-    // Writes one framed picture; false when refused (not active, no image), when its size differs from
-    // the clip's (dropped, recording goes on) or when writing fails (active cleared).
-    bool WriteFrame(const QImage& frame);
-    // Waits for a frame being written and finishes the file; later frames are refused. Idempotent.
-    void Close();
+    // Writes one framed picture taken at `taken` (any steady clock); false when refused (not active, no
+    // image), when its size differs from the clip's or it falls on the previous picture's frame (dropped,
+    // recording goes on) or when writing fails (active cleared).
+    bool WriteFrame(const QImage& frame, std::chrono::milliseconds taken);
+    // Waits for a frame being written and finishes the file; later frames are refused. Idempotent. With
+    // the moment recording stopped (same clock), the last picture is held until then, so the clip lasts
+    // as long as it was recorded.
+    void Close(std::optional<std::chrono::milliseconds> stopped = std::nullopt);
 
     bool active() const { return m_active.load(); }
     bool busy() const { return m_busy.load(); }
@@ -75,6 +81,9 @@ private:
     bool fail(const QString& why);
     bool startStream();
     bool drain(bool flush);
+    bool encode(qint64 frame);
+    // The stream frame of a moment, counted from the first picture's.
+    qint64 frameAt(std::chrono::milliseconds moment) const;
 
     QString m_fileName;
     QString m_partName;
@@ -84,6 +93,8 @@ private:
     QSize m_picture;
     QString m_encoder;
     qint64 m_frameCount = 0;
+    std::chrono::milliseconds m_start{0}; // when the first picture was taken
+    qint64 m_lastFrame = -1;              // the stream frame of the last picture written
     std::atomic<bool> m_active{true};
     std::atomic<bool> m_busy{false};
     bool m_headerWritten = false;

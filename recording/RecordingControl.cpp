@@ -25,7 +25,12 @@ RecordingControl::~RecordingControl()
 {
     // A clip still running is finished; the window's parts may already be gone, so the screen is not asked.
     if (m_avi)
-        m_avi->Close();
+        m_avi->Close(Now());
+}
+
+std::chrono::milliseconds RecordingControl::Now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 QImage RecordingControl::decode(const QByteArray& jpeg)
@@ -79,7 +84,7 @@ void RecordingControl::SaveDisplayedImage()
 QImage RecordingControl::framed(const TileShot& shot)
 {
     const QImage picture = decode(shot.jpeg);
-    return picture.isNull() ? QImage() : SnapshotFramer::FrameSnapshot(picture, shot.caption, shot.status);
+    return picture.isNull() ? QImage() : SnapshotFramer::Frame(picture, shot.pixelAspect, shot.caption, shot.status);
 }
 
 QImage RecordingControl::FramedTile(int tile)
@@ -120,10 +125,11 @@ void RecordingControl::SaveAVI()
     const QString chosen = m_dialogs.chooseFile(AviFilter);
     if (chosen.isEmpty())
         return;
-    const QImage picture = decode(m_screen.tile(1).jpeg);
+    const TileShot shot = m_screen.tile(1);
+    const QImage picture = decode(shot.jpeg);
     if (picture.isNull())
         return;
-    const QSize frame = SnapshotFramer::AviFrameSize(picture.size());
+    const QSize frame = SnapshotFramer::FramedSize(picture.size(), shot.pixelAspect);
     auto avi = std::make_unique<AviWriter>(SnapshotNames::AviFile(chosen), frame.width(), frame.height());
     if (!avi->Open(picture.size(), [this](QSize frameSize) { return m_dialogs.chooseCompression(frameSize); }))
         return;
@@ -133,7 +139,7 @@ void RecordingControl::SaveAVI()
     m_screen.setRecording(true);
 }
 
-void RecordingControl::StopAVI()
+void RecordingControl::StopAVI(std::chrono::milliseconds stopped)
 {
     Trace("StopAVI");
     if (!m_aviRecordingStarted || !m_avi)
@@ -143,12 +149,12 @@ void RecordingControl::StopAVI()
     // A frame being written is finished first; Close waits for it as well.
     while (m_avi->busy())
         std::this_thread::yield();
-    m_avi->Close();
+    m_avi->Close(stopped);
     m_avi.reset();
     m_aviRecordingStarted = false;
 }
 
-void RecordingControl::PicturePainted()
+void RecordingControl::PicturePainted(std::chrono::milliseconds painted)
 {
     if (!m_recording || !m_avi)
         return;
@@ -156,5 +162,5 @@ void RecordingControl::PicturePainted()
     const QImage picture = decode(shot.jpeg);
     if (picture.isNull())
         return;
-    m_avi->WriteFrame(SnapshotFramer::FrameAvi(picture, shot.caption, shot.status));
+    m_avi->WriteFrame(SnapshotFramer::Frame(picture, shot.pixelAspect, shot.caption, shot.status), painted);
 }

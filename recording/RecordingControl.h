@@ -2,17 +2,20 @@
 
 #include "recording/AviWriter.h"
 #include "video/JpegDecoder.h"
+#include "video/PixelShape.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 // Snapshots and AVI clips of what the tiles show: "Save Snapshot" (the full-view picture, or one file per
 // camera of a multi-camera layout), "Save AVI" and "Stop AVI". Every saved picture is the tile's JPEG
-// decoded at its own size and framed with the tile's caption and status text. No widgets: the window
-// gives its screen (tiles, layout, the video channel's recording flag) and the save and compression dialogs.
+// decoded at its own size, in its true shape, and framed with the tile's caption and status text; a clip
+// holds each picture from the moment it was painted to the next. No widgets: the window gives its screen
+// (tiles, layout, the video channel's recording flag) and the save and compression dialogs.
 class RecordingControl
 {
 public:
@@ -22,6 +25,7 @@ public:
         QByteArray jpeg; // empty: no picture
         QString caption;
         QString status;
+        double pixelAspect = PixelAspect::Pal; // of the unit's pictures
     };
 
     // The window's tiles and layout as recording sees them, and the video channel's recording flag.
@@ -61,13 +65,18 @@ public:
     QImage FramedTile(int tile);
     void SaveMultiDisplayedImage();
     void SaveAVI();
-    void StopAVI();
+    void StopAVI() { StopAVI(Now()); }
+    void StopAVI(std::chrono::milliseconds stopped);
     // After every decoded picture has been painted: while recording, the first tile's picture is framed and
-    // written to the clip.
-    void PicturePainted();
+    // written to the clip at the moment it was painted.
+    void PicturePainted() { PicturePainted(Now()); }
+    void PicturePainted(std::chrono::milliseconds painted);
 
     bool AviRecordingStarted() const { return m_aviRecordingStarted; }
     const AviWriter* recorder() const { return m_avi.get(); }
+
+    // The steady clock that clips are timed by.
+    static std::chrono::milliseconds Now();
 
 private:
     // The tile's picture at its own size, or a null image.

@@ -3,38 +3,49 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace SnapshotFramer {
 
-int SnapshotPictureHeight(QSize picture)
-{
-    return picture.height() <= 128 ? picture.height() * 4 : picture.height() * 2;
-}
+namespace {
 
-int AviPictureHeight(QSize picture)
-{
-    return picture.width() < 321 ? picture.height() : picture.height() * 2;
-}
+// Beyond any unit's pixels: a wrong value cannot blow a picture up or squeeze it to nothing.
+constexpr double MinPixelAspect = 0.5;
+constexpr double MaxPixelAspect = 2.0;
 
-QSize SnapshotSize(QSize picture)
-{
-    return {picture.width(), SnapshotPictureHeight(picture) + 2 * BandHeight};
-}
+} // namespace
 
-QSize AviFrameSize(QSize picture)
+QSize PictureArea(QSize picture, double pixelAspect)
 {
-    return {picture.width(), AviPictureHeight(picture) + 2 * BandHeight};
-}
-
-QImage Frame(const QImage& picture, int pictureHeight, const QString& caption, const QString& status)
-{
-    if (picture.isNull() || pictureHeight <= 0)
+    if (picture.isEmpty())
         return {};
-    const int width = picture.width();
-    const int height = pictureHeight + 2 * BandHeight;
+    const double aspect = std::isfinite(pixelAspect) ? std::clamp(pixelAspect, MinPixelAspect, MaxPixelAspect) : 1.0;
+    const double seenWidth = picture.width() * aspect;
+    const int lines = seenWidth > 2.0 * picture.height() ? 2 * picture.height() : picture.height();
+    if (aspect >= 1.0)
+        return {int(std::lround(seenWidth)), lines};
+    return {picture.width(), int(std::lround(lines / aspect))};
+}
+
+QSize FramedSize(QSize picture, double pixelAspect)
+{
+    const QSize area = PictureArea(picture, pixelAspect);
+    return area.isEmpty() ? QSize() : QSize(area.width(), area.height() + 2 * BandHeight);
+}
+
+QImage Frame(const QImage& picture, double pixelAspect, const QString& caption, const QString& status)
+{
+    const QSize size = FramedSize(picture.size(), pixelAspect);
+    if (picture.isNull() || size.isEmpty())
+        return {};
+    const int width = size.width();
+    const int height = size.height();
     QImage framed(width, height, QImage::Format_RGB888);
     framed.fill(Qt::black);
     QPainter painter(&framed);
+    // Widened or doubled lines are interpolated, not repeated as blocks.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(0, BandHeight, width, height - 2 * BandHeight), picture);
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(TextPoints);

@@ -4,30 +4,24 @@
 #include <QSize>
 #include <QString>
 
-// The framed picture that snapshots and AVI frames share: a black bitmap with the camera picture stretched
-// between a 50-pixel band above (the tile's caption) and one below (its status text), texts white, bold,
-// 18 points, centred. Only the height of the picture area differs between the two.
+// The framed picture that snapshots and AVI frames share: a black bitmap with the camera picture, in its
+// true shape, between a 50-pixel band above (the tile's caption) and one below (its status text), texts
+// white, bold, 18 points, centred.
 namespace SnapshotFramer {
 
 inline constexpr int BandHeight = 50;
 inline constexpr int TextPoints = 18;
 
-// Snapshot: the picture's height times 4 when it is at most 128 pixels high, else times 2.
-int SnapshotPictureHeight(QSize picture);
-// AVI frame: the picture's height when it is less than 321 pixels wide, else times 2.
-int AviPictureHeight(QSize picture);
-QSize SnapshotSize(QSize picture);
-QSize AviFrameSize(QSize picture);
+// The picture area: the picture in the shape it is seen in, from its own size and the unit's pixel aspect
+// (width of a pixel over its height). A field, a picture more than twice as wide as high in that shape
+// (704 x 288, 352 x 144), has every other line of its frame and is doubled in height; a full frame
+// (704 x 576, 352 x 288) is not. The aspect only ever adds pixels (wide pixels widen the area, narrow ones
+// heighten it), so no line or column of the picture is lost.
+QSize PictureArea(QSize picture, double pixelAspect);
+// The framed size: the picture area's width, and its height plus both bands.
+QSize FramedSize(QSize picture, double pixelAspect);
 
-// The framed picture (24 bits per pixel) with a picture area `pictureHeight` high; null for a null picture.
-QImage Frame(const QImage& picture, int pictureHeight, const QString& caption, const QString& status);
-inline QImage FrameSnapshot(const QImage& picture, const QString& caption, const QString& status)
-{
-    return Frame(picture, SnapshotPictureHeight(picture.size()), caption, status);
-}
-inline QImage FrameAvi(const QImage& picture, const QString& caption, const QString& status)
-{
-    return Frame(picture, AviPictureHeight(picture.size()), caption, status);
-}
+// The framed picture (24 bits per pixel); null for a null picture.
+QImage Frame(const QImage& picture, double pixelAspect, const QString& caption, const QString& status);
 
 } // namespace SnapshotFramer

@@ -5,6 +5,7 @@
 #include "app/TfrmController.h"
 #include "audio/AudioPlayer.h"
 #include "layouts/ui/CameraPopupMenu.h"
+#include "recording/AviWriter.h"
 #include "recording/SnapshotFramer.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -32,16 +34,19 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
 const std::pair<QString, QString> Right{QStringLiteral("viewer"), QStringLiteral("secret")};
 
-// What ffprobe finds in a clip: the video stream's size and rate, and the packets that carry a picture.
+// What ffprobe finds in a clip: the video stream's size and rate, its play time, and the packets that carry
+// a picture.
 struct Probe
 {
     QSize size;
     QString rate;
+    double seconds = -1;
     QList<qint64> dts;
     int keyFrames = 0;
 };
@@ -54,7 +59,7 @@ std::optional<Probe> RunProbe(const QString& file)
     QProcess process;
     process.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                             QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                            QStringLiteral("stream=width,height,avg_frame_rate:packet=dts,size,flags"),
+                            QStringLiteral("stream=width,height,avg_frame_rate:format=duration:packet=dts,size,flags"),
                             QStringLiteral("-of"), QStringLiteral("json"), file});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return Probe{};
@@ -63,6 +68,8 @@ std::optional<Probe> RunProbe(const QString& file)
     const QJsonObject stream = json.value(QStringLiteral("streams")).toArray().at(0).toObject();
     probe.size = QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt());
     probe.rate = stream.value(QStringLiteral("avg_frame_rate")).toString();
+    probe.seconds =
+        json.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     for (const QJsonValue& value : json.value(QStringLiteral("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
         if (packet.value(QStringLiteral("size")).toString().toLongLong() == 0)
@@ -149,7 +156,7 @@ TEST_F(Recording, FullViewSnapshotIsTheFramedPictureOfTheFullViewTile)
     menu().mnuSaveSnapshot()->trigger();
     const QImage saved(m_files.filePath(QStringLiteral("entrance.jpg")));
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), SnapshotFramer::SnapshotSize(picture));
+    EXPECT_EQ(saved.size(), SnapshotFramer::FramedSize(picture, display().pixelAspect()));
     EXPECT_TRUE(logged("Saving JPEG Image"));
     EXPECT_TRUE(logged("SaveDisplayedImage()"));
 }
@@ -181,7 +188,8 @@ TEST_F(Recording, CtrlCCopiesTheSelectedTilesFramedPictureUnlessATextFieldHasThe
     QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
     const QImage copied = clipboard->image();
     ASSERT_FALSE(copied.isNull());
-    EXPECT_EQ(copied.size(), SnapshotFramer::SnapshotSize(DecodeJpegSize(display().lastJpeg(3))));
+    EXPECT_EQ(copied.size(),
+              SnapshotFramer::FramedSize(DecodeJpegSize(display().lastJpeg(3)), display().pixelAspect()));
     // The caption band holds the tile's title in white.
     bool white = false;
     for (int y = 0; y < SnapshotFramer::BandHeight && !white; ++y)
@@ -200,31 +208,47 @@ TEST_F(Recording, CtrlCCopiesTheSelectedTilesFramedPictureUnlessATextFieldHasThe
     EXPECT_TRUE(clipboard->image().isNull());
 }
 
-TEST_F(Recording, ClipTakesEveryPictureAsAKeyFrameTenSamplesApartUntilStopped)
+// The clip plays in real time: ffprobe finds it as long as it was recorded, within one picture interval.
+TEST_F(Recording, ClipTakesEveryPictureAsAKeyFrameAndPlaysAsLongAsItWasRecorded)
 {
+    constexpr int Fps = 15;
     connectAndWait({"--user", "viewer:secret", "--cameras", "1", "--fps", "15"}, {1});
     answerFiles(QStringLiteral("clip.avi"));
     const QSize picture = DecodeJpegSize(display().lastJpeg(1));
     menu().mnuStopAvi()->trigger(); // no clip: nothing happens
     EXPECT_EQ(recording().control().recorder(), nullptr);
+    // The clip starts with its first picture, after Save AVI and before it is counted; it ends when Stop
+    // AVI starts.
+    QElapsedTimer beforeFirst;
+    beforeFirst.start();
     menu().mnuSaveAvi()->trigger();
     ASSERT_TRUE(recording().control().AviRecordingStarted());
     EXPECT_TRUE(viewer().session().videoClient().control().recording);
     menu().mnuSaveAvi()->trigger(); // a second press starts no second clip
     EXPECT_EQ(m_fileDialogs, 1);
-    ASSERT_TRUE(WaitFor([&] { return recording().control().recorder()->frameCount() >= 30; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return recording().control().recorder()->frameCount() >= 1; }, 20000));
+    QElapsedTimer afterFirst;
+    afterFirst.start();
+    ASSERT_TRUE(WaitFor([&] { return recording().control().recorder()->frameCount() >= 3 * Fps; }, 20000));
+    const qint64 leastMs = afterFirst.elapsed();
     menu().mnuStopAvi()->trigger();
+    const qint64 mostMs = beforeFirst.elapsed();
     EXPECT_FALSE(recording().control().AviRecordingStarted());
     EXPECT_FALSE(viewer().session().videoClient().control().recording);
 
     const auto probe = RunProbe(m_files.filePath(QStringLiteral("clip.avi")));
     ASSERT_TRUE(probe.has_value());
-    EXPECT_EQ(probe->size, SnapshotFramer::AviFrameSize(picture));
-    EXPECT_EQ(probe->rate, QStringLiteral("15/1"));
-    ASSERT_GE(probe->dts.size(), 30);
+    EXPECT_EQ(probe->size, SnapshotFramer::FramedSize(picture, display().pixelAspect()));
+    EXPECT_EQ(probe->rate, QStringLiteral("50/1"));
+    // Within half a clip frame of the time recorded, which itself is known within about one picture
+    // interval (the wait for the first picture).
+    constexpr double HalfFrameMs = 500.0 / AviWriter::FramesPerSecond;
+    EXPECT_GE(probe->seconds * 1000, double(leastMs) - HalfFrameMs);
+    EXPECT_LE(probe->seconds * 1000, double(mostMs) + HalfFrameMs);
+    ASSERT_GE(probe->dts.size(), 3 * Fps);
     EXPECT_EQ(probe->keyFrames, probe->dts.size());
-    for (qsizetype n = 0; n < probe->dts.size(); ++n)
-        EXPECT_EQ(probe->dts[n], 10 * n) << n;
+    for (qsizetype n = 1; n < probe->dts.size(); ++n)
+        EXPECT_GT(probe->dts[n], probe->dts[n - 1]) << n;
 }
 
 TEST_F(Recording, AClipStillRunningIsFinishedWhenTheWindowCloses)
@@ -240,7 +264,7 @@ TEST_F(Recording, AClipStillRunningIsFinishedWhenTheWindowCloses)
     ASSERT_TRUE(probe.has_value());
     ASSERT_GE(probe->dts.size(), 5);
     EXPECT_EQ(probe->keyFrames, probe->dts.size());
-    EXPECT_EQ(probe->dts.last(), 10 * (probe->dts.size() - 1));
+    EXPECT_TRUE(std::is_sorted(probe->dts.begin(), probe->dts.end()));
 }
 
 namespace {

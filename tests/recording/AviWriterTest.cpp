@@ -6,24 +6,28 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
 
-// The framed pictures of a 352 x 144 camera picture: 352 x 388 AVI frames.
+using std::chrono::milliseconds;
+
+// The framed pictures of a 352 x 144 field of square pixels: 352 x 388 frames.
 QImage Frame(int n, QSize picture = {352, 144})
 {
-    return SnapshotFramer::FrameAvi(SolidPicture(picture, QColor(20 * (n % 10), 60, 200)), QStringLiteral("Camera 1"),
-                                    QStringLiteral("10:00:%1 01/01/2026").arg(n, 2, 10, QLatin1Char('0')));
+    return SnapshotFramer::Frame(SolidPicture(picture, QColor(20 * (n % 10), 60, 200)), 1.0, QStringLiteral("Camera 1"),
+                                 QStringLiteral("10:00:%1 01/01/2026").arg(n, 2, 10, QLatin1Char('0')));
 }
 
-QList<qint64> ExpectedSamples(int pictures)
+// The moments of pictures taken `interval` apart, in milliseconds from the first.
+QList<qint64> Moments(int pictures, qint64 interval)
 {
-    QList<qint64> samples;
+    QList<qint64> moments;
     for (int n = 0; n < pictures; ++n)
-        samples << 10 * n;
-    return samples;
+        moments << interval * n;
+    return moments;
 }
 
 } // namespace
@@ -38,9 +42,10 @@ TEST(AviWriter, OffersUncompressedAndMotionJpegFirst)
     EXPECT_TRUE(encoders[1].hasQuality);
 }
 
-// Every encoder offered: 30 pictures give 30 key frames at samples 0, 10, ..., 290 of a 15 frames-per-second
-// stream of the framed size, and the first decodes back to the framed picture (bands and all).
-TEST(AviWriter, ThirtyPicturesAreThirtyKeyFramesTenSamplesApartWithEveryEncoder)
+// Every encoder offered: 30 pictures taken a tenth of a second apart are 30 key frames at those moments of
+// a 50 frames-per-second stream of the framed size, and the first decodes back to the framed picture
+// (bands and all).
+TEST(AviWriter, ThirtyPicturesAreThirtyKeyFramesAtTheirMomentsWithEveryEncoder)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -56,14 +61,15 @@ TEST(AviWriter, ThirtyPicturesAreThirtyKeyFramesTenSamplesApartWithEveryEncoder)
                 return AviCompression{encoder.name, 80};
             }));
             for (int n = 0; n < 30; ++n)
-                ASSERT_TRUE(avi.WriteFrame(Frame(n))) << n;
+                ASSERT_TRUE(avi.WriteFrame(Frame(n), milliseconds(5000 + 100 * n))) << n;
             EXPECT_EQ(avi.frameCount(), 30);
         }
         const ClipContents clip = ReadClip(file);
         ASSERT_TRUE(clip.opened);
         EXPECT_EQ(clip.size, QSize(352, 388));
-        EXPECT_EQ(clip.rateNum * 1, clip.rateDen * 15) << clip.rateNum << "/" << clip.rateDen;
-        EXPECT_EQ(clip.pts, ExpectedSamples(30));
+        EXPECT_EQ(clip.rateNum * 1, clip.rateDen * 50) << clip.rateNum << "/" << clip.rateDen;
+        EXPECT_EQ(clip.pts, Moments(30, 100));
+        EXPECT_EQ(clip.durationMs, 2920);
         EXPECT_EQ(clip.keyFrames, 30);
         ASSERT_FALSE(clip.firstPicture.isNull());
         EXPECT_EQ(clip.firstPicture.size(), QSize(352, 388));
@@ -82,14 +88,14 @@ TEST(AviWriter, FramesOfAnotherSizeAreDroppedAndRecordingGoesOn)
     {
         AviWriter avi(file, 352, 388);
         ASSERT_TRUE(avi.Open({352, 144}, [](QSize) { return AviCompression{QStringLiteral("mjpeg"), 50}; }));
-        EXPECT_TRUE(avi.WriteFrame(Frame(0)));
-        EXPECT_FALSE(avi.WriteFrame(Frame(1, {704, 288})));
+        EXPECT_TRUE(avi.WriteFrame(Frame(0), milliseconds(0)));
+        EXPECT_FALSE(avi.WriteFrame(Frame(1, {704, 288}), milliseconds(40)));
         EXPECT_TRUE(avi.active());
         EXPECT_FALSE(avi.busy());
-        EXPECT_TRUE(avi.WriteFrame(Frame(2)));
+        EXPECT_TRUE(avi.WriteFrame(Frame(2), milliseconds(80)));
         EXPECT_EQ(avi.frameCount(), 2);
     }
-    EXPECT_EQ(ReadClip(file).pts, ExpectedSamples(2));
+    EXPECT_EQ(ReadClip(file).pts, (QList<qint64>{0, 80}));
 }
 
 TEST(AviWriter, ACancelledCompressionChoiceWritesNothing)
@@ -99,7 +105,7 @@ TEST(AviWriter, ACancelledCompressionChoiceWritesNothing)
     AviWriter avi(file, 352, 388);
     EXPECT_FALSE(avi.Open({352, 144}, [](QSize) { return std::optional<AviCompression>(); }));
     EXPECT_FALSE(avi.active());
-    EXPECT_FALSE(avi.WriteFrame(Frame(0)));
+    EXPECT_FALSE(avi.WriteFrame(Frame(0), milliseconds(0)));
     avi.Close();
     // Not even an empty file: the open step's temporary went with the cancelled choice.
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -132,7 +138,7 @@ TEST(AviWriter, CloseWaitsForAFrameBeingWritten)
     std::atomic<int> accepted{0};
     std::atomic<bool> refused{false};
     std::thread writer([&] {
-        while (avi.WriteFrame(frame))
+        while (avi.WriteFrame(frame, milliseconds(40 * accepted.load())))
             ++accepted;
         refused = true;
     });
@@ -144,5 +150,46 @@ TEST(AviWriter, CloseWaitsForAFrameBeingWritten)
     EXPECT_TRUE(wroteWhileRunning);
     EXPECT_TRUE(refused.load());
     EXPECT_FALSE(avi.busy());
-    EXPECT_EQ(ReadClip(file).pts, ExpectedSamples(accepted.load()));
+    EXPECT_EQ(ReadClip(file).pts, Moments(accepted.load(), 40));
+}
+
+// Pictures come when the unit sends them: each is shown from the moment it was taken to the next, one on
+// the frame of the picture before is dropped, and a stop holds the last picture until then, so the clip
+// plays as long as it was recorded.
+TEST(AviWriter, TheClipPlaysInRealTime)
+{
+    struct Case
+    {
+        const char* name;
+        QList<qint64> taken;
+        std::optional<qint64> stopped;
+        QList<qint64> shown; // the picture frames' moments
+        qint64 duration;
+    };
+    const Case cases[] = {
+        {"IrregularPictures", {0, 40, 500, 530, 1710}, std::nullopt, {0, 40, 500, 540, 1720}, 1740},
+        {"SameFrameIsDropped", {0, 5, 20, 100}, std::nullopt, {0, 20, 100}, 120},
+        {"HeldUntilTheStop", {0, 500, 1000}, 12000, {0, 500, 1000, 11980}, 12000},
+        {"StopOnTheLastFrame", {0, 500}, 510, {0, 500}, 520},
+        {"TwelveSecondsAtTwoPerSecond", Moments(24, 500), 12000, Moments(24, 500) << 11980, 12000},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".AVI"));
+        {
+            AviWriter avi(file, 352, 388);
+            ASSERT_TRUE(avi.Open({352, 144}, [](QSize) { return AviCompression{QStringLiteral("mjpeg"), 50}; }));
+            // Any steady clock: the first picture's moment is the clip's start.
+            const milliseconds start(987654);
+            for (int n = 0; n < c.taken.size(); ++n)
+                avi.WriteFrame(Frame(n), start + milliseconds(c.taken[n]));
+            if (c.stopped)
+                avi.Close(start + milliseconds(*c.stopped));
+        }
+        const ClipContents clip = ReadClip(file);
+        EXPECT_EQ(clip.pts, c.shown);
+        EXPECT_EQ(clip.keyFrames, c.shown.size());
+        EXPECT_EQ(clip.durationMs, c.duration);
+    }
 }

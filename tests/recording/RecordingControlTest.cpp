@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <array>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,11 +58,13 @@ struct FakeWindow final : RecordingControl::Screen, RecordingControl::Dialogs
         return compression;
     }
 
-    void show(int tile, int camera, QSize size, int quality = 70, QColor colour = Qt::blue)
+    // Square pixels unless told: the framed size is the picture's, a field's height doubled.
+    void show(int tile, int camera, QSize size, int quality = 70, QColor colour = Qt::blue, double pixelAspect = 1.0)
     {
         tileCameras[size_t(tile - 1)] = camera;
         tiles[size_t(tile - 1)] = {SnapshotJpeg::Encode(SolidPicture(size, colour), quality),
-                                   QStringLiteral("Camera %1").arg(camera), QStringLiteral("09:30:00 13/12/2026")};
+                                   QStringLiteral("Camera %1").arg(camera), QStringLiteral("09:30:00 13/12/2026"),
+                                   pixelAspect};
     }
 };
 
@@ -74,14 +77,22 @@ QImage Load(const QString& file)
 
 } // namespace
 
-TEST(RecordingControl, FullViewSnapshotsAreFramedBySizeAndKeepTheirQuality)
+TEST(RecordingControl, FullViewSnapshotsHaveTheTrueShapeAndKeepTheirQuality)
 {
     QTemporaryDir dir;
-    const std::pair<QSize, QSize> cases[] = {
-        {{704, 288}, {704, 676}}, {{320, 120}, {320, 580}}, {{352, 144}, {352, 388}}};
-    for (const auto& [picture, snapshot] : cases) {
+    struct Case
+    {
+        QSize picture;
+        double pixelAspect;
+        QSize snapshot;
+    };
+    const Case cases[] = {{{704, 576}, PixelAspect::Pal, {769, 676}},
+                          {{704, 288}, PixelAspect::Pal, {769, 676}},
+                          {{704, 480}, PixelAspect::Ntsc, {704, 628}},
+                          {{352, 144}, 1.0, {352, 388}}};
+    for (const auto& [picture, pixelAspect, snapshot] : cases) {
         FakeWindow window;
-        window.show(1, 1, picture, 55);
+        window.show(1, 1, picture, 55, Qt::blue, pixelAspect);
         window.chosen = dir.filePath(QStringLiteral("shot%1.jpg").arg(picture.width()));
         RecordingControl control(window, window);
         control.mnuSaveJPEGClick();
@@ -152,15 +163,17 @@ TEST(RecordingControl, SaveAviTwiceStartsOneClipAndStopFinishesIt)
     EXPECT_EQ(window.filters, QStringList{RecordingControl::AviFilter});
     EXPECT_EQ(window.compressionAsked, 1);
 
+    // Pictures painted a tenth of a second apart, and stopped half a second after the last.
+    const std::chrono::milliseconds start = RecordingControl::Now();
     for (int n = 0; n < 30; ++n) {
         window.show(1, 1, {352, 144}, 70, QColor(0, 0, 100 + 5 * n));
-        control.PicturePainted();
+        control.PicturePainted(start + std::chrono::milliseconds(100 * n));
     }
     // A change of resolution: skipped until the size returns.
     window.show(1, 1, {704, 288});
-    control.PicturePainted();
+    control.PicturePainted(start + std::chrono::milliseconds(3000));
     EXPECT_EQ(control.recorder()->frameCount(), 30);
-    control.mnuStopAVIClick();
+    control.StopAVI(start + std::chrono::milliseconds(3400));
     EXPECT_FALSE(control.AviRecordingStarted());
     EXPECT_EQ(control.recorder(), nullptr);
     EXPECT_EQ(window.recordingFlags, (QList<bool>{true, false}));
@@ -169,9 +182,12 @@ TEST(RecordingControl, SaveAviTwiceStartsOneClipAndStopFinishesIt)
     ASSERT_TRUE(clip.opened);
     EXPECT_EQ(clip.codec, QStringLiteral("mjpeg"));
     EXPECT_EQ(clip.size, QSize(352, 388));
-    EXPECT_EQ(clip.keyFrames, 30);
-    ASSERT_EQ(clip.pts.size(), 30);
-    EXPECT_EQ(clip.pts.last(), 290);
+    // The last picture is held until the stop: the clip lasts as long as it was recorded.
+    EXPECT_EQ(clip.keyFrames, 31);
+    ASSERT_EQ(clip.pts.size(), 31);
+    EXPECT_EQ(clip.pts[29], 2900);
+    EXPECT_EQ(clip.pts[30], 3380);
+    EXPECT_EQ(clip.durationMs, 3400);
 }
 
 TEST(RecordingControl, StopWithoutAClipDoesNothing)
@@ -204,7 +220,7 @@ TEST(RecordingControl, ACancelledCompressionDialogStartsNoClip)
     window.compression = AviCompression{QStringLiteral("rawvideo"), 50};
     control.SaveAVI();
     ASSERT_TRUE(control.AviRecordingStarted());
-    EXPECT_EQ(control.recorder()->frameSize(), QSize(320, 220));
+    EXPECT_EQ(control.recorder()->frameSize(), QSize(320, 340));
 }
 
 TEST(RecordingControl, AClipStillRunningIsFinishedWhenTheControlGoes)
@@ -216,8 +232,44 @@ TEST(RecordingControl, AClipStillRunningIsFinishedWhenTheControlGoes)
     {
         RecordingControl control(window, window);
         control.SaveAVI();
+        // Ahead of the clock, so that closing does not hold the last picture.
+        const std::chrono::milliseconds start = RecordingControl::Now() + std::chrono::minutes(1);
         for (int n = 0; n < 3; ++n)
-            control.PicturePainted();
+            control.PicturePainted(start + std::chrono::milliseconds(100 * n));
     }
-    EXPECT_EQ(ReadClip(dir.filePath(QStringLiteral("left.avi"))).pts, (QList<qint64>{0, 10, 20}));
+    EXPECT_EQ(ReadClip(dir.filePath(QStringLiteral("left.avi"))).pts, (QList<qint64>{0, 100, 200}));
+}
+
+// The unit's round marker in a full frame and in a field: round in the snapshot and in the clip's frames.
+TEST(RecordingControl, TheRoundMarkerIsRoundInSnapshotsAndClipFrames)
+{
+    struct Case
+    {
+        QSize picture;
+        bool field;
+    };
+    for (const auto& [picture, field] : {Case{{704, 576}, false}, Case{{704, 288}, true}}) {
+        SCOPED_TRACE(picture.height());
+        QTemporaryDir dir;
+        FakeWindow window;
+        window.show(1, 1, picture);
+        window.tiles[0].jpeg = SnapshotJpeg::Encode(MarkerPicture(picture, PixelAspect::Pal, field), 90);
+        window.tiles[0].pixelAspect = PixelAspect::Pal;
+        RecordingControl control(window, window);
+        window.chosen = dir.filePath(QStringLiteral("marker.jpg"));
+        control.SaveDisplayedImage();
+        window.chosen = dir.filePath(QStringLiteral("marker.avi"));
+        control.SaveAVI();
+        control.PicturePainted();
+        control.StopAVI();
+
+        const QImage snapshot = Load(dir.filePath(QStringLiteral("marker.jpg")));
+        const QImage clipFrame = ReadClip(dir.filePath(QStringLiteral("marker.avi"))).firstPicture;
+        for (const QImage& framed : {snapshot, clipFrame}) {
+            const QRect marker = MarkerBounds(framed);
+            ASSERT_FALSE(marker.isEmpty());
+            EXPECT_NEAR(double(marker.width()) / marker.height(), 1.0, 0.03)
+                << marker.width() << "x" << marker.height();
+        }
+    }
 }

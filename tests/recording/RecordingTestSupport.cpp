@@ -18,6 +18,34 @@ QImage SolidPicture(QSize size, QColor colour)
     return image;
 }
 
+QImage MarkerPicture(QSize size, double pixelAspect, bool field)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor(128, 128, 128));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 20, 20));
+    constexpr double Radius = 100; // frame lines
+    const double across = Radius / pixelAspect;
+    const double down = field ? Radius / 2 : Radius;
+    painter.drawEllipse(QPointF(size.width() / 2.0, size.height() / 2.0), across, down);
+    return image;
+}
+
+QRect MarkerBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // Half way between the red and the grey around it.
+            if (c.red() > 179 && c.green() < 74 && c.blue() < 74)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+
 int WhitePixels(const QImage& image, int top, int bottom)
 {
     int count = 0;
@@ -47,6 +75,8 @@ ClipContents ReadClip(const QString& file)
     clip.size = QSize(stream->codecpar->width, stream->codecpar->height);
     clip.rateNum = stream->avg_frame_rate.num;
     clip.rateDen = stream->avg_frame_rate.den;
+    if (stream->duration != AV_NOPTS_VALUE)
+        clip.durationMs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
 
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     AVCodecContext* context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
@@ -59,7 +89,7 @@ ClipContents ReadClip(const QString& file)
         if (packet->size > 0) {
             // AVI keeps decoding times; a stream of key frames only shows each picture when it is decoded.
             const qint64 at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            clip.pts << av_rescale_q(at, stream->time_base, AVRational{1, 15});
+            clip.pts << av_rescale_q(at, stream->time_base, AVRational{1, 1000});
             if (packet->flags & AV_PKT_FLAG_KEY)
                 ++clip.keyFrames;
             if (context && clip.firstPicture.isNull() && avcodec_send_packet(context, packet) >= 0 &&

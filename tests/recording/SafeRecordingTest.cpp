@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -22,8 +23,8 @@ namespace {
 
 QImage Frame(int n)
 {
-    return SnapshotFramer::FrameAvi(SolidPicture({352, 144}, QColor(20 * (n % 10), 60, 200)),
-                                    QStringLiteral("Camera 1"), QStringLiteral("10:00:00 01/01/2026"));
+    return SnapshotFramer::Frame(SolidPicture({352, 144}, QColor(20 * (n % 10), 60, 200)), 1.0,
+                                 QStringLiteral("Camera 1"), QStringLiteral("10:00:00 01/01/2026"));
 }
 
 const auto Mjpeg = [](QSize) {
@@ -72,7 +73,7 @@ TEST(SafeClip, TheClipTakesItsNameOnlyWhenClosedAndReplacesTheOldOneThen)
         AviWriter avi(file, 352, 388);
         ASSERT_TRUE(avi.Open({352, 144}, Mjpeg));
         for (int n = 0; n < 5; ++n)
-            ASSERT_TRUE(avi.WriteFrame(Frame(n)));
+            ASSERT_TRUE(avi.WriteFrame(Frame(n), std::chrono::milliseconds(40 * n)));
         // While it records: the old clip untouched, the new one beside it under its temporary name.
         EXPECT_EQ(TestFiles::Read(file), QByteArray("the clip of yesterday"));
         EXPECT_TRUE(QFile::exists(avi.partName()));
@@ -123,7 +124,7 @@ TEST(SafeClip, AClipCutShortByAFullDiskIsNotKept)
         // Uncompressed frames of about 400 kB: the third one does not fit in a megabyte.
         FileSizeLimit full(1024 * 1024);
         int written = 0;
-        while (written < 20 && avi.WriteFrame(Frame(written)))
+        while (written < 20 && avi.WriteFrame(Frame(written), std::chrono::milliseconds(40 * written)))
             ++written;
         avi.Close();
         EXPECT_LT(written, 20);
@@ -159,7 +160,7 @@ TEST(SafeSnapshot, ASnapshotThatCannotBeWrittenLeavesTheOldFile)
         RecordingControl::TileShot tile(int) const override
         {
             return {SnapshotJpeg::Encode(SolidPicture({704, 288}, Qt::blue), 90), QStringLiteral("Camera 1"),
-                    QStringLiteral("09:30:00 13/12/2026")};
+                    QStringLiteral("09:30:00 13/12/2026"), 1.0};
         }
         void setRecording(bool) override {}
         QString chooseFile(const QString&) override { return chosen; }

@@ -3,42 +3,81 @@
 #include "recording/SnapshotJpeg.h"
 #include "recording/SnapshotNames.h"
 #include "tests/recording/RecordingTestSupport.h"
+#include "video/PixelShape.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
+constexpr double Square = 1.0;
+
 struct SizeCase
 {
+    const char* name;
     QSize picture;
-    QSize snapshot;
-    QSize aviFrame;
+    double pixelAspect;
+    QSize framed;
 };
 
+// The picture area in the shape the picture is seen in, plus 100 for the bands.
 const SizeCase SizeCases[] = {
-    {{704, 288}, {704, 676}, {704, 676}}, // 288 x 2 + 100 both: the width is at least 321
-    {{320, 120}, {320, 580}, {320, 220}}, // 120 x 4 + 100 (at most 128 high); 120 + 100 (below 321 wide)
-    {{352, 144}, {352, 388}, {352, 388}}, // 144 x 2 + 100 both
-    {{320, 128}, {320, 612}, {320, 228}}, // 128 is still "at most 128"
-    {{321, 129}, {321, 358}, {321, 358}}, // 321 wide is doubled
+    {"PalFrameIsNotDoubled", {704, 576}, PixelAspect::Pal, {769, 676}},
+    {"PalFieldIsDoubled", {704, 288}, PixelAspect::Pal, {769, 676}},
+    {"PalCifFrame", {352, 288}, PixelAspect::Pal, {385, 388}},
+    {"PalQuarterField", {352, 144}, PixelAspect::Pal, {385, 388}},
+    // Narrow pixels heighten the picture rather than drop columns.
+    {"NtscFrame", {704, 480}, PixelAspect::Ntsc, {704, 628}},
+    {"NtscField", {704, 240}, PixelAspect::Ntsc, {704, 628}},
+    {"SquareFrame", {704, 576}, Square, {704, 676}},
+    {"SquareField", {704, 288}, Square, {704, 676}},
+    {"SmallField", {320, 120}, Square, {320, 340}},
+    // Twice as wide as high is still a frame; wider is a field.
+    {"TwoToOneIsAFrame", {576, 288}, Square, {576, 388}},
+    {"WiderIsAField", {577, 288}, Square, {577, 676}},
+    // An aspect that is no number is taken as square.
+    {"NoAspect", {704, 576}, std::nan(""), {704, 676}},
 };
 
 } // namespace
 
-TEST(SnapshotFramer, HeightRulesOfSnapshotsAndAviFrames)
+TEST(SnapshotFramer, FramedPicturesHaveTheTrueShapeOfThePicture)
 {
     for (const SizeCase& c : SizeCases) {
-        EXPECT_EQ(SnapshotFramer::SnapshotSize(c.picture), c.snapshot)
-            << c.picture.width() << "x" << c.picture.height();
-        EXPECT_EQ(SnapshotFramer::AviFrameSize(c.picture), c.aviFrame)
-            << c.picture.width() << "x" << c.picture.height();
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SnapshotFramer::FramedSize(c.picture, c.pixelAspect), c.framed);
         const QImage picture = SolidPicture(c.picture, Qt::blue);
-        EXPECT_EQ(SnapshotFramer::FrameSnapshot(picture, QStringLiteral("Yard"), QStringLiteral("12:00:00 01/02/2026"))
-                      .size(),
-                  c.snapshot);
         EXPECT_EQ(
-            SnapshotFramer::FrameAvi(picture, QStringLiteral("Yard"), QStringLiteral("12:00:00 01/02/2026")).size(),
-            c.aviFrame);
+            SnapshotFramer::Frame(picture, c.pixelAspect, QStringLiteral("Yard"), QStringLiteral("12:00:00 01/02/2026"))
+                .size(),
+            c.framed);
+    }
+    EXPECT_TRUE(SnapshotFramer::Frame(QImage(), PixelAspect::Pal, QString(), QString()).isNull());
+}
+
+// A circle of the scene, drawn as the camera's pixels and lines sample it, is round again in the framed
+// picture (snapshots and clip frames alike).
+TEST(SnapshotFramer, TheRoundMarkerStaysRound)
+{
+    struct Case
+    {
+        const char* name;
+        QSize picture;
+        double pixelAspect;
+        bool field;
+    };
+    const Case cases[] = {
+        {"PalFrame", {704, 576}, PixelAspect::Pal, false},  {"PalField", {704, 288}, PixelAspect::Pal, true},
+        {"PalCif", {352, 288}, PixelAspect::Pal, false},    {"NtscFrame", {704, 480}, PixelAspect::Ntsc, false},
+        {"NtscField", {704, 240}, PixelAspect::Ntsc, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage framed = SnapshotFramer::Frame(MarkerPicture(c.picture, c.pixelAspect, c.field), c.pixelAspect,
+                                                    QStringLiteral("Yard"), QStringLiteral("12:00:00 01/02/2026"));
+        const QRect marker = MarkerBounds(framed);
+        ASSERT_FALSE(marker.isEmpty());
+        EXPECT_NEAR(double(marker.width()) / marker.height(), 1.0, 0.03) << marker.width() << "x" << marker.height();
     }
 }
 
@@ -46,7 +85,7 @@ TEST(SnapshotFramer, BandsAreBlackWithWhiteCentredTextAndThePictureStretchedBetw
 {
     const QImage picture = SolidPicture({352, 144}, QColor(0, 0, 255));
     const QImage framed =
-        SnapshotFramer::FrameSnapshot(picture, QStringLiteral("Car park"), QStringLiteral("14:05:09 25/12/2026"));
+        SnapshotFramer::Frame(picture, Square, QStringLiteral("Car park"), QStringLiteral("14:05:09 25/12/2026"));
     ASSERT_EQ(framed.size(), QSize(352, 388));
     EXPECT_EQ(framed.format(), QImage::Format_RGB888);
     // Text in both bands, around their middle rows, and centred: as much of it left of the middle as right.
@@ -60,13 +99,14 @@ TEST(SnapshotFramer, BandsAreBlackWithWhiteCentredTextAndThePictureStretchedBetw
         EXPECT_EQ(WhitePixels(framed, top, top + 5), 0) << top;
         EXPECT_EQ(framed.pixelColor(0, top + 25), QColor(Qt::black)) << top;
     }
-    // The picture area: the blue picture, doubled in height (its corner mark stretched to 8 rows).
+    // The picture area: the blue picture, the field doubled in height (its corner mark stretched to about
+    // 8 rows).
     EXPECT_EQ(framed.pixelColor(100, 50), QColor(0, 0, 255));
     EXPECT_EQ(framed.pixelColor(100, 337), QColor(0, 0, 255));
-    EXPECT_EQ(framed.pixelColor(0, 57), QColor(Qt::white));
-    EXPECT_EQ(framed.pixelColor(0, 58), QColor(0, 0, 255));
+    EXPECT_EQ(framed.pixelColor(0, 55), QColor(Qt::white));
+    EXPECT_EQ(framed.pixelColor(0, 60), QColor(0, 0, 255));
     // Without texts the bands stay black.
-    const QImage plain = SnapshotFramer::FrameSnapshot(picture, QString(), QString());
+    const QImage plain = SnapshotFramer::Frame(picture, Square, QString(), QString());
     EXPECT_EQ(WhitePixels(plain, 0, 50) + WhitePixels(plain, 338, 388), 0);
 }
 
