@@ -131,6 +131,7 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
     state.fullScreen = m_screenView->FullScreen();
     state.fullLayout = m_display->displayMode() == TClientDisplay::Full;
     state.aviRecording = m_recording->control().AviRecordingStarted();
+    state.stretchToFill = m_display->stretchToFill();
     state.viewableMask = session.viewableMask;
     state.failMask = session.failedMask;
     for (const QString& title : session.titles)

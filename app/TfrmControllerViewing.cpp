@@ -35,6 +35,7 @@ void TfrmController::wireViewing()
         m_commandLine.outcome() == CommandLine::Outcome::Session || !m_commandLine.connectionFilePath().isEmpty();
     m_choices = new RememberedChoices(m_paths, startRequest, *this,
                                       {m_selection.get(), m_display.get(), m_cameraButtons, m_playbackPanel}, this);
+    connect(m_popupCameras, &CameraPopupMenu::stretchToFillToggled, m_choices, &RememberedChoices::setStretchToFill);
     ConnectionLifecycle& life = m_session->lifecycle();
     connect(&life, &ConnectionLifecycle::connecting, this, [this] {
         // A new session shows whole pictures, and takes the remembered choices once logged in.

@@ -313,6 +313,10 @@
         <source>Stop AVI</source>
         <translation>AVI beenden</translation>
     </message>
+    <message>
+        <source>Stretch to fill</source>
+        <translation>Auf Kachel strecken</translation>
+    </message>
 </context>
 <context>
     <name>CameraSelection</name>

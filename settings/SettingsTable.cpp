@@ -7,21 +7,14 @@ namespace Settings {
 
 namespace {
 
-constexpr std::array<const Setting*, 15> Rows{&Language,
-                                              &LoginTestUser1,
-                                              &LoginTestPassword1,
-                                              &LoginTestUser2,
-                                              &LoginTestPassword2,
-                                              &AdminNetworkProgram,
-                                              &InformationProgram,
-                                              &InformationVersion,
-                                              &InformationNote,
-                                              &Layout,
-                                              &Resolution,
-                                              &ReplaySpeed,
-                                              &WindowGeometry,
-                                              &LastUpdated,
-                                              &Oem};
+constexpr std::array<const Setting*, 16> Rows{&Language,           &LoginTestUser1,
+                                              &LoginTestPassword1, &LoginTestUser2,
+                                              &LoginTestPassword2, &AdminNetworkProgram,
+                                              &InformationProgram, &InformationVersion,
+                                              &InformationNote,    &Layout,
+                                              &Resolution,         &ReplaySpeed,
+                                              &StretchToFill,      &WindowGeometry,
+                                              &LastUpdated,        &Oem};
 
 } // namespace
 

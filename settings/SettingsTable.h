@@ -49,7 +49,8 @@ inline constexpr const char* FavouritesSection = "Database";
 inline constexpr Setting Layout{File::RecentStore, "Viewer", "Layout", nullptr, 0, 7};
 inline constexpr Setting Resolution{File::RecentStore, "Viewer", "Resolution", nullptr, 0, 3}; // 3 = Auto
 inline constexpr Setting ReplaySpeed{File::RecentStore, "Viewer", "ReplaySpeed", nullptr, 6, 11};
-inline constexpr Setting WindowGeometry{File::RecentStore, "Viewer", "WindowGeometry", ""}; // base64
+inline constexpr Setting StretchToFill{File::RecentStore, "Viewer", "StretchToFill", nullptr, 0, 1}; // 1 = stretch
+inline constexpr Setting WindowGeometry{File::RecentStore, "Viewer", "WindowGeometry", ""};          // base64
 inline constexpr Setting LastUpdated{File::RecentStore, "", "LastUpdated", "0"};
 inline constexpr Setting Oem{File::RecentStore, "", "OEM", nullptr, 0, 5};
 // The recent addresses' slots: RecentIP1 .. RecentIP<RecentSlotCount>.

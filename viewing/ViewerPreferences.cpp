@@ -33,6 +33,12 @@ std::optional<int> ViewerPreferences::replaySpeed() const
     return read(Settings::ReplaySpeed);
 }
 
+std::optional<bool> ViewerPreferences::stretchToFill() const
+{
+    const std::optional<int> value = read(Settings::StretchToFill);
+    return value ? std::optional<bool>(*value == 1) : std::nullopt;
+}
+
 QByteArray ViewerPreferences::windowGeometry() const
 {
     const auto store = m_paths.openRecentStore();
@@ -52,6 +58,11 @@ void ViewerPreferences::setResolution(int choice) const
 void ViewerPreferences::setReplaySpeed(int position) const
 {
     writeNumber(Settings::ReplaySpeed, position);
+}
+
+void ViewerPreferences::setStretchToFill(bool on) const
+{
+    writeNumber(Settings::StretchToFill, on ? 1 : 0);
 }
 
 void ViewerPreferences::setWindowGeometry(const QByteArray& geometry) const

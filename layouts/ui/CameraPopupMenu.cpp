@@ -11,6 +11,9 @@ CameraPopupMenu::CameraPopupMenu(QWidget* parent) : QMenu(parent)
     m_restore->setShortcut(QKeySequence(Qt::Key_Escape));
     m_aspectRatio = addAction(tr("Aspect Ratio"));
     m_aspectRatio->setCheckable(true);
+    m_stretchToFill = addAction(tr("Stretch to fill"));
+    m_stretchToFill->setObjectName(QStringLiteral("mnuStretchToFill"));
+    m_stretchToFill->setCheckable(true);
     m_alwaysOnTop = addAction(tr("Always On Top"));
     m_alwaysOnTop->setCheckable(true);
     addSeparator();
@@ -27,6 +30,7 @@ CameraPopupMenu::CameraPopupMenu(QWidget* parent) : QMenu(parent)
     connect(m_fullScreen, &QAction::triggered, this, &CameraPopupMenu::fullScreenClicked);
     connect(m_restore, &QAction::triggered, this, &CameraPopupMenu::restoreClicked);
     connect(m_aspectRatio, &QAction::triggered, this, &CameraPopupMenu::aspectRatioToggled);
+    connect(m_stretchToFill, &QAction::triggered, this, &CameraPopupMenu::stretchToFillToggled);
     connect(m_alwaysOnTop, &QAction::triggered, this, &CameraPopupMenu::alwaysOnTopToggled);
     connect(m_snapshot, &QAction::triggered, this, &CameraPopupMenu::saveSnapshotClicked);
     connect(m_saveAvi, &QAction::triggered, this, &CameraPopupMenu::saveAviClicked);
@@ -52,6 +56,7 @@ void CameraPopupMenu::Prepare(const State& state)
         Diagnostics::General,
         QStringLiteral("Current playmode = %1 Connect mode = %2").arg(state.playMode).arg(state.playback ? 1 : 0));
     SetFullScreen(state.fullScreen);
+    m_stretchToFill->setChecked(state.stretchToFill);
     m_snapshot->setVisible(true);
     m_saveAvi->setVisible(state.fullLayout);
     m_stopAvi->setVisible(state.fullLayout);

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <array>
 
-// The right-click menu of the picture area (popupCameras): full screen and restore, aspect ratio, always on
-// top, snapshot and AVI items, and one item per viewable camera. Built afresh each time it opens.
+// The right-click menu of the picture area (popupCameras): full screen and restore, aspect ratio, stretch to
+// fill, always on top, snapshot and AVI items, and one item per viewable camera. Built afresh each time it opens.
 class CameraPopupMenu : public QMenu
 {
     Q_OBJECT
@@ -14,6 +14,7 @@ Q_SIGNALS:
     void fullScreenClicked();
     void restoreClicked();
     void aspectRatioToggled(bool on);
+    void stretchToFillToggled(bool on);
     void alwaysOnTopToggled(bool on);
     void saveSnapshotClicked();
     void saveAviClicked();
@@ -28,6 +29,7 @@ public:
         bool fullScreen = false; // the window shows pictures only
         bool fullLayout = true;  // the layout is Full
         bool aviRecording = false;
+        bool stretchToFill = false; // pictures fill their tiles instead of keeping their shape
         quint32 viewableMask = 0;
         quint32 failMask = 0;
         QStringList titles; // camera n's title at n-1
@@ -43,6 +45,7 @@ public:
     QAction* mnuFullScreen() const { return m_fullScreen; }
     QAction* mnuRestoreScreen() const { return m_restore; }
     QAction* mnuMaintainAspectRatio() const { return m_aspectRatio; }
+    QAction* mnuStretchToFill() const { return m_stretchToFill; }
     QAction* mnuAlwaysOnTop() const { return m_alwaysOnTop; }
     QAction* mnuSaveSnapshot() const { return m_snapshot; }
     QAction* mnuSaveAvi() const { return m_saveAvi; }
@@ -53,6 +56,7 @@ private:
     QAction* m_fullScreen = nullptr;
     QAction* m_restore = nullptr;
     QAction* m_aspectRatio = nullptr;
+    QAction* m_stretchToFill = nullptr;
     QAction* m_alwaysOnTop = nullptr;
     QAction* m_snapshot = nullptr;
     QAction* m_saveAvi = nullptr;

@@ -6,6 +6,7 @@
 #include "ViewerSession.h"
 #include "app/TfrmController.h"
 #include "layouts/ui/CameraButtonPanel.h"
+#include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "search/EventSearch.h"
@@ -317,6 +318,10 @@ TEST_F(ViewingE2e, LayoutResolutionReplaySpeedAndWindowSurviveARestart)
     slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     ASSERT_EQ(slider->value(), 8);
+    // Pictures keep their shape until the operator asks for them stretched.
+    EXPECT_FALSE(display().stretchToFill());
+    part<CameraPopupMenu>(viewer())->mnuStretchToFill()->trigger();
+    EXPECT_TRUE(display().stretchToFill());
     viewer().setGeometry(40, 50, 900, 700);
     const QRect geometry = viewer().geometry();
     viewer().close();
@@ -329,6 +334,8 @@ TEST_F(ViewingE2e, LayoutResolutionReplaySpeedAndWindowSurviveARestart)
     EXPECT_TRUE(WaitFor([&] { return display().displayMode() == int(TClientDisplay::Sixteen); }));
     EXPECT_TRUE(part<CameraButtonPanel>(viewer())->autoResolutionButton()->isChecked());
     EXPECT_EQ(transport().TrackBar1()->value(), 8);
+    EXPECT_TRUE(display().stretchToFill());
+    EXPECT_TRUE(display().tilePicture(1)->stretchToFill());
     // Auto is at work again: Sixteen's tiles ask for Lo.
     EXPECT_TRUE(WaitFor([&] { return part<CameraSelection>(viewer())->layout().Resolution() == 0; }));
     EXPECT_TRUE(WaitFor([&] {

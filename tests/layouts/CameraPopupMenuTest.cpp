@@ -64,4 +64,21 @@ TEST(CameraPopupMenuTest, ItemsFollowScreenLayoutAndRecording)
     }
 }
 
+TEST(CameraPopupMenuTest, StretchToFillShowsTheDisplaysChoiceAndReportsTheNewOne)
+{
+    for (const bool stretched : {false, true}) {
+        CameraPopupMenu menu;
+        CameraPopupMenu::State state;
+        state.stretchToFill = stretched;
+        state.fullScreen = stretched; // the item is there in both views
+        menu.Prepare(state);
+        EXPECT_TRUE(menu.mnuStretchToFill()->isVisible());
+        EXPECT_EQ(menu.mnuStretchToFill()->isChecked(), stretched);
+        QSignalSpy spy(&menu, &CameraPopupMenu::stretchToFillToggled);
+        menu.mnuStretchToFill()->trigger();
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).toBool(), !stretched);
+    }
+}
+
 } // namespace

@@ -50,6 +50,7 @@ TEST_F(SettingsTableTest, RowsKeepTheirNamesOnDisk)
         {Settings::Layout, File::RecentStore, "Viewer/Layout"},
         {Settings::Resolution, File::RecentStore, "Viewer/Resolution"},
         {Settings::ReplaySpeed, File::RecentStore, "Viewer/ReplaySpeed"},
+        {Settings::StretchToFill, File::RecentStore, "Viewer/StretchToFill"},
         {Settings::WindowGeometry, File::RecentStore, "Viewer/WindowGeometry"},
         {Settings::LastUpdated, File::RecentStore, "LastUpdated"},
         {Settings::Oem, File::RecentStore, "OEM"},

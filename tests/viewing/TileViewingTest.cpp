@@ -94,6 +94,7 @@ TEST_F(TileViewingTest, DragPansTheZoomedViewAndClicksStillReachTheTile)
     QSignalSpy clicks(m_display.get(), &TClientDisplay::tileClicked);
     QSignalSpy doubleClicks(m_display.get(), &TClientDisplay::tileDoubleClicked);
 
+    ASSERT_TRUE(pictureShownAt({200, 130}));
     // Not zoomed: a drag moves nothing.
     mouse(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, {150, 50}, Qt::NoButton, Qt::LeftButton);
@@ -107,7 +108,10 @@ TEST_F(TileViewingTest, DragPansTheZoomedViewAndClicksStillReachTheTile)
     mouse(QEvent::MouseMove, {110, 65}, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, {100, 65}, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, {100, 65}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_NEAR(tile().view().left() - zoomed.left(), 50.0 / 200.0 * zoomed.width(), 1e-9);
+    // The move is measured against the picture's true-shape area, narrower than the 200-pixel tile.
+    const double shownWidth = tile().pictureArea().width();
+    ASSERT_LT(shownWidth, 200.0);
+    EXPECT_NEAR(tile().view().left() - zoomed.left(), 50.0 / shownWidth * zoomed.width(), 1e-9);
     EXPECT_DOUBLE_EQ(tile().view().top(), zoomed.top());
     EXPECT_EQ(tile().view(), m_viewing->zoom(1).view());
     // The decode size follows the zoom, not the pan.

@@ -209,10 +209,12 @@ TEST(ViewerPreferences, RoundTripAndValuesOutOfRangeReadAsNothing)
     EXPECT_FALSE(first.layout());
     EXPECT_FALSE(first.resolution());
     EXPECT_FALSE(first.replaySpeed());
+    EXPECT_FALSE(first.stretchToFill());
     EXPECT_TRUE(first.windowGeometry().isEmpty());
     first.setLayout(7);
     first.setResolution(AutoResolution::Auto);
     first.setReplaySpeed(9);
+    first.setStretchToFill(true);
     first.setWindowGeometry(QByteArray("\x01\x02geometry", 10));
     // Out of range: not written.
     first.setLayout(8);
@@ -222,6 +224,9 @@ TEST(ViewerPreferences, RoundTripAndValuesOutOfRangeReadAsNothing)
     EXPECT_EQ(second.layout(), 7);
     EXPECT_EQ(second.resolution(), 3);
     EXPECT_EQ(second.replaySpeed(), 9);
+    EXPECT_EQ(second.stretchToFill(), true);
+    first.setStretchToFill(false);
+    EXPECT_EQ(second.stretchToFill(), false);
     EXPECT_EQ(second.windowGeometry(), QByteArray("\x01\x02geometry", 10));
 
     // A store edited by hand: values out of range, or not numbers, are ignored.
@@ -230,10 +235,12 @@ TEST(ViewerPreferences, RoundTripAndValuesOutOfRangeReadAsNothing)
         store.setValue(QStringLiteral("Viewer/Layout"), 12);
         store.setValue(QStringLiteral("Viewer/Resolution"), QStringLiteral("high"));
         store.setValue(QStringLiteral("Viewer/ReplaySpeed"), -1);
+        store.setValue(QStringLiteral("Viewer/StretchToFill"), 2);
     }
     EXPECT_FALSE(second.layout());
     EXPECT_FALSE(second.resolution());
     EXPECT_FALSE(second.replaySpeed());
+    EXPECT_FALSE(second.stretchToFill());
 }
 
 } // namespace

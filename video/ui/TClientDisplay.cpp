@@ -4,6 +4,7 @@
 #include "protocol/ConnectModes.h"
 #include "protocol/Ports.h"
 #include "video/PictureStats.h"
+#include "video/PixelShape.h"
 #include "video/ui/TilePicture.h"
 #include "video/ui/ToolbarGlyphs.h"
 
@@ -232,6 +233,14 @@ void TClientDisplay::pushLayoutToDisplayThread()
         m_client->displayThread().setLayout(layoutSnapshot());
 }
 
+void TClientDisplay::setStretchToFill(bool on)
+{
+    m_stretchToFill = on;
+    for (const auto& picture : m_pictures)
+        if (picture)
+            picture->setStretchToFill(on);
+}
+
 TileGeometry::VideoArea TClientDisplay::FitVideoArea(int reserve) const
 {
     return TileGeometry::FitVideoArea(m_host->width(), m_host->height(), reserve, m_pixelAspect, m_fullScreen,
@@ -362,7 +371,9 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
             setTileStatus(tile, picture.details.statusText());
         if (picture.image.isNull())
             continue;
-        m_pictures[size_t(i)]->setImage(picture.image);
+        // The picture's own size decides its shape: the decoded image may be a reduction of it.
+        const QSize source = picture.sourceSize.isEmpty() ? picture.image.size() : picture.sourceSize;
+        m_pictures[size_t(i)]->setImage(picture.image, PixelShape::DisplayAspect(source, m_pixelAspect));
         m_lastJpeg[size_t(i)] = picture.jpeg;
         painted = true;
         Q_EMIT picturePainted(tile, picture.camera, picture.sourceSize);

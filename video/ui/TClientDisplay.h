@@ -96,6 +96,9 @@ public:
     void setFullScreen(bool on) { m_fullScreen = on; }
     bool maintainAspectRatio() const { return m_maintainAspectRatio; }
     void setMaintainAspectRatio(bool on) { m_maintainAspectRatio = on; }
+    // Pictures keep their true shape in their tiles unless the operator asks for them stretched to fill.
+    bool stretchToFill() const { return m_stretchToFill; }
+    void setStretchToFill(bool on);
 
     // Tile controls by tile number 1..16 (nullptr outside).
     QLabel* titleBar(int tile) const;
@@ -163,6 +166,7 @@ private:
     double m_pixelAspect = TileGeometry::PalPixelAspect;
     bool m_fullScreen = false;
     bool m_maintainAspectRatio = false;
+    bool m_stretchToFill = false;
 
     std::array<QPointer<QLabel>, TileCount> m_titleBars{};
     std::array<QPointer<TilePicture>, TileCount> m_pictures{};

@@ -1,7 +1,10 @@
 #include "video/ui/TilePicture.h"
 
+#include "video/PixelShape.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <cstring>
 
 TilePicture::TilePicture(int tile, QWidget* parent) : QWidget(parent), m_tile(tile)
@@ -11,10 +14,27 @@ TilePicture::TilePicture(int tile, QWidget* parent) : QWidget(parent), m_tile(ti
     setAutoFillBackground(false);
 }
 
-void TilePicture::setImage(const QImage& image)
+void TilePicture::setImage(const QImage& image, double displayAspect)
 {
     m_image = image;
+    m_displayAspect = displayAspect > 0.0 ? displayAspect : 0.0;
     update();
+}
+
+void TilePicture::setStretchToFill(bool on)
+{
+    if (m_stretchToFill == on)
+        return;
+    m_stretchToFill = on;
+    update();
+}
+
+QRect TilePicture::pictureArea() const
+{
+    if (m_stretchToFill || m_displayAspect <= 0.0 || m_view.isEmpty())
+        return rect();
+    // Zoomed, the part in view keeps the shape it has in the whole picture.
+    return PixelShape::FitCentred(rect(), m_displayAspect * m_view.width() / m_view.height());
 }
 
 void TilePicture::setView(const QRectF& view)
@@ -28,6 +48,7 @@ void TilePicture::setView(const QRectF& view)
 void TilePicture::clear()
 {
     m_image = QImage();
+    m_displayAspect = 0.0;
     update();
 }
 
@@ -105,16 +126,23 @@ void TilePicture::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    const QRect area = pictureArea();
+    if (area != rect()) {
+        // The bars beside or above the picture.
+        const QRegion bars = QRegion(rect()).subtracted(QRegion(area));
+        for (const QRect& bar : bars)
+            painter.fillRect(bar, Qt::black);
+    }
     if (m_view != QRectF(0.0, 0.0, 1.0, 1.0)) {
         // Zoomed: the part in view, from a picture decoded at the scale the zoom needs, smoothed because
         // it is shown larger than decoded whenever the zoom outgrows the picture.
         const QRectF source(m_view.x() * m_image.width(), m_view.y() * m_image.height(),
                             m_view.width() * m_image.width(), m_view.height() * m_image.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(rect()), m_image, source);
+        painter.drawImage(QRectF(area), m_image, source);
         return;
     }
-    PaintPicture(painter, rect(), m_image, m_scratch);
+    PaintPicture(painter, area, m_image, m_scratch);
 }
 
 void TilePicture::mousePressEvent(QMouseEvent* event)

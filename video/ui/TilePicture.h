@@ -8,8 +8,9 @@
 
 class QPainter;
 
-// The picture control of one tile: paints its current image stretched to its whole size. Pictures are
-// swapped in place, so a stream of pictures never re-creates widgets.
+// The picture control of one tile: paints its current image in its true shape, centred, with black bars
+// where the tile's shape differs (or stretched to the whole tile when the operator asks for that).
+// Pictures are swapped in place, so a stream of pictures never re-creates widgets.
 class TilePicture : public QWidget
 {
     Q_OBJECT
@@ -33,8 +34,16 @@ public:
     TilePicture(int tile, QWidget* parent);
 
     int tile() const { return m_tile; }
-    void setImage(const QImage& image);
+    // `displayAspect` is the picture's width over height as it must be seen (PixelShape::DisplayAspect);
+    // 0 shows it over the whole tile.
+    void setImage(const QImage& image, double displayAspect = 0.0);
     void clear();
+    double displayAspect() const { return m_displayAspect; }
+    // The old look: every picture stretched over the whole tile, whatever its shape.
+    void setStretchToFill(bool on);
+    bool stretchToFill() const { return m_stretchToFill; }
+    // Where the picture is painted inside the tile (the whole tile when stretched or of unknown shape).
+    QRect pictureArea() const;
     const QImage& image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }
     // The part of the picture the tile shows, in picture fractions (the whole picture unless zoomed).
@@ -57,4 +66,6 @@ private:
     QImage m_image;
     PaintScratch m_scratch;
     QRectF m_view{0.0, 0.0, 1.0, 1.0};
+    double m_displayAspect = 0.0;
+    bool m_stretchToFill = false;
 };

@@ -36,6 +36,14 @@ RememberedChoices::RememberedChoices(const ConfigPaths& paths, bool startRequest
         if (m_context.isLoggedIn())
             ViewerPreferences(m_paths).setLayout(mode);
     });
+    // How pictures fill their tiles is the viewer's own look, whatever session it shows.
+    parts.display->setStretchToFill(ViewerPreferences(m_paths).stretchToFill().value_or(false));
+}
+
+void RememberedChoices::setStretchToFill(bool on)
+{
+    m_parts.display->setStretchToFill(on);
+    ViewerPreferences(m_paths).setStretchToFill(on);
 }
 
 std::optional<int> RememberedChoices::startLayout() const

@@ -10,9 +10,10 @@ class PlaybackPanel;
 class LayoutContext;
 class TClientDisplay;
 
-// The choices the operator makes that the viewer keeps between runs (the layout, the resolution and the
-// replay speed), and the "Auto" resolution, which follows the layout on screen. A session asked for on the
-// command line or by a connection file brings its own layout and resolution, so it takes none of them.
+// The choices the operator makes that the viewer keeps between runs (the layout, the resolution, the
+// replay speed and whether pictures are stretched to fill their tiles), and the "Auto" resolution, which follows the
+// layout on screen. A session asked for on the command line or by a connection file brings its own layout and
+// resolution, so it takes none of them.
 class RememberedChoices : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     // A new session starts: it takes the remembered choices once logged in.
     void sessionStarting() { m_pending = true; }
     void sessionLoggedIn();
+
+    // The operator's "Stretch to fill" choice: shown at once and remembered.
+    void setStretchToFill(bool on);
 
 private:
     void applyRememberedChoices();

@@ -175,7 +175,10 @@ bool TileViewing::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
-        if (z.zoomAbout(wheel->position(), QSizeF(picture->size()), wheel->angleDelta().y() / 120.0))
+        // The picture fills only its true-shape area of the tile: the zoom point is taken inside it.
+        const QRect area = picture->pictureArea();
+        if (z.zoomAbout(wheel->position() - QPointF(area.topLeft()), QSizeF(area.size()),
+                        wheel->angleDelta().y() / 120.0))
             apply(tile);
         m_selected = tile;
         return true;
@@ -189,7 +192,7 @@ bool TileViewing::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (dragFrom && (mouse->buttons() & Qt::LeftButton)) {
-            if (z.panBy(mouse->position() - *dragFrom, QSizeF(picture->size())))
+            if (z.panBy(mouse->position() - *dragFrom, QSizeF(picture->pictureArea().size())))
                 apply(tile);
             dragFrom = mouse->position();
         }
