@@ -1,5 +1,7 @@
 #include "recording/SnapshotFramer.h"
 
+#include "video/PixelShape.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -22,7 +24,7 @@ QSize PictureArea(QSize picture, double pixelAspect)
         return {};
     const double aspect = std::isfinite(pixelAspect) ? std::clamp(pixelAspect, MinPixelAspect, MaxPixelAspect) : 1.0;
     const double seenWidth = picture.width() * aspect;
-    const int lines = seenWidth > 2.0 * picture.height() ? 2 * picture.height() : picture.height();
+    const int lines = PixelShape::IsField(picture) ? 2 * picture.height() : picture.height();
     if (aspect >= 1.0)
         return {int(std::lround(seenWidth)), lines};
     return {picture.width(), int(std::lround(lines / aspect))};

@@ -103,9 +103,17 @@ void PictureCanvas::rect(int x, int y, int w, int h, Colour colour)
 
 void PictureCanvas::disc(int cx, int cy, int radius, Colour colour)
 {
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            if (dx * dx + dy * dy <= radius * radius)
+    ellipse(cx, cy, radius, radius, colour);
+}
+
+void PictureCanvas::ellipse(int cx, int cy, int rx, int ry, Colour colour)
+{
+    if (rx <= 0 || ry <= 0)
+        return;
+    const qint64 rx2 = qint64(rx) * rx, ry2 = qint64(ry) * ry;
+    for (int dy = -ry; dy <= ry; ++dy) {
+        for (int dx = -rx; dx <= rx; ++dx) {
+            if (qint64(dx) * dx * ry2 + qint64(dy) * dy * rx2 <= rx2 * ry2)
                 put(cx + dx, cy + dy, colour);
         }
     }

@@ -27,6 +27,8 @@ public:
     void verticalGradient(Colour top, Colour bottom);
     void rect(int x, int y, int w, int h, Colour colour);
     void disc(int cx, int cy, int radius, Colour colour);
+    // A filled ellipse with radii rx (columns) and ry (lines).
+    void ellipse(int cx, int cy, int rx, int ry, Colour colour);
     // Text with each font pixel drawn as sx by sy pixels; lower-case letters are shown in upper case and
     // characters without a glyph as blanks. Returns the width drawn.
     int text(int x, int y, QByteArrayView text, int sx, int sy, Colour colour);

@@ -2,6 +2,7 @@
 
 #include "protocol/ImageRecord.h"
 #include "unit/CameraScene.h"
+#include "unit/MovingMarker.h"
 #include "unit/PictureCanvas.h"
 #include "video/JpegEncoder.h"
 
@@ -59,7 +60,7 @@ QByteArray PictureSource::record(const QByteArray& title, int camera, int resolu
     ImageRecord::PictureInfo info;
     info.cameraByte = quint8(camera);
     info.title = title;
-    const QByteArray record = ImageRecord::BuildRecord(draw(title, camera, size, frame), info);
+    const QByteArray record = ImageRecord::BuildRecord(draw(title, camera, size, ntsc, frame), info);
     if (m_bytes + record.size() > CacheLimitBytes) {
         m_cache.clear();
         m_bytes = 0;
@@ -75,7 +76,7 @@ void PictureSource::warm(const QByteArray& title, int camera, int resolution, bo
         record(title, camera, resolution, ntsc, frame);
 }
 
-QByteArray PictureSource::draw(const QByteArray& title, int camera, QSize size, int frame) const
+QByteArray PictureSource::draw(const QByteArray& title, int camera, QSize size, bool ntsc, int frame) const
 {
     const int w = size.width(), h = size.height();
     PictureCanvas canvas(w, h);
@@ -101,18 +102,9 @@ QByteArray PictureSource::draw(const QByteArray& title, int camera, QSize size, 
     for (int y = h / 6; y < h; y += h / 6)
         canvas.rect(0, y, w, qMax(1, sy / 2), grid);
 
-    const PictureCanvas::Colour yellow{250, 210, 40};
     canvas.text(w - PictureCanvas::TextWidth(number, 3 * sx) - 4 * sx, 4 * sy, number, 3 * sx, 3 * sy, white);
     canvas.text(4 * sx, 4 * sy, title, 2 * sx, 2 * sy, white);
-
-    // The moving element: a disc crossing a band near the bottom, one step per pool picture.
-    const int radius = 6 * sy;
-    const int band = h - 4 * radius;
-    canvas.rect(0, band - radius - sy, w, 2 * radius + 2 * sy, {20, 20, 20});
-    const int travel = w - 2 * radius - 8 * sx;
-    const int cx = 4 * sx + radius + travel * frame / qMax(1, m_poolFrames - 1);
-    canvas.disc(cx, band, radius, yellow);
-    canvas.rect(0, h - 2 * sy, w * (frame + 1) / m_poolFrames, 2 * sy, yellow);
+    MovingMarker::Draw(canvas, sx, sy, frame, m_poolFrames, ntsc);
 
     return JpegEncoder::EncodeRgb(canvas.pixels(), w, h, m_quality);
 }

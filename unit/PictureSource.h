@@ -35,7 +35,7 @@ public:
     qsizetype cachedBytes() const { return m_bytes; }
 
 private:
-    QByteArray draw(const QByteArray& title, int camera, QSize size, int frame) const;
+    QByteArray draw(const QByteArray& title, int camera, QSize size, bool ntsc, int frame) const;
 
     int m_poolFrames = 16;
     int m_quality = 70;

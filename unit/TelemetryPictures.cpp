@@ -1,6 +1,7 @@
 #include "unit/TelemetryPictures.h"
 
 #include "protocol/ImageRecord.h"
+#include "unit/MovingMarker.h"
 #include "unit/PictureCanvas.h"
 #include "unit/TelemetryCameras.h"
 #include "video/JpegEncoder.h"
@@ -172,7 +173,6 @@ QByteArray TelemetryPictures::draw(const QByteArray& title, int camera, QSize si
     const int sx = qMax(1, w / 176);
     const int sy = qMax(1, (h + 72) / 144);
     const Colour white{240, 240, 240};
-    const Colour yellow{250, 210, 40};
     const QByteArray number = QByteArray::number(camera);
     canvas.text(w - PictureCanvas::TextWidth(number, 3 * sx) - 4 * sx, 4 * sy, number, 3 * sx, 3 * sy, white);
     canvas.text(4 * sx, 4 * sy, title, 2 * sx, 2 * sy, white);
@@ -190,14 +190,7 @@ QByteArray TelemetryPictures::draw(const QByteArray& title, int camera, QSize si
         canvas.text(4 * sx, 16 * sy, marks, 2 * sx, 2 * sy, white);
     }
 
-    const int radius = 6 * sy;
-    const int band = h - 4 * radius;
-    canvas.rect(0, band - radius - sy, w, 2 * radius + 2 * sy, {20, 20, 20});
-    const int pool = qMax(1, poolFrames);
-    const int travel = w - 2 * radius - 8 * sx;
-    const int cx = 4 * sx + radius + travel * frame / qMax(1, pool - 1);
-    canvas.disc(cx, band, radius, yellow);
-    canvas.rect(0, h - 2 * sy, w * (frame + 1) / pool, 2 * sy, yellow);
+    MovingMarker::Draw(canvas, sx, sy, frame, poolFrames, ntsc);
 
     return JpegEncoder::EncodeRgb(canvas.pixels(), w, h, m_quality);
 }

@@ -18,10 +18,11 @@ inline constexpr double Ntsc = 10.0 / 11.0;
 // it has lines; a full frame (704 x 576) and a quarter picture (352 x 288) keep their lines.
 namespace PixelShape {
 
-// A field is at least twice as wide as it is high; no frame or quarter picture is.
+// A field is more than twice as wide as it is high (704 x 288, 352 x 144, 704 x 240); no frame or
+// quarter picture is, and a picture of exactly 2 : 1 is taken as a frame.
 inline bool IsField(QSize picture)
 {
-    return picture.height() > 0 && picture.width() >= 2 * picture.height();
+    return picture.height() > 0 && picture.width() > 2 * picture.height();
 }
 
 // Width over height of the picture as it must be seen; 0 for an empty picture or a nonsense aspect.

@@ -7,9 +7,11 @@
 #include "unit/UnitOptions.h"
 #include "unit/UnitState.h"
 #include "unit/UserStore.h"
+#include "video/PixelShape.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,6 +243,43 @@ TEST(PictureSource, PoolPicturesDecodeAtTheirSizeAndMove)
     EXPECT_EQ(source.frameAt(250, 100), 2);
     EXPECT_EQ(source.frameAt(450, 100), 0);
     EXPECT_EQ(source.frameAt(-100, 100), 3);
+}
+
+// The moving disc must look round where a viewer shows the picture in its true shape: columns widened by
+// the standard's pixel aspect, a field's lines doubled. Measured on the decoded picture by the spread of
+// the disc's pixels in each direction, which a blurred JPEG edge hardly moves.
+TEST(PictureSource, TheMovingDiscIsRoundAsTheViewerShowsIt)
+{
+    PictureSource source(4, 90);
+    for (bool ntsc : {false, true}) {
+        for (int resolution : {PictureSource::High, PictureSource::Medium, PictureSource::Low}) {
+            SCOPED_TRACE(testing::Message() << (ntsc ? "NTSC" : "PAL") << " resolution " << resolution);
+            QSize size;
+            const std::vector<unsigned char> rgb = DecodeJpegRgb(source.record("Yard", 3, resolution, ntsc, 1), &size);
+            ASSERT_EQ(size, PictureSource::Size(resolution, ntsc));
+            // The disc's band sits in the lower quarter; the progress bar below it is left out.
+            const int sy = qMax(1, (size.height() + 72) / 144);
+            double n = 0, sumX = 0, sumY = 0, sumXX = 0, sumYY = 0;
+            for (int y = size.height() * 3 / 4; y < size.height() - 3 * sy; ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const unsigned char* p = &rgb[(size_t(y) * size_t(size.width()) + size_t(x)) * 3];
+                    if (p[0] > 170 && p[1] > 130 && p[2] < 110) {
+                        n += 1;
+                        sumX += x;
+                        sumY += y;
+                        sumXX += double(x) * x;
+                        sumYY += double(y) * y;
+                    }
+                }
+            }
+            ASSERT_GT(n, 100);
+            const double spreadX = std::sqrt(sumXX / n - (sumX / n) * (sumX / n));
+            const double spreadY = std::sqrt(sumYY / n - (sumY / n) * (sumY / n));
+            const double pixelAspect = ntsc ? PixelAspect::Ntsc : PixelAspect::Pal;
+            const double linesShown = PixelShape::IsField(size) ? 2.0 : 1.0;
+            EXPECT_NEAR(spreadX * pixelAspect / (spreadY * linesShown), 1.0, 0.03);
+        }
+    }
 }
 
 // Detailed pictures must cost the viewer what a camera's do: at 704x576 and quality 80 a camera's picture

@@ -31,6 +31,8 @@ TEST(PixelShape, UnitPicturesAreFourByThreeOnScreen)
         {{704, 480}, PixelAspect::Ntsc, false, 4.0 / 3.0},
         {{704, 240}, PixelAspect::Ntsc, true, 4.0 / 3.0},
         {{352, 240}, PixelAspect::Ntsc, false, 4.0 / 3.0},
+        {{576, 288}, 1.0, false, 2.0},
+        {{577, 288}, 1.0, true, 577.0 / 576.0},
         {{0, 288}, PixelAspect::Pal, false, 0.0},
         {{704, 576}, 0.0, false, 0.0},
     };
