@@ -19,6 +19,10 @@ bool OverlayPlacement::eventFilter(QObject* watched, QEvent* event)
         if (watched != &m_panel)
             place();
         break;
+    case QEvent::Hide:
+        if (watched == &m_panel && m_anchor)
+            m_anchor->setMinimumWidth(0);
+        break;
     case QEvent::Show:
     case QEvent::LayoutRequest:
         // Shown, or a page of the panel changed what it needs.
@@ -37,6 +41,10 @@ void OverlayPlacement::place()
         return;
     const QRect anchor(m_anchor->mapTo(host, QPoint(0, 0)), m_anchor->size());
     const QSize needed = m_panel.minimumSizeHint().expandedTo(m_panel.minimumSize());
+    // The anchor keeps the panel's width while the panel shows, so that the panel covers the anchor alone and
+    // not what lies beside it (the pictures and the timeline under them).
+    if (m_panel.isVisible())
+        m_anchor->setMinimumWidth(needed.width());
     const int width = qMin(qMax(anchor.width(), needed.width()), anchor.right() + 1);
     const int height = qMin(qMax(anchor.height(), needed.height()), host->height() - anchor.top());
     m_panel.setGeometry(anchor.right() + 1 - width, anchor.top(), width, qMax(height, 0));

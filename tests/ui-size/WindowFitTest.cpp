@@ -1,0 +1,150 @@
+// The window at its smallest and at a large size (and, in a second run, at a scale factor of 2): no caption
+// cut, no control lying over another, in the window without a unit, with sixteen tiles of pictures, with
+// the event panel and the timeline open, and in the File Export window.
+#include "../app/WindowParts.h"
+#include "../e2e/ViewerSession.h"
+#include "FitCheck.h"
+#include "app/TfrmController.h"
+#include "dialogs/TfrmInfo.h"
+#include "export/ExportWorkflow.h"
+#include "export/widgets/TfrmFileExport.h"
+#include "layouts/ui/ScreenView.h"
+#include "session/Session.h"
+#include "tests/support/FakeExportSession.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitFor.h"
+#include "video/ui/TClientDisplay.h"
+#include "viewing/ui/TimelineBar.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The window sizes every check runs at: the smallest the window takes, and a full HD screen.
+const QSize Sizes[] = {{780, 580}, {1920, 1080}};
+
+std::string SizeName(QSize size)
+{
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+// With VIDORA_WINDOW_PICTURES set to a folder, the window's look is saved there for a person to judge.
+void KeepPicture(QWidget& window, const std::string& name)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("VIDORA_WINDOW_PICTURES"));
+    if (folder.isEmpty())
+        return;
+    const QString scale = QString::number(window.devicePixelRatioF());
+    window.grab().save(folder + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral("-scale") + scale +
+                       QStringLiteral(".png"));
+}
+
+// Resizes and lets the layouts settle.
+bool ResizeTo(QWidget& window, QSize size)
+{
+    window.resize(size);
+    return WaitFor([&] {
+        QCoreApplication::processEvents();
+        return window.size() == size;
+    });
+}
+
+void ExpectFits(const QWidget& window, const std::string& what, const QStringList& overlays = {})
+{
+    EXPECT_EQ(FitCheck::CutTexts(window), QStringList()) << what;
+    EXPECT_EQ(FitCheck::Overlaps(window, overlays), QStringList()) << what;
+}
+
+class WindowFit : public ViewerSession
+{
+protected:
+    // Logged in to a unit with sixteen cameras, showing all sixteen.
+    void showSixteen()
+    {
+        startUnit(QStringList{QStringLiteral("--no-login"), QStringLiteral("--cameras"), QStringLiteral("16"),
+                              QStringLiteral("--events"), QStringLiteral("0"), QStringLiteral("--status-period"),
+                              QStringLiteral("0")});
+        connectToUnit();
+        ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+        ASSERT_TRUE(m_viewer);
+        for (QAction* item : part<QMenu>(viewer(), "mnuLayout")->actions())
+            if (item->data().toInt() == int(TClientDisplay::Sixteen) && !item->isSeparator())
+                item->trigger();
+        TClientDisplay& display = *part<TClientDisplay>(viewer());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (int tile = 1; tile <= 16; ++tile)
+                    if (display.statusBar(tile)->text().isEmpty() || !display.statusBar(tile)->isVisible())
+                        return false;
+                return true;
+            },
+            20000));
+    }
+};
+
+TEST_F(WindowFit, WithoutAUnit)
+{
+    m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
+    viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer()));
+    for (const QSize size : Sizes) {
+        ASSERT_TRUE(ResizeTo(viewer(), size));
+        KeepPicture(viewer(), "idle-" + SizeName(size));
+        ExpectFits(viewer(), "idle " + SizeName(size));
+    }
+}
+
+TEST_F(WindowFit, SixteenTilesThenTheEventPanelAndTheTimeline)
+{
+    showSixteen();
+    for (const QSize size : Sizes) {
+        ASSERT_TRUE(ResizeTo(viewer(), size));
+        KeepPicture(viewer(), "sixteen-" + SizeName(size));
+        ExpectFits(viewer(), "sixteen " + SizeName(size));
+    }
+    // Opening the panel goes to paused replay: the timeline shows under the pictures.
+    part<QPushButton>(viewer(), "mmcmdEvent")->click();
+    TimelineBar* timeline = part<TimelineBar>(viewer());
+    QWidget* panel = part<QWidget>(viewer(), "pnlEvents");
+    ASSERT_TRUE(WaitFor([&] { return panel->isVisible() && timeline->isVisible(); }, 20000));
+    for (const QSize size : Sizes) {
+        ResizeTo(viewer(), size);
+        KeepPicture(viewer(), "events-" + SizeName(size));
+        // The panel lies over the controls beside the pictures by design.
+        ExpectFits(viewer(), "events " + SizeName(size), {QStringLiteral("pnlEvents")});
+        EXPECT_GE(timeline->strip()->width(), timeline->strip()->minimumWidth()) << SizeName(size);
+        EXPECT_LE(viewer().width(), std::max(size.width(), TfrmController::MinWidth)) << SizeName(size);
+    }
+}
+
+TEST(FileExportFit, TheWindowAtItsSizeAndLarger)
+{
+    LogCapture log;
+    FakeExportSession session;
+    class NoQuestions : public ExportView
+    {
+    public:
+        bool askOverwrite(const QString&) override { return false; }
+        void showNotice(Notice, const QString&, const QString&) override {}
+        std::optional<std::pair<QByteArray, QByteArray>> askLogin(const QString&) override { return std::nullopt; }
+        QString askCopyFileName(const QString&) override { return {}; }
+        bool askYesNo(const QString&, const QString&) override { return false; }
+    } view;
+    ExportWorkflow workflow{view, session};
+    TfrmInfo info;
+    TfrmFileExport window{workflow, &info};
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const QSize size : {window.size(), QSize(1200, 900)}) {
+        ASSERT_TRUE(ResizeTo(window, size.expandedTo(window.minimumSize())));
+        KeepPicture(window, "export-" + SizeName(size));
+        ExpectFits(window, "export " + SizeName(size));
+    }
+}
+
+} // namespace
