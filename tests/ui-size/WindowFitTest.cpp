@@ -17,6 +17,7 @@
 #include "viewing/ui/TimelineBar.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -56,8 +57,10 @@ bool ResizeTo(QWidget& window, QSize size)
 
 void ExpectFits(const QWidget& window, const std::string& what, const QStringList& overlays = {})
 {
-    EXPECT_EQ(FitCheck::CutTexts(window), QStringList()) << what;
-    EXPECT_EQ(FitCheck::Overlaps(window, overlays), QStringList()) << what;
+    const QStringList cut = FitCheck::CutTexts(window);
+    EXPECT_TRUE(cut.isEmpty()) << what << ", cut:\n" << cut.join(QLatin1Char('\n')).toStdString();
+    const QStringList overlaps = FitCheck::Overlaps(window, overlays);
+    EXPECT_TRUE(overlaps.isEmpty()) << what << ", overlapping:\n" << overlaps.join(QLatin1Char('\n')).toStdString();
 }
 
 class WindowFit : public ViewerSession
@@ -120,6 +123,52 @@ TEST_F(WindowFit, SixteenTilesThenTheEventPanelAndTheTimeline)
         EXPECT_GE(timeline->strip()->width(), timeline->strip()->minimumWidth()) << SizeName(size);
         EXPECT_LE(viewer().width(), std::max(size.width(), TfrmController::MinWidth)) << SizeName(size);
     }
+}
+
+TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
+{
+    showSixteen();
+    // The event panel opens paused replay; closed, it leaves the controls of paused replay showing.
+    part<QPushButton>(viewer(), "mmcmdEvent")->click();
+    QWidget* panel = part<QWidget>(viewer(), "pnlEvents");
+    ASSERT_TRUE(WaitFor([&] { return panel->isVisible(); }, 20000));
+    part<QPushButton>(viewer(), "cmdEventClose")->click();
+    QPushButton* frameBack = part<QPushButton>(viewer(), "mmcmdFrameReview");
+    QPushButton* frameOn = part<QPushButton>(viewer(), "mmcmdFrameAdvance");
+    ASSERT_TRUE(WaitFor([&] { return frameBack->isVisible() && frameOn->isVisible() && !panel->isVisible(); }));
+    for (const QSize size : Sizes) {
+        ASSERT_TRUE(ResizeTo(viewer(), size));
+        KeepPicture(viewer(), "paused-" + SizeName(size));
+        ExpectFits(viewer(), "paused " + SizeName(size));
+    }
+}
+
+// The checks themselves: a caption wider than its label and two siblings on the same spot are found, and
+// a fitted button with room to spare is not.
+TEST(FitCheckTest, FindsCutCaptionsAndOverlapsOnly)
+{
+    QWidget host;
+    host.resize(400, 100);
+    auto* cut = new QLabel(QStringLiteral("23:38:20 13 12 2026"), &host);
+    cut->setObjectName(QStringLiteral("cut"));
+    cut->setGeometry(0, 0, 40, 20);
+    auto* button = new QPushButton(QStringLiteral("Frame Back"), &host);
+    button->setObjectName(QStringLiteral("whole"));
+    button->setGeometry(QRect(QPoint(200, 0), button->sizeHint()));
+    auto* over = new QLabel(QStringLiteral("x"), &host);
+    over->setObjectName(QStringLiteral("over"));
+    over->setGeometry(20, 10, 30, 20);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    const QStringList cutTexts = FitCheck::CutTexts(host);
+    ASSERT_EQ(cutTexts.size(), 1) << cutTexts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(cutTexts.first().startsWith(QLatin1String("cut "))) << cutTexts.first().toStdString();
+    EXPECT_EQ(FitCheck::Overlaps(host), QStringList{QStringLiteral("cut over over")});
+    EXPECT_EQ(FitCheck::Overlaps(host, {QStringLiteral("over")}), QStringList());
+
+    button->resize(button->fontMetrics().horizontalAdvance(button->text()) / 2, button->height());
+    EXPECT_EQ(FitCheck::CutTexts(host).size(), 2);
 }
 
 TEST(FileExportFit, TheWindowAtItsSizeAndLarger)
