@@ -6,6 +6,7 @@
 #include "FitCheck.h"
 #include "app/TfrmController.h"
 #include "dialogs/TfrmInfo.h"
+#include "discovery/ui/UnitLocator.h"
 #include "export/ExportWorkflow.h"
 #include "export/widgets/TfrmFileExport.h"
 #include "layouts/ui/ScreenView.h"
@@ -17,10 +18,12 @@
 #include "viewing/ui/TimelineBar.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,6 +102,38 @@ TEST_F(WindowFit, WithoutAUnit)
         ASSERT_TRUE(ResizeTo(viewer(), size));
         KeepPicture(viewer(), "idle-" + SizeName(size));
         ExpectFits(viewer(), "idle " + SizeName(size));
+    }
+    // The unit locator over the lower right, on each of its pages.
+    part<QPushButton>(viewer(), "mmcmdDiscover")->click();
+    QTabWidget* tabs = part<UnitLocator>(viewer())->tabs();
+    for (const QSize size : Sizes) {
+        ASSERT_TRUE(ResizeTo(viewer(), size));
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            KeepPicture(viewer(), "locator-" + std::to_string(page) + "-" + SizeName(size));
+            // The locator lies over the lower right of the window by design.
+            ExpectFits(viewer(), "locator page " + std::to_string(page) + " " + SizeName(size),
+                       {QStringLiteral("pnlUnitLocator")});
+        }
+    }
+}
+
+// The window's dialogs (login, password change, notices, questions), each shown on its own.
+TEST_F(WindowFit, TheDialogs)
+{
+    m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
+    viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer()));
+    const QList<QDialog*> dialogs = viewer().findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    EXPECT_FALSE(dialogs.isEmpty());
+    for (QDialog* dialog : dialogs) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const std::string name = dialog->objectName().toStdString();
+        KeepPicture(*dialog, "dialog-" + name);
+        ExpectFits(*dialog, name);
+        dialog->hide();
     }
 }
 
