@@ -170,7 +170,11 @@ TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
     part<QPushButton>(viewer(), "cmdEventClose")->click();
     QPushButton* frameBack = part<QPushButton>(viewer(), "mmcmdFrameReview");
     QPushButton* frameOn = part<QPushButton>(viewer(), "mmcmdFrameAdvance");
-    ASSERT_TRUE(WaitFor([&] { return frameBack->isVisible() && frameOn->isVisible() && !panel->isVisible(); }));
+    // The timeline under the pictures with the controls beside them fit the smallest window.
+    TimelineBar* timeline = part<TimelineBar>(viewer());
+    ASSERT_TRUE(WaitFor([&] {
+        return frameBack->isVisible() && frameOn->isVisible() && !panel->isVisible() && timeline->isVisible();
+    }));
     for (const QSize size : Sizes) {
         ASSERT_TRUE(ResizeTo(viewer(), size));
         KeepPicture(viewer(), "paused-" + SizeName(size));
