@@ -1,18 +1,13 @@
 // The window at its smallest and at a large size (and, in a second run, at a scale factor of 2): no caption
 // cut, no control lying over another, in the window without a unit, with sixteen tiles of pictures, with
-// the event panel and the timeline open, and in the File Export window.
+// the event panel and the timeline open, and in the window's dialogs (File Export among them).
 #include "../app/WindowParts.h"
 #include "../e2e/ViewerSession.h"
 #include "FitCheck.h"
 #include "app/TfrmController.h"
-#include "dialogs/TfrmInfo.h"
 #include "discovery/ui/UnitLocator.h"
-#include "export/ExportWorkflow.h"
-#include "export/widgets/TfrmFileExport.h"
 #include "layouts/ui/ScreenView.h"
 #include "session/Session.h"
-#include "tests/support/FakeExportSession.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
 #include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TimelineBar.h"
@@ -133,6 +128,12 @@ TEST_F(WindowFit, TheDialogs)
         const std::string name = dialog->objectName().toStdString();
         KeepPicture(*dialog, "dialog-" + name);
         ExpectFits(*dialog, name);
+        // One that may grow (File Export, the text window) is checked large as well.
+        if (const QSize large = QSize(1200, 900).boundedTo(dialog->maximumSize()); large != dialog->size()) {
+            ASSERT_TRUE(ResizeTo(*dialog, large)) << name;
+            KeepPicture(*dialog, "dialog-" + name + "-large");
+            ExpectFits(*dialog, name + " large");
+        }
         dialog->hide();
     }
 }
@@ -208,31 +209,6 @@ TEST(FitCheckTest, FindsCutCaptionsAndOverlapsOnly)
 
     button->resize(button->fontMetrics().horizontalAdvance(button->text()) / 2, button->height());
     EXPECT_EQ(FitCheck::CutTexts(host).size(), 2);
-}
-
-TEST(FileExportFit, TheWindowAtItsSizeAndLarger)
-{
-    LogCapture log;
-    FakeExportSession session;
-    class NoQuestions : public ExportView
-    {
-    public:
-        bool askOverwrite(const QString&) override { return false; }
-        void showNotice(Notice, const QString&, const QString&) override {}
-        std::optional<std::pair<QByteArray, QByteArray>> askLogin(const QString&) override { return std::nullopt; }
-        QString askCopyFileName(const QString&) override { return {}; }
-        bool askYesNo(const QString&, const QString&) override { return false; }
-    } view;
-    ExportWorkflow workflow{view, session};
-    TfrmInfo info;
-    TfrmFileExport window{workflow, &info};
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (const QSize size : {window.size(), QSize(1200, 900)}) {
-        ASSERT_TRUE(ResizeTo(window, size.expandedTo(window.minimumSize())));
-        KeepPicture(window, "export-" + SizeName(size));
-        ExpectFits(window, "export " + SizeName(size));
-    }
 }
 
 } // namespace
