@@ -6,6 +6,7 @@
 #include "FitCheck.h"
 #include "app/TfrmController.h"
 #include "discovery/ui/UnitLocator.h"
+#include "i18n/Translation.h"
 #include "layouts/ui/ScreenView.h"
 #include "session/Session.h"
 #include "tests/support/WaitFor.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,11 +178,24 @@ TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
     ASSERT_TRUE(WaitFor([&] {
         return frameBack->isVisible() && frameOn->isVisible() && !panel->isVisible() && timeline->isVisible();
     }));
-    for (const QSize size : Sizes) {
-        ASSERT_TRUE(ResizeTo(viewer(), size));
-        KeepPicture(viewer(), "paused-" + SizeName(size));
-        ExpectFits(viewer(), "paused " + SizeName(size));
+    // In German too, whose captions run longer (chosen from the Language menu, as an operator would).
+    const auto switchTo = [&](const char* language) {
+        QSignalSpy switched(&viewer(), &TfrmController::languageSwitched);
+        part<QAction>(viewer(), (std::string("mnuLanguage_") + language).c_str())->trigger();
+        return switched.wait(10000) && I18n::Translation::instance().language() == QLatin1String(language);
+    };
+    for (const char* language : {"en", "de"}) {
+        if (std::string(language) != "en") {
+            ASSERT_TRUE(switchTo(language));
+        }
+        for (const QSize size : Sizes) {
+            ASSERT_TRUE(ResizeTo(viewer(), size));
+            const std::string what = std::string("paused-") + language + "-" + SizeName(size);
+            KeepPicture(viewer(), what);
+            ExpectFits(viewer(), what);
+        }
     }
+    ASSERT_TRUE(switchTo("en"));
 }
 
 // The checks themselves: a caption wider than its label and two siblings on the same spot are found, and
