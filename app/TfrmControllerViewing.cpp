@@ -1,6 +1,7 @@
 // The main window's wiring of the viewing aids: zoom and statistics on the tiles, the playback timeline,
 // the "Auto" resolution and the choices remembered between runs.
 #include "app/TfrmController.h"
+#include "layouts/WindowSizing.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/ScreenView.h"
@@ -17,6 +18,7 @@
 #include "viewing/ui/TimelineBar.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QVBoxLayout>
 
 void TfrmController::wireViewing()
@@ -65,8 +67,16 @@ void TfrmController::wireViewing()
     });
 
     const ViewerPreferences preferences(m_paths);
-    if (const QByteArray geometry = preferences.windowGeometry(); !geometry.isEmpty())
+    if (const QByteArray geometry = preferences.windowGeometry(); !geometry.isEmpty()) {
         restoreGeometry(geometry);
+    } else if (const QScreen* shown = screen()) {
+        // The first start: a good share of the screen, centred; the size is remembered from then on.
+        const QRect available = shown->availableGeometry();
+        QRect frame({}, WindowSizing::FirstStartSize(available.size()));
+        frame.moveCenter(available.center());
+        resize(frame.size());
+        move(frame.topLeft());
+    }
     if (const std::optional<int> layout = m_choices->startLayout())
         m_session->startModes().setLayoutAfterConnect(*layout);
 }

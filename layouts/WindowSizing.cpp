@@ -1,5 +1,7 @@
 #include "layouts/WindowSizing.h"
 
+#include <algorithm>
+
 namespace WindowSizing {
 
 namespace {
@@ -25,6 +27,13 @@ QSize RestoreSize(QSize current)
     if (!AtLeastMinimum(current))
         return {MinimumWidth, MinimumHeight};
     return {current.width(), int(qint64(current.width()) * MinimumHeight / MinimumWidth)};
+}
+
+QSize FirstStartSize(QSize available)
+{
+    if (available.width() <= MinimumWidth || available.height() <= MinimumHeight)
+        return {MinimumWidth, MinimumHeight};
+    return {std::max(MinimumWidth, available.width() * 3 / 4), std::max(MinimumHeight, available.height() * 3 / 4)};
 }
 
 } // namespace WindowSizing

@@ -22,4 +22,8 @@ ResizeDecision CanResize(QSize requested, bool loggedIn, bool fullScreen);
 // The size "Restore" gives back: the 780:580 proportion at the current width, or the minimum when smaller.
 QSize RestoreSize(QSize current);
 
+// The window's size at its first start on a screen with `available` room (work area, without panels):
+// three quarters of it, never under the minimum nor over what is available.
+QSize FirstStartSize(QSize available);
+
 } // namespace WindowSizing

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "layouts/PlayState.h"
+#include "layouts/ui/FittedButton.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -102,13 +103,12 @@ PlaybackPanel::PlaybackPanel(QWidget* parent, const QLocale& locale) : QWidget(p
 QPushButton* PlaybackPanel::addButton(const QString& name, const QString& text, const QString& hint,
                                       const QKeySequence& key, bool checkable)
 {
-    auto* button = new QPushButton(text, this);
+    auto* button = new FittedButton(text, this);
     button->setObjectName(name);
     button->setShortcut(key);
     button->setToolTip(tr("%1 (%2)", "hint (shortcut)").arg(hint, key.toString(QKeySequence::NativeText)));
     button->setCheckable(checkable);
-    // Five of them share a line beside the pictures.
-    button->setFixedWidth(66);
+    // Five of them share a line beside the pictures: each as wide as its caption, no wider.
     if (checkable)
         m_stateGroup->addButton(button);
     return button;

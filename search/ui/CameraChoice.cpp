@@ -50,6 +50,8 @@ CameraChoice::CameraChoice(const Names& names, QWidget* parent) : QWidget(parent
     column->addLayout(header);
 
     m_grid = new QGridLayout;
+    // Eight boxes a row: tight, so that the event panel is no wider than the controls beside the pictures.
+    m_grid->setHorizontalSpacing(2);
     for (int i = 0; i < CameraBoxes::BoxCount; ++i) {
         auto* check = new QCheckBox(Caption(i), this);
         check->setObjectName(names.boxPrefix + Suffix(i));

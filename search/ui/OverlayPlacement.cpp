@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QWidget>
 
-OverlayPlacement::OverlayPlacement(QWidget& panel, QWidget& anchor) : QObject(&panel), m_panel(panel), m_anchor(&anchor)
+OverlayPlacement::OverlayPlacement(QWidget& panel, QWidget& anchor)
+    : QObject(&panel), m_panel(panel), m_anchor(&anchor), m_anchorMinimum(anchor.minimumWidth()),
+      m_anchorMaximum(anchor.maximumWidth())
 {
     m_panel.installEventFilter(this);
     anchor.installEventFilter(this);
@@ -18,6 +20,12 @@ bool OverlayPlacement::eventFilter(QObject* watched, QEvent* event)
         // The panel's own moves and resizes are this placement's.
         if (watched != &m_panel)
             place();
+        break;
+    case QEvent::Hide:
+        if (watched == &m_panel && m_anchor) {
+            m_anchor->setMinimumWidth(m_anchorMinimum);
+            m_anchor->setMaximumWidth(m_anchorMaximum);
+        }
         break;
     case QEvent::Show:
     case QEvent::LayoutRequest:
@@ -37,6 +45,12 @@ void OverlayPlacement::place()
         return;
     const QRect anchor(m_anchor->mapTo(host, QPoint(0, 0)), m_anchor->size());
     const QSize needed = m_panel.minimumSizeHint().expandedTo(m_panel.minimumSize());
+    // The anchor keeps the panel's width while the panel shows, so that the panel covers the anchor alone and
+    // not what lies beside it (the pictures and the timeline under them).
+    if (m_panel.isVisible()) {
+        m_anchor->setMaximumWidth(qMax(m_anchorMaximum, needed.width()));
+        m_anchor->setMinimumWidth(qMax(m_anchorMinimum, needed.width()));
+    }
     const int width = qMin(qMax(anchor.width(), needed.width()), anchor.right() + 1);
     const int height = qMin(qMax(anchor.height(), needed.height()), host->height() - anchor.top());
     m_panel.setGeometry(anchor.right() + 1 - width, anchor.top(), width, qMax(height, 0));

@@ -36,4 +36,16 @@ TEST(WindowSizingTest, RestoreKeepsTheProportion)
     EXPECT_EQ(WindowSizing::RestoreSize({500, 2000}), QSize(780, 580));
 }
 
+// A first start takes three quarters of the screen's work area, within the window's limits.
+TEST(WindowSizingTest, FirstStartTakesAShareOfTheScreen)
+{
+    const std::pair<QSize, QSize> cases[] = {
+        {{3840, 2110}, {2880, 1582}}, {{1920, 1040}, {1440, 780}}, {{1366, 728}, {1024, 580}},
+        {{1024, 768}, {780, 580}},    {{800, 600}, {780, 580}},    {{640, 480}, {780, 580}}, // smaller than the window
+        {{0, 0}, {780, 580}},
+    };
+    for (const auto& [available, expected] : cases)
+        EXPECT_EQ(WindowSizing::FirstStartSize(available), expected) << available.width() << "x" << available.height();
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "session/ReplyTable.h"
 #include "session/SessionState.h"
 #include "tests/support/FakeFeatureSession.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -182,7 +183,7 @@ TEST_F(EventPanelTest, CopyPassesTheSelectedEventOn)
     EXPECT_EQ(copied, (QList<quint32>{2, 20, 0x4, 2000002}));
 }
 
-TEST_F(EventPanelTest, FloatingOverTheControlsItKeepsTheWindowsSizeAndTheControlsRightEdge)
+TEST_F(EventPanelTest, FloatingOverTheControlsItKeepsTheWindowsSizeAndCoversTheControlsOnly)
 {
     // A window at the main window's smallest size: pictures that take what is left, the controls beside them.
     QWidget window;
@@ -200,27 +201,37 @@ TEST_F(EventPanelTest, FloatingOverTheControlsItKeepsTheWindowsSizeAndTheControl
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int picturesWidth = pictures->width();
 
+    // The controls make room for the panel where it needs more than they have; the pictures beside them are
+    // never covered (the timeline under them stays usable).
     const auto liesOverTheControls = [&](const char* page) {
-        QCoreApplication::processEvents();
+        // The window lays the controls out anew after the panel asked for its width.
+        ASSERT_TRUE(WaitFor([&] {
+            QCoreApplication::processEvents();
+            return floating->geometry() == controls->geometry();
+        })) << page;
         ASSERT_TRUE(floating->isVisible()) << page;
         EXPECT_EQ(window.size(), QSize(780, 580)) << page;
-        EXPECT_EQ(pictures->width(), picturesWidth) << page;
         const QRect over = floating->geometry();
         EXPECT_EQ(over.right(), controls->geometry().right()) << page;
         EXPECT_EQ(over.top(), controls->geometry().top()) << page;
-        EXPECT_GE(over.width(), qMax(controls->width(), floating->minimumSizeHint().width())) << page;
+        EXPECT_EQ(over.width(), qMax(354, floating->minimumSizeHint().width())) << page;
+        EXPECT_EQ(controls->width(), over.width()) << page;
+        EXPECT_FALSE(over.intersects(pictures->geometry())) << page;
         EXPECT_GE(over.height(), floating->minimumSizeHint().height()) << page;
         EXPECT_TRUE(window.rect().contains(over)) << page;
     };
     // Sixteen cameras make the widest filter (two rows of boxes); the list page is narrower.
     search->cmdEventClick();
     liesOverTheControls("filter");
-    EXPECT_GT(floating->width(), controls->width());
     listPage();
     ASSERT_EQ(list()->topLevelItemCount(), 12);
     liesOverTheControls("list");
     search->cmdEventCloseClick();
     EXPECT_FALSE(floating->isVisible());
+    // Closed, it gives the controls their own width back.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controls->width(), 354);
+    EXPECT_EQ(pictures->width(), picturesWidth);
 }
 
 } // namespace

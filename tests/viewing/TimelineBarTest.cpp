@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -98,6 +99,49 @@ TEST_F(TimelineBarTest, ClicksGoToTheirTimeOrTheirMarkAndTheButtonsJumpAndChange
     m_bar.narrowButton()->click();
     EXPECT_LT(m_bar.timeline().span(), span);
     EXPECT_FALSE(m_bar.narrowButton()->isEnabled());
+}
+
+// The strip's time labels: the picture's time first, the ends' times where they keep clear of it, none
+// outside the strip and none touching another.
+TEST(TimelineLabelsTest, NoLabelTouchesAnotherOrLeavesTheStrip)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString start = QStringLiteral("07:24");
+    const QString end = QStringLiteral("07:34");
+    const QString position = QStringLiteral("07:29:52");
+    const int startWidth = metrics.horizontalAdvance(start);
+    const int endWidth = metrics.horizontalAdvance(end);
+    const int positionWidth = metrics.horizontalAdvance(position);
+    const int gap = TimelineBar::LabelGap;
+    struct Case
+    {
+        int width;
+        bool withPosition;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {startWidth + positionWidth + endWidth + 4 * gap, true, {position, start, end}},
+        {positionWidth + 2 * gap, true, {position}},
+        {positionWidth - 1, true, {}}, // not even the picture's time fits
+        {startWidth + endWidth + 2 * gap, false, {start, end}},
+        {startWidth + endWidth, false, {}},
+    };
+    for (const Case& c : cases) {
+        const QRect area(3, 1, c.width, 20);
+        const TimelineLabels labels =
+            TimelineBar::PlaceLabels(metrics, area, start, end, c.withPosition ? position : QString());
+        QStringList shown;
+        for (size_t i = 0; i < labels.shown.size(); ++i) {
+            const TimelineLabels::Label& label = labels.shown[i];
+            shown << label.text;
+            EXPECT_TRUE(area.contains(label.rect)) << c.width << " " << label.text.toStdString();
+            EXPECT_GE(label.rect.width(), metrics.horizontalAdvance(label.text));
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(label.rect.adjusted(-gap / 2, 0, gap / 2, 0).intersects(labels.shown[j].rect))
+                    << c.width << " " << label.text.toStdString();
+        }
+        EXPECT_EQ(shown, c.expected) << c.width;
+    }
 }
 
 } // namespace

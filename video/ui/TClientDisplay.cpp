@@ -5,6 +5,7 @@
 #include "protocol/Ports.h"
 #include "video/PictureStats.h"
 #include "video/PixelShape.h"
+#include "video/ui/CaptionBar.h"
 #include "video/ui/TilePicture.h"
 #include "video/ui/ToolbarGlyphs.h"
 
@@ -26,12 +27,11 @@ QFont barFont()
     return f;
 }
 
-QLabel* makeBar(QWidget* host, int tile)
+CaptionBar* makeBar(QWidget* host, int tile)
 {
-    auto* bar = new QLabel(host);
+    auto* bar = new CaptionBar(barFont(), host);
     bar->setProperty("tag", tile);
     bar->setFixedHeight(TileGeometry::BarHeight);
-    bar->setFont(barFont());
     bar->setFrameShape(QFrame::Panel);
     bar->setFrameShadow(QFrame::Raised);
     bar->setAutoFillBackground(true);
@@ -394,9 +394,8 @@ QByteArray TClientDisplay::lastJpeg(int tile) const
 
 void TClientDisplay::setTileTitle(int tile, const QString& text)
 {
-    // Only a changed text is redrawn: pictures arrive many times a second with the same title.
-    if (QLabel* bar = titleBar(tile); bar && bar->text() != text)
-        bar->setText(text);
+    if (CaptionBar* bar = tile >= 1 && tile <= TileCount ? m_titleBars[size_t(tile - 1)].data() : nullptr)
+        bar->setCaption(text);
 }
 
 void TClientDisplay::setTitleBarColour(int tile, const QColor& colour)
@@ -418,8 +417,8 @@ QColor TClientDisplay::titleBarColour(int tile) const
 
 void TClientDisplay::setTileStatus(int tile, const QString& text)
 {
-    if (QLabel* bar = statusBar(tile); bar && bar->text() != text)
-        bar->setText(text);
+    if (CaptionBar* bar = tile >= 1 && tile <= TileCount ? m_statusBars[size_t(tile - 1)].data() : nullptr)
+        bar->setCaption(text);
 }
 
 void TClientDisplay::clearTilePicture(int tile)

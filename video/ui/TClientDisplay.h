@@ -4,6 +4,7 @@
 #include "video/DisplayMode.h"
 #include "video/TTCPClient.h"
 #include "video/TileLayoutSnapshot.h"
+#include "video/ui/CaptionBar.h"
 #include "video/ui/TileCameras.h"
 #include "video/ui/TileGeometry.h"
 #include "video/ui/TilePicture.h"
@@ -168,9 +169,9 @@ private:
     bool m_maintainAspectRatio = false;
     bool m_stretchToFill = false;
 
-    std::array<QPointer<QLabel>, TileCount> m_titleBars{};
+    std::array<QPointer<CaptionBar>, TileCount> m_titleBars{};
     std::array<QPointer<TilePicture>, TileCount> m_pictures{};
-    std::array<QPointer<QLabel>, TileCount> m_statusBars{};
+    std::array<QPointer<CaptionBar>, TileCount> m_statusBars{};
     std::array<QByteArray, TileCount> m_lastJpeg{};
     std::array<QSize, TileCount> m_zoomedSizes{};
     std::vector<TileGeometry::TilePlacement> m_placements;

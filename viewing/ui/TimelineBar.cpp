@@ -1,5 +1,6 @@
 #include "viewing/ui/TimelineBar.h"
 
+#include "layouts/ui/FittedButton.h"
 #include "protocol/UnitClock.h"
 
 #include <QAction>
@@ -30,6 +31,41 @@ QString SpanText(qint64 seconds)
 
 } // namespace
 
+TimelineLabels TimelineBar::PlaceLabels(const QFontMetrics& metrics, const QRect& area, const QString& start,
+                                        const QString& end, const QString& position)
+{
+    // The picture's time in the middle comes first; an end's time is left out where it would touch it.
+    TimelineLabels labels;
+    const auto rectOf = [&](const QString& text, Qt::Alignment align) {
+        const int width = metrics.horizontalAdvance(text);
+        const int left = align == Qt::AlignLeft    ? area.left()
+                         : align == Qt::AlignRight ? area.right() + 1 - width
+                                                   : area.left() + (area.width() - width) / 2;
+        return QRect(left, area.top(), width, metrics.height());
+    };
+    std::optional<QRect> middle;
+    if (!position.isEmpty() && metrics.horizontalAdvance(position) <= area.width()) {
+        middle = rectOf(position, Qt::AlignHCenter);
+        labels.shown.push_back({*middle, position});
+    }
+    const QRect left = rectOf(start, Qt::AlignLeft);
+    const QRect right = rectOf(end, Qt::AlignRight);
+    const bool leftFits = left.right() + LabelGap < (middle ? middle->left() : right.left());
+    const bool rightFits = (middle ? middle->right() : left.right()) + LabelGap < right.left();
+    if (leftFits)
+        labels.shown.push_back({left, start});
+    if (rightFits)
+        labels.shown.push_back({right, end});
+    return labels;
+}
+
+QFont TimelineBar::labelFont() const
+{
+    QFont f = font();
+    f.setPointSize(7);
+    return f;
+}
+
 TimelineBar::TimelineBar(const TimelineSource& source, QWidget* parent) : QWidget(parent), m_source(source)
 {
     setObjectName(QStringLiteral("pnlTimeline"));
@@ -50,11 +86,15 @@ TimelineBar::TimelineBar(const TimelineSource& source, QWidget* parent) : QWidge
     m_strip = new QWidget(this);
     m_strip->setObjectName(QStringLiteral("TimelineStrip"));
     m_strip->setMinimumHeight(28);
+    // Room at least for the picture's time; the ends' times show where there is room for them too.
+    const QFontMetrics labels(labelFont());
+    m_strip->setMinimumWidth(labels.horizontalAdvance(ClockText(0, true)) + 2 * (LabelGap + LabelInset));
     m_strip->setMouseTracking(false);
     m_strip->installEventFilter(this);
     for (size_t i = 0; i < jumps.size(); ++i) {
         const Jump& j = jumps[i];
-        auto* button = new QPushButton(j.caption, this);
+        // As wide as the caption: at the smallest window the strip and the controls beside it share 780 pixels.
+        auto* button = new FittedButton(j.caption, this);
         button->setObjectName(QLatin1String(j.name));
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(j.caption + QStringLiteral(" (") + j.key.toString(QKeySequence::NativeText) +
@@ -151,16 +191,20 @@ void TimelineBar::paintStrip()
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(r.adjusted(0, 0, -1, -1));
     painter.setPen(palette().color(QPalette::Text));
-    QFont f = font();
-    f.setPointSize(7);
+    const QFont f = labelFont();
     painter.setFont(f);
     // Ticks at a tenth of the span, the ends labelled.
     for (int i = 0; i <= 10; ++i) {
         const int x = r.left() + i * (r.width() - 1) / 10;
         painter.drawLine(x, r.bottom() - 4, x, r.bottom());
     }
-    painter.drawText(r.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignTop, ClockText(m_timeline.start(), false));
-    painter.drawText(r.adjusted(3, 1, -3, -1), Qt::AlignRight | Qt::AlignTop, ClockText(m_timeline.end(), false));
+    const QRect text = r.adjusted(LabelInset, 1, -LabelInset, -1);
+    const std::optional<qint64> position = m_timeline.position();
+    const TimelineLabels labels =
+        PlaceLabels(QFontMetrics(f), text, ClockText(m_timeline.start(), false), ClockText(m_timeline.end(), false),
+                    position ? ClockText(*position, true) : QString());
+    for (const TimelineLabels::Label& label : labels.shown)
+        painter.drawText(label.rect, Qt::AlignLeft | Qt::AlignTop, label.text);
     // Event marks: small orange triangles at the bottom.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(230, 120, 0));
@@ -170,12 +214,10 @@ void TimelineBar::paintStrip()
         painter.drawPolygon(triangle, 3);
     }
     // The current picture time, and where a drag would go.
-    if (const std::optional<qint64> position = m_timeline.position()) {
+    if (position) {
         const int x = xOf(*position);
         painter.setPen(QPen(QColor(200, 0, 0), 2));
         painter.drawLine(x, r.top(), x, r.bottom());
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(r.adjusted(3, 1, -3, -1), Qt::AlignHCenter | Qt::AlignTop, ClockText(*position, true));
     }
     if (m_dragX) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));

@@ -2,11 +2,14 @@
 
 #include "viewing/Timeline.h"
 
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QAction;
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 
@@ -20,6 +23,17 @@ public:
 
 protected:
     ~TimelineSource() = default;
+};
+
+// The time labels drawn on the strip, none touching another.
+struct TimelineLabels
+{
+    struct Label
+    {
+        QRect rect;
+        QString text;
+    };
+    std::vector<Label> shown;
 };
 
 // The playback timeline under the pictures: the span of recorded time around the current picture time,
@@ -41,6 +55,13 @@ public:
     static constexpr int PollMs = 250;
     // A click this close to a mark (pixels) takes the mark.
     static constexpr int MarkReach = 5;
+    // The least room between two time labels, and between a label and the strip's ends (pixels).
+    static constexpr int LabelGap = 6;
+    static constexpr int LabelInset = 3;
+
+    // Where the start, end and picture times go in `area` (the picture's time empty while none is known).
+    static TimelineLabels PlaceLabels(const QFontMetrics& metrics, const QRect& area, const QString& start,
+                                      const QString& end, const QString& position);
 
     explicit TimelineBar(const TimelineSource& source, QWidget* parent = nullptr);
 
@@ -64,6 +85,7 @@ protected:
 
 private:
     void paintStrip();
+    QFont labelFont() const;
     void updateSpanLabel();
 
     const TimelineSource& m_source;
