@@ -1,5 +1,4 @@
 // The main window's two views (normal and full-screen), the picture menu, and where the keyboard goes.
-#include "app/KeyboardHome.h"
 #include "app/TfrmController.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "discovery/ui/UnitLocator.h"
@@ -7,6 +6,7 @@
 #include "export/widgets/FileExportUi.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
+#include "layouts/ui/KeyboardHome.h"
 #include "layouts/ui/ScreenView.h"
 #include "recording/RecordingControl.h"
 #include "recording/ui/RecordingUi.h"

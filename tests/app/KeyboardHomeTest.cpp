@@ -1,6 +1,6 @@
 // The main window's keys need a window with the keyboard and a control that can take it: the keyboard home
 // gives both back when they are lost.
-#include "app/KeyboardHome.h"
+#include "layouts/ui/KeyboardHome.h"
 
 #include "tests/support/WaitFor.h"
 

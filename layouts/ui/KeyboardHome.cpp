@@ -1,4 +1,4 @@
-#include "app/KeyboardHome.h"
+#include "layouts/ui/KeyboardHome.h"
 
 #include <QApplication>
 #include <QEvent>
