@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -200,6 +201,21 @@ TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
 
 // The checks themselves: a caption wider than its label and two siblings on the same spot are found, and
 // a fitted button with room to spare is not.
+// The display thread decodes for device pixels: at a scale factor of 2 a zoomed tile that needs 250 x 163
+// logical pixels is decoded at 500 x 326, so its pictures are not blown up pixel by pixel.
+TEST_F(WindowFit, PicturesAreDecodedForDevicePixels)
+{
+    m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
+    viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer()));
+    TClientDisplay& display = *part<TClientDisplay>(viewer());
+    const qreal ratio = display.hostPanel()->devicePixelRatioF();
+    display.setZoomedSize(1, QSize(250, 163));
+    const QSize decoded = display.layoutSnapshot().zoomedSizes[0];
+    EXPECT_EQ(decoded, QSize(qCeil(250 * ratio), qCeil(163 * ratio)));
+    EXPECT_EQ(ratio, qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1 ? 2.0 : 1.0);
+}
+
 TEST(FitCheckTest, FindsCutCaptionsAndOverlapsOnly)
 {
     QWidget host;

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QtMath>
 
 namespace {
 
@@ -334,9 +335,15 @@ TileLayoutSnapshot TClientDisplay::layoutSnapshot() const
     s.displayMode = m_mode;
     s.tileCount = TileGeometry::TileCount(m_mode);
     s.tileCameras = m_tileCameras.cameras(m_mode);
+    // Pictures are decoded for the tiles' device pixels, so that they stay sharp on a scaled screen.
+    const qreal ratio = m_host ? m_host->devicePixelRatioF() : 1.0;
+    const auto devicePixels = [ratio](QSize size) {
+        return size.isEmpty() ? size : QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+    };
     for (const auto& p : m_placements)
-        s.tileSizes[size_t(p.tile - 1)] = QSize(p.width, p.pictureHeight);
-    s.zoomedSizes = m_zoomedSizes;
+        s.tileSizes[size_t(p.tile - 1)] = devicePixels(QSize(p.width, p.pictureHeight));
+    for (size_t i = 0; i < s.zoomedSizes.size(); ++i)
+        s.zoomedSizes[i] = devicePixels(m_zoomedSizes[i]);
     return s;
 }
 
