@@ -262,7 +262,6 @@ void TfrmController::buildForm()
     buildRelayButton();
 
     auto* middle = new QHBoxLayout;
-    m_middleRow = middle;
     m_pictureColumn = new QVBoxLayout;
     m_pictureColumn->addWidget(videoHost, 1);
     middle->addLayout(m_pictureColumn, 1);

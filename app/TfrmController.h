@@ -209,8 +209,7 @@ private:
     QStackedLayout* m_videoStack = nullptr;
     QWidget* m_pnlIdle = nullptr;
     QWidget* m_panel1 = nullptr;
-    QVBoxLayout* m_mainColumn = nullptr; // the address row, then the pictures and the controls beside them
-    QHBoxLayout* m_middleRow = nullptr;
+    QVBoxLayout* m_mainColumn = nullptr;    // the address row, then the pictures and the controls beside them
     QVBoxLayout* m_pictureColumn = nullptr; // the pictures, and the timeline under them
     QLabel* m_imgIdle = nullptr;
     TestPanel* m_pnlTesting = nullptr;
