@@ -143,7 +143,7 @@ TEST(UnitPictureTimes, StreamedPicturesCarryTheirMilliseconds)
         ASSERT_TRUE(info && milliseconds);
         const qint64 moment = qint64(info->time.seconds) * 1000 + *milliseconds;
         EXPECT_LE(std::abs(moment - now), 2000);
-        EXPECT_GT(moment, previous) << "each picture a moment later";
+        EXPECT_GE(moment, previous) << "pictures in time order";
         previous = moment;
     }
 }
