@@ -1,7 +1,7 @@
 // An archive file as the player and the converter read it: the bytes as one file of a series, scanned
 // record by record and indexed (opening's quick look at both ends, then the whole), every picture looked up
-// and stepped from. The records found must lie inside the file, every byte must be either in a record or counted as skipped, and the index must hold what the
-// scan found.
+// and stepped from. The records found must lie inside the file, every byte must be either in a record or
+// counted as skipped, and the index must hold what the scan found.
 #include "archive/ArchiveIndex.h"
 #include "archive/ArchiveScanner.h"
 #include "archive/ArchiveSeries.h"
