@@ -41,8 +41,8 @@ WallCredentials::~WallCredentials()
 {
     for (QString& password : m_memory)
         SecretMemory::Wipe(password);
-    for (QString& password : m_pendingPasswords)
-        SecretMemory::Wipe(password);
+    for (Running& running : m_running)
+        SecretMemory::Wipe(running.password);
 }
 
 bool WallCredentials::KeyringBuiltIn()
@@ -97,11 +97,7 @@ void WallCredentials::store(const QString& account, const QString& password)
 void WallCredentials::remove(const QString& account)
 {
     if (m_storage == Storage::MemoryOnly) {
-        auto it = m_memory.find(account);
-        if (it != m_memory.end()) {
-            SecretMemory::Wipe(*it);
-            m_memory.erase(it);
-        }
+        forgetInMemory(account);
         answerFromMemory(Request::Remove, account);
     } else {
         startJob(Request::Remove, account, QString());
@@ -148,56 +144,73 @@ void WallCredentials::keepInMemory(const QString& account, const QString& passwo
     kept = Unshared(password);
 }
 
-void WallCredentials::forgetPending(QKeychain::Job* job)
+void WallCredentials::forgetInMemory(const QString& account)
 {
-    auto it = m_pendingPasswords.find(job);
-    if (it != m_pendingPasswords.end()) {
-        SecretMemory::Wipe(*it);
-        m_pendingPasswords.erase(it);
-    }
+    const auto it = m_memory.find(account);
+    if (it == m_memory.end())
+        return;
+    SecretMemory::Wipe(*it);
+    m_memory.erase(it);
 }
 
 #ifdef VIDORA_HAVE_KEYCHAIN
 
 void WallCredentials::startJob(Request request, const QString& account, const QString& password)
 {
+    // A job has no parent: it deletes itself once it has finished (autoDelete). Deleting it earlier, with
+    // this object, would leave the keyring's pending callback without the object it reports to.
     QKeychain::Job* job = nullptr;
     switch (request) {
     case Request::Read:
-        job = new QKeychain::ReadPasswordJob(ServiceName(), this);
+        job = new QKeychain::ReadPasswordJob(ServiceName());
         break;
     case Request::Store: {
-        auto* write = new QKeychain::WritePasswordJob(ServiceName(), this);
+        auto* write = new QKeychain::WritePasswordJob(ServiceName());
         write->setTextData(password);
-        m_pendingPasswords.insert(write, Unshared(password));
         job = write;
         break;
     }
     case Request::Remove:
-        job = new QKeychain::DeletePasswordJob(ServiceName(), this);
+        job = new QKeychain::DeletePasswordJob(ServiceName());
         break;
     }
     // Never the plain-text file QtKeychain can fall back to.
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     job->setKey(account);
-    connect(job, &QKeychain::Job::finished, this,
-            [this, request, account](QKeychain::Job* done) { jobFinished(done, request, account); });
-    QTimer::singleShot(KeyringTimeoutMs, job, [this, job, request, account] { jobTimedOut(job, request, account); });
+    const quint64 serial = ++m_lastSerial;
+    m_running.insert(job,
+                     Running{serial, request, account, request == Request::Store ? Unshared(password) : QString()});
+    connect(job, &QKeychain::Job::finished, this, &WallCredentials::jobFinished);
+    QTimer::singleShot(KeyringTimeoutMs, this, [this, job, serial] { jobTimedOut(job, serial); });
     job->start();
 }
 
-void WallCredentials::jobFinished(QKeychain::Job* job, Request request, const QString& account)
+bool WallCredentials::takeRunning(QKeychain::Job* job, quint64 serial, Running& running)
 {
+    const auto it = m_running.find(job);
+    if (it == m_running.end() || (serial != 0 && it->serial != serial))
+        return false;
+    running = std::move(*it);
+    m_running.erase(it);
+    return true;
+}
+
+void WallCredentials::jobFinished(QKeychain::Job* job)
+{
+    Running running;
+    // A job that timed out was answered from memory already.
+    if (!takeRunning(job, 0, running))
+        return;
+    const QString& account = running.account;
     const QKeychain::Error error = job->error();
     if (error == QKeychain::NoError) {
-        forgetPending(job);
-        switch (request) {
-        case Request::Read: {
+        SecretMemory::Wipe(running.password);
+        switch (running.request) {
+        case Request::Read:
             Log(QStringLiteral("password for %1 read from the keyring").arg(account));
             Q_EMIT passwordFound(account, static_cast<QKeychain::ReadPasswordJob*>(job)->textData());
             break;
-        }
         case Request::Store:
             Log(QStringLiteral("password for %1 stored in the keyring").arg(account));
             Q_EMIT passwordStored(account);
@@ -209,38 +222,23 @@ void WallCredentials::jobFinished(QKeychain::Job* job, Request request, const QS
         }
         return;
     }
-    if (error == QKeychain::EntryNotFound && request != Request::Store) {
+    if (error == QKeychain::EntryNotFound && running.request != Request::Store) {
         Log(QStringLiteral("no password for %1 in the keyring").arg(account));
-        if (request == Request::Read)
+        if (running.request == Request::Read)
             Q_EMIT passwordMissing(account);
         else
             Q_EMIT passwordRemoved(account);
         return;
     }
     // Any other answer means the keyring cannot keep passwords for us: the request is carried out in memory.
-    const QString reason = job->errorString().left(200);
-    if (request == Request::Store) {
-        const auto it = m_pendingPasswords.constFind(job);
-        if (it != m_pendingPasswords.constEnd())
-            keepInMemory(account, *it);
-        forgetPending(job);
-    }
-    switchToMemory(reason);
-    answerFromMemory(request, account);
+    fallBack(running, job->errorString().left(200));
 }
 
-void WallCredentials::jobTimedOut(QKeychain::Job* job, Request request, const QString& account)
+void WallCredentials::jobTimedOut(QKeychain::Job* job, quint64 serial)
 {
-    // The job stays ours until it ends, if it ever does; its late answer is not heard.
-    disconnect(job, &QKeychain::Job::finished, this, nullptr);
-    if (request == Request::Store) {
-        const auto it = m_pendingPasswords.constFind(job);
-        if (it != m_pendingPasswords.constEnd())
-            keepInMemory(account, *it);
-        forgetPending(job);
-    }
-    switchToMemory(QStringLiteral("no answer in %1 seconds").arg(KeyringTimeoutMs / 1000));
-    answerFromMemory(request, account);
+    Running running;
+    if (takeRunning(job, serial, running))
+        fallBack(running, QStringLiteral("no answer in %1 seconds").arg(KeyringTimeoutMs / 1000));
 }
 
 #else
@@ -250,8 +248,19 @@ void WallCredentials::startJob(Request request, const QString& account, const QS
     answerFromMemory(request, account);
 }
 
-void WallCredentials::jobFinished(QKeychain::Job*, Request, const QString&) {}
+void WallCredentials::jobFinished(QKeychain::Job*) {}
 
-void WallCredentials::jobTimedOut(QKeychain::Job*, Request, const QString&) {}
+void WallCredentials::jobTimedOut(QKeychain::Job*, quint64) {}
 
 #endif
+
+void WallCredentials::fallBack(Running& running, const QString& reason)
+{
+    if (running.request == Request::Store)
+        keepInMemory(running.account, running.password);
+    else if (running.request == Request::Remove)
+        forgetInMemory(running.account);
+    SecretMemory::Wipe(running.password);
+    switchToMemory(reason);
+    answerFromMemory(running.request, running.account);
+}

@@ -68,17 +68,31 @@ private:
         Remove,
     };
 
+    // A keyring request not answered yet.
+    struct Running
+    {
+        quint64 serial = 0;
+        Request request = Request::Read;
+        QString account;
+        QString password; // being stored: kept until the keyring answers, so a failing keyring loses nothing
+    };
+
     void switchToMemory(const QString& reason);
     // The request answered from memory, through the event loop like a keyring's answer.
     void answerFromMemory(Request request, const QString& account);
-    void startJob(Request request, const QString& account, const QString& password);
-    void jobFinished(QKeychain::Job* job, Request request, const QString& account);
-    void jobTimedOut(QKeychain::Job* job, Request request, const QString& account);
     void keepInMemory(const QString& account, const QString& password);
-    void forgetPending(QKeychain::Job* job);
+    void forgetInMemory(const QString& account);
+    void startJob(Request request, const QString& account, const QString& password);
+    // The job's entry, taken out of m_running; false when it is not there (or is another job's, by serial,
+    // unless serial is 0).
+    bool takeRunning(QKeychain::Job* job, quint64 serial, Running& running);
+    void jobFinished(QKeychain::Job* job);
+    void jobTimedOut(QKeychain::Job* job, quint64 serial);
+    // The keyring failed the request: from now on memory, and the request is carried out there.
+    void fallBack(Running& running, const QString& reason);
 
     Storage m_storage;
     QHash<QString, QString> m_memory;
-    // Passwords being stored until the keyring answers, so a keyring that fails does not lose them.
-    QHash<QKeychain::Job*, QString> m_pendingPasswords;
+    QHash<QKeychain::Job*, Running> m_running;
+    quint64 m_lastSerial = 0;
 };

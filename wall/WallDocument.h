@@ -57,6 +57,8 @@ class WallDocument
 public:
     static constexpr const char* Format = "vidora-wall";
     static constexpr int FormatVersion = 1;
+    // The suffix the wall's file dialogs offer and add.
+    static constexpr const char* FileSuffix = "vwall";
 
     // Limits of a wall, which reading enforces and editing keeps.
     static constexpr qint64 MaxFileBytes = 2 * 1024 * 1024;
