@@ -5,9 +5,7 @@
 #include "export/ExportWorkflow.h"
 #include "export/ProgressText.h"
 #include "export/TTCPFileClient.h"
-#ifdef VIDORA_EXPORT_CONVERT
 #include "export/container/ArchiveConversion.h"
-#endif
 #include "platform/CoreDumpGuard.h"
 #include "platform/PasswordSource.h"
 #include "platform/SecretMemory.h"
@@ -157,7 +155,6 @@ QString CoveredText(const ExportProgress& progress)
         .arg(UnitTimeText(*progress.firstPicture), UnitTimeText(*progress.lastPicture));
 }
 
-#ifdef VIDORA_EXPORT_CONVERT
 // "vidora-export convert": archives into a container, on this thread; Ctrl-C stops it and removes its
 // temporaries.
 int RunConvert(const QStringList& arguments, SignalBridge& signals_)
@@ -182,13 +179,6 @@ int RunConvert(const QStringList& arguments, SignalBridge& signals_)
         Print(QStringLiteral("vidora-export: wrote %1\n").arg(file));
     return result.exitCode;
 }
-#else
-int RunConvert(const QStringList&, SignalBridge&)
-{
-    Print(QStringLiteral("vidora-export: convert is not built into this program\n"));
-    return ExportOptions::Usage;
-}
-#endif
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "export/container/RecordTime.h"
 
+#include "protocol/ImageRecord.h"
 #include "protocol/ImageRecordReader.h"
 
 namespace RecordTime {
@@ -13,6 +14,7 @@ std::optional<Time> Of(QByteArrayView record)
     Time time;
     time.camera = info->cameraByte & 0x3F;
     time.seconds = info->time.seconds;
+    time.milliseconds = ImageRecord::BlockMilliseconds(record.sliced(info->position));
     return time;
 }
 
