@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,8 @@ constexpr int IoBufferBytes = 256 * 1024;
 // own pace says otherwise.
 constexpr qint64 DefaultDurationMs = 100;
 constexpr AVRational Milliseconds{1, 1000};
+// Longer gaps in a camera's sound are not filled with silence in MP4: the sound resumes at its time.
+constexpr qint64 MaxSilenceSeconds = 10;
 
 QString ErrorText(int code)
 {
@@ -49,6 +52,10 @@ struct ContainerFile::FFmpeg
         int soundRate = 0;
         AVPacket* held = nullptr; // the last picture, written when the next one gives its duration
         qint64 lastDurationMs = DefaultDurationMs;
+        // MP4's sound: ALAC (lossless, at the unit's own rate) fed in whole frames.
+        AVCodecContext* encoder = nullptr;
+        QByteArray pending;     // 16-bit samples not yet in a frame
+        qint64 nextSample = -1; // the first pending sample's place, in samples from the file's start
     };
 
     AVFormatContext* format = nullptr;
@@ -58,8 +65,10 @@ struct ContainerFile::FFmpeg
 
     ~FFmpeg()
     {
-        for (Track& track : tracks)
+        for (Track& track : tracks) {
             av_packet_free(&track.held);
+            avcodec_free_context(&track.encoder);
+        }
         if (format)
             format->pb = nullptr;
         avformat_free_context(format);
@@ -177,6 +186,32 @@ bool ContainerFile::open(const QString& finalName, ContainerFormat format, const
             av_dict_set(&video->metadata, "handler_name", title.constData(), 0);
         }
         track.video = video->index;
+        if (spec.soundRate > 0 && format == ContainerFormat::Mp4) {
+            // MP4 holds no PCM: the samples go in losslessly as ALAC, which keeps any rate.
+            const AVCodec* alac = avcodec_find_encoder(AV_CODEC_ID_ALAC);
+            AVStream* sound = alac ? avformat_new_stream(ff->format, nullptr) : nullptr;
+            track.encoder = alac ? avcodec_alloc_context3(alac) : nullptr;
+            if (!sound || !track.encoder)
+                return fail(QStringLiteral("no sound encoder"));
+            AVCodecContext* c = track.encoder;
+            c->sample_fmt = AV_SAMPLE_FMT_S16P;
+            c->sample_rate = spec.soundRate;
+            av_channel_layout_default(&c->ch_layout, 1);
+            c->time_base = {1, spec.soundRate};
+            if (ff->format->oformat->flags & AVFMT_GLOBALHEADER)
+                c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            if (const int code = avcodec_open2(c, alac, nullptr); code < 0)
+                return fail(QStringLiteral("sound encoder not opened: ") + ErrorText(code));
+            if (avcodec_parameters_from_context(sound->codecpar, c) < 0)
+                return fail(QStringLiteral("sound not set up"));
+            sound->time_base = c->time_base;
+            if (!title.isEmpty()) {
+                av_dict_set(&sound->metadata, "title", title.constData(), 0);
+                av_dict_set(&sound->metadata, "handler_name", title.constData(), 0);
+            }
+            track.sound = sound->index;
+            track.soundRate = spec.soundRate;
+        }
         if (spec.soundRate > 0 && format == ContainerFormat::Matroska) {
             AVStream* sound = avformat_new_stream(ff->format, nullptr);
             if (!sound)
@@ -256,11 +291,91 @@ bool ContainerFile::writePicture(int track, QByteArrayView jpeg, qint64 ptsMs)
     return true;
 }
 
+bool ContainerFile::drainSound(int track)
+{
+    FFmpeg::Track& t = m_ff->tracks[size_t(track)];
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return fail(QStringLiteral("out of memory"));
+    for (;;) {
+        const int code = avcodec_receive_packet(t.encoder, packet);
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
+            break;
+        if (code < 0) {
+            av_packet_free(&packet);
+            return fail(QStringLiteral("sound not encoded: ") + ErrorText(code));
+        }
+        packet->stream_index = t.sound;
+        av_packet_rescale_ts(packet, t.encoder->time_base, m_ff->format->streams[t.sound]->time_base);
+        if (const int written = av_interleaved_write_frame(m_ff->format, packet); written < 0) {
+            av_packet_free(&packet);
+            return fail(QStringLiteral("sound not written: ") + ErrorText(written));
+        }
+    }
+    av_packet_free(&packet);
+    return true;
+}
+
+bool ContainerFile::encodeSound(int track, int samples)
+{
+    FFmpeg::Track& t = m_ff->tracks[size_t(track)];
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        return fail(QStringLiteral("out of memory"));
+    frame->nb_samples = samples;
+    frame->format = t.encoder->sample_fmt;
+    frame->sample_rate = t.encoder->sample_rate;
+    av_channel_layout_copy(&frame->ch_layout, &t.encoder->ch_layout);
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return fail(QStringLiteral("out of memory"));
+    }
+    std::memcpy(frame->data[0], t.pending.constData(), size_t(samples) * 2);
+    frame->pts = t.nextSample;
+    const int code = avcodec_send_frame(t.encoder, frame);
+    av_frame_free(&frame);
+    if (code < 0)
+        return fail(QStringLiteral("sound not encoded: ") + ErrorText(code));
+    t.pending.remove(0, qsizetype(samples) * 2);
+    t.nextSample += samples;
+    return drainSound(track);
+}
+
+bool ContainerFile::queueSound(int track, QByteArrayView pcm, qint64 ptsMs)
+{
+    FFmpeg::Track& t = m_ff->tracks[size_t(track)];
+    const qint64 at = ptsMs * t.soundRate / 1000;
+    if (t.nextSample < 0)
+        t.nextSample = at;
+    const qint64 expected = t.nextSample + t.pending.size() / 2;
+    if (at > expected) {
+        // A short gap is silence; after a long one the sound starts again at its own time.
+        if (at - expected <= qint64(t.soundRate) * MaxSilenceSeconds) {
+            t.pending.append(QByteArray((at - expected) * 2, '\0'));
+        } else {
+            if (!t.pending.isEmpty() && !encodeSound(track, int(t.pending.size() / 2)))
+                return false;
+            t.nextSample = at;
+        }
+    } else if (at < expected) {
+        // Sound that overlaps what is queued already: its start is passed over.
+        pcm = pcm.sliced(std::min<qsizetype>(pcm.size(), (expected - at) * 2));
+    }
+    t.pending.append(pcm);
+    const int frameSize = t.encoder->frame_size > 0 ? t.encoder->frame_size : 4096;
+    while (t.pending.size() / 2 >= frameSize)
+        if (!encodeSound(track, frameSize))
+            return false;
+    return true;
+}
+
 bool ContainerFile::writeSound(int track, QByteArrayView pcm, qint64 ptsMs)
 {
     if (!hasSound(track) || pcm.size() < 2)
         return true;
     const FFmpeg::Track& t = m_ff->tracks[size_t(track)];
+    if (t.encoder)
+        return queueSound(track, pcm.first(pcm.size() & ~qsizetype(1)), ptsMs);
     AVPacket* packet = av_packet_alloc();
     const int bytes = int(pcm.size() & ~qsizetype(1));
     if (!packet || av_new_packet(packet, bytes) < 0) {
@@ -285,9 +400,18 @@ bool ContainerFile::finish()
 {
     if (!m_ff)
         return false;
-    for (int track = 0; track < int(m_ff->tracks.size()); ++track)
-        if (!writeHeld(track, m_ff->tracks[size_t(track)].lastDurationMs))
+    for (int track = 0; track < int(m_ff->tracks.size()); ++track) {
+        FFmpeg::Track& t = m_ff->tracks[size_t(track)];
+        if (!writeHeld(track, t.lastDurationMs))
             return false;
+        if (t.encoder) {
+            if (!t.pending.isEmpty() && !encodeSound(track, int(t.pending.size() / 2)))
+                return false;
+            avcodec_send_frame(t.encoder, nullptr);
+            if (!drainSound(track))
+                return false;
+        }
+    }
     if (const int code = av_write_trailer(m_ff->format); code < 0)
         return fail(QStringLiteral("file not finished: ") + ErrorText(code));
     avio_flush(m_ff->io);

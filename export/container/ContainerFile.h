@@ -26,8 +26,8 @@ struct ContainerTrack
 // One Matroska or MP4 file written through FFmpeg's libavformat: each track's pictures go in as Motion JPEG
 // packets exactly as received (no re-encoding), each at its own time in milliseconds, so gaps stay gaps.
 // A picture is held until the next of its track arrives, which gives it its duration. The sound is
-// 16-bit PCM in Matroska; MP4, which has no PCM, carries no sound. The file is written under a
-// temporary name beside its final name (SafeFile) and renamed only by commit() after finish(); a failure or
+// 16-bit PCM in Matroska; in MP4, which has no PCM, it is ALAC (lossless, at the unit's own rate). The file is written
+// under a temporary name beside its final name (SafeFile) and renamed only by commit() after finish(); a failure or
 // discard() removes the temporary and leaves an existing file of that name as it was.
 class ContainerFile
 {
@@ -67,6 +67,9 @@ private:
     static int64_t Seek(void* opaque, int64_t offset, int whence);
     bool fail(const QString& why);
     bool writeHeld(int track, qint64 durationMs);
+    bool queueSound(int track, QByteArrayView pcm, qint64 ptsMs);
+    bool encodeSound(int track, int samples);
+    bool drainSound(int track);
 
     SafeFile m_file;
     QFile m_out; // the temporary SafeFile created, written through FFmpeg's I/O callbacks

@@ -171,10 +171,10 @@ TEST_F(ContainerWriterTest, TracksTimesShapesAndTitlesAsFfprobeReadsThem)
         EXPECT_EQ(tag("unit"), QStringLiteral("Shop 12"));
         EXPECT_EQ(tag("span"), QStringLiteral("2025-12-06 05:46:40 to 2025-12-06 05:46:41"));
         const QJsonObject sound = StreamTitled(probe, QStringLiteral("audio"), QStringLiteral("Front door"));
-        EXPECT_EQ(sound.isEmpty(), !mkv); // MP4 has no PCM
-        if (mkv) {
-            EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(), QStringLiteral("pcm_s16le"));
-        }
+        // Matroska keeps the samples as PCM; MP4, which has no PCM, as lossless ALAC.
+        EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(),
+                  mkv ? QStringLiteral("pcm_s16le") : QStringLiteral("alac"));
+        EXPECT_EQ(sound.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("8000"));
     }
 }
 
