@@ -36,7 +36,7 @@ QByteArray BaseRecord(int camera)
     constexpr int Width = 352;
     constexpr int Height = 288;
     std::vector<uchar> rgb(size_t(Width * Height * 3));
-    QRandomGenerator noise(quint32(camera));
+    QRandomGenerator noise{quint32(camera)};
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x) {
             uchar* p = &rgb[size_t((y * Width + x) * 3)];
