@@ -1,8 +1,12 @@
 #include "archive/ArchiveIndex.h"
 #include "archive/ArchiveScanner.h"
 #include "archive/ArchiveSeries.h"
+#include "protocol/ImageRecord.h"
+#include "protocol/SessionMessages.h"
 #include "tests/support/RunningUnit.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/UnitTestClient.h"
+#include "tests/support/VideoTestSession.h"
 #include "tests/support/WaitFor.h"
 #include "unit/UnitServer.h"
 #include "unit/UnitState.h"
@@ -116,5 +120,30 @@ TEST(ArchiveOfAnExport, HoldsExactlyThePicturesTheUnitSentToTheMillisecond)
         const auto picture = index.pictureAt(2, between);
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->timeMs, expected[30].timeMs);
+    }
+}
+
+// The unit stamps the pictures it streams the same way: each carries its moment to the millisecond.
+TEST(UnitPictureTimes, StreamedPicturesCarryTheirMilliseconds)
+{
+    EnsureApplication();
+    RunningUnit unit({"--user", "u:p", "--cameras", "2", "--fps", "30"});
+    ASSERT_TRUE(unit.ok()) << unit.error().toStdString();
+    VideoTestSession s;
+    ASSERT_TRUE(s.open(unit));
+    s.client.send(Messages::BuildLiveRequest(s.client.channelId(), {0x2, 0}));
+    const QList<QByteArray> images = s.client.waitForCount(6, 10);
+    ASSERT_GE(images.size(), 10);
+    const qint64 now = unit.unit().state().nowMs();
+    qint64 previous = 0;
+    for (const QByteArray& image : images) {
+        const QByteArray record = Messages::ReadImage(Wire::MessageView(image, Wire::ByteOrder::Wire)).record;
+        const auto info = ImageRecord::ReadInfoBlock(record);
+        const auto milliseconds = ImageRecord::ReadMilliseconds(record);
+        ASSERT_TRUE(info && milliseconds);
+        const qint64 moment = qint64(info->time.seconds) * 1000 + *milliseconds;
+        EXPECT_LE(std::abs(moment - now), 2000);
+        EXPECT_GE(moment, previous) << "pictures in time order";
+        previous = moment;
     }
 }
