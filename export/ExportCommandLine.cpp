@@ -36,7 +36,20 @@ QList<QCommandLineOption> Options()
         {QStringLiteral("timeout"), QStringLiteral("Seconds allowed for the data login (default 30)."),
          QStringLiteral("S")},
         {QStringLiteral("no-progress"), QStringLiteral("No progress bar on the terminal.")},
+        {QStringLiteral("format"), QStringLiteral("qxi (default), mkv or mp4."), QStringLiteral("FORMAT")},
+        {QStringLiteral("per-camera"), QStringLiteral("One container file per camera.")},
+        {QStringLiteral("accelerate"), QStringLiteral("Ask the unit for the fast pace.")},
     };
+}
+
+std::optional<ContainerFormat> FormatOption(const QCommandLineParser& parser, ContainerFormat fallback, QString* error)
+{
+    if (!parser.isSet(QStringLiteral("format")))
+        return fallback;
+    const auto format = ContainerFormats::Parse(parser.value(QStringLiteral("format")));
+    if (!format)
+        *error = QStringLiteral("--format: expected qxi, mkv or mp4");
+    return format;
 }
 
 } // namespace
@@ -45,9 +58,11 @@ QString ExportOptions::HelpText()
 {
     return QStringLiteral(
         "Usage: vidora-export --address ADDRESS --cameras LIST --from TIME --to TIME --output FILE [options]\n"
+        "       vidora-export convert ARCHIVE... -o OUT [--format mkv|mp4] [--per-camera] [--overwrite]\n"
         "\n"
         "Exports recorded pictures of a unit to image archive files (.qxi) over the unit's data channel, as the\n"
-        "viewer's File Export does, without a window.\n"
+        "viewer's File Export does, without a window; or straight into a Matroska (.mkv) or MP4 (.mp4) file that\n"
+        "every player opens. \"convert\" turns existing archives into such a file (vidora-export convert --help).\n"
         "\n"
         "Options:\n"
         "  --address ADDRESS    The unit's address (required).\n"
@@ -59,8 +74,16 @@ QString ExportOptions::HelpText()
         "  --cameras LIST       \"all\" (every camera the unit has) or camera numbers and ranges, e.g. 1,3,5-8.\n"
         "  --from TIME          First moment, \"YYYY-MM-DD HH:MM:SS\" on the unit's clock (sent as typed).\n"
         "  --to TIME            Last moment, same form.\n"
-        "  --output FILE        Archive file; \".qxi\" is appended to a name without an extension.\n"
+        "  --output FILE        Archive file; the format's extension is appended to a name without one.\n"
+        "  --format FORMAT      qxi (default: the unit's image archive), mkv (Matroska) or mp4. A container holds\n"
+        "                       the unit's JPEG pictures unchanged, one video track per camera named after it,\n"
+        "                       each picture at the moment it was taken.\n"
+        "  --per-camera         With mkv or mp4: one file per camera, FILE-cam01.mkv, FILE-cam02.mkv, ...\n"
+        "  --accelerate         Ask the unit for the fast pace, as the viewer's \"Accelerate file export\" does.\n"
+        "                       Without it a unit sends at the recording's pace while a viewer on this machine\n"
+        "                       shows its pictures. The unit's answer is printed (\"fast\", or why not).\n"
         "  --split MB           Start a new file after MB megabytes (1,000,000 bytes): FILE0001, FILE0002, ...\n"
+        "                       (.qxi only).\n"
         "  --overwrite          Replace an existing archive file (and split files of that name) once the export\n"
         "                       is complete; until then, and after a failure, they stay as they were.\n"
         "  --timeout S          Seconds allowed for the data login (default 30).\n"
@@ -183,7 +206,18 @@ std::optional<ExportOptions> ExportOptions::Parse(const QStringList& arguments, 
     o.output = parser.value(QStringLiteral("output"));
     if (o.output.isEmpty())
         return fail(QStringLiteral("--output is required"));
-    o.output = ArchiveFiles::WithDefaultExtension(o.output);
+    const auto format = FormatOption(parser, ContainerFormat::Qxi, error);
+    if (!format)
+        return std::nullopt;
+    o.format = *format;
+    o.output = o.format == ContainerFormat::Qxi ? ArchiveFiles::WithDefaultExtension(o.output)
+                                                : ContainerFormats::WithExtension(o.output, o.format);
+    o.perCamera = parser.isSet(QStringLiteral("per-camera"));
+    if (o.perCamera && o.format == ContainerFormat::Qxi)
+        return fail(QStringLiteral("--per-camera: only with --format mkv or mp4"));
+    if (parser.isSet(QStringLiteral("split")) && o.format != ContainerFormat::Qxi)
+        return fail(QStringLiteral("--split: only with --format qxi"));
+    o.accelerate = parser.isSet(QStringLiteral("accelerate"));
     if (parser.isSet(QStringLiteral("split"))) {
         bool ok = false;
         const qulonglong mb = parser.value(QStringLiteral("split")).toULongLong(&ok);
@@ -199,5 +233,85 @@ std::optional<ExportOptions> ExportOptions::Parse(const QStringList& arguments, 
             return fail(QStringLiteral("--timeout: expected 1 to 3600 seconds"));
     }
     o.progress = !parser.isSet(QStringLiteral("no-progress"));
+    return o;
+}
+
+bool ConvertOptions::IsConvert(const QStringList& arguments)
+{
+    return arguments.size() > 1 && arguments.at(1) == QStringLiteral("convert");
+}
+
+QString ConvertOptions::HelpText()
+{
+    return QStringLiteral(
+        "Usage: vidora-export convert ARCHIVE... -o OUT [--format mkv|mp4] [--per-camera] [--overwrite]\n"
+        "\n"
+        "Converts image archives (.qxi) into a Matroska or MP4 file without re-encoding: the unit's JPEG pictures\n"
+        "go in unchanged as Motion JPEG, one video track per camera named after the camera's title, each picture at\n"
+        "the moment it was taken (gaps stay gaps), shown at the unit's true picture shape, the sound as a track\n"
+        "where the pictures carry it (16-bit PCM in Matroska, lossless ALAC in MP4). A split archive is given by\n"
+        "any of its files and converted as one; several archives are joined in time order.\n"
+        "\n"
+        "Options:\n"
+        "  -o, --output OUT     The file to write; the format's extension is appended to a name without one.\n"
+        "  --format FORMAT      mkv (default, unless OUT ends in .mp4) or mp4.\n"
+        "  --per-camera         One file per camera: OUT-cam01.mkv, OUT-cam02.mkv, ...\n"
+        "  --unit-name NAME     The unit's name for the file's metadata.\n"
+        "  --overwrite          Replace existing files once the conversion is complete.\n"
+        "  --help               This text.\n"
+        "\n"
+        "The file is written under a hidden temporary name beside OUT and renamed when complete; a failed\n"
+        "conversion leaves no file behind. Damaged pictures are passed over and counted.\n"
+        "\n"
+        "Exit codes: 0 converted; 1 bad command line; 4 the file could not be written; 8 an archive could not be\n"
+        "read or holds no pictures.\n");
+}
+
+std::optional<ConvertOptions> ConvertOptions::Parse(const QStringList& arguments, QString* error, QString* helpText)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {{QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT")},
+        {QStringLiteral("format"), QString(), QStringLiteral("FORMAT")},
+        {QStringLiteral("per-camera"), QString()},
+        {QStringLiteral("unit-name"), QString(), QStringLiteral("NAME")},
+        {QStringLiteral("overwrite"), QString()},
+        {QStringLiteral("help"), QString()},
+    });
+    const auto fail = [error](const QString& text) -> std::optional<ConvertOptions> {
+        *error = text;
+        return std::nullopt;
+    };
+    QStringList rest = arguments;
+    if (IsConvert(rest))
+        rest.removeAt(1);
+    if (!parser.parse(rest))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        if (helpText)
+            *helpText = HelpText();
+        return ConvertOptions{};
+    }
+    ConvertOptions o;
+    o.archives = parser.positionalArguments();
+    if (o.archives.isEmpty())
+        return fail(QStringLiteral("convert: name at least one archive"));
+    o.output = parser.value(QStringLiteral("output"));
+    if (o.output.isEmpty())
+        return fail(QStringLiteral("convert: -o OUT is required"));
+    const ContainerFormat byName = o.output.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive)
+                                       ? ContainerFormat::Mp4
+                                       : ContainerFormat::Matroska;
+    const auto format = FormatOption(parser, byName, error);
+    if (!format)
+        return std::nullopt;
+    if (*format == ContainerFormat::Qxi)
+        return fail(QStringLiteral("--format: convert writes mkv or mp4"));
+    o.format = *format;
+    o.output = ContainerFormats::WithExtension(o.output, o.format);
+    o.perCamera = parser.isSet(QStringLiteral("per-camera"));
+    o.overwrite = parser.isSet(QStringLiteral("overwrite"));
+    o.unitName = parser.value(QStringLiteral("unit-name")).left(64);
     return o;
 }

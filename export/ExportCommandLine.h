@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/container/ContainerFormat.h"
 #include "protocol/UnitClock.h"
 
 #include <QString>
@@ -21,6 +22,9 @@ struct ExportOptions
     bool overwrite = false;
     int timeoutSeconds = 30; // for the data login
     bool progress = true;
+    ContainerFormat format = ContainerFormat::Qxi;
+    bool perCamera = false;  // one container file per camera
+    bool accelerate = false; // ask the unit for the fast pace
 
     // Exit codes.
     enum Exit : int
@@ -32,7 +36,8 @@ struct ExportOptions
         WriteFailed = 4,
         ConnectionLost = 5,
         Cancelled = 6,
-        BadData = 7, // the unit sent a damaged picture, or one not asked for
+        BadData = 7,    // the unit sent a damaged picture, or one not asked for
+        Unreadable = 8, // convert: an archive could not be read or holds no pictures
     };
 
     // Nothing (and error set) on bad input; helpText is set for --help, and to the version line for --version.
@@ -42,4 +47,21 @@ struct ExportOptions
     static std::optional<UnitClock::UnitTime> ParseTime(const QString& text);
     // "all" (0: the unit's cameras) or a list of camera numbers and ranges: "1,3,5-8".
     static std::optional<quint32> ParseCameras(const QString& text);
+};
+
+// "vidora-export convert ARCHIVE... -o OUT": existing image archives into a container.
+struct ConvertOptions
+{
+    QStringList archives; // each the first file (or any part) of an archive
+    QString output;
+    ContainerFormat format = ContainerFormat::Matroska;
+    bool perCamera = false;
+    bool overwrite = false;
+    QString unitName; // for the file's metadata; archives do not carry it
+
+    // True when the command line starts with the word "convert".
+    static bool IsConvert(const QStringList& arguments);
+    // As ExportOptions::Parse.
+    static std::optional<ConvertOptions> Parse(const QStringList& arguments, QString* error, QString* helpText);
+    static QString HelpText();
 };

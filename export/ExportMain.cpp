@@ -5,6 +5,7 @@
 #include "export/ExportWorkflow.h"
 #include "export/ProgressText.h"
 #include "export/TTCPFileClient.h"
+#include "export/container/ArchiveConversion.h"
 #include "platform/CoreDumpGuard.h"
 #include "platform/PasswordSource.h"
 #include "platform/SecretMemory.h"
@@ -154,6 +155,31 @@ QString CoveredText(const ExportProgress& progress)
         .arg(UnitTimeText(*progress.firstPicture), UnitTimeText(*progress.lastPicture));
 }
 
+// "vidora-export convert": archives into a container, on this thread; Ctrl-C stops it and removes its
+// temporaries.
+int RunConvert(const QStringList& arguments, SignalBridge& signals_)
+{
+    QString error, help;
+    const std::optional<ConvertOptions> parsed = ConvertOptions::Parse(arguments, &error, &help);
+    if (!help.isEmpty()) {
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return ExportOptions::Complete;
+    }
+    if (!parsed) {
+        Print(QStringLiteral("vidora-export: %1\nTry vidora-export convert --help.\n").arg(error));
+        return ExportOptions::Usage;
+    }
+    Diagnostics::DebugLog::instance().setStandardErrorEnabled(false);
+    ArchiveConversion conversion(*parsed);
+    QObject::connect(&signals_, &SignalBridge::terminationRequested, &signals_,
+                     [&conversion](int) { conversion.cancel(); });
+    const ArchiveConversion::Result result = conversion.run();
+    Print(QStringLiteral("vidora-export: %1\n").arg(result.text));
+    for (const QString& file : result.files)
+        Print(QStringLiteral("vidora-export: wrote %1\n").arg(file));
+    return result.exitCode;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +190,8 @@ int main(int argc, char** argv)
     // limit fails the write with "File too large" instead of killing the program.
     SignalBridge signals_;
     QString error, help;
+    if (ConvertOptions::IsConvert(QCoreApplication::arguments()))
+        return RunConvert(QCoreApplication::arguments(), signals_);
     const std::optional<ExportOptions> parsed = ExportOptions::Parse(QCoreApplication::arguments(), &error, &help);
     if (!help.isEmpty()) {
         std::fputs(help.toLocal8Bit().constData(), stdout);
@@ -213,13 +241,29 @@ int main(int argc, char** argv)
     workflow.client().control().log = &Diagnostics::DebugLog::instance();
     workflow.MaxFileSize = options.splitBytes ? options.splitBytes : ArchiveFiles::NeverSplitBytes;
     workflow.AccelerateExport = true;
+    workflow.ExportFormat = options.format;
+    workflow.ExportPerCamera = options.perCamera;
+    workflow.AskFastPace = options.accelerate;
 
     const bool terminal = options.progress && isatty(STDERR_FILENO);
-    QObject::connect(&workflow, &ExportWorkflow::progressChanged, &app, [terminal](const ExportProgress& progress) {
-        if (terminal)
-            Print(QStringLiteral("\r%1 %2\x1b[K")
-                      .arg(ProgressText::Bar(progress.covered, 30), ProgressText::Figures(progress)));
+    // The pace the unit says it gives: on its own line when it changes, and on the progress line.
+    QString pace;
+    QObject::connect(&workflow, &ExportWorkflow::paceReported, &app, [&pace, terminal, &options](const QString& text) {
+        pace = text;
+        const QString hint =
+            options.accelerate || text == QStringLiteral("fast") || text == QStringLiteral("recording pace")
+                ? QString()
+                : QStringLiteral(" (--accelerate asks for the fast pace)");
+        Print(QStringLiteral("%1vidora-export: the unit sends at %2%3\n")
+                  .arg(terminal ? QStringLiteral("\r\x1b[K") : QString(), text, hint));
     });
+    QObject::connect(&workflow, &ExportWorkflow::progressChanged, &app,
+                     [terminal, &pace](const ExportProgress& progress) {
+                         if (terminal)
+                             Print(QStringLiteral("\r%1 %2%3\x1b[K")
+                                       .arg(ProgressText::Bar(progress.covered, 30), ProgressText::Figures(progress),
+                                            pace.isEmpty() ? QString() : QStringLiteral(", ") + pace));
+                     });
     int exitCode = ExportOptions::ConnectionLost;
     bool loginTimedOut = false;
     QObject::connect(&workflow, &ExportWorkflow::ended, &app, [&](bool, const QString& text) {
@@ -227,12 +271,15 @@ int main(int argc, char** argv)
         if (terminal)
             Print(QStringLiteral("\n"));
         exitCode = loginTimedOut ? int(ExportOptions::TimedOut) : ExitCodeOf(workflow.lastEnding());
-        if (workflow.lastEnding() == ExportWorkflow::Ending::Complete)
+        if (workflow.lastEnding() == ExportWorkflow::Ending::Complete) {
             Print(QStringLiteral("vidora-export: %1: %2, %3 bytes in %4 file(s)\n")
                       .arg(text, CoveredText(progress))
                       .arg(progress.bytesWritten)
                       .arg(progress.files));
-        else
+            if (workflow.container())
+                for (const QString& file : workflow.writtenFiles())
+                    Print(QStringLiteral("vidora-export: wrote %1\n").arg(file));
+        } else
             Print(
                 QStringLiteral("vidora-export: %1; no file written (%2 received)\n").arg(text, CoveredText(progress)));
         QTimer::singleShot(0, &app, [exitCode] { QCoreApplication::exit(exitCode); });
@@ -268,8 +315,8 @@ int main(int argc, char** argv)
             QCoreApplication::exit(ExportOptions::Cancelled);
     });
     if (!workflow.RetrieveFileExportFromUnit(login, options.cameras, options.output, options.to, options.from)) {
-        if (!workflow.archive().errorString().isEmpty())
-            Print(QStringLiteral("vidora-export: %1: %2\n").arg(options.output, workflow.archive().errorString()));
+        if (!workflow.outputError().isEmpty())
+            Print(QStringLiteral("vidora-export: %1: %2\n").arg(options.output, workflow.outputError()));
         return ExportOptions::WriteFailed;
     }
     loginLimit.start(options.timeoutSeconds * 1000);

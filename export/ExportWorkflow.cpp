@@ -2,9 +2,11 @@
 
 #include "diagnostics/DebugLog.h"
 #include "export/TTCPFileClient.h"
+#include "export/container/ContainerMetadata.h"
 #include "platform/SafeFile.h"
 #include "platform/SecretMemory.h"
 #include "protocol/ConnectModes.h"
+#include "protocol/DataChannelPace.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/RejectReasons.h"
 #include "protocol/SessionMessages.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -58,8 +61,14 @@ ExportWorkflow::ExportWorkflow(ExportView& view, ExportSession& session, QObject
                           .arg(m_packetCount));
         }
     };
-    m_client.OnTCPFileNudge = [this](TTCPFileClient&, const QString&, const Wire::MessageView&) {
+    m_client.OnTCPFileNudge = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
         m_dataWatchdog.reset();
+        const QString pace = DataChannelPace::Text(Messages::ReadNudge(m).kind);
+        if (!pace.isEmpty() && pace != m_pace) {
+            m_pace = pace;
+            Log(Diagnostics::General, QStringLiteral("The unit sends the export at ") + pace);
+            Q_EMIT paceReported(pace);
+        }
     };
     m_client.OnTCPFileData = [this](TTCPFileClient&, const QString&, const Wire::MessageView& m) {
         MyTCPFileDataHandler(m);
@@ -99,11 +108,65 @@ void ExportWorkflow::setDataLoginState(int state)
 
 void ExportWorkflow::discardArchive(const char* line)
 {
-    if (!m_archive.isOpen())
+    if (!outputOpen())
         return;
     Log(Diagnostics::General, line);
     // What an unfinished export wrote goes with it: files of the same names stay as they were.
-    m_archive.discard();
+    discardOutput();
+}
+
+bool ExportWorkflow::outputOpen() const
+{
+    return m_container ? m_container->isOpen() : m_archive.isOpen();
+}
+
+bool ExportWorkflow::writeOutput(QByteArrayView payload)
+{
+    return m_container ? m_container->write(payload) : m_archive.write(payload);
+}
+
+bool ExportWorkflow::commitOutput()
+{
+    if (!m_container) {
+        const int parts = m_archive.parts();
+        const QString first = m_archive.firstName();
+        if (!m_archive.commit())
+            return false;
+        m_writtenFiles.clear();
+        for (int part = 0; part < parts; ++part)
+            m_writtenFiles << (part == 0 ? first : ArchiveFiles::SplitName(first, part));
+        return true;
+    }
+    if (!m_container->commit())
+        return false;
+    m_writtenFiles = m_container->fileNames();
+    m_progress.files = int(m_writtenFiles.size());
+    return true;
+}
+
+void ExportWorkflow::discardOutput()
+{
+    if (m_container)
+        m_container->discard();
+    else
+        m_archive.discard();
+}
+
+QString ExportWorkflow::outputError() const
+{
+    return m_container ? m_container->errorString() : m_archive.errorString();
+}
+
+bool ExportWorkflow::outputExists(const QString& fileName) const
+{
+    if (ExportFormat == ContainerFormat::Qxi)
+        return QFileInfo::exists(fileName) || QFileInfo::exists(ArchiveFiles::SplitName(fileName, 1));
+    if (!ExportPerCamera)
+        return QFileInfo::exists(fileName);
+    for (int camera = 1; camera <= int(ExportPayloadCheck::HighestCamera); ++camera)
+        if (QFileInfo::exists(ContainerFormats::PerCameraName(fileName, camera)))
+            return true;
+    return false;
 }
 
 void ExportWorkflow::endFailed(Ending ending, const QString& text)
@@ -149,13 +212,29 @@ bool ExportWorkflow::RetrieveFileExportFromUnit(const ExportLogin& login, quint3
             QStringLiteral("Removed %1 temporary file(s) of exports that did not finish").arg(removed));
     // The question covers the split parts of an earlier export of that name too: a complete export
     // replaces them (and removes those it does not reach). Nothing is replaced before it completes.
-    if (QFileInfo::exists(fileName) || QFileInfo::exists(ArchiveFiles::SplitName(fileName, 1))) {
+    if (outputExists(fileName)) {
         if (!m_view.askOverwrite(fileName))
             return false;
     }
-    if (!m_archive.create(fileName)) {
+    m_writtenFiles.clear();
+    m_pace.clear();
+    m_container.reset();
+    bool created = false;
+    if (ExportFormat == ContainerFormat::Qxi) {
+        created = m_archive.create(fileName);
+    } else {
+        // The container's files are started by its first pictures; what is known now goes in as metadata.
+        ContainerWriter::Options options;
+        options.format = ExportFormat;
+        options.perCamera = ExportPerCamera;
+        options.metadata = ContainerMetadata::Of({}, start.seconds, end.seconds);
+        m_container = std::make_unique<ContainerExport>(options);
+        m_container->failAfterBytes = m_archive.failAfterBytes;
+        created = m_container->create(fileName, cameraMask);
+    }
+    if (!created) {
         Log(Diagnostics::General, "File creation failed");
-        Log(Diagnostics::General, fileName + QStringLiteral(" : ") + m_archive.errorString());
+        Log(Diagnostics::General, fileName + QStringLiteral(" : ") + outputError());
         m_view.showNotice(ExportView::Notice::Error, tr("File Error"), tr("Failed to create file!"));
         return false;
     }
@@ -167,6 +246,7 @@ bool ExportWorkflow::RetrieveFileExportFromUnit(const ExportLogin& login, quint3
     control.requestStart = start;
     control.requestEnd = end;
     control.cameraMask = cameraMask;
+    control.requestOptions = AskFastPace ? DataChannelPace::FastPaceWanted : 0;
     m_allCameras = cameraMask == AllUnitCameras;
     m_check.start(cameraMask, start.seconds, end.seconds);
     control.userName = login.userName;
@@ -217,7 +297,10 @@ void ExportWorkflow::startCopy(quint32 cameraMask, UnitClock::UnitTime from, Uni
         return;
     lastExportFolder = QFileInfo(fileName).absolutePath();
     Log(Diagnostics::General, QStringLiteral("Archiving between %1 and %2").arg(from.toU64()).arg(to.toU64()));
+    // A copy is always an image archive, whatever the File Export window last wrote.
+    const ContainerFormat windowFormat = std::exchange(ExportFormat, ContainerFormat::Qxi);
     RetrieveFileExportFromUnit(m_session.currentLogin(), cameraMask, fileName, to, from);
+    ExportFormat = windowFormat;
 }
 
 bool ExportWorkflow::offerToCancelForCopy()
@@ -298,11 +381,16 @@ void ExportWorkflow::MyTCPFileConnectReplyHandler(const Wire::MessageView& messa
         Log(Diagnostics::General, QStringLiteral("MyTCPFileConnectReplyHandler : Unit identity not known - assume ") +
                                       model(GenericIdentity));
     Log(Diagnostics::General, QStringLiteral("Machine name is ") + QString::fromLatin1(unit.machineName));
+    if (m_container)
+        m_container->setMetadata(
+            ContainerMetadata::Of(QString::fromLatin1(unit.machineName).trimmed(), m_rangeStart, m_rangeEnd));
     if (m_allCameras) {
         const quint32 count = qMin<quint32>(unit.cameraCount, ExportPayloadCheck::HighestCamera);
         const quint32 mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
         m_client.control().cameraMask = mask;
         m_check.setCameraMask(mask);
+        if (m_container)
+            m_container->setCameraMask(mask);
         Log(Diagnostics::General, QStringLiteral("Exporting all %1 cameras of the unit").arg(count));
     }
 
@@ -420,7 +508,7 @@ void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
 {
     Log(Diagnostics::FunctionTrace, "MyTCPFileDataHandler()");
     m_dataWatchdog.reset();
-    if (!m_archive.isOpen())
+    if (!outputOpen())
         return;
     const QByteArrayView payload = Messages::PayloadAfterHeader(message);
     const ExportPayloadCheck::Verdict verdict = m_check.check(payload);
@@ -434,7 +522,7 @@ void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
         abandonExport(Ending::BadData, text);
         return;
     }
-    if (!m_archive.write(payload)) {
+    if (!writeOutput(payload)) {
         writeFailed();
         return;
     }
@@ -448,7 +536,7 @@ void ExportWorkflow::MyTCPFileDataHandler(const Wire::MessageView& message)
     m_progress.lastPicture = m_check.lastSeconds();
     updateProgress(message, false);
 
-    if (m_fileByteCount > MaxFileSize) {
+    if (m_fileByteCount > MaxFileSize && !m_container) {
         Log(Diagnostics::General,
             "MyTCPFileNoDataHandler : Max file size reached - closing file and starting a new one");
         ++m_splitSequence;
@@ -474,7 +562,7 @@ void ExportWorkflow::writeFailed()
     // A payload that did not reach the file makes the archive incomplete: the export stops here and is
     // reported failed; nothing of it is kept (no torn picture), an earlier file of the name stays.
     Log(Diagnostics::General, "Write to file failed");
-    const QString error = m_archive.errorString();
+    const QString error = outputError();
     Log(Diagnostics::General, QStringLiteral("Sending Abort Data message"));
     m_session.sendAbortData(m_dataChannelId);
     DataDisconnect();
@@ -502,7 +590,7 @@ void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
     if (!text.isEmpty())
         setProgressText(text);
     m_clearProgress = true;
-    const bool wasOpen = m_archive.isOpen();
+    const bool wasOpen = outputOpen();
     DataDisconnect();
     m_dataWatchdog.reset();
     if (status != Messages::DataEndStatus::Complete || !wasOpen) {
@@ -514,8 +602,8 @@ void ExportWorkflow::MyTCPFileNoDataHandler(const Wire::MessageView& message)
         return;
     }
     Log(Diagnostics::General, "MyTCPFileNoDataHandler : Data File open - closing...");
-    if (!m_archive.commit()) {
-        const QString error = m_archive.errorString();
+    if (!commitOutput()) {
+        const QString error = outputError();
         Log(Diagnostics::General, QStringLiteral("Archive files could not be put in place : ") + error);
         setProgressText(tr("File export failed"));
         m_view.showNotice(ExportView::Notice::Error, tr("File export failure"),

@@ -4,6 +4,8 @@
 #include "export/ExportPayloadCheck.h"
 #include "export/ExportSession.h"
 #include "export/TTCPFileClient.h"
+#include "export/container/ContainerExport.h"
+#include "export/container/ContainerFormat.h"
 #include "protocol/SilenceWatchdog.h"
 #include "protocol/UnitClock.h"
 #include "protocol/Wire.h"
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -68,6 +71,8 @@ Q_SIGNALS:
     // How the export ended, once per export; `complete` only when the unit said so, every payload passed
     // the checks and the files are in place under their names. `text` says what happened.
     void ended(bool complete, const QString& text);
+    // The unit said at which pace it sends the export: "fast", or why not ("recording pace: ...").
+    void paceReported(const QString& pace);
 
 public:
     // How an export ended.
@@ -133,6 +138,13 @@ public:
     QString ExportFileName;
     quint64 MaxFileSize = ArchiveFiles::NeverSplitBytes;
     bool AccelerateExport = false;
+    // What the export is written as: image archive files, or one container file (one per camera with
+    // ExportPerCamera) holding the pictures as they arrive. Containers are not split.
+    ContainerFormat ExportFormat = ContainerFormat::Qxi;
+    bool ExportPerCamera = false;
+    // Asks the unit itself for the fast pace in the DataRequest (for a program that has no pictures of its own
+    // to pause); units that do not know the ask pass it over.
+    bool AskFastPace = false;
     quint32 ExportCameraMask = 0xFFFF;
     UnitClock::UnitTime ExportStart;
     UnitClock::UnitTime ExportEnd;
@@ -154,6 +166,12 @@ public:
     QString progressText() const { return m_progressText; }
     ExportProgress progress() const { return m_progress; }
     ArchiveFile& archive() { return m_archive; }
+    // The container of the running (or last) container export; null for image archive files.
+    ContainerExport* container() { return m_container.get(); }
+    // The files the last complete export wrote.
+    QStringList writtenFiles() const { return m_writtenFiles; }
+    // The error of the output being written (archive or container).
+    QString outputError() const;
     TTCPFileClient& client() { return m_client; }
     QTimer& fiveSecondTimer() { return m_fiveSecond; }
     Ending lastEnding() const { return m_lastEnding; }
@@ -177,10 +195,18 @@ private:
     void endFailed(Ending ending, const QString& text);
     void discardArchive(const char* line);
     void completeArchive();
+    bool outputOpen() const;
+    bool writeOutput(QByteArrayView payload);
+    bool commitOutput();
+    void discardOutput();
+    bool outputExists(const QString& fileName) const;
 
     ExportView& m_view;
     ExportSession& m_session;
     ArchiveFile m_archive;
+    std::unique_ptr<ContainerExport> m_container; // set while a container export runs
+    QStringList m_writtenFiles;
+    QString m_pace;
     ExportPayloadCheck m_check;
     bool m_allCameras = false;
     QTimer m_fiveSecond;

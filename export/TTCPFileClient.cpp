@@ -38,9 +38,9 @@ void TTCPFileClient::RequestData()
 {
     writeLine(Diagnostics::FunctionTrace, line("RequestData()"));
     writeLine(Diagnostics::Messages, line("Send Data Request"));
-    send(Messages::BuildDataRequest(
-        m_control.channelId,
-        Messages::DataRequest{m_control.requestStart, m_control.requestEnd, m_control.cameraMask}));
+    send(Messages::BuildDataRequest(m_control.channelId,
+                                    Messages::DataRequest{m_control.requestStart, m_control.requestEnd,
+                                                          m_control.cameraMask, m_control.requestOptions}));
 }
 
 void TTCPFileClient::disconnected()

@@ -19,7 +19,8 @@ struct TCPFILE_CONTROL : ChannelControl
     UnitClock::UnitTime requestStart;
     UnitClock::UnitTime requestEnd;
     quint32 cameraMask = 0;
-    QByteArray password; // kept for the export workflow; never sent by the client
+    quint32 requestOptions = 0; // the DataRequest's pace ask (DataChannelPace)
+    QByteArray password;        // kept for the export workflow; never sent by the client
 };
 
 // The data channel client: the shared channel client configured for the second TCP connection to the

@@ -1988,6 +1988,34 @@
         <source>Split size must be a whole number of megabytes</source>
         <translation>Teilgröße muss eine ganze Zahl von Megabyte sein</translation>
     </message>
+    <message>
+        <source>Matroska files (*.mkv)</source>
+        <translation>Matroska-Dateien (*.mkv)</translation>
+    </message>
+    <message>
+        <source>MP4 files (*.mp4)</source>
+        <translation>MP4-Dateien (*.mp4)</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Dateiformat</translation>
+    </message>
+    <message>
+        <source>Image archive (.qxi)</source>
+        <translation>Bildarchiv (.qxi)</translation>
+    </message>
+    <message>
+        <source>Matroska (.mkv)</source>
+        <translation>Matroska-Video (.mkv)</translation>
+    </message>
+    <message>
+        <source>MP4 (.mp4)</source>
+        <translation>MP4-Video (.mp4)</translation>
+    </message>
+    <message>
+        <source>Matroska and MP4 hold the same pictures and play in every video player</source>
+        <translation>Matroska und MP4 enthalten dieselben Bilder und laufen in jedem Videoplayer</translation>
+    </message>
 </context>
 <context>
     <name>TfrmInfo</name>

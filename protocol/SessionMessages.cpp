@@ -222,12 +222,13 @@ QByteArray BuildDataRequest(quint32 channelId, const DataRequest& body)
         .u64(28, body.start.toU64())
         .u64(36, body.end.toU64())
         .u32(44, body.cameraMask)
+        .u32(48, body.options)
         .take();
 }
 
 DataRequest ReadDataRequest(const MessageView& view)
 {
-    return {ReadTime(view, 28), ReadTime(view, 36), view.u32(44)};
+    return {ReadTime(view, 28), ReadTime(view, 36), view.u32(44), view.u32(48)};
 }
 
 QByteArray BuildData(quint32 channelId, const Data& body)

@@ -144,6 +144,7 @@ struct DataRequest
     UnitClock::UnitTime start;
     UnitClock::UnitTime end;
     quint32 cameraMask = 0;
+    quint32 options = 0; // offset 48, reserved (0) but for the pace ask (DataChannelPace)
     friend bool operator==(const DataRequest&, const DataRequest&) = default;
 };
 

@@ -7,14 +7,15 @@ namespace Settings {
 
 namespace {
 
-constexpr std::array<const Setting*, 16> Rows{&Language,           &LoginTestUser1,
+constexpr std::array<const Setting*, 17> Rows{&Language,           &LoginTestUser1,
                                               &LoginTestPassword1, &LoginTestUser2,
                                               &LoginTestPassword2, &AdminNetworkProgram,
                                               &InformationProgram, &InformationVersion,
                                               &InformationNote,    &Layout,
                                               &Resolution,         &ReplaySpeed,
                                               &StretchToFill,      &WindowGeometry,
-                                              &LastUpdated,        &Oem};
+                                              &LastUpdated,        &Oem,
+                                              &ExportFormat};
 
 } // namespace
 

@@ -53,6 +53,8 @@ inline constexpr Setting StretchToFill{File::RecentStore, "Viewer", "StretchToFi
 inline constexpr Setting WindowGeometry{File::RecentStore, "Viewer", "WindowGeometry", ""};          // base64
 inline constexpr Setting LastUpdated{File::RecentStore, "", "LastUpdated", "0"};
 inline constexpr Setting Oem{File::RecentStore, "", "OEM", nullptr, 0, 5};
+// The File Export window's format: 0 image archive, 1 Matroska, 2 MP4.
+inline constexpr Setting ExportFormat{File::RecentStore, "Export", "Format", nullptr, 0, 2};
 // The recent addresses' slots: RecentIP1 .. RecentIP<RecentSlotCount>.
 inline constexpr const char* RecentSlotPrefix = "RecentIP";
 inline constexpr int RecentSlotCount = 15;

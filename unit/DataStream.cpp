@@ -1,6 +1,7 @@
 #include "unit/DataStream.h"
 
 #include "diagnostics/DebugLog.h"
+#include "protocol/DataChannelPace.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/SessionMessages.h"
 #include "unit/PictureSource.h"
@@ -39,8 +40,10 @@ qint64 DataStream::framePeriodMs() const
     return qMax<qint64>(1, qint64(1000.0 / m_unit.options->fps));
 }
 
-void DataStream::start(quint32 cameraMask, qint64 fromMs, qint64 toMs)
+void DataStream::start(quint32 cameraMask, qint64 fromMs, qint64 toMs, bool fastAsked)
 {
+    m_fastAsked = fastAsked;
+    m_toldPace.reset();
     m_cameras.clear();
     for (int camera = 1; camera <= 32; ++camera)
         if (cameraMask & (1u << (camera - 1)))
@@ -65,7 +68,9 @@ void DataStream::pump()
 {
     if (!m_running || m_unit.silent())
         return;
-    const bool fast = m_pacing.mayTakeWholeConnection();
+    const ExportPacing::Pace pace = m_pacing.exportPace(m_fastAsked);
+    tellPace(pace);
+    const bool fast = pace == ExportPacing::Pace::Fast;
     const qint64 dueMs = m_fromMs + (m_unit.state->clock().elapsedMs() - m_startedMs);
     for (int sent = 0; m_running && sent < BatchPictures; ++sent) {
         if (faultBeforePicture())
@@ -107,6 +112,21 @@ void DataStream::sendNext()
         m_cameraIndex = 0;
         m_cursorMs += framePeriodMs();
     }
+}
+
+void DataStream::tellPace(ExportPacing::Pace pace)
+{
+    if (m_toldPace == pace)
+        return;
+    m_toldPace = pace;
+    const quint32 kind = pace == ExportPacing::Pace::Fast             ? DataChannelPace::FastNudge
+                         : pace == ExportPacing::Pace::ViewerWatching ? DataChannelPace::ViewerWatchingNudge
+                                                                      : DataChannelPace::RecordingPaceNudge;
+    m_link.send(Messages::BuildNudge(m_channelId, {0, kind}));
+    WriteDebugLine(Diagnostics::General, QStringLiteral("vidora-unit %1: export on channel %2 at %3")
+                                             .arg(m_unit.addressText)
+                                             .arg(m_channelId, 8, 16, QChar(u'0'))
+                                             .arg(DataChannelPace::Text(kind)));
 }
 
 bool DataStream::faultBeforePicture()

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 class TcpLink;
 struct UnitContext;
@@ -11,8 +12,15 @@ struct UnitContext;
 class ExportPacing
 {
 public:
-    // The viewer's pictures are paused (or there are none), so the export may take the whole connection.
-    virtual bool mayTakeWholeConnection() const = 0;
+    enum class Pace
+    {
+        Fast,           // as fast as the connection takes the bytes
+        ViewerWatching, // the recording's pace: a viewer on the exporting machine shows pictures
+        Recording,      // the recording's pace: the unit is set so
+    };
+    // The viewer's pictures are paused (or there are none), or the export asked for the fast pace: the export
+    // may take the whole connection.
+    virtual Pace exportPace(bool fastAsked) const = 0;
 
 protected:
     ~ExportPacing() = default;
@@ -23,7 +31,8 @@ protected:
 // recording holds one picture per camera per frame period, and the picture of a camera at a moment is the
 // same image record that recorded playback sends for that moment, so an export is the same bytes whenever
 // it is taken. Accelerated, it sends as fast as the connection takes the bytes; otherwise at the
-// recording's own pace (one second of recording per second).
+// recording's own pace (one second of recording per second). The pace is told to the viewer in a Nudge of
+// its own kind (DataChannelPace) when the export starts and whenever it changes.
 class DataStream : public QObject
 {
     Q_OBJECT
@@ -37,7 +46,8 @@ public:
                QObject* parent = nullptr);
 
     // The first and last moment, in milliseconds on the unit's clock, both included.
-    void start(quint32 cameraMask, qint64 fromMs, qint64 toMs);
+    // fastAsked: the DataRequest asked for the fast pace.
+    void start(quint32 cameraMask, qint64 fromMs, qint64 toMs, bool fastAsked = false);
     // AbortData: nothing more is sent but NoData with the aborted status.
     void abort();
     // The unit closes the connection: nothing more is sent.
@@ -55,6 +65,7 @@ private:
     qint64 framePeriodMs() const;
     // --export-fault: true when the fault due before the next picture stopped the stream.
     bool faultBeforePicture();
+    void tellPace(ExportPacing::Pace pace);
 
     TcpLink& m_link;
     UnitContext& m_unit;
@@ -72,4 +83,6 @@ private:
     qint64 m_pictures = 0;
     qint64 m_payloadBytes = 0;
     bool m_faulted = false;
+    bool m_fastAsked = false;
+    std::optional<ExportPacing::Pace> m_toldPace;
 };

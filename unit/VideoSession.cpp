@@ -2,6 +2,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/Printable.h"
+#include "protocol/DataChannelPace.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/MessageCatalogue.h"
 #include "protocol/MessageConversion.h"
@@ -398,7 +399,7 @@ void VideoSession::handleDataRequest(const Wire::MessageView& message)
     if (!m_data) {
         m_data = new DataStream(*m_link, m_unit, m_channelId, *this, this);
     }
-    m_data->start(cameras, fromMs, toMs);
+    m_data->start(cameras, fromMs, toMs, (request.options & DataChannelPace::FastPaceWanted) != 0);
 }
 
 void VideoSession::endData(qint32 status)
@@ -713,15 +714,19 @@ void VideoSession::finish()
     Q_EMIT finished();
 }
 
-bool VideoSession::mayTakeWholeConnection() const
+ExportPacing::Pace VideoSession::exportPace(bool fastAsked) const
 {
     switch (m_unit.options->exportPace) {
     case ExportPace::Recording:
-        return false;
+        return Pace::Recording;
     case ExportPace::Fast:
-        return true;
+        return Pace::Fast;
     case ExportPace::Auto:
         break;
     }
-    return !m_sessions.viewerWatching(this);
+    // Asked for, the fast pace is what a paused viewer would get: the exporting program has no pictures of
+    // its own to pause.
+    if (fastAsked || !m_sessions.viewerWatching(this))
+        return Pace::Fast;
+    return Pace::ViewerWatching;
 }

@@ -88,8 +88,9 @@ public:
 
 private:
     // A data channel's export keeps to the recording's pace while another channel of the same viewer shows
-    // pictures, else it takes the whole connection (--export-pace decides when not automatic).
-    bool mayTakeWholeConnection() const override;
+    // pictures, unless its request asked for the fast pace; else it takes the whole connection
+    // (--export-pace decides when not automatic).
+    Pace exportPace(bool fastAsked) const override;
     void handleConnect(const Wire::MessageView& message);
     // The digest answer of a challenged connect: a login, a must-change, or a refusal counted against
     // guessing.

@@ -5,6 +5,8 @@
 #include "export/ArchiveFiles.h"
 #include "export/ExportWorkflow.h"
 #include "export/ProgressText.h"
+#include "platform/ConfigPaths.h"
+#include "settings/SettingsTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +34,30 @@ QLineEdit* MaskedField(const QString& name, const QString& mask, QWidget* parent
     field->setInputMask(mask);
     field->setMaximumWidth(90);
     return field;
+}
+
+// The formats in the order "Format" lists them; the index is what the settings keep.
+constexpr ContainerFormat Formats[] = {ContainerFormat::Qxi, ContainerFormat::Matroska, ContainerFormat::Mp4};
+
+int IndexOf(ContainerFormat format)
+{
+    for (int i = 0; i < int(std::size(Formats)); ++i)
+        if (Formats[i] == format)
+            return i;
+    return 0;
+}
+
+QString FilterOf(ContainerFormat format)
+{
+    switch (format) {
+    case ContainerFormat::Matroska:
+        return TfrmFileExport::tr("Matroska files (*.mkv)");
+    case ContainerFormat::Mp4:
+        return TfrmFileExport::tr("MP4 files (*.mp4)");
+    case ContainerFormat::Qxi:
+        break;
+    }
+    return TfrmFileExport::tr("Image files (*.qxi)");
 }
 
 } // namespace
@@ -51,6 +78,21 @@ TfrmFileExport::TfrmFileExport(ExportWorkflow& workflow, TfrmInfo* info, QWidget
     browse->setObjectName(QStringLiteral("cmdBrowse"));
     connect(browse, &QPushButton::clicked, this, &TfrmFileExport::cmdBrowseClick);
     fileRow->addWidget(browse);
+
+    auto* formatRow = new QHBoxLayout;
+    formatRow->addWidget(new QLabel(tr("Format"), this));
+    m_cboFormat = new QComboBox(this);
+    m_cboFormat->setObjectName(QStringLiteral("cboFormat"));
+    m_cboFormat->addItem(tr("Image archive (.qxi)"));
+    m_cboFormat->addItem(tr("Matroska (.mkv)"));
+    m_cboFormat->addItem(tr("MP4 (.mp4)"));
+    m_cboFormat->setToolTip(tr("Matroska and MP4 hold the same pictures and play in every video player"));
+    formatRow->addWidget(m_cboFormat);
+    formatRow->addStretch();
+    const std::optional<int> remembered =
+        Settings::ReadNumber(*ConfigPaths().openRecentStore(), Settings::ExportFormat);
+    m_cboFormat->setCurrentIndex(remembered.value_or(0));
+    connect(m_cboFormat, &QComboBox::currentIndexChanged, this, &TfrmFileExport::cboFormatChange);
 
     auto* advanced = new QGroupBox(tr("Advanced Options"), this);
     auto* advancedRow = new QHBoxLayout(advanced);
@@ -74,6 +116,7 @@ TfrmFileExport::TfrmFileExport(ExportWorkflow& workflow, TfrmInfo* info, QWidget
     advancedRow->addStretch();
     connect(m_cboFileSizeSelection, &QComboBox::currentIndexChanged, this, &TfrmFileExport::cboFileSizeSelectionChange);
     cboFileSizeSelectionChange(0);
+    cboFormatChange(m_cboFormat->currentIndex());
 
     auto* range = new QGroupBox(tr("Time / Date Range"), this);
     auto* rangeGrid = new QGridLayout(range);
@@ -139,6 +182,7 @@ TfrmFileExport::TfrmFileExport(ExportWorkflow& workflow, TfrmInfo* info, QWidget
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
+    layout->addLayout(formatRow);
     layout->addWidget(advanced);
     layout->addWidget(range);
     layout->addWidget(cameras);
@@ -160,6 +204,30 @@ void TfrmFileExport::cboFileSizeSelectionChange(int index)
         m_txtFileSizeInMB->setText(QString::number(choices[size_t(index)].megabytes));
     m_txtFileSizeInMB->setVisible(custom);
     m_lblMB->setVisible(custom);
+}
+
+ContainerFormat TfrmFileExport::format() const
+{
+    const int index = m_cboFormat->currentIndex();
+    return index >= 0 && index < int(std::size(Formats)) ? Formats[index] : ContainerFormat::Qxi;
+}
+
+void TfrmFileExport::setFormat(ContainerFormat format)
+{
+    m_cboFormat->setCurrentIndex(IndexOf(format));
+}
+
+void TfrmFileExport::cboFormatChange(int)
+{
+    // A container is one file (one per camera at most): it is never split.
+    m_cboFileSizeSelection->setEnabled(format() == ContainerFormat::Qxi);
+    m_txtFileSizeInMB->setEnabled(format() == ContainerFormat::Qxi);
+    // A name typed for another format follows the choice.
+    const QString name = m_txtLocalFilename->text().trimmed();
+    const QFileInfo info(name);
+    if (!name.isEmpty() && ContainerFormats::Parse(info.suffix()))
+        m_txtLocalFilename->setText(name.left(name.size() - info.suffix().size()) +
+                                    ContainerFormats::Extension(format()));
 }
 
 void TfrmFileExport::cameraToggled(int camera, bool on)
@@ -224,9 +292,10 @@ void TfrmFileExport::showEvent(QShowEvent* event)
 void TfrmFileExport::cmdBrowseClick()
 {
     QFileDialog dialog(this, tr("Select filename and location"), m_workflow.lastExportFolder,
-                       tr("Image files (*.qxi)") + QStringLiteral(";;") + tr("All files (*)"));
+                       FilterOf(format()) + QStringLiteral(";;") + tr("All files (*)"));
+    dialog.setObjectName(QStringLiteral("dlgExportFile"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("qxi"));
+    dialog.setDefaultSuffix(ContainerFormats::Extension(format()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString name = dialog.selectedFiles().constFirst();
@@ -276,7 +345,9 @@ void TfrmFileExport::cmdExportClick()
             m_info->ShowMessage(tr("Split size must be a whole number of megabytes"));
         return;
     }
-    name = ArchiveFiles::WithDefaultExtension(name);
+    const ContainerFormat chosen = format();
+    name = chosen == ContainerFormat::Qxi ? ArchiveFiles::WithDefaultExtension(name)
+                                          : ContainerFormats::WithExtension(name, chosen);
     m_txtLocalFilename->setText(name);
     // Every time the operator enters carries the "day-light saving unknown" flag.
     m_workflow.ExportStart = UnitClock::UnitTime{*start, UnitClock::DstUnknownFlag};
@@ -285,6 +356,8 @@ void TfrmFileExport::cmdExportClick()
     m_workflow.ExportFileName = name;
     m_workflow.MaxFileSize = quint64(megabytes) * ArchiveFiles::BytesPerMegabyte;
     m_workflow.AccelerateExport = m_chkAccelerateDownload->isChecked();
+    m_workflow.ExportFormat = chosen;
+    ConfigPaths().openRecentStore()->setValue(Settings::ExportFormat.path(), IndexOf(chosen));
     accept();
 }
 

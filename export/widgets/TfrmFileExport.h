@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportTimes.h"
+#include "export/container/ContainerFormat.h"
 
 #include <QDialog>
 #include <array>
@@ -15,9 +16,10 @@ class QPushButton;
 class TfrmInfo;
 struct ExportProgress;
 
-// The File Export window: cameras, start and end, the archive file with Browse, the split size and
-// "Accelerate file export". Export checks the entries, stores them in the workflow and closes with OK;
-// the window also shows the running export's progress when it is opened during one.
+// The File Export window: cameras, start and end, the archive file with Browse, its "Format" (image archive,
+// Matroska or MP4, remembered between runs), the split size and "Accelerate file export". Export checks the entries,
+// stores them in the workflow and closes with OK; the window also shows the running export's progress when it is opened
+// during one.
 class TfrmFileExport : public QDialog
 {
     Q_OBJECT
@@ -42,6 +44,9 @@ public:
 
     void cmdExportClick();
     void cmdBrowseClick();
+    // The format chosen in "Format".
+    ContainerFormat format() const;
+    void setFormat(ContainerFormat format);
     void showProgress(const ExportProgress& progress);
     void showProgressText(const QString& text);
 
@@ -50,6 +55,7 @@ protected:
 
 private:
     void cboFileSizeSelectionChange(int index);
+    void cboFormatChange(int index);
     void setAllCameras(bool on);
     void cameraToggled(int camera, bool on);
     std::optional<qint32> GetTimeTFromMaskedTimeDateControls(QLineEdit* time, QLineEdit* date);
@@ -61,6 +67,7 @@ private:
 
     QLineEdit* m_txtLocalFilename = nullptr;
     QComboBox* m_cboFileSizeSelection = nullptr;
+    QComboBox* m_cboFormat = nullptr;
     QLineEdit* m_txtFileSizeInMB = nullptr;
     QLabel* m_lblMB = nullptr;
     QCheckBox* m_chkAccelerateDownload = nullptr;

@@ -27,49 +27,6 @@ QStringList Listing(const QString& folder)
     return listing;
 }
 
-QString TimeText(qint32 seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-struct ExportRun
-{
-    int exitCode = -1;
-    QString errors;
-};
-
-// Runs vidora-export to its end while this process keeps serving its unit; `typed` is its standard input
-// (where a password is read when none is given otherwise); with fileSizeLimit the program runs under that
-// file-size limit (ulimit -f).
-ExportRun RunExport(const QStringList& arguments, const QString& password = QStringLiteral("p"),
-                    const QByteArray& typed = {}, rlim_t fileSizeLimit = RLIM_INFINITY)
-{
-    QProcess process;
-    if (fileSizeLimit != RLIM_INFINITY)
-        process.setChildProcessModifier([fileSizeLimit] {
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIDORA_PASSWORD"), password);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VIDORA_EXPORT_BINARY), arguments);
-    ExportRun run;
-    if (!process.waitForStarted(5000))
-        return run;
-    process.write(typed);
-    process.closeWriteChannel();
-    WaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
 class ExportProgram : public ::testing::Test
 {
 protected:

@@ -10,9 +10,13 @@
 #include "unit/UnitState.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTimeZone>
 
 WorkflowUnderTest::WorkflowUnderTest()
 {
@@ -124,4 +128,41 @@ ExportLogin LoginTo(RunningUnit& unit, const QByteArray& user, const QByteArray&
     login.userName = user;
     login.password = password;
     return login;
+}
+
+QString TimeText(qint32 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+ExportRun RunExport(const QStringList& arguments, const QString& password, const QByteArray& typed,
+                    rlim_t fileSizeLimit)
+{
+    QProcess process;
+    if (fileSizeLimit != RLIM_INFINITY)
+        process.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIDORA_PASSWORD"), password);
+    process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(VIDORA_EXPORT_BINARY), arguments);
+    ExportRun run;
+    if (!process.waitForStarted(5000))
+        return run;
+    process.write(typed);
+    process.closeWriteChannel();
+    WaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.elapsedMs = clock.elapsed();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
 }

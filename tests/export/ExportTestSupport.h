@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <sys/resource.h>
 
 class RunningUnit;
 
@@ -76,3 +77,19 @@ QByteArray FileBytes(const QString& path);
 QList<QByteArray> PayloadsOf(RunningUnit& unit, quint32 cameras, qint32 from, qint32 to);
 qint32 UnitNowSeconds(RunningUnit& unit);
 ExportLogin LoginTo(RunningUnit& unit, const QByteArray& user = "u", const QByteArray& password = "p");
+
+// "YYYY-MM-DD HH:MM:SS" as vidora-export's --from and --to take it.
+QString TimeText(qint32 seconds);
+
+struct ExportRun
+{
+    int exitCode = -1;
+    QString errors;
+    qint64 elapsedMs = -1;
+};
+
+// Runs vidora-export to its end while this process keeps serving its unit; `typed` is its standard input
+// (where a password is read when none is given otherwise); with fileSizeLimit the program runs under that
+// file-size limit (ulimit -f).
+ExportRun RunExport(const QStringList& arguments, const QString& password = QStringLiteral("p"),
+                    const QByteArray& typed = {}, rlim_t fileSizeLimit = RLIM_INFINITY);

@@ -9,8 +9,10 @@
 #include "tests/support/FakeExportSession.h"
 #include "tests/support/LogCapture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +34,13 @@ public:
     std::optional<std::pair<QByteArray, QByteArray>> askLogin(const QString&) override { return std::nullopt; }
     QString askCopyFileName(const QString&) override { return {}; }
     bool askYesNo(const QString&, const QString&) override { return false; }
+};
+
+// The settings the window remembers its format in live in a folder of the test's own.
+struct TemporaryConfig
+{
+    QTemporaryDir dir;
+    TemporaryConfig() { qputenv("VIDORA_CONFIG_DIR", dir.path().toUtf8()); }
 };
 
 class FileExportWindow : public ::testing::Test
@@ -61,6 +72,7 @@ protected:
         part<QLineEdit>(w, "txtEndDate")->setText(QString::fromUtf8(end));
     }
 
+    TemporaryConfig config;
     LogCapture log;
     NoQuestions view;
     FakeExportSession session;
@@ -223,3 +235,53 @@ TEST(FileExportMenu, ShownByUnitAndRightWithItemsByState)
 }
 
 } // namespace
+
+// "Format" names the file's extension, the save dialog's filter and default suffix, what the workflow writes,
+// and is what the next window starts with; a container is never split.
+TEST_F(FileExportWindow, TheFormatChoiceNamesTheFileAndIsRemembered)
+{
+    const struct
+    {
+        int index;
+        ContainerFormat format;
+        const char* name;
+        const char* filter;
+        const char* suffix;
+    } cases[] = {
+        {1, ContainerFormat::Matroska, "/tmp/site.mkv", "Matroska files (*.mkv)", "mkv"},
+        {2, ContainerFormat::Mp4, "/tmp/site.mp4", "MP4 files (*.mp4)", "mp4"},
+        {0, ContainerFormat::Qxi, "/tmp/site.qxi", "Image files (*.qxi)", "qxi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString filter, suffix;
+        bool splitEnabled = false;
+        const bool ok = run(4, [&](TfrmFileExport& w) {
+            auto* formats = part<QComboBox>(w, "cboFormat");
+            ASSERT_EQ(formats->count(), 3);
+            EXPECT_EQ(formats->itemText(0), QStringLiteral("Image archive (.qxi)"));
+            EXPECT_EQ(formats->itemText(1), QStringLiteral("Matroska (.mkv)"));
+            EXPECT_EQ(formats->itemText(2), QStringLiteral("MP4 (.mp4)"));
+            formats->setCurrentIndex(c.index);
+            splitEnabled = part<QComboBox>(w, "cboFileSizeSelection")->isEnabled();
+            QTimer::singleShot(0, &w, [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    filter = dialog->nameFilters().value(0);
+                    suffix = dialog->defaultSuffix();
+                    dialog->reject();
+                }
+            });
+            w.cmdBrowseClick();
+            fill(w, "/tmp/site", "04/03/26", "04/03/26");
+            w.cmdExportClick();
+        });
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(filter, QString::fromUtf8(c.filter));
+        EXPECT_EQ(suffix, QString::fromUtf8(c.suffix));
+        EXPECT_EQ(splitEnabled, c.format == ContainerFormat::Qxi);
+        EXPECT_EQ(workflow.ExportFormat, c.format);
+        EXPECT_EQ(workflow.ExportFileName, QString::fromUtf8(c.name));
+        TfrmFileExport next(workflow, &info);
+        EXPECT_EQ(next.format(), c.format);
+    }
+}

@@ -54,6 +54,7 @@ TEST_F(SettingsTableTest, RowsKeepTheirNamesOnDisk)
         {Settings::WindowGeometry, File::RecentStore, "Viewer/WindowGeometry"},
         {Settings::LastUpdated, File::RecentStore, "LastUpdated"},
         {Settings::Oem, File::RecentStore, "OEM"},
+        {Settings::ExportFormat, File::RecentStore, "Export/Format"},
     };
     ASSERT_EQ(Settings::All().size(), std::size(rows));
     for (const auto& row : rows) {
