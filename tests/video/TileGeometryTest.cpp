@@ -131,4 +131,29 @@ TEST(ArrangeTiles, ModeOutsideTheEightLayoutsPlacesNothing)
     EXPECT_EQ(TileCount(8), 0);
 }
 
+// The tile area in the pictures' own shape: as wide as the panel unless that is too tall, then as high as
+// the room above the bars; centred either way.
+TEST(FitPictureShapedArea, TakesThePicturesShapeCentred)
+{
+    struct Row
+    {
+        int panelWidth, panelHeight, reserve;
+        double aspect;
+        VideoArea expected;
+    };
+    const Row rows[] = {
+        {416, 334, 70, FrameAspect(PalPixelAspect), {31, 0, 353, 264}},      // height-bound
+        {800, 900, 35, FrameAspect(PalPixelAspect), {0, 133, 800, 599}},     // width-bound
+        {1500, 950, 140, FrameAspect(NtscPixelAspect), {210, 0, 1080, 810}}, // NTSC is 4 : 3
+        {400, 300, 100, 4.0 / 3.0, {66, 0, 267, 200}},
+        {400, 100, 140, 4.0 / 3.0, {0, 0, 0, 0}}, // no room left: no tiles
+        {400, 300, 35, 0.0, {0, 0, 0, 0}},        // no shape: no tiles
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FitPictureShapedArea(r.panelWidth, r.panelHeight, r.reserve, r.aspect), r.expected)
+            << r.panelWidth << "x" << r.panelHeight << " " << r.aspect;
+    EXPECT_NEAR(FrameAspect(PalPixelAspect), 704.0 * 59.0 / 54.0 / 576.0, 1e-12);
+    EXPECT_NEAR(FrameAspect(NtscPixelAspect), 4.0 / 3.0, 1e-12);
+}
+
 } // namespace

@@ -236,16 +236,25 @@ void TClientDisplay::pushLayoutToDisplayThread()
 
 void TClientDisplay::setStretchToFill(bool on)
 {
+    if (m_stretchToFill == on)
+        return;
     m_stretchToFill = on;
     for (const auto& picture : m_pictures)
         if (picture)
             picture->setStretchToFill(on);
+    // The tiles change shape with it.
+    ArrangeTiles();
 }
 
 TileGeometry::VideoArea TClientDisplay::FitVideoArea(int reserve) const
 {
-    return TileGeometry::FitVideoArea(m_host->width(), m_host->height(), reserve, m_pixelAspect, m_fullScreen,
-                                      m_maintainAspectRatio);
+    // Stretched pictures, and the full-screen view without "Aspect Ratio", fill the tiles of the old
+    // arrangement; otherwise the tiles take the pictures' shape, so that no picture needs bars in its tile.
+    if (m_stretchToFill || (m_fullScreen && !m_maintainAspectRatio))
+        return TileGeometry::FitVideoArea(m_host->width(), m_host->height(), reserve, m_pixelAspect, m_fullScreen,
+                                          m_maintainAspectRatio);
+    return TileGeometry::FitPictureShapedArea(m_host->width(), m_host->height(), reserve,
+                                              TileGeometry::FrameAspect(m_pixelAspect));
 }
 
 void TClientDisplay::ArrangeTiles()

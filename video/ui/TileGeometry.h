@@ -53,6 +53,16 @@ int Divisor(int mode);
 VideoArea FitVideoArea(int panelWidth, int panelHeight, int reserve, double pixelAspect, bool fullScreen,
                        bool maintainAspectRatio);
 
+// The shape on screen of a unit's full frame (704 x 576 for PAL, 704 x 480 for NTSC): the fields and
+// quarter pictures of the same standard share it.
+double FrameAspect(double pixelAspect);
+
+// The tile area in the pictures' own shape: every tile of an arrangement is as wide for its height as
+// `pictureAspect` (a picture's width over height on screen), so a picture fills its tile without bars and
+// what the panel has to spare lies round the area, which is centred. The arrangement of tiles stays
+// that of the layout. A pictureAspect of 0 or less gives an empty area.
+VideoArea FitPictureShapedArea(int panelWidth, int panelHeight, int reserve, double pictureAspect);
+
 // The placement of every tile of a layout, in tile order; empty for a mode outside 0..7.
 std::vector<TilePlacement> ArrangeTiles(int mode, const VideoArea& area);
 
