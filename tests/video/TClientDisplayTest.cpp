@@ -283,7 +283,7 @@ TEST_F(ClientDisplayTest, PicturesCoverTheirTiles)
         double pixelAspect;
         QSize picture;
     };
-    const QSize panels[] = {{414, 362}, {600, 900}, {1500, 950}, {3000, 2000}};
+    const QSize panels[] = {{600, 900}, {1500, 950}, {3000, 2000}};
     for (const Standard standard :
          {Standard{TileGeometry::PalPixelAspect, {704, 576}}, Standard{TileGeometry::NtscPixelAspect, {704, 480}}}) {
         QImage picture(standard.picture, QImage::Format_RGB32);
@@ -313,6 +313,30 @@ TEST_F(ClientDisplayTest, PicturesCoverTheirTiles)
                     << what;
             }
         }
+    }
+}
+
+// In the smallest window's picture panel sixteen pictures would be narrower than their time and date: the
+// tiles widen to show the caption whole, and the pictures keep their shape and the tiles' whole height.
+TEST_F(ClientDisplayTest, TilesOfASmallWindowWidenForTheirCaptions)
+{
+    m_host.resize(414, 362);
+    m_display->SetDisplayMode(TClientDisplay::Sixteen);
+    QImage picture(704, 576, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QString caption = QStringLiteral("23:38:20 13/12/2026");
+    for (int t = 1; t <= 16; ++t) {
+        TilePicture* tile = m_display->tilePicture(t);
+        tile->setImage(picture, PixelShape::DisplayAspect(picture.size(), TileGeometry::PalPixelAspect));
+        m_display->setTileStatus(t, caption);
+        auto* status = qobject_cast<CaptionBar*>(m_display->statusBar(t));
+        ASSERT_TRUE(status);
+        EXPECT_GE(status->width(), status->leastWidthFor(caption)) << t;
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(caption),
+                  status->contentsRect().width() - 2 * status->indent())
+            << t;
+        EXPECT_EQ(tile->pictureArea().height(), tile->height()) << t;
+        EXPECT_LT(tile->pictureArea().width(), tile->width()) << t;
     }
 }
 

@@ -156,4 +156,23 @@ TEST(FitPictureShapedArea, TakesThePicturesShapeCentred)
     EXPECT_NEAR(FrameAspect(NtscPixelAspect), 4.0 / 3.0, 1e-12);
 }
 
+TEST(WidenForCaptions, NarrowTilesWidenWithinThePanel)
+{
+    struct Row
+    {
+        VideoArea area;
+        int panelWidth, mode, least;
+        VideoArea expected;
+    };
+    const Row rows[] = {
+        {{58, 0, 296, 222}, 414, 7, 80, {47, 0, 320, 222}},  // four columns of 74 become four of 80
+        {{58, 0, 296, 222}, 414, 0, 80, {58, 0, 296, 222}},  // one wide tile needs nothing
+        {{58, 0, 296, 222}, 300, 7, 80, {0, 0, 300, 222}},   // never wider than the panel
+        {{0, 10, 800, 599}, 800, 7, 150, {0, 10, 800, 599}}, // wide enough already
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(WidenForCaptions(r.area, r.panelWidth, r.mode, r.least), r.expected)
+            << r.panelWidth << " mode " << r.mode;
+}
+
 } // namespace

@@ -253,8 +253,11 @@ TileGeometry::VideoArea TClientDisplay::FitVideoArea(int reserve) const
     if (m_stretchToFill || (m_fullScreen && !m_maintainAspectRatio))
         return TileGeometry::FitVideoArea(m_host->width(), m_host->height(), reserve, m_pixelAspect, m_fullScreen,
                                           m_maintainAspectRatio);
-    return TileGeometry::FitPictureShapedArea(m_host->width(), m_host->height(), reserve,
-                                              TileGeometry::FrameAspect(m_pixelAspect));
+    const TileGeometry::VideoArea shaped = TileGeometry::FitPictureShapedArea(
+        m_host->width(), m_host->height(), reserve, TileGeometry::FrameAspect(m_pixelAspect));
+    // In a small window the time and date under a picture can need more width than the picture has.
+    return TileGeometry::WidenForCaptions(shaped, m_host->width(), m_mode,
+                                          m_statusBars[0]->leastWidthFor(QStringLiteral("00:00:00 00/00/0000")));
 }
 
 void TClientDisplay::ArrangeTiles()

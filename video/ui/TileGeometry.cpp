@@ -141,6 +141,17 @@ VideoArea FitPictureShapedArea(int panelWidth, int panelHeight, int reserve, dou
     return a;
 }
 
+VideoArea WidenForCaptions(const VideoArea& area, int panelWidth, int mode, int leastTileWidth)
+{
+    const int k = Divisor(mode);
+    if (area.width <= 0 || area.width / k >= leastTileWidth)
+        return area;
+    VideoArea wider = area;
+    wider.width = std::max(area.width, std::min(panelWidth, leastTileWidth * k));
+    wider.x0 = (panelWidth - wider.width) / 2;
+    return wider;
+}
+
 std::vector<TilePlacement> ArrangeTiles(int mode, const VideoArea& a)
 {
     std::vector<TilePlacement> out;

@@ -63,6 +63,11 @@ double FrameAspect(double pixelAspect);
 // that of the layout. A pictureAspect of 0 or less gives an empty area.
 VideoArea FitPictureShapedArea(int panelWidth, int panelHeight, int reserve, double pictureAspect);
 
+// An area whose narrowest tiles (the area's width over the layout's divisor) would be narrower than
+// leastTileWidth is widened to give them that width, within the panel and centred: a tile's captions
+// stay whole, and its picture keeps its shape with bars beside it.
+VideoArea WidenForCaptions(const VideoArea& area, int panelWidth, int mode, int leastTileWidth);
+
 // The placement of every tile of a layout, in tile order; empty for a mode outside 0..7.
 std::vector<TilePlacement> ArrangeTiles(int mode, const VideoArea& area);
 
