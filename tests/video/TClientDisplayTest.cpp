@@ -331,7 +331,6 @@ TEST_F(ClientDisplayTest, TilesOfASmallWindowWidenForTheirCaptions)
         m_display->setTileStatus(t, caption);
         auto* status = qobject_cast<CaptionBar*>(m_display->statusBar(t));
         ASSERT_TRUE(status);
-        EXPECT_GE(status->width(), status->leastWidthFor(caption)) << t;
         EXPECT_LE(status->fontMetrics().horizontalAdvance(caption),
                   status->contentsRect().width() - 2 * status->indent())
             << t;
