@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using Diagnostics::FunctionTrace;
 using Diagnostics::General;
@@ -41,7 +43,9 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
     setObjectName(QStringLiteral("pnlTesting"));
     // Many controls beside the pictures: they scroll rather than set the window's minimum height.
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
@@ -171,6 +175,18 @@ TestPanel::TestPanel(QWidget* parent) : QGroupBox(tr("TEST PANEL"), parent)
 
     connect(add(button(tr("Pos Text"), "Button2")), &QPushButton::clicked, this, &TestPanel::Button2Click);
     panel->addStretch();
+}
+
+QSize TestPanel::minimumSizeHint() const
+{
+    const QSize own = QGroupBox::minimumSizeHint();
+    const QWidget* content = m_scroll->widget();
+    if (!content)
+        return own;
+    // The scroll area's own minimum is replaced by its contents' beside the scroll bar.
+    const int needed = content->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width() +
+                       2 * m_scroll->frameWidth();
+    return {own.width() + std::max(0, needed - m_scroll->minimumSizeHint().width()), own.height()};
 }
 
 QPushButton* TestPanel::button(const QString& text, const char* name)

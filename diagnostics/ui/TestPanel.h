@@ -12,6 +12,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 
 // The main window's test panel for service staff ("TEST PANEL", hidden until its key sequence): transport
@@ -77,10 +78,14 @@ public:
     void txtOEMChange(int number);
     void cmdGetBitmapPositionsClick();
 
+    // As wide as its controls beside the vertical scroll bar: they scroll up and down, never sideways.
+    QSize minimumSizeHint() const override;
+
 private:
     QPushButton* button(const QString& text, const char* name);
 
     std::unique_ptr<Source> m_source;
+    QScrollArea* m_scroll = nullptr;
     QCheckBox* m_chkForceTCP = nullptr;
     QCheckBox* m_chkIgnoreUDPCheckReply = nullptr;
     QPushButton* m_cmdUDPCheck = nullptr;

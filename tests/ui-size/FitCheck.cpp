@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -81,10 +82,28 @@ std::optional<std::pair<QSize, QSize>> textAndRoom(const QWidget& w)
     return std::pair{QSize(text.width() + icon, text.height()), room.size()};
 }
 
+// The controls inside a scroll area (a panel of them that scrolls) are ours like any others.
+const QWidget* scrolledControls(const QWidget& w)
+{
+    const auto* area = qobject_cast<const QScrollArea*>(&w);
+    return area && area->widget() && area->widget()->isVisible() ? area->widget() : nullptr;
+}
+
 void collectCut(const QWidget& w, QStringList& faults)
 {
     if (!w.isVisible())
         return;
+    if (const QWidget* controls = scrolledControls(w)) {
+        // A panel of controls scrolls up and down at most: sideways its controls would be cut.
+        const auto* area = static_cast<const QScrollArea*>(&w);
+        if (controls->width() > area->viewport()->width())
+            faults << QStringLiteral("%1: controls %2 wide in a view %3 wide")
+                          .arg(nameOf(w))
+                          .arg(controls->width())
+                          .arg(area->viewport()->width());
+        collectCut(*controls, faults);
+        return;
+    }
     if (const auto sizes = textAndRoom(w)) {
         const auto& [text, room] = *sizes;
         if (text.width() > room.width() || text.height() > room.height())
@@ -100,6 +119,8 @@ void collectCut(const QWidget& w, QStringList& faults)
 
 void collectOverlaps(const QWidget& w, const QStringList& overlays, QStringList& faults)
 {
+    if (const QWidget* controls = scrolledControls(w))
+        return collectOverlaps(*controls, overlays, faults);
     if (composite(w))
         return;
     QList<const QWidget*> children;

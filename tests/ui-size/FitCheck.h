@@ -9,7 +9,8 @@ class QWidget;
 namespace FitCheck {
 
 // Labels, push buttons, check boxes and radio buttons under `root` (itself included) whose text is wider or
-// taller than the room their style gives it.
+// taller than the room their style gives it, and panels of controls in a scroll area that are wider than
+// its view (they would have to be scrolled sideways).
 QStringList CutTexts(const QWidget& root);
 
 // Pairs of visible siblings under `root` whose rectangles intersect. `overlays` names widgets (object names)

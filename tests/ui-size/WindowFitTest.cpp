@@ -1,9 +1,12 @@
-// The window at its smallest and at a large size (and, in a second run, at a scale factor of 2): no caption
-// cut, no control lying over another, in the window without a unit, with sixteen tiles of pictures, with
-// the event panel and the timeline open, and in the window's dialogs (File Export among them).
+// The main window at its smallest size, on a full HD and on a 4K screen (and, in a second run, at a scale
+// factor of 2): no caption cut, no control lying over another, without a unit, with the test panel and the
+// unit locator, with sixteen tiles of pictures, with the event panel on its filter and its list page and
+// the timeline, and in paused replay in English and German. The other windows are walked in
+// OtherWindowsFitTest.cpp.
 #include "../app/WindowParts.h"
 #include "../e2e/ViewerSession.h"
 #include "FitCheck.h"
+#include "SizeWalk.h"
 #include "app/TfrmController.h"
 #include "discovery/ui/UnitLocator.h"
 #include "i18n/Translation.h"
@@ -14,65 +17,36 @@
 #include "viewing/ui/TimelineBar.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QtMath>
 
 namespace {
 
-// The window sizes every check runs at: the smallest the window takes, and a full HD screen.
-const QSize Sizes[] = {{780, 580}, {1920, 1080}};
-
-std::string SizeName(QSize size)
-{
-    return std::to_string(size.width()) + "x" + std::to_string(size.height());
-}
-
-// With VIDORA_WINDOW_PICTURES set to a folder, the window's look is saved there for a person to judge.
-void KeepPicture(QWidget& window, const std::string& name)
-{
-    const QString folder = QString::fromLocal8Bit(qgetenv("VIDORA_WINDOW_PICTURES"));
-    if (folder.isEmpty())
-        return;
-    const QString scale = QString::number(window.devicePixelRatioF());
-    window.grab().save(folder + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral("-scale") + scale +
-                       QStringLiteral(".png"));
-}
-
-// Resizes and lets the layouts settle.
-bool ResizeTo(QWidget& window, QSize size)
-{
-    window.resize(size);
-    return WaitFor([&] {
-        QCoreApplication::processEvents();
-        return window.size() == size;
-    });
-}
-
-void ExpectFits(const QWidget& window, const std::string& what, const QStringList& overlays = {})
-{
-    const QStringList cut = FitCheck::CutTexts(window);
-    EXPECT_TRUE(cut.isEmpty()) << what << ", cut:\n" << cut.join(QLatin1Char('\n')).toStdString();
-    const QStringList overlaps = FitCheck::Overlaps(window, overlays);
-    EXPECT_TRUE(overlaps.isEmpty()) << what << ", overlapping:\n" << overlaps.join(QLatin1Char('\n')).toStdString();
-}
+using namespace SizeWalk;
 
 class WindowFit : public ViewerSession
 {
 protected:
-    // Logged in to a unit with sixteen cameras, showing all sixteen.
+    // Logged in to a unit with sixteen cameras and a dozen recent events, showing all sixteen. A few
+    // pictures a second are enough for the captions and keep the largest sizes cheap to paint.
     void showSixteen()
     {
-        startUnit(QStringList{QStringLiteral("--no-login"), QStringLiteral("--cameras"), QStringLiteral("16"),
-                              QStringLiteral("--events"), QStringLiteral("0"), QStringLiteral("--status-period"),
-                              QStringLiteral("0")});
+        QStringList options{QStringLiteral("--no-login"), QStringLiteral("--cameras"),
+                            QStringLiteral("16"),         QStringLiteral("--fps"),
+                            QStringLiteral("2"),          QStringLiteral("--events"),
+                            QStringLiteral("0"),          QStringLiteral("--status-period"),
+                            QStringLiteral("0")};
+        for (int n = 1; n <= 12; ++n)
+            options << QStringLiteral("--event") << QStringLiteral("alarm:%1:on:-%2").arg(n).arg(100 * n);
+        startUnit(options);
         connectToUnit();
         ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
         ASSERT_TRUE(m_viewer);
@@ -91,77 +65,57 @@ protected:
     }
 };
 
-TEST_F(WindowFit, WithoutAUnit)
+TEST_F(WindowFit, WithoutAUnitWithTheTestPanelAndTheUnitLocator)
 {
     m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
     viewer().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer()));
-    for (const QSize size : Sizes) {
-        ASSERT_TRUE(ResizeTo(viewer(), size));
-        KeepPicture(viewer(), "idle-" + SizeName(size));
-        ExpectFits(viewer(), "idle " + SizeName(size));
-    }
+    Walk(viewer(), "idle");
+    // The hidden test panel takes its place among the controls.
+    viewer().ShowTestPanel();
+    QWidget* testPanel = part<QWidget>(viewer(), "pnlTesting");
+    ASSERT_TRUE(WaitFor([&] { return testPanel->isVisible(); }));
+    Walk(viewer(), "testpanel");
+    testPanel->hide();
     // The unit locator over the lower right, on each of its pages.
     part<QPushButton>(viewer(), "mmcmdDiscover")->click();
     QTabWidget* tabs = part<UnitLocator>(viewer())->tabs();
-    for (const QSize size : Sizes) {
-        ASSERT_TRUE(ResizeTo(viewer(), size));
-        for (int page = 0; page < tabs->count(); ++page) {
-            tabs->setCurrentIndex(page);
-            QCoreApplication::processEvents();
-            KeepPicture(viewer(), "locator-" + std::to_string(page) + "-" + SizeName(size));
-            // The locator lies over the lower right of the window by design.
-            ExpectFits(viewer(), "locator page " + std::to_string(page) + " " + SizeName(size),
-                       {QStringLiteral("pnlUnitLocator")});
-        }
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        // The locator lies over the lower right of the window by design.
+        Walk(viewer(), "locator-" + std::to_string(page), {QStringLiteral("pnlUnitLocator")});
     }
 }
 
-// The window's dialogs (login, password change, notices, questions), each shown on its own.
-TEST_F(WindowFit, TheDialogs)
-{
-    m_viewer = std::make_unique<TfrmController>(QStringList{QStringLiteral("vidora")});
-    viewer().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer()));
-    const QList<QDialog*> dialogs = viewer().findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
-    EXPECT_FALSE(dialogs.isEmpty());
-    for (QDialog* dialog : dialogs) {
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        const std::string name = dialog->objectName().toStdString();
-        KeepPicture(*dialog, "dialog-" + name);
-        ExpectFits(*dialog, name);
-        // One that may grow (File Export, the text window) is checked large as well.
-        if (const QSize large = QSize(1200, 900).boundedTo(dialog->maximumSize()); large != dialog->size()) {
-            ASSERT_TRUE(ResizeTo(*dialog, large)) << name;
-            KeepPicture(*dialog, "dialog-" + name + "-large");
-            ExpectFits(*dialog, name + " large");
-        }
-        dialog->hide();
-    }
-}
-
-TEST_F(WindowFit, SixteenTilesThenTheEventPanelAndTheTimeline)
+TEST_F(WindowFit, SixteenTilesThenTheEventPanelItsListAndTheTimeline)
 {
     showSixteen();
-    for (const QSize size : Sizes) {
-        ASSERT_TRUE(ResizeTo(viewer(), size));
-        KeepPicture(viewer(), "sixteen-" + SizeName(size));
-        ExpectFits(viewer(), "sixteen " + SizeName(size));
-    }
+    Walk(viewer(), "sixteen");
     // Opening the panel goes to paused replay: the timeline shows under the pictures.
     part<QPushButton>(viewer(), "mmcmdEvent")->click();
     TimelineBar* timeline = part<TimelineBar>(viewer());
     QWidget* panel = part<QWidget>(viewer(), "pnlEvents");
     ASSERT_TRUE(WaitFor([&] { return panel->isVisible() && timeline->isVisible(); }, 20000));
-    for (const QSize size : Sizes) {
-        ResizeTo(viewer(), size);
-        KeepPicture(viewer(), "events-" + SizeName(size));
-        // The panel lies over the controls beside the pictures by design.
-        ExpectFits(viewer(), "events " + SizeName(size), {QStringLiteral("pnlEvents")});
-        EXPECT_GE(timeline->strip()->width(), timeline->strip()->minimumWidth()) << SizeName(size);
-        EXPECT_LE(viewer().width(), std::max(size.width(), TfrmController::MinWidth)) << SizeName(size);
-    }
+    const auto walkPanel = [&](const std::string& page) {
+        for (const QSize size : Sizes) {
+            // Replaying may ask for a little more than the smallest window; it is checked below.
+            ResizeTo(viewer(), size);
+            const std::string what = page + "-" + SizeName(size);
+            KeepPicture(viewer(), what);
+            // The panel lies over the controls beside the pictures by design.
+            ExpectFits(viewer(), what, {QStringLiteral("pnlEvents")});
+            EXPECT_GE(timeline->strip()->width(), timeline->strip()->minimumWidth()) << what;
+            EXPECT_LE(viewer().width(), std::max(size.width(), TfrmController::MinWidth)) << what;
+        }
+    };
+    walkPanel("events");
+    // The list page with a full page of events.
+    part<QPushButton>(viewer(), "cmdEventList")->click();
+    QTreeWidget* list = part<QTreeWidget>(viewer(), "EventListView");
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->topLevelItemCount() == 12; }, 20000));
+    list->setCurrentItem(list->topLevelItem(0));
+    walkPanel("eventlist");
 }
 
 TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
@@ -189,18 +143,11 @@ TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
         if (std::string(language) != "en") {
             ASSERT_TRUE(switchTo(language));
         }
-        for (const QSize size : Sizes) {
-            ASSERT_TRUE(ResizeTo(viewer(), size));
-            const std::string what = std::string("paused-") + language + "-" + SizeName(size);
-            KeepPicture(viewer(), what);
-            ExpectFits(viewer(), what);
-        }
+        Walk(viewer(), std::string("paused-") + language);
     }
     ASSERT_TRUE(switchTo("en"));
 }
 
-// The checks themselves: a caption wider than its label and two siblings on the same spot are found, and
-// a fitted button with room to spare is not.
 // The display thread decodes for device pixels: at a scale factor of 2 a zoomed tile that needs 250 x 163
 // logical pixels is decoded at 500 x 326, so its pictures are not blown up pixel by pixel.
 TEST_F(WindowFit, PicturesAreDecodedForDevicePixels)
@@ -216,6 +163,8 @@ TEST_F(WindowFit, PicturesAreDecodedForDevicePixels)
     EXPECT_EQ(ratio, qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1 ? 2.0 : 1.0);
 }
 
+// The checks themselves: a caption wider than its label and two siblings on the same spot are found, and
+// a fitted button with room to spare is not.
 TEST(FitCheckTest, FindsCutCaptionsAndOverlapsOnly)
 {
     QWidget host;
@@ -240,6 +189,35 @@ TEST(FitCheckTest, FindsCutCaptionsAndOverlapsOnly)
 
     button->resize(button->fontMetrics().horizontalAdvance(button->text()) / 2, button->height());
     EXPECT_EQ(FitCheck::CutTexts(host).size(), 2);
+}
+
+// A panel of controls that scrolls: its controls are checked like any others, and a panel wider than its
+// view (one that would scroll sideways) is found.
+TEST(FitCheckTest, LooksIntoScrolledPanelsAndFindsOnesThatScrollSideways)
+{
+    QWidget host;
+    host.resize(300, 200);
+    auto* scroll = new QScrollArea(&host);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setGeometry(0, 0, 200, 150);
+    scroll->setWidgetResizable(true);
+    auto* controls = new QWidget;
+    auto* inside = new QLabel(QStringLiteral("Activity Detection Enabled"), controls);
+    inside->setObjectName(QStringLiteral("inside"));
+    inside->setGeometry(0, 0, 30, 20);
+    scroll->setWidget(controls);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QStringList faults = FitCheck::CutTexts(host);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("inside "))) << faults.first().toStdString();
+
+    inside->resize(inside->sizeHint());
+    controls->setMinimumWidth(400);
+    QCoreApplication::processEvents();
+    faults = FitCheck::CutTexts(host);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.first().startsWith(QLatin1String("scroll: controls 400 wide"))) << faults.first().toStdString();
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "diagnostics/DebugLog.h"
 #include "video/PictureStats.h"
+#include "video/PixelShape.h"
 #include "video/TTCPClient.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QResizeEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -70,9 +72,25 @@ TEST_F(ClientDisplayTest, EachLayoutShowsExactlyItsTiles)
     EXPECT_TRUE(shownTiles().empty());
 }
 
-TEST_F(ClientDisplayTest, TilesTakeTheComputedGeometryAndFollowPanelResizes)
+// The tiles take the shape of a PAL frame (704 x 576 at 59:54, about 1.335 : 1), centred in the panel.
+TEST_F(ClientDisplayTest, TilesTakeThePicturesShapeAndFollowPanelResizes)
 {
     m_display->SetDisplayMode(TClientDisplay::Quad);
+    EXPECT_EQ(m_display->titleBar(3)->geometry(), QRect(31, 167, 176, 17));
+    EXPECT_EQ(m_display->tilePicture(3)->geometry(), QRect(31, 185, 176, 132));
+    EXPECT_EQ(m_display->statusBar(3)->geometry(), QRect(31, 317, 176, 17));
+
+    m_host.resize(800, 600);
+    QResizeEvent resize(QSize(800, 600), QSize(416, 334));
+    QApplication::sendEvent(&m_host, &resize);
+    EXPECT_EQ(m_display->tilePicture(4)->geometry(), QRect(400, 318, 354, 265));
+}
+
+// Stretched to fill, the tiles are those of the older arrangement for a 720 x 512 frame.
+TEST_F(ClientDisplayTest, StretchedTilesTakeTheComputedGeometry)
+{
+    m_display->SetDisplayMode(TClientDisplay::Quad);
+    m_display->setStretchToFill(true);
     EXPECT_EQ(m_display->titleBar(3)->geometry(), QRect(5, 167, 202, 17));
     EXPECT_EQ(m_display->tilePicture(3)->geometry(), QRect(5, 185, 202, 132));
     EXPECT_EQ(m_display->statusBar(3)->geometry(), QRect(5, 317, 202, 17));
@@ -81,6 +99,8 @@ TEST_F(ClientDisplayTest, TilesTakeTheComputedGeometryAndFollowPanelResizes)
     QResizeEvent resize(QSize(800, 600), QSize(416, 334));
     QApplication::sendEvent(&m_host, &resize);
     EXPECT_EQ(m_display->tilePicture(4)->geometry(), QRect(400, 318, 400, 260));
+    m_display->setStretchToFill(false);
+    EXPECT_EQ(m_display->tilePicture(4)->geometry(), QRect(400, 318, 354, 265));
 }
 
 TEST_F(ClientDisplayTest, ToolbarOnlyInFullScreenStretch)
@@ -249,8 +269,74 @@ TEST_F(ClientDisplayTest, SnapshotCarriesModeCamerasAndTileSizes)
     EXPECT_EQ(s.tileCameras[0], 1);
     EXPECT_EQ(s.tileCameras[2], 9);
     EXPECT_EQ(s.tileCameras[4], 0);
-    EXPECT_EQ(s.tileSizes[2], QSize(202, 132));
+    EXPECT_EQ(s.tileSizes[2], QSize(176, 132));
     EXPECT_EQ(s.tileSizes[4], QSize());
+}
+
+// The pictures use the space their tiles are given: a unit's picture, fitted without distortion, covers
+// its whole tile in every layout and window size (with the older 720 x 512 tiles it left bars over an eighth
+// of each), and what the panel has to spare lies evenly on both sides of the tiles.
+TEST_F(ClientDisplayTest, PicturesCoverTheirTiles)
+{
+    struct Standard
+    {
+        double pixelAspect;
+        QSize picture;
+    };
+    const QSize panels[] = {{600, 900}, {1500, 950}, {3000, 2000}};
+    for (const Standard standard :
+         {Standard{TileGeometry::PalPixelAspect, {704, 576}}, Standard{TileGeometry::NtscPixelAspect, {704, 480}}}) {
+        QImage picture(standard.picture, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        m_display->setPixelAspect(standard.pixelAspect);
+        for (const QSize panel : panels) {
+            m_host.resize(panel);
+            for (int mode : {TClientDisplay::Full, TClientDisplay::Quad, TClientDisplay::Nine,
+                             TClientDisplay::EightPlusTwo, TClientDisplay::Sixteen}) {
+                m_display->SetDisplayMode(mode);
+                double tiles = 0;
+                double covered = 0;
+                QRect all;
+                for (int t = 1; t <= TileGeometry::TileCount(mode); ++t) {
+                    TilePicture* tile = m_display->tilePicture(t);
+                    tile->setImage(picture, PixelShape::DisplayAspect(standard.picture, standard.pixelAspect));
+                    tiles += double(tile->width()) * tile->height();
+                    covered += double(tile->pictureArea().width()) * tile->pictureArea().height();
+                    all |= tile->geometry();
+                }
+                const std::string what = std::to_string(panel.width()) + "x" + std::to_string(panel.height()) +
+                                         " mode " + std::to_string(mode) + " height " +
+                                         std::to_string(standard.picture.height());
+                EXPECT_GE(covered / tiles, 0.98) << what;
+                // Within the pixels that the division into columns leaves over.
+                EXPECT_LE(std::abs(all.left() - (panel.width() - 1 - all.right())), TileGeometry::Divisor(mode))
+                    << what;
+            }
+        }
+    }
+}
+
+// In the smallest window's picture panel sixteen pictures would be narrower than their time and date: the
+// tiles widen to show the caption whole, and the pictures keep their shape and the tiles' whole height.
+TEST_F(ClientDisplayTest, TilesOfASmallWindowWidenForTheirCaptions)
+{
+    m_host.resize(414, 362);
+    m_display->SetDisplayMode(TClientDisplay::Sixteen);
+    QImage picture(704, 576, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QString caption = QStringLiteral("23:38:20 13/12/2026");
+    for (int t = 1; t <= 16; ++t) {
+        TilePicture* tile = m_display->tilePicture(t);
+        tile->setImage(picture, PixelShape::DisplayAspect(picture.size(), TileGeometry::PalPixelAspect));
+        m_display->setTileStatus(t, caption);
+        auto* status = qobject_cast<CaptionBar*>(m_display->statusBar(t));
+        ASSERT_TRUE(status);
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(caption),
+                  status->contentsRect().width() - 2 * status->indent())
+            << t;
+        EXPECT_EQ(tile->pictureArea().height(), tile->height()) << t;
+        EXPECT_LT(tile->pictureArea().width(), tile->width()) << t;
+    }
 }
 
 TEST_F(ClientDisplayTest, ActiveTitleBarColour)

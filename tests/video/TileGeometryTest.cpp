@@ -131,4 +131,48 @@ TEST(ArrangeTiles, ModeOutsideTheEightLayoutsPlacesNothing)
     EXPECT_EQ(TileCount(8), 0);
 }
 
+// The tile area in the pictures' own shape: as wide as the panel unless that is too tall, then as high as
+// the room above the bars; centred either way.
+TEST(FitPictureShapedArea, TakesThePicturesShapeCentred)
+{
+    struct Row
+    {
+        int panelWidth, panelHeight, reserve;
+        double aspect;
+        VideoArea expected;
+    };
+    const Row rows[] = {
+        {416, 334, 70, FrameAspect(PalPixelAspect), {31, 0, 353, 264}},      // height-bound
+        {800, 900, 35, FrameAspect(PalPixelAspect), {0, 133, 800, 599}},     // width-bound
+        {1500, 950, 140, FrameAspect(NtscPixelAspect), {210, 0, 1080, 810}}, // NTSC is 4 : 3
+        {400, 300, 100, 4.0 / 3.0, {66, 0, 267, 200}},
+        {400, 100, 140, 4.0 / 3.0, {0, 0, 0, 0}}, // no room left: no tiles
+        {400, 300, 35, 0.0, {0, 0, 0, 0}},        // no shape: no tiles
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FitPictureShapedArea(r.panelWidth, r.panelHeight, r.reserve, r.aspect), r.expected)
+            << r.panelWidth << "x" << r.panelHeight << " " << r.aspect;
+    EXPECT_NEAR(FrameAspect(PalPixelAspect), 704.0 * 59.0 / 54.0 / 576.0, 1e-12);
+    EXPECT_NEAR(FrameAspect(NtscPixelAspect), 4.0 / 3.0, 1e-12);
+}
+
+TEST(WidenForCaptions, NarrowTilesWidenWithinThePanel)
+{
+    struct Row
+    {
+        VideoArea area;
+        int panelWidth, mode, least;
+        VideoArea expected;
+    };
+    const Row rows[] = {
+        {{58, 0, 296, 222}, 414, 7, 80, {47, 0, 320, 222}},  // four columns of 74 become four of 80
+        {{58, 0, 296, 222}, 414, 0, 80, {58, 0, 296, 222}},  // one wide tile needs nothing
+        {{58, 0, 296, 222}, 300, 7, 80, {0, 0, 300, 222}},   // never wider than the panel
+        {{0, 10, 800, 599}, 800, 7, 150, {0, 10, 800, 599}}, // wide enough already
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(WidenForCaptions(r.area, r.panelWidth, r.mode, r.least), r.expected)
+            << r.panelWidth << " mode " << r.mode;
+}
+
 } // namespace

@@ -22,8 +22,9 @@ class TileViewingTest : public ::testing::Test
 protected:
     TileViewingTest()
     {
-        // Full: one 200x130 tile, where a 704x576 picture is decoded at 1/2 and fitted to the tile.
-        m_host.resize(200, 170);
+        // Full: one 200x150 tile (a PAL picture's shape), where a 704x576 picture is decoded at 1/2 and fitted to
+        // the tile.
+        m_host.resize(200, 185);
         m_host.show();
         m_display = std::make_unique<TClientDisplay>(&m_host, m_client);
         m_display->tileCameras().setCamera(TClientDisplay::Full, 1, 1);
@@ -63,14 +64,14 @@ protected:
 
 TEST_F(TileViewingTest, WheelZoomsAndThePicturesAreDecodedAtTheScaleTheZoomNeeds)
 {
-    ASSERT_EQ(tile().size(), QSize(200, 130));
-    ASSERT_TRUE(pictureShownAt({200, 130}));
+    ASSERT_EQ(tile().size(), QSize(200, 150));
+    ASSERT_TRUE(pictureShownAt({200, 150}));
 
     // One notch: the decode size grows by the zoom and the picture is kept at its 1/2 scale.
     wheel({100, 65}, 1);
     EXPECT_DOUBLE_EQ(m_viewing->zoom(1).factor(), 1.25);
-    EXPECT_EQ(m_display->zoomedSize(1), QSize(250, 163));
-    EXPECT_EQ(m_display->layoutSnapshot().zoomedSizes[0], QSize(250, 163));
+    EXPECT_EQ(m_display->zoomedSize(1), QSize(250, 188));
+    EXPECT_EQ(m_display->layoutSnapshot().zoomedSizes[0], QSize(250, 188));
     EXPECT_EQ(tile().view(), m_viewing->zoom(1).view());
     EXPECT_FALSE(m_display->tilePicture(1)->findChild<TileOverlay*>()->zoomText().isEmpty());
     ASSERT_TRUE(pictureShownAt({352, 288}));
@@ -86,7 +87,7 @@ TEST_F(TileViewingTest, WheelZoomsAndThePicturesAreDecodedAtTheScaleTheZoomNeeds
     EXPECT_EQ(tile().view(), QRectF(0, 0, 1, 1));
     EXPECT_TRUE(m_display->zoomedSize(1).isEmpty());
     EXPECT_TRUE(m_display->tilePicture(1)->findChild<TileOverlay*>()->zoomText().isEmpty());
-    ASSERT_TRUE(pictureShownAt({200, 130}));
+    ASSERT_TRUE(pictureShownAt({200, 150}));
 }
 
 TEST_F(TileViewingTest, DragPansTheZoomedViewAndClicksStillReachTheTile)
@@ -94,7 +95,7 @@ TEST_F(TileViewingTest, DragPansTheZoomedViewAndClicksStillReachTheTile)
     QSignalSpy clicks(m_display.get(), &TClientDisplay::tileClicked);
     QSignalSpy doubleClicks(m_display.get(), &TClientDisplay::tileDoubleClicked);
 
-    ASSERT_TRUE(pictureShownAt({200, 130}));
+    ASSERT_TRUE(pictureShownAt({200, 150}));
     // Not zoomed: a drag moves nothing.
     mouse(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, {150, 50}, Qt::NoButton, Qt::LeftButton);
@@ -108,14 +109,14 @@ TEST_F(TileViewingTest, DragPansTheZoomedViewAndClicksStillReachTheTile)
     mouse(QEvent::MouseMove, {110, 65}, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, {100, 65}, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, {100, 65}, Qt::LeftButton, Qt::NoButton);
-    // The move is measured against the picture's true-shape area, narrower than the 200-pixel tile.
+    // The move is measured against the picture's true-shape area (here the whole tile, which has its shape).
     const double shownWidth = tile().pictureArea().width();
-    ASSERT_LT(shownWidth, 200.0);
+    ASSERT_GT(shownWidth, 0.0);
     EXPECT_NEAR(tile().view().left() - zoomed.left(), 50.0 / shownWidth * zoomed.width(), 1e-9);
     EXPECT_DOUBLE_EQ(tile().view().top(), zoomed.top());
     EXPECT_EQ(tile().view(), m_viewing->zoom(1).view());
     // The decode size follows the zoom, not the pan.
-    EXPECT_EQ(m_display->zoomedSize(1), m_viewing->zoom(1).decodeSize({200, 130}));
+    EXPECT_EQ(m_display->zoomedSize(1), m_viewing->zoom(1).decodeSize({200, 150}));
 
     // The presses and releases still select the tile, and a double-click still reaches the layout switch.
     EXPECT_EQ(clicks.count(), 2);
@@ -150,7 +151,7 @@ TEST_F(TileViewingTest, StatisticsOverTheTileFromTheMenuAction)
 {
     for (int i = 0; i < 3; ++i)
         Q_EMIT m_client.pictureReceived(1, 4000);
-    ASSERT_TRUE(pictureShownAt({200, 130}));
+    ASSERT_TRUE(pictureShownAt({200, 150}));
     TileOverlay* overlay = m_display->tilePicture(1)->findChild<TileOverlay*>();
     EXPECT_TRUE(overlay->statsText().isEmpty());
     EXPECT_TRUE(overlay->isHidden());

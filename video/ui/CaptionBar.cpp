@@ -17,6 +17,15 @@ void CaptionBar::setCaption(const QString& text)
     fitFont();
 }
 
+int CaptionBar::leastWidthFor(const QString& text) const
+{
+    QFont smallest = m_font;
+    smallest.setPointSizeF(std::min(m_font.pointSizeF(), MinimumPointSize));
+    const int margins = width() - contentsRect().width() + 2 * std::max(0, indent());
+    // The text's full box, rounded up, as a label lays it out; one pixel to spare for rounding.
+    return QFontMetrics(smallest, this).size(Qt::TextSingleLine, text).width() + 1 + margins;
+}
+
 void CaptionBar::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);

@@ -15,6 +15,8 @@ public:
     CaptionBar(const QFont& font, QWidget* parent);
 
     void setCaption(const QString& text);
+    // The bar width that shows `text` whole at the smallest font the bar steps down to.
+    int leastWidthFor(const QString& text) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

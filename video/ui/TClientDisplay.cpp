@@ -236,16 +236,28 @@ void TClientDisplay::pushLayoutToDisplayThread()
 
 void TClientDisplay::setStretchToFill(bool on)
 {
+    if (m_stretchToFill == on)
+        return;
     m_stretchToFill = on;
     for (const auto& picture : m_pictures)
         if (picture)
             picture->setStretchToFill(on);
+    // The tiles change shape with it.
+    ArrangeTiles();
 }
 
 TileGeometry::VideoArea TClientDisplay::FitVideoArea(int reserve) const
 {
-    return TileGeometry::FitVideoArea(m_host->width(), m_host->height(), reserve, m_pixelAspect, m_fullScreen,
-                                      m_maintainAspectRatio);
+    // Stretched pictures, and the full-screen view without "Aspect Ratio", fill the tiles of the old
+    // arrangement; otherwise the tiles take the pictures' shape, so that no picture needs bars in its tile.
+    if (m_stretchToFill || (m_fullScreen && !m_maintainAspectRatio))
+        return TileGeometry::FitVideoArea(m_host->width(), m_host->height(), reserve, m_pixelAspect, m_fullScreen,
+                                          m_maintainAspectRatio);
+    const TileGeometry::VideoArea shaped = TileGeometry::FitPictureShapedArea(
+        m_host->width(), m_host->height(), reserve, TileGeometry::FrameAspect(m_pixelAspect));
+    // In a small window the time and date under a picture can need more width than the picture has.
+    return TileGeometry::WidenForCaptions(shaped, m_host->width(), m_mode,
+                                          m_statusBars[0]->leastWidthFor(QStringLiteral("00:00:00 00/00/0000")));
 }
 
 void TClientDisplay::ArrangeTiles()

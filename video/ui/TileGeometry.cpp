@@ -1,5 +1,6 @@
 #include "video/ui/TileGeometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -116,6 +117,39 @@ VideoArea FitVideoArea(int panelWidth, int panelHeight, int reserve, double pixe
     a.x0 = (panelWidth - a.width) / 2;
     a.y0 = (panelHeight - reserve - a.height) / 2;
     return a;
+}
+
+double FrameAspect(double pixelAspect)
+{
+    return PixelShape::DisplayAspect(QSize(704, pixelAspect == PalPixelAspect ? 576 : 480), pixelAspect);
+}
+
+VideoArea FitPictureShapedArea(int panelWidth, int panelHeight, int reserve, double pictureAspect)
+{
+    VideoArea a;
+    const int room = panelHeight - reserve;
+    if (!(pictureAspect > 0.0) || panelWidth <= 0 || room <= 0)
+        return a;
+    a.width = panelWidth;
+    a.height = int(std::lround(panelWidth / pictureAspect));
+    if (a.height > room) {
+        a.height = room;
+        a.width = std::min(panelWidth, int(std::lround(room * pictureAspect)));
+    }
+    a.x0 = (panelWidth - a.width) / 2;
+    a.y0 = (room - a.height) / 2;
+    return a;
+}
+
+VideoArea WidenForCaptions(const VideoArea& area, int panelWidth, int mode, int leastTileWidth)
+{
+    const int k = Divisor(mode);
+    if (area.width <= 0 || area.width / k >= leastTileWidth)
+        return area;
+    VideoArea wider = area;
+    wider.width = std::max(area.width, std::min(panelWidth, leastTileWidth * k));
+    wider.x0 = (panelWidth - wider.width) / 2;
+    return wider;
 }
 
 std::vector<TilePlacement> ArrangeTiles(int mode, const VideoArea& a)

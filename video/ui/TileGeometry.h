@@ -53,6 +53,21 @@ int Divisor(int mode);
 VideoArea FitVideoArea(int panelWidth, int panelHeight, int reserve, double pixelAspect, bool fullScreen,
                        bool maintainAspectRatio);
 
+// The shape on screen of a unit's full frame (704 x 576 for PAL, 704 x 480 for NTSC): the fields and
+// quarter pictures of the same standard share it.
+double FrameAspect(double pixelAspect);
+
+// The tile area in the pictures' own shape: every tile of an arrangement is as wide for its height as
+// `pictureAspect` (a picture's width over height on screen), so a picture fills its tile without bars and
+// what the panel has to spare lies round the area, which is centred. The arrangement of tiles stays
+// that of the layout. A pictureAspect of 0 or less gives an empty area.
+VideoArea FitPictureShapedArea(int panelWidth, int panelHeight, int reserve, double pictureAspect);
+
+// An area whose narrowest tiles (the area's width over the layout's divisor) would be narrower than
+// leastTileWidth is widened to give them that width, within the panel and centred: a tile's captions
+// stay whole, and its picture keeps its shape with bars beside it.
+VideoArea WidenForCaptions(const VideoArea& area, int panelWidth, int mode, int leastTileWidth);
+
 // The placement of every tile of a layout, in tile order; empty for a mode outside 0..7.
 std::vector<TilePlacement> ArrangeTiles(int mode, const VideoArea& area);
 
