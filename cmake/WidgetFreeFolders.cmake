@@ -16,6 +16,7 @@ set(VIDORA_HEADLESS_FOLDERS
     search
     telemetry
     export
+    archive
     viewing
     i18n
     layouts)
@@ -29,6 +30,7 @@ set(VIDORA_WIDGET_SUBFOLDERS
     search/ui
     telemetry/ui
     export/widgets
+    archive/ui
     viewing/ui
     i18n/ui
     layouts/ui

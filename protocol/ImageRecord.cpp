@@ -77,12 +77,40 @@ QByteArray BuildRecord(QByteArrayView jpeg, const PictureInfo& info)
     return record;
 }
 
-void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte)
+void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte, std::optional<int> milliseconds)
 {
     if (!HasInfoBlockAtFixedPlace(record))
         return;
     Wire::WriteBE64(record, InfoBlockBodyOffset + TimeOffset, time.toU64());
     record[InfoBlockBodyOffset + CameraOffset] = char(cameraByte);
+    const bool given = milliseconds && *milliseconds >= 0 && *milliseconds < 1000;
+    Wire::WriteBE16(record, InfoBlockBodyOffset + MillisecondsOffset,
+                    given ? quint16(MillisecondsGiven | quint16(*milliseconds)) : quint16(0));
+}
+
+void PatchPictureMoment(QByteArray& record, qint64 unitMs, quint8 cameraByte)
+{
+    const qint64 ms = qMax<qint64>(0, unitMs);
+    PatchPicture(record, UnitClock::TimeTToUnitTime(qint32(ms / 1000)), cameraByte, int(ms % 1000));
+}
+
+std::optional<int> BlockMilliseconds(QByteArrayView infoBlock)
+{
+    if (infoBlock.size() < MillisecondsOffset + 2)
+        return std::nullopt;
+    const quint16 word = Wire::ReadBE16(infoBlock, MillisecondsOffset);
+    const int value = word & MillisecondsValue;
+    // Bits outside the flag and the value belong to no writer we know: the word is not ours.
+    if (!(word & MillisecondsGiven) || (word & ~(MillisecondsGiven | MillisecondsValue)) || value > 999)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> ReadMilliseconds(QByteArrayView record)
+{
+    if (!HasInfoBlockAtFixedPlace(record))
+        return std::nullopt;
+    return BlockMilliseconds(record.sliced(InfoBlockBodyOffset, InfoBlockSize));
 }
 
 QByteArray PosTextSegment(const QList<QByteArray>& slots, quint32 changeCounter)

@@ -33,9 +33,18 @@ struct PictureInfo
 // Inserts the information block into a JPEG so that it starts at body offset 20 (behind the SOI marker
 // and the JFIF APP0 segment that every libjpeg-written file begins with).
 QByteArray BuildRecord(QByteArrayView jpeg, const PictureInfo& info);
-// Rewrites the picture time and camera byte of a record built by BuildRecord, in place: a unit streams
-// pre-encoded pictures and only touches these bytes per picture.
-void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte);
+// Rewrites the picture time, its milliseconds within the second (nothing: not given) and the camera byte of a
+// record built by BuildRecord, in place: a unit streams pre-encoded pictures and only touches these bytes per
+// picture.
+void PatchPicture(QByteArray& record, UnitClock::UnitTime time, quint8 cameraByte,
+                  std::optional<int> milliseconds = std::nullopt);
+// The same for a moment in milliseconds on the unit's clock (0 or later): the whole seconds go into the time
+// (flags 0), the rest into the milliseconds.
+void PatchPictureMoment(QByteArray& record, qint64 unitMs, quint8 cameraByte);
+// The picture's milliseconds within its second (0..999), from a record's information block at its fixed place,
+// or from an information block given from its marker on; nothing when not given (or out of range).
+std::optional<int> ReadMilliseconds(QByteArrayView record);
+std::optional<int> BlockMilliseconds(QByteArrayView infoBlock);
 // The POS text block: twenty lines (slot 0 first; at most 63 characters each) and the change counter.
 QByteArray PosTextSegment(const QList<QByteArray>& slots, quint32 changeCounter);
 // Puts a POS text block behind the information block of a record built by BuildRecord and marks the text as

@@ -27,8 +27,14 @@ inline constexpr qsizetype WordOffset = 12;
 inline constexpr qsizetype TimeOffset = 24;
 inline constexpr qsizetype CameraOffset = 32;
 inline constexpr qsizetype ChangeOffset = 33;
-// Bytes 34 to 59 are the unit's own; vidora-unit may put a picture's send time here (8 bytes, big-endian,
-// the machine's monotonic clock in nanoseconds) so that a benchmark on the same machine can measure latency.
+// Bytes 34 to 59 are the unit's own. vidora-unit puts the picture's milliseconds within its second at 34
+// (16 bits, big-endian: MillisecondsGiven set and 0..999 in the low bits; 0 when not given), so that the
+// pictures of a second keep their moments in an archive. It may also put a picture's send time at 40 (8 bytes,
+// big-endian, the machine's monotonic clock in nanoseconds) so that a benchmark on the same machine can measure
+// latency.
+inline constexpr qsizetype MillisecondsOffset = 34;
+inline constexpr quint16 MillisecondsGiven = 0x8000;
+inline constexpr quint16 MillisecondsValue = 0x03FF;
 inline constexpr qsizetype SendStampOffset = 40;
 inline constexpr qsizetype FlagsOffset = 60;
 inline constexpr qsizetype TitleOffset = 62;

@@ -96,7 +96,7 @@ void DataStream::sendNext()
     qint64 pictureMs = m_cursorMs;
     if (faulty && m_unit.options->exportFault == ExportFault::Outside)
         pictureMs = m_toMs + 3600 * 1000;
-    ImageRecord::PatchPicture(record, UnitClock::TimeTToUnitTime(qint32(pictureMs / 1000)), quint8(camera));
+    ImageRecord::PatchPictureMoment(record, pictureMs, quint8(camera));
     if (faulty && m_unit.options->exportFault == ExportFault::Corrupt)
         record.truncate(record.size() / 2);
     m_digest.addData(record);

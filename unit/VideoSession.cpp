@@ -569,7 +569,7 @@ void VideoSession::sendPicture(int camera, qint64 timeMs)
         image.record = m_unit.telemetry->liveRecord(state.title(camera), camera, m_resolution, state.ntsc(), frame);
     else
         image.record = m_unit.pictures->record(state.title(camera), camera, m_resolution, state.ntsc(), frame);
-    ImageRecord::PatchPicture(image.record, UnitClock::TimeTToUnitTime(qint32(timeMs / 1000)), quint8(camera));
+    ImageRecord::PatchPictureMoment(image.record, timeMs, quint8(camera));
     addPosText(image.record, camera, timeMs / 1000);
     if (m_unit.options->audio)
         addAudio(image.record, camera, timeMs);
