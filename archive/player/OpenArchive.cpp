@@ -43,13 +43,17 @@ std::unique_ptr<OpenArchive> OpenArchive::Open(const QString& path, PictureSink&
         return nullptr;
     }
     parts->builder = std::make_unique<ArchiveIndexBuilder>(parts->index);
-    parts->builder->start();
     parts->pictures = std::make_unique<IndexPictures>(parts->index);
     parts->player = std::make_unique<ArchivePlayer>(*parts->pictures, sink, clock);
     return std::unique_ptr<OpenArchive>(new OpenArchive(std::move(parts)));
 }
 
-OpenArchive::OpenArchive(std::unique_ptr<Parts> parts) : m_parts(std::move(parts)) {}
+OpenArchive::OpenArchive(std::unique_ptr<Parts> parts) : m_parts(std::move(parts))
+{
+    // Emitted on the worker: queued to this object's thread.
+    connect(m_parts->builder.get(), &ArchiveIndexBuilder::finished, this, &OpenArchive::indexFinished);
+    m_parts->builder->start();
+}
 
 OpenArchive::~OpenArchive() = default;
 

@@ -16,6 +16,10 @@ class OpenArchive : public QObject
 {
     Q_OBJECT
 
+Q_SIGNALS:
+    // The whole archive is indexed: cameras met only in its middle are known now.
+    void indexFinished();
+
 public:
     static constexpr int MaxCameras = 16;
 
