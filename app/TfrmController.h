@@ -192,6 +192,8 @@ private:
     void saveRememberedChoices();
     void wireRecording();
     void wireArchive();
+    // Drops the open archive; toNoSession: the window goes back to the no-session state too.
+    void leaveArchive(bool toNoSession);
     // Recorded and live picture requests go to the unit, or to the archive's player while one is open.
     void sendPictureRequest(const Messages::ImageControlRequest& request);
     // After FormCreate, which takes the AUDIO switch from the command line.

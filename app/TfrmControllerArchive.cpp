@@ -13,6 +13,7 @@
 #include "layouts/ui/PlaybackPanel.h"
 #include "layouts/ui/ScreenView.h"
 #include "protocol/Clock.h"
+#include "protocol/UnitClock.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/ControlTransportChoice.h"
 #include "session/Session.h"
@@ -41,7 +42,7 @@ void TfrmController::wireArchive()
     connect(m_archiveMenu, &ArchiveMenu::closeRequested, this, &TfrmController::closeArchive);
     // Connect and Disconnect leave the archive for the no-session state (Connect then goes on to its unit).
     ConnectionLifecycle& life = m_session->lifecycle();
-    connect(&life, &ConnectionLifecycle::connecting, this, &TfrmController::closeArchive);
+    connect(&life, &ConnectionLifecycle::connecting, this, [this] { leaveArchive(false); });
     connect(&life, &ConnectionLifecycle::sessionEnded, this, &TfrmController::closeArchive);
 }
 
@@ -111,6 +112,11 @@ void TfrmController::openArchive(const QString& path)
     while (timeline.canWiden() && timeline.span() < seconds)
         m_timeline->widenButton()->click();
 
+    // The go-to fields start at the archive's first second, as its pictures are stamped.
+    const UnitClock::Tm start = UnitClock::TimeTToTm(qint32(a.firstMs() / 1000));
+    m_selection->SetGotoControls(QString::asprintf("%02d:%02d:%02d", start.hour, start.min, start.sec),
+                                 QString::asprintf("%02d/%02d/%02d", start.mday, start.mon + 1, start.year % 100));
+
     // Played from its first picture, forward at normal speed, as a PLAY session starts.
     const Messages::ImageControlRequest request =
         m_selection->StartRecordedSession(UnitClock::UnitTime{qint32(a.firstMs() / 1000), 0});
@@ -118,6 +124,11 @@ void TfrmController::openArchive(const QString& path)
 }
 
 void TfrmController::closeArchive()
+{
+    leaveArchive(true);
+}
+
+void TfrmController::leaveArchive(bool toNoSession)
 {
     if (!m_archive)
         return;
@@ -128,10 +139,17 @@ void TfrmController::closeArchive()
     m_playbackPanel->mmcmdLive()->setEnabled(true);
     if (QAction* live = m_display->toolbarAction(TClientDisplay::ToolbarButton::Live))
         live->setEnabled(true);
-    // The no-session state, as Disconnect leaves it.
-    m_session->lifecycle().mmcmdDisconnectClick();
-    m_display->clearTiles();
-    m_sessionView->showVideo(false);
+    m_sessionView->resetTitle();
+    if (toNoSession) {
+        // The no-session state, as Disconnect leaves it.
+        m_session->lifecycle().mmcmdDisconnectClick();
+        m_display->clearTiles();
+        m_sessionView->showVideo(false);
+    } else {
+        // A Connect under way: its session starts from a fresh selection and play state, live.
+        m_selection->ResetForNewConnection();
+        m_sessionView->enableControls(false);
+    }
     m_screenView->SessionChanged();
     WriteDebugLine(General, QStringLiteral("Archive closed : ") + archive->displayName());
 }

@@ -8,9 +8,11 @@
 #include "archive/ArchiveSeries.h"
 #include "archive/player/ArchivePlayer.h"
 #include "archive/player/OpenArchive.h"
+#include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/ImageRecordReader.h"
+#include "session/GotoTime.h"
 #include "session/Session.h"
 #include "tests/archive_player/ArchiveFiles.h"
 #include "tests/support/JpegCheck.h"
@@ -22,6 +24,7 @@
 #include <QDateTime>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -123,6 +126,11 @@ TEST_F(ArchiveViewer, AnArchiveOnTheCommandLineOpensWithOnlyWhatWorksWithoutAUni
     EXPECT_TRUE(part<QPushButton>(viewer(), "mmcmdCam3")->isEnabled());
     EXPECT_FALSE(part<QPushButton>(viewer(), "mmcmdCam1")->isEnabled());
     EXPECT_TRUE(WaitFor([&] { return part<QWidget>(viewer(), "pnlTimeline")->isVisible(); }));
+    // The go-to fields start at the archive's first picture (1700000000: 22:13:20 on 14 November 2023).
+    const GotoTime::FieldTexts start =
+        GotoTime::SetGotoControls(QStringLiteral("22:13:20"), QStringLiteral("14/11/23"), transport().locale());
+    EXPECT_EQ(transport().mskGotoTime()->text(), start.time.value_or(QString()));
+    EXPECT_EQ(transport().mskGotoDate()->text(), start.date.value_or(QString()));
 
     part<QAction>(viewer(), "mnuCloseArchive")->trigger();
     EXPECT_FALSE(viewer().archiveOpen());
@@ -305,6 +313,14 @@ TEST_F(ArchiveAgainstUnit, ASplitExportPlaysAcrossItsParts)
     EXPECT_EQ(end->part, series->partCount() - 1);
     EXPECT_TRUE(tileShows(1, end->timeMs));
     EXPECT_TRUE(waitForLine("Archive : end of archive reached"));
+
+    // Connect leaves the archive for the unit's live pictures.
+    connectToUnit();
+    EXPECT_FALSE(viewer().archiveOpen());
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+    EXPECT_FALSE(part<CameraSelection>(viewer())->play().Playback());
+    EXPECT_FALSE(transport().mmcmdLive()->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_EQ(viewer().windowTitle().contains(QStringLiteral("split.qxi")), false);
 }
 
 } // namespace
