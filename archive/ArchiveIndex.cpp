@@ -41,8 +41,12 @@ ArchiveIndex::~ArchiveIndex() = default;
 
 ArchivePicture ArchiveIndex::PictureOf(const ArchiveRecord& record)
 {
-    return ArchivePicture{record.part,   record.offset,   qint32(record.bytes.size()),
-                          record.timeMs, record.hasAudio, record.hasText};
+    return ArchivePicture{.offset = record.offset,
+                          .timeMs = record.timeMs,
+                          .part = record.part,
+                          .size = qint32(record.bytes.size()),
+                          .hasAudio = record.hasAudio,
+                          .hasText = record.hasText};
 }
 
 void ArchiveIndex::note(const ArchiveRecord& record)

@@ -17,10 +17,11 @@ class ArchiveSeries;
 // Where one picture of an archive lies and when it was taken.
 struct ArchivePicture
 {
-    int part = 0;      // file of the series (0: the first)
+    // (Ordered for size: an hour of 16 cameras at 25 a second is 1.4 million of them.)
     qint64 offset = 0; // of the record within its part
-    qint32 size = 0;   // of the record
     qint64 timeMs = 0; // unit seconds * 1000 + milliseconds (given or spread)
+    int part = 0;      // file of the series (0: the first)
+    qint32 size = 0;   // of the record
     bool hasAudio = false;
     bool hasText = false;
 

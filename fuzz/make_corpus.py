@@ -82,6 +82,23 @@ def image_record(camera=1, title='Entrance', audio=False, pos=False, flags=0, sh
     return bytes(record)
 
 
+def archive_record(camera=1, seconds=1700000000, ms=None, title='Entrance', entropy=64):
+    """An image record as an export holds it: a JPEG with its information block (the unit's milliseconds at
+    block offset 34 when given), a frame header, a scan and entropy data (a stuffed 0xFF and a restart marker
+    among them), then EOI."""
+    record = bytearray(image_record(camera=camera, title=title)[:-8])
+    struct.pack_into('>I', record, 20 + 24, seconds)
+    if ms is not None:
+        struct.pack_into('>H', record, 20 + 34, 0x8000 | ms)
+    record += bytes([0xFF, 0xDB, 0, 5, 0, 0x10, 0x11])
+    record += bytes([0xFF, 0xC0, 0, 11, 8, 0, 16, 0, 16, 1, 1, 0x11, 0])
+    record += bytes([0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0x3F, 0])
+    data = bytes((i * 37 + camera) & 0xFE for i in range(entropy))
+    record += data[:entropy // 2] + b'\xFF\x00\xFF\xD0' + data[entropy // 2:]
+    record += b'\xFF\xD9'
+    return bytes(record)
+
+
 def connect_reply(kind=3, name='DEMO-UNIT'):
     fields = [(28, 16), (32, 0xFFFF), (36, 0x3), (40, 0x0), (44, 40), (48, unit_time(1700000000)),
               (504, 1), (508, 0x0500), (512, 0), (516, text('UNIT-0001', 16)), (532, text(name, 32))]
@@ -230,6 +247,15 @@ def main():
     write('image_record', 'info_audio', image_record(audio=True, flags=0xFFFF))
     write('image_record', 'info_pos', image_record(pos=True, flags=0xFFFF))
     write('image_record', 'all_shifted', image_record(audio=True, pos=True, flags=0xFFFF, shift=7))
+
+    timed = [archive_record(camera, 1700000000 + s, ms=k * 250) for s in range(2) for k in range(2)
+             for camera in (1, 2)]
+    write('archive_reader', 'timed', b''.join(timed))
+    write('archive_reader', 'untimed', b''.join(archive_record(3, 1700000000) for _ in range(3)) +
+          archive_record(3, 1700000001))
+    write('archive_reader', 'damaged', timed[0] + b'junk\xFF\xD8\xFF' + timed[1][:40] + timed[2] + timed[3][:-5])
+    write('archive_reader', 'out_of_order', archive_record(1, 1700000009, ms=5) + archive_record(1, 1700000001) +
+          archive_record(16, 1700000001, ms=999, title='Till 16'))
 
     files = {
         'full': b'127.0.0.2 3 12:30:00 01/02/24 1 demo demo Caption Action\n',

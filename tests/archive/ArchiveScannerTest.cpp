@@ -136,6 +136,10 @@ TEST_F(ArchiveScan, SkipsDamageToTheNextRecordAndCountsIt)
             cameras.push_back(f.camera);
         EXPECT_EQ(cameras, c.cameras);
         EXPECT_EQ(scan.skipped, c.skipped);
+        qint64 recordBytes = 0;
+        for (const QByteArray& bytes : scan.bytes)
+            recordBytes += bytes.size();
+        EXPECT_EQ(recordBytes + scan.skipped, c.bytes.size()) << "every byte is in a record or skipped";
     }
 }
 
