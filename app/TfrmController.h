@@ -192,8 +192,15 @@ private:
     void saveRememberedChoices();
     void wireRecording();
     void wireArchive();
-    // Drops the open archive; toNoSession: the window goes back to the no-session state too.
-    void leaveArchive(bool toNoSession);
+    // How the open archive is left: closed (the window goes back to the no-session state), after a
+    // Disconnect (which has reset the session already), or for a Connect under way.
+    enum class ArchiveLeft
+    {
+        Closed,
+        Disconnected,
+        ForConnect
+    };
+    void leaveArchive(ArchiveLeft how);
     // Recorded and live picture requests go to the unit, or to the archive's player while one is open.
     void sendPictureRequest(const Messages::ImageControlRequest& request);
     // After FormCreate, which takes the AUDIO switch from the command line.

@@ -42,8 +42,8 @@ void TfrmController::wireArchive()
     connect(m_archiveMenu, &ArchiveMenu::closeRequested, this, &TfrmController::closeArchive);
     // Connect and Disconnect leave the archive for the no-session state (Connect then goes on to its unit).
     ConnectionLifecycle& life = m_session->lifecycle();
-    connect(&life, &ConnectionLifecycle::connecting, this, [this] { leaveArchive(false); });
-    connect(&life, &ConnectionLifecycle::sessionEnded, this, &TfrmController::closeArchive);
+    connect(&life, &ConnectionLifecycle::connecting, this, [this] { leaveArchive(ArchiveLeft::ForConnect); });
+    connect(&life, &ConnectionLifecycle::sessionEnded, this, [this] { leaveArchive(ArchiveLeft::Disconnected); });
 }
 
 bool TfrmController::archiveOpen() const
@@ -125,10 +125,10 @@ void TfrmController::openArchive(const QString& path)
 
 void TfrmController::closeArchive()
 {
-    leaveArchive(true);
+    leaveArchive(ArchiveLeft::Closed);
 }
 
-void TfrmController::leaveArchive(bool toNoSession)
+void TfrmController::leaveArchive(ArchiveLeft how)
 {
     if (!m_archive)
         return;
@@ -140,15 +140,20 @@ void TfrmController::leaveArchive(bool toNoSession)
     if (QAction* live = m_display->toolbarAction(TClientDisplay::ToolbarButton::Live))
         live->setEnabled(true);
     m_sessionView->resetTitle();
-    if (toNoSession) {
+    switch (how) {
+    case ArchiveLeft::Closed:
         // The no-session state, as Disconnect leaves it.
         m_session->lifecycle().mmcmdDisconnectClick();
+        [[fallthrough]];
+    case ArchiveLeft::Disconnected:
         m_display->clearTiles();
         m_sessionView->showVideo(false);
-    } else {
-        // A Connect under way: its session starts from a fresh selection and play state, live.
+        break;
+    case ArchiveLeft::ForConnect:
+        // Its session starts from a fresh selection and play state, live.
         m_selection->ResetForNewConnection();
         m_sessionView->enableControls(false);
+        break;
     }
     m_screenView->SessionChanged();
     WriteDebugLine(General, QStringLiteral("Archive closed : ") + archive->displayName());

@@ -167,6 +167,13 @@ TEST_F(ArchiveViewer, ADroppedArchiveOpensAndAnUnreadableOneSaysWhy)
     drop(path);
     ASSERT_TRUE(viewer().archiveOpen());
     EXPECT_EQ(viewer().windowTitle(), QStringLiteral("gate.QXI0001 - ") + TfrmController::programTitle());
+
+    // Disconnect leaves it too, for the no-session state.
+    part<QPushButton>(viewer(), "mmcmdDisconnect")->click();
+    EXPECT_FALSE(viewer().archiveOpen());
+    EXPECT_EQ(viewer().windowTitle(), TfrmController::programTitle());
+    EXPECT_TRUE(part<QWidget>(viewer(), "pnlIdle")->isVisible());
+    EXPECT_FALSE(part<QWidget>(viewer(), "pnlControlButtons")->isEnabled());
 }
 
 // ---- Against vidora-unit ---------------------------------------------------------------------------
