@@ -4,6 +4,8 @@
 #include "app/AccessibleButtons.h"
 #include "app/CustomButton.h"
 #include "app/SessionWindowView.h"
+#include "archive/player/DisplayThreadSink.h"
+#include "archive/player/OpenArchive.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "diagnostics/ui/TfrmDebug.h"
@@ -131,6 +133,7 @@ TfrmController::TfrmController(const CommandLine& commandLine, QWidget* parent)
     wireEventSearch();
     wireFileExport();
     wireViewing();
+    wireArchive();
     wirePosSearch();
     FormCreate();
     wireAudio();
@@ -143,6 +146,8 @@ TfrmController::~TfrmController()
 {
     // Key presses during teardown must not reach a window that is half gone.
     qApp->removeEventFilter(this);
+    // Its player hands pictures to the session's display thread, which goes first.
+    m_archive.reset();
 }
 
 QString TfrmController::programTitle()
@@ -152,7 +157,8 @@ QString TfrmController::programTitle()
 
 bool TfrmController::isLoggedIn() const
 {
-    return m_session->isLoggedIn();
+    // An open archive is the session the camera selection and the transport steer.
+    return m_session->isLoggedIn() || archiveOpen();
 }
 
 bool TfrmController::isFullScreen() const
@@ -327,10 +333,7 @@ void TfrmController::wireCameraSelection()
     m_selection = std::make_unique<CameraSelection>(context, m_display.get(), m_cameraButtons, m_playbackPanel, this);
     CameraSelection& s = *m_selection;
     Session& session = *m_session;
-    connect(&s, &CameraSelection::imageControlRequested, &session,
-            [&session](const Messages::ImageControlRequest& request) {
-                session.transport().sendImageControlRequest(session.facts().channelId, request);
-            });
+    connect(&s, &CameraSelection::imageControlRequested, this, &TfrmController::sendPictureRequest);
     // The lifecycle comes with attachSession: it is looked up when asked for.
     connect(&s, &CameraSelection::channelCloseRequested, &session,
             [&session] { session.lifecycle().SendChannelClose(); });
@@ -603,6 +606,8 @@ void TfrmController::FormShow()
     else if (commandLine.outcome() == CommandLine::Outcome::Session) {
         m_session->startModes().setLayoutAfterConnect(commandLine.layoutAfterConnect());
         startRequested(commandLine.request());
+    } else if (const QString archive = commandLine.archiveFilePath(); !archive.isEmpty()) {
+        openArchive(archive);
     }
     WriteDebugLine(General, QStringLiteral("Drop files facility is enabled in this build"));
     m_discovery->setPorts(udpBasePort(), Ports::DefaultUnitPort);
@@ -770,9 +775,17 @@ void TfrmController::dropEvent(QDropEvent* event)
 {
     // Only the first dropped file counts.
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile() &&
-        m_session->startModes().dropConnectionFile(urls.first().toLocalFile()))
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    const QString path = urls.first().toLocalFile();
+    if (CommandLine::IsArchiveName(path)) {
         event->acceptProposedAction();
+        openArchive(path);
+        activateWindow();
+        raise();
+    } else if (m_session->startModes().dropConnectionFile(path)) {
+        event->acceptProposedAction();
+    }
 }
 
 void TfrmController::closeEvent(QCloseEvent* event)

@@ -64,6 +64,12 @@ class RememberedChoices;
 class QVBoxLayout;
 class RecordingUi;
 class AudioPlayer;
+class ArchiveMenu;
+class DisplayThreadSink;
+class OpenArchive;
+namespace Messages {
+struct ImageControlRequest;
+}
 
 // The main window. It owns the long-lived parts of the viewer and wires them together; what each area
 // does lives in that area's class, and the window's handlers only pass the call on.
@@ -119,6 +125,14 @@ public:
     void cmdSystemStatusClick();
     void SendMCICommand(const QString& text);
     void mmcmdRelay4Click();
+
+    // An exported archive played without a unit (TfrmControllerArchive.cpp): the session on screen ends
+    // first; closing it returns the window to the no-session state.
+    void openArchive(const QString& path);
+    void closeArchive();
+    bool archiveOpen() const;
+    // The archive's player, while one is open.
+    OpenArchive* archive() const { return m_archive.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -177,6 +191,18 @@ private:
     void wireViewing();
     void saveRememberedChoices();
     void wireRecording();
+    void wireArchive();
+    // How the open archive is left: closed (the window goes back to the no-session state), after a
+    // Disconnect (which has reset the session already), or for a Connect under way.
+    enum class ArchiveLeft
+    {
+        Closed,
+        Disconnected,
+        ForConnect
+    };
+    void leaveArchive(ArchiveLeft how);
+    // Recorded and live picture requests go to the unit, or to the archive's player while one is open.
+    void sendPictureRequest(const Messages::ImageControlRequest& request);
     // After FormCreate, which takes the AUDIO switch from the command line.
     void wireAudio();
     void setAudioEnabled(bool on);
@@ -270,6 +296,9 @@ private:
     // The sound of the full-view camera; a child of the window, its feed shared with the display thread.
     AudioPlayer* m_audio = nullptr;
     QLabel* m_imgNotes = nullptr;
+    ArchiveMenu* m_archiveMenu = nullptr;
+    std::unique_ptr<DisplayThreadSink> m_archiveSink;
+    std::unique_ptr<OpenArchive> m_archive;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

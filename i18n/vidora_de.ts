@@ -174,6 +174,29 @@
     </message>
 </context>
 <context>
+    <name>ArchiveMenu</name>
+    <message>
+        <source>Open Archive...</source>
+        <translation>Archiv öffnen...</translation>
+    </message>
+    <message>
+        <source>Close Archive</source>
+        <translation>Archiv schließen</translation>
+    </message>
+    <message>
+        <source>Archives (*.qxi *.qxi[0-9][0-9][0-9][0-9])</source>
+        <translation>Archive (*.qxi *.qxi[0-9][0-9][0-9][0-9])</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Open Archive</source>
+        <translation>Archiv öffnen</translation>
+    </message>
+</context>
+<context>
     <name>CameraButtonPanel</name>
     <message>
         <source>Camera %1</source>
@@ -366,6 +389,10 @@
     <message>
         <source>Switches, anywhere on the line:</source>
         <translation>Schalter, überall in der Zeile:</translation>
+    </message>
+    <message>
+        <source>ARCHIVE.qxi (played without a unit)</source>
+        <translation>ARCHIV.qxi (ohne Gerät abgespielt)</translation>
     </message>
 </context>
 <context>
@@ -781,6 +808,13 @@
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>OpenArchive</name>
+    <message>
+        <source>The file holds no pictures.</source>
+        <translation>Die Datei enthält keine Bilder.</translation>
     </message>
 </context>
 <context>
@@ -1826,6 +1860,16 @@
     <message>
         <source>Sixteen</source>
         <translation>Sechzehn</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>The archive cannot be played:
+%1</source>
+        <translation>Das Archiv kann nicht abgespielt werden:
+%1</translation>
     </message>
 </context>
 <context>

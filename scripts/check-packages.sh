@@ -56,6 +56,10 @@ cp "$prefix/share/mime/packages/org.vidora.Vidora.xml" "$scratch/mime/packages/"
 update-mime-database "$scratch/mime" >/dev/null 2>&1
 grep -q '^50:application/x-vidora-connection:\*\.qxv$' "$scratch/mime/globs2" ||
     { echo "packages: the MIME type does not claim *.qxv" >&2; exit 1; }
+grep -q '^80:application/x-vidora-archive:\*\.qxi$' "$scratch/mime/globs2" ||
+    { echo "packages: the MIME type does not claim *.qxi" >&2; exit 1; }
+grep -q '^80:application/x-vidora-archive:\*\.qxi\[0-9\]\[0-9\]\[0-9\]\[0-9\]$' "$scratch/mime/globs2" ||
+    { echo "packages: the MIME type does not claim the parts of a split archive" >&2; exit 1; }
 [ -f "$prefix/share/icons/hicolor/scalable/apps/org.vidora.Vidora.svg" ] ||
     { echo "packages: no icon" >&2; exit 1; }
 

@@ -6,6 +6,7 @@
 #include "platform/PasswordSource.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -86,6 +87,11 @@ std::optional<qint32> ReadInteger(const QString& text)
 }
 
 const QLatin1String ConnectionFileExtension(".qxv");
+const QLatin1String ArchiveExtension(".qxi");
+// The parts of a split archive: the first file's name and four digits.
+constexpr int ArchivePartDigits = 4;
+// Longer than any path the system opens: not a file name.
+constexpr qsizetype PathLimit = 4096;
 
 // The one table of switches: the parser compares with these names and the usage texts list every row, so
 // that no switch is accepted without being shown.
@@ -170,8 +176,10 @@ CommandLine CommandLine::Parse(const QStringList& received)
         return line;
     }
     const std::optional<Form> form = FormOf(first);
-    if (!form)
+    if (!form) {
+        line.m_archiveFilePath = FindArchiveFile(arguments);
         return line;
+    }
 
     const int parameterCount = int(arguments.size()) - 1;
     const Layout layout = LayoutOf(form->verb);
@@ -325,6 +333,8 @@ QString CommandLine::UsageText(bool withNote)
     for (const Form& form : Forms)
         forms << QLatin1String(form.name);
     text += QStringLiteral("\n5)   ") + QCoreApplication::translate("CommandLine", "/PATH/TO/CONNECTION_FILE.qxv");
+    text +=
+        QStringLiteral("\n6)   ") + QCoreApplication::translate("CommandLine", "ARCHIVE.qxi (played without a unit)");
     text += QStringLiteral("\n\n") +
             QCoreApplication::translate("CommandLine", "Forms: %1").arg(forms.join(QStringLiteral(", ")));
     text += QStringLiteral("\n") + QCoreApplication::translate("CommandLine", "FULL: full screen once connected, "
@@ -376,5 +386,27 @@ QString CommandLine::FindConnectionFile(const QStringList& arguments)
         if (at >= 0)
             return parameter.first(at + ConnectionFileExtension.size());
     }
+    return {};
+}
+
+bool CommandLine::IsArchiveName(const QString& path)
+{
+    if (path.isEmpty() || path.size() > PathLimit)
+        return false;
+    const qsizetype at = path.lastIndexOf(ArchiveExtension, -1, Qt::CaseInsensitive);
+    if (at <= 0 || path.at(at - 1) == QLatin1Char('/'))
+        return false;
+    const QStringView rest = QStringView(path).sliced(at + ArchiveExtension.size());
+    if (rest.isEmpty())
+        return true;
+    return rest.size() == ArchivePartDigits &&
+           std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString CommandLine::FindArchiveFile(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i)
+        if (IsArchiveName(arguments.at(i)))
+            return arguments.at(i);
     return {};
 }

@@ -44,6 +44,9 @@ public:
     std::optional<int> layoutAfterConnect() const { return m_layoutAfterConnect; }
     // The connection file the line names, or empty; whether it exists is for the reader to find out.
     QString connectionFilePath() const { return m_connectionFilePath; }
+    // The archive the line names (an exported ".qxi" file or one of its parts), to be played without a unit;
+    // empty when there is none, and for a line that starts a session.
+    QString archiveFilePath() const { return m_archiveFilePath; }
     bool endsProgram() const { return m_outcome == Outcome::Help || m_outcome == Outcome::Malformed; }
     // The usage box's text for Help and Malformed; empty otherwise.
     QString usageText() const;
@@ -72,6 +75,10 @@ public:
     // The first parameter after the program that is an absolute path containing ".qxv" (exact case), cut
     // after that ".qxv"; empty when there is none.
     static QString FindConnectionFile(const QStringList& arguments);
+    // The first parameter after the program whose name ends in ".qxi" or ".qxi" and four digits (any letter
+    // case), absolute or relative; empty when there is none or it is longer than a path can be.
+    static QString FindArchiveFile(const QStringList& arguments);
+    static bool IsArchiveName(const QString& path);
 
 private:
     QStringList m_arguments;
@@ -81,6 +88,7 @@ private:
     bool m_audioEnabled = false;
     std::optional<int> m_layoutAfterConnect;
     QString m_connectionFilePath;
+    QString m_archiveFilePath;
     int m_passwordIndex = -1; // argument index holding a password, or -1
     QList<int> m_sourceIndex; // for each argument, its index in the arguments as received
     QString m_passwordFilePath;
