@@ -18,7 +18,8 @@ set(VIDORA_HEADLESS_FOLDERS
     export
     viewing
     i18n
-    layouts)
+    layouts
+    wall)
 
 # Where a headless folder keeps its widgets: built only with the GUI, skipped by the check.
 set(VIDORA_WIDGET_SUBFOLDERS
@@ -32,4 +33,5 @@ set(VIDORA_WIDGET_SUBFOLDERS
     viewing/ui
     i18n/ui
     layouts/ui
-    video/ui)
+    video/ui
+    wall/ui)
