@@ -16,6 +16,9 @@ packages=(
     python3
     # the screen reader session: the accessibility bus, a session bus and an AT-SPI client
     at-spi2-core dbus-daemon python3-pyatspi
+    # the camera wall's passwords: QtKeychain on the Secret Service (libsecret, which QtKeychain loads at run
+    # time), and for its tests a keyring daemon on a private session bus and secret-tool to look inside it
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
     # packages and their checks
     dpkg-dev desktop-file-utils appstream shared-mime-info man-db
     # libFuzzer
