@@ -1,6 +1,5 @@
 #include "wall/session/WallSessions.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <map>
 
@@ -8,15 +7,15 @@ WallSessions::WallSessions(QObject* parent) : QObject(parent) {}
 
 WallSessions::~WallSessions() = default;
 
-void WallSessions::setUnits(const std::vector<WallUnitAddress>& units)
+void WallSessions::setUnits(const std::vector<WallUnit>& units)
 {
     m_sessions.clear();
     m_tiles.clear();
-    for (const WallUnitAddress& unit : units)
+    for (const WallUnit& unit : units)
         addUnit(unit);
 }
 
-int WallSessions::addUnit(const WallUnitAddress& unit)
+int WallSessions::addUnit(const WallUnit& unit)
 {
     const int index = int(m_sessions.size());
     m_sessions.push_back(std::make_unique<WallUnitSession>(unit));
@@ -34,7 +33,7 @@ WallUnitSession* WallSessions::session(int unit) const
 int WallSessions::find(const QString& address, quint16 port) const
 {
     for (int i = 0; i < unitCount(); ++i) {
-        const WallUnitAddress& unit = m_sessions[size_t(i)]->unit();
+        const WallUnit& unit = m_sessions[size_t(i)]->unit();
         if (unit.address == address && unit.port == port)
             return i;
     }
@@ -66,13 +65,13 @@ void WallSessions::setTiles(const std::vector<WallTileUse>& tiles)
         WallUnitSession& session = *m_sessions[size_t(i)];
         session.setCameras(cameras[size_t(i)]);
         if (cameras[size_t(i)].empty()) {
-            if (session.phase() != WallUnitSession::Phase::Idle)
+            if (session.isStarted())
                 session.stop();
             continue;
         }
         if (m_playFrom && !session.isPlayback())
             session.playFrom(*m_playFrom);
-        if (session.phase() == WallUnitSession::Phase::Idle)
+        if (!session.isStarted())
             session.start();
     }
 }
@@ -95,24 +94,7 @@ void WallSessions::liveAll()
 QString WallSessions::stateText(int unit) const
 {
     const WallUnitSession* s = session(unit);
-    if (!s)
-        return {};
-    switch (s->phase()) {
-    case WallUnitSession::Phase::Idle:
-        return {};
-    case WallUnitSession::Phase::Connecting:
-        return QCoreApplication::translate("WallSessions", "Connecting");
-    case WallUnitSession::Phase::Live:
-        return QCoreApplication::translate("WallSessions", "Live");
-    case WallUnitSession::Phase::Playback:
-        return QCoreApplication::translate("WallSessions", "Playback");
-    case WallUnitSession::Phase::LoginRefused:
-        return QCoreApplication::translate("WallSessions", "Login refused");
-    case WallUnitSession::Phase::Lost:
-        return QCoreApplication::translate("WallSessions", "Unit lost - reconnecting in %1 seconds")
-            .arg(s->reconnectSeconds());
-    }
-    return {};
+    return s && s->isStarted() ? s->caption() : QString();
 }
 
 std::optional<qint64> WallSessions::LargestDifference(const std::vector<quint64>& pictureTimes)

@@ -36,8 +36,8 @@ public:
     ~WallSessions() override;
 
     // Replaces every unit (their sessions end); the index of a unit is its place in the list.
-    void setUnits(const std::vector<WallUnitAddress>& units);
-    int addUnit(const WallUnitAddress& unit);
+    void setUnits(const std::vector<WallUnit>& units);
+    int addUnit(const WallUnit& unit);
     int unitCount() const { return int(m_sessions.size()); }
     WallUnitSession* session(int unit) const;
     // The unit already on the wall at this address and port, or -1.

@@ -4,6 +4,7 @@
 #include "diagnostics/Printable.h"
 #include "platform/InstanceRegistry.h"
 #include "platform/SecretMemory.h"
+#include "protocol/Ports.h"
 #include "protocol/StatusMessages.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/Session.h"
@@ -28,12 +29,13 @@ constexpr int ReopenDelayMs = 150;
 
 } // namespace
 
-QString WallUnitAddress::connectText() const
+QString WallUnitSession::ConnectText(const WallUnit& unit)
 {
-    return port == 0 ? address : QStringLiteral("%1:%2").arg(address).arg(port);
+    return unit.port == Ports::DefaultUnitPort ? unit.address
+                                               : QStringLiteral("%1:%2").arg(unit.address).arg(unit.port);
 }
 
-WallUnitSession::WallUnitSession(WallUnitAddress unit, QObject* parent)
+WallUnitSession::WallUnitSession(WallUnit unit, QObject* parent)
     : QObject(parent), m_unit(std::move(unit)), m_session(std::make_unique<Session>(this))
 {
     // The hand-over between viewers is the main window's: this registry never registers an instance.
@@ -55,8 +57,12 @@ WallUnitSession::WallUnitSession(WallUnitAddress unit, QObject* parent)
     }
     connect(&client.displayThread(), &TDisplayThread::showPicture, this, &WallUnitSession::showPicture);
 
-    m_second.setInterval(1000);
-    connect(&m_second, &QTimer::timeout, this, &WallUnitSession::tick);
+    connect(&m_state, &WallUnitState::changed, this, &WallUnitSession::stateChanged);
+    connect(&m_state, &WallUnitState::reconnectDue, this, [this] {
+        if (m_wanted)
+            connectNow();
+    });
+    connect(&m_state, &WallUnitState::loginQuestion, this, &WallUnitSession::loginRefused);
     m_reopen.setSingleShot(true);
     m_reopen.setInterval(ReopenDelayMs);
     connect(&m_reopen, &QTimer::timeout, this, &WallUnitSession::reopen);
@@ -66,7 +72,7 @@ WallUnitSession::~WallUnitSession()
 {
     m_wanted = false;
     ++m_quiet;
-    m_second.stop();
+    m_state.stop();
     m_reopen.stop();
     SecretMemory::Wipe(m_password);
     // The session goes first while this object is whole: its teardown may still call the view.
@@ -78,11 +84,14 @@ void WallUnitSession::setPassword(const QByteArray& password)
     SecretMemory::Wipe(m_password);
     // A copy of our own: wiping it must not wipe the caller's text too.
     m_password = QByteArray(password.constData(), password.size());
-    if (!m_refused)
-        return;
-    m_refused = false;
-    if (m_wanted)
-        connectNow();
+    // An answer to the question of a refused login tries again at once.
+    if (m_state.questionPending() && m_wanted)
+        m_state.answerLoginQuestion(true);
+}
+
+void WallUnitSession::declinePassword()
+{
+    m_state.answerLoginQuestion(false);
 }
 
 void WallUnitSession::setCameras(const std::map<int, QSize>& cameraSizes)
@@ -119,29 +128,21 @@ const SessionState& WallUnitSession::facts() const
 void WallUnitSession::start()
 {
     m_wanted = true;
-    m_pauseSeconds = FirstPauseSeconds;
     connectNow();
 }
 
 void WallUnitSession::stop()
 {
     m_wanted = false;
-    m_second.stop();
     m_reopen.stop();
     closeQuietly();
-    setPhase(Phase::Idle);
+    m_state.stop();
 }
 
 void WallUnitSession::playFrom(UnitClock::UnitTime from)
 {
     m_playFrom = from;
-    if (m_phase == Phase::Live || m_phase == Phase::Playback) {
-        ++m_quiet;
-        m_session->lifecycle().CloseVideoChannel();
-        m_session->lifecycle().ReopenVideoChannel(true);
-        --m_quiet;
-        setPhase(Phase::Connecting);
-    }
+    reopen();
 }
 
 void WallUnitSession::goLive()
@@ -149,13 +150,14 @@ void WallUnitSession::goLive()
     if (!m_playFrom)
         return;
     m_playFrom.reset();
-    if (m_phase == Phase::Live || m_phase == Phase::Playback) {
-        ++m_quiet;
-        m_session->lifecycle().CloseVideoChannel();
-        m_session->lifecycle().ReopenVideoChannel(false);
-        --m_quiet;
-        setPhase(Phase::Connecting);
-    }
+    reopen();
+}
+
+QString WallUnitSession::caption() const
+{
+    if (m_playFrom && m_state.phase() == WallUnitState::Phase::Live)
+        return tr("Playback");
+    return m_state.caption();
 }
 
 QString WallUnitSession::unitTitle() const
@@ -182,23 +184,11 @@ quint64 WallUnitSession::pictureTime(int camera) const
     return m_pictureTimes[size_t(camera - 1)];
 }
 
-void WallUnitSession::setPhase(Phase phase)
-{
-    if (m_phase == phase)
-        return;
-    m_phase = phase;
-    Q_EMIT stateChanged();
-}
-
 void WallUnitSession::connectNow()
 {
-    m_second.stop();
-    m_countdown = 0;
     closeQuietly();
-    if (m_cameras.empty()) {
-        setPhase(Phase::Idle);
+    if (m_cameras.empty())
         return;
-    }
     ConnectionLifecycle& life = m_session->lifecycle();
     // Used once, for the first challenge of this connect; a refusal brings the question to the wall.
     if (!m_unit.userName.isEmpty() && !m_password.isEmpty())
@@ -207,7 +197,8 @@ void WallUnitSession::connectNow()
         life.setGotoStart(*m_playFrom);
     else
         life.setSessionRequest(SessionState::LiveRequest);
-    setPhase(Phase::Connecting);
+    m_refused = false;
+    m_state.connecting();
     life.mmcmdInitialConnectionClick();
 }
 
@@ -224,44 +215,29 @@ void WallUnitSession::closeQuietly()
 
 void WallUnitSession::lost()
 {
-    if (!m_wanted || m_refused || m_phase == Phase::Lost)
+    using Phase = WallUnitState::Phase;
+    const Phase phase = m_state.phase();
+    if (!m_wanted || m_refused || phase == Phase::LoginRefused || phase == Phase::Reconnecting ||
+        phase == Phase::UnitLost)
         return;
-    WriteDebugLine(General, QStringLiteral("Wall : unit %1 lost - reconnecting in %2 s")
-                                .arg(Diagnostics::Printable(m_unit.connectText()))
-                                .arg(m_pauseSeconds));
     closeQuietly();
-    m_countdown = m_pauseSeconds;
-    m_pauseSeconds = std::min(m_pauseSeconds * 2, LongestPauseSeconds);
-    setPhase(Phase::Lost);
-    m_second.start();
-}
-
-void WallUnitSession::tick()
-{
-    if (m_phase != Phase::Lost) {
-        m_second.stop();
-        return;
-    }
-    --m_countdown;
-    if (m_countdown > 0) {
-        Q_EMIT stateChanged();
-        return;
-    }
-    connectNow();
+    m_state.lost();
+    WriteDebugLine(General, QStringLiteral("Wall : unit %1 lost - reconnecting in %2 s")
+                                .arg(Diagnostics::Printable(ConnectText(m_unit)))
+                                .arg(m_state.secondsLeft()));
 }
 
 void WallUnitSession::loginStateChanged(int state)
 {
     if (state == SessionState::LoggedIn) {
-        m_pauseSeconds = FirstPauseSeconds;
         pushLayout();
-        setPhase(m_playFrom ? Phase::Playback : Phase::Live);
+        m_state.connected();
         Q_EMIT titlesChanged();
         return;
     }
     if (state == SessionState::LoggedOut && m_quiet == 0) {
         if (m_refused)
-            setPhase(Phase::LoginRefused);
+            m_state.loginRefused();
         else
             lost();
     }
@@ -271,11 +247,10 @@ std::optional<SessionView::Credentials> WallUnitSession::askLogin(const QString&
 {
     // Asked only when the password given was refused (or none was given): the wall asks the operator once
     // for this unit, and this session waits for the answer instead of asking again.
-    WriteDebugLine(General, QStringLiteral("Wall : unit %1 refused the login (%2)").arg(m_unit.connectText(), title));
+    WriteDebugLine(General, QStringLiteral("Wall : unit %1 refused the login (%2)").arg(ConnectText(m_unit), title));
     m_refused = true;
     SecretMemory::Wipe(m_password);
     m_password.clear();
-    Q_EMIT loginRefused();
     return std::nullopt;
 }
 
@@ -283,18 +258,17 @@ std::optional<QString> WallUnitSession::askNewPassword(const QString&)
 {
     // A password change belongs to the main window's session.
     m_refused = true;
-    Q_EMIT loginRefused();
     return std::nullopt;
 }
 
 QString WallUnitSession::addressText() const
 {
-    return m_unit.connectText();
+    return ConnectText(m_unit);
 }
 
 void WallUnitSession::showNotice(const QString& text)
 {
-    WriteDebugLine(General, QStringLiteral("Wall : %1 : %2").arg(m_unit.connectText(), text));
+    WriteDebugLine(General, QStringLiteral("Wall : %1 : %2").arg(ConnectText(m_unit), text));
 }
 
 void WallUnitSession::showInformation(const QString& text)
@@ -371,22 +345,18 @@ void WallUnitSession::reopenSoon()
 
 void WallUnitSession::reopen()
 {
-    if (!m_wanted || m_refused)
+    if (!m_wanted)
         return;
     if (m_cameras.empty()) {
-        m_second.stop();
         closeQuietly();
-        setPhase(Phase::Idle);
         return;
     }
-    if (m_phase == Phase::Live || m_phase == Phase::Playback) {
-        ++m_quiet;
-        m_session->lifecycle().CloseVideoChannel();
-        m_session->lifecycle().ReopenVideoChannel(m_playFrom.has_value());
-        --m_quiet;
-        setPhase(Phase::Connecting);
+    // Only a session that is up reopens its channel; one on its way asks for the new cameras anyway.
+    if (m_state.phase() != WallUnitState::Phase::Live || !m_session->isLoggedIn())
         return;
-    }
-    if (m_phase == Phase::Idle)
-        connectNow();
+    ++m_quiet;
+    m_session->lifecycle().CloseVideoChannel();
+    m_session->lifecycle().ReopenVideoChannel(m_playFrom.has_value());
+    --m_quiet;
+    m_state.connecting();
 }

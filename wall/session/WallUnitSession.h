@@ -4,6 +4,8 @@
 #include "session/SessionCameras.h"
 #include "session/SessionState.h"
 #include "session/SessionView.h"
+#include "wall/WallDocument.h"
+#include "wall/WallUnitState.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,22 +22,10 @@ class InstanceRegistry;
 class Session;
 struct DecodedPicture;
 
-// Where a unit of the wall is reached and as whom. The password is never part of it.
-struct WallUnitAddress
-{
-    QString address;
-    quint16 port = 0; // 0: the unit's default port
-    QString userName;
-    QString displayName; // empty: the unit's own machine name once known, else the address
-
-    // The text the session core reads from an address box: "address" or "address:port".
-    QString connectText() const;
-};
-
 // One unit of the camera wall: one session of the session core, with one video channel for every camera
-// of this unit on the wall, live at the resolution its largest tile needs (or recorded from a time). It
-// reconnects by itself after a loss with a growing pause, and a refused login stops it until the operator
-// gives another password: the wall asks once for this unit, never per tile.
+// of this unit on the wall, live at the resolution its largest tile needs (or recorded from a time). Its
+// WallUnitState reconnects it by itself after a loss with a growing pause, and a refused login stops it
+// until the operator gives another password: the wall asks once for this unit, never per tile.
 //
 // The wall's sessions keep their control messages on the TCP control channel, so that any number of them
 // share the process without each binding a UDP port of its own.
@@ -44,31 +34,26 @@ class WallUnitSession : public QObject, private SessionView, private SessionCame
     Q_OBJECT
 
 Q_SIGNALS:
+    // The state (or its countdown) changed.
     void stateChanged();
     // A picture of one camera, decoded for the tile size asked for: the record's camera byte and title.
     void picture(int camera, const QImage& image, const QString& cameraTitle);
-    // The unit refused the login: the wall asks the operator for this unit's password (once).
+    // The unit refused the login: the wall asks the operator for this unit's password (once, until answered).
     void loginRefused();
     // The camera titles or the unit's name became known.
     void titlesChanged();
 
 public:
-    enum class Phase
-    {
-        Idle,         // not started, or stopped
-        Connecting,   // connect and login under way
-        Live,         // pictures flowing
-        Playback,     // recorded pictures flowing
-        LoginRefused, // waits for another password
-        Lost,         // the unit went away; a reconnect is counting down
-    };
-
-    explicit WallUnitSession(WallUnitAddress unit, QObject* parent = nullptr);
+    explicit WallUnitSession(WallUnit unit, QObject* parent = nullptr);
     ~WallUnitSession() override;
 
-    const WallUnitAddress& unit() const { return m_unit; }
+    const WallUnit& unit() const { return m_unit; }
+    // The text the session core reads from an address box: "address", or "address:port" for another port.
+    static QString ConnectText(const WallUnit& unit);
     // Held in memory only; a new one after a refusal starts the session again.
     void setPassword(const QByteArray& password);
+    // The operator would not give another password: the unit stays refused.
+    void declinePassword();
     bool hasPassword() const { return !m_password.isEmpty(); }
     // For a session of the same unit opened elsewhere in this viewer (a tile opened in the main window).
     QByteArray password() const { return m_password; }
@@ -79,16 +64,15 @@ public:
 
     void start();
     void stop();
+    bool isStarted() const { return m_wanted; }
     // Every camera of the unit in recorded playback from `from`, paced by the unit; back to live with goLive.
     void playFrom(UnitClock::UnitTime from);
     void goLive();
     bool isPlayback() const { return m_playFrom.has_value(); }
 
-    Phase phase() const { return m_phase; }
-    // Whole seconds until the next reconnect while Lost.
-    int reconnectSeconds() const { return m_countdown; }
-    // The pause the next loss waits before reconnecting.
-    int nextPauseSeconds() const { return m_pauseSeconds; }
+    const WallUnitState& state() const { return m_state; }
+    // What the unit's tiles say: its state, or "Playback" while pictures of the past flow.
+    QString caption() const;
     // The live resolution asked for (0 Lo, 1 Med, 2 Hi).
     int resolution() const;
     QString unitTitle() const;
@@ -96,10 +80,6 @@ public:
     // The unit time of the last picture of a camera shown, 0 before the first.
     quint64 pictureTime(int camera) const;
     const SessionState& facts() const;
-
-    // The longest pause between reconnects, and the first.
-    static constexpr int FirstPauseSeconds = 1;
-    static constexpr int LongestPauseSeconds = 30;
 
 private:
     // SessionView: the wall has no address box and no modal questions; notices go to the log.
@@ -145,12 +125,10 @@ private:
     Messages::ImageControlRequest StartRecordedSession(std::optional<UnitClock::UnitTime> from) override;
     Messages::ImageControlRequest SessionPlayRequest() const override;
 
-    void setPhase(Phase phase);
     void connectNow();
     // Ends the session's connection without counting it as a loss.
     void closeQuietly();
     void lost();
-    void tick();
     void loginStateChanged(int state);
     void showPicture(const DecodedPicture& picture);
     void pushLayout();
@@ -158,20 +136,17 @@ private:
     void reopenSoon();
     void reopen();
 
-    WallUnitAddress m_unit;
+    WallUnit m_unit;
     QByteArray m_password;
     std::map<int, QSize> m_cameras;
     std::optional<UnitClock::UnitTime> m_playFrom;
     // Before the session, which holds on to it.
     std::unique_ptr<InstanceRegistry> m_registry;
     std::unique_ptr<Session> m_session;
-    Phase m_phase = Phase::Idle;
+    WallUnitState m_state;
     bool m_wanted = false;  // the wall wants this unit connected
     int m_quiet = 0;        // closes of our own under way: not a loss
-    bool m_refused = false; // the login was refused: no reconnect until a new password
-    int m_pauseSeconds = FirstPauseSeconds;
-    int m_countdown = 0;
-    QTimer m_second;
+    bool m_refused = false; // this connect's login was refused: its end is no loss
     QTimer m_reopen;
     quint32 m_viewable = 0;
     std::array<quint64, 16> m_pictureTimes{};

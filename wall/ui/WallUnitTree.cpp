@@ -1,6 +1,6 @@
 #include "wall/ui/WallUnitTree.h"
 
-#include "wall/ui/WallTile.h"
+#include "wall/ui/WallTileView.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -126,7 +126,7 @@ void WallUnitTree::keyPressEvent(QKeyEvent* event)
 
 QStringList WallUnitTree::mimeTypes() const
 {
-    return {WallTile::MimeType};
+    return {WallTileView::MimeType};
 }
 
 QMimeData* WallUnitTree::mimeData(const QList<QTreeWidgetItem*>& items) const
@@ -138,7 +138,7 @@ QMimeData* WallUnitTree::mimeData(const QList<QTreeWidgetItem*>& items) const
     if (camera < 1)
         return nullptr;
     auto* data = new QMimeData;
-    data->setData(WallTile::MimeType, WallTile::Payload(item->data(0, AddressRole).toString(),
-                                                        quint16(item->data(0, PortRole).toUInt()), camera));
+    data->setData(WallTileView::MimeType, WallTileView::Payload(item->data(0, AddressRole).toString(),
+                                                                quint16(item->data(0, PortRole).toUInt()), camera));
     return data;
 }

@@ -2,25 +2,21 @@
 
 #include "diagnostics/DebugLog.h"
 #include "discovery/Discovery.h"
-#include "discovery/Favourites.h"
-#include "discovery/RecentAddresses.h"
+#include "platform/SecretMemory.h"
+#include "protocol/Ports.h"
 #include "session/ConnectionFile.h"
-#include "video/DisplayMode.h"
-#include "wall/ui/WallGrid.h"
-#include "wall/ui/WallTile.h"
+#include "wall/WallRecentList.h"
+#include "wall/ui/WallGridView.h"
+#include "wall/ui/WallTilePlacement.h"
+#include "wall/ui/WallTileView.h"
 #include "wall/ui/WallUnitTree.h"
 
 #include <QCloseEvent>
-#include <QDateTimeEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -32,40 +28,54 @@ constexpr int DifferenceIntervalMs = 1000;
 } // namespace
 
 WallWindow::WallWindow(const WallSources& sources, QWidget* parent)
-    : QMainWindow(parent), m_sources(sources), m_tiles(WallGridShape::MaxTiles)
+    : QMainWindow(parent), m_sources(sources),
+      m_credentials(sources.passwords.value_or(
+          WallCredentials::KeyringBuiltIn() ? WallCredentials::Storage::Keyring : WallCredentials::Storage::MemoryOnly))
 {
     setWindowTitle(tr("Camera Wall"));
     setAccessibleName(tr("Camera Wall"));
     auto* splitter = new QSplitter(this);
     m_tree = new WallUnitTree(splitter);
-    m_grid = new WallGrid(splitter);
+    m_grid = new WallGridView(splitter);
     splitter->addWidget(m_tree);
     splitter->addWidget(m_grid);
     splitter->setStretchFactor(1, 4);
     setCentralWidget(splitter);
+    m_pageLabel = new QLabel(this);
+    m_passwordLabel = new QLabel(this);
     m_difference = new QLabel(this);
     m_difference->setAccessibleName(tr("Largest difference between picture times"));
+    statusBar()->addWidget(m_pageLabel);
+    statusBar()->addWidget(m_passwordLabel, 1);
     statusBar()->addPermanentWidget(m_difference);
 
-    for (WallTile* tile : m_grid->allTiles()) {
-        connect(tile, &WallTile::cameraDropped, this, &WallWindow::dropCamera);
-        connect(tile, &WallTile::emptyRequested, this, &WallWindow::emptyTile);
-        connect(tile, &WallTile::menuRequested, this, &WallWindow::showTileMenu);
-        connect(tile, &WallTile::focused, this, [this](int index) { m_currentTile = index; });
-        connect(tile, &WallTile::opened, this, [this](int index) {
+    for (WallTileView* tile : m_grid->allTiles()) {
+        connect(tile, &WallTileView::cameraDropped, this, &WallWindow::dropCamera);
+        connect(tile, &WallTileView::emptyRequested, this, &WallWindow::emptyTile);
+        connect(tile, &WallTileView::menuRequested, this, &WallWindow::showTileMenu);
+        connect(tile, &WallTileView::focused, this, [this](int index) { m_currentTile = index; });
+        connect(tile, &WallTileView::opened, this, [this](int index) {
             const SessionRequest request = openRequest(index);
             if (!request.address.isEmpty())
                 Q_EMIT openInMainWindow(request);
         });
     }
-    connect(m_grid, &WallGrid::tilesPlaced, this, [this] { m_pushTimer.start(); });
+    connect(m_grid, &WallGridView::tilesPlaced, this, [this] { m_pushTimer.start(); });
     connect(m_tree, &WallUnitTree::cameraChosen, this, &WallWindow::chooseCamera);
 
     connect(&m_sessions, &WallSessions::picture, this, &WallWindow::showPicture);
     connect(&m_sessions, &WallSessions::unitChanged, this, &WallWindow::refreshUnit);
-    connect(&m_sessions, &WallSessions::loginRefused, this, &WallWindow::askPassword);
+    connect(&m_sessions, &WallSessions::loginRefused, this, [this](int unit) { askPassword(unit, true); });
+    connect(&m_credentials, &WallCredentials::passwordFound, this, &WallWindow::passwordFound);
+    connect(&m_credentials, &WallCredentials::passwordMissing, this, [this](const QString& account) {
+        for (int unit = 0; unit < m_document.units().size(); ++unit)
+            if (WallCredentials::Account(m_document.units().at(unit)) == account)
+                askPassword(unit, false);
+    });
+    connect(&m_credentials, &WallCredentials::storageChanged, this, &WallWindow::refreshStatus);
     if (m_sources.discovery)
         connect(m_sources.discovery, &Discovery::unitsChanged, this, &WallWindow::fillTree);
+    connect(&m_tour, &WallTour::pageChanged, this, &WallWindow::showPage);
 
     m_pushTimer.setSingleShot(true);
     m_pushTimer.setInterval(PushDelayMs);
@@ -74,177 +84,211 @@ WallWindow::WallWindow(const WallSources& sources, QWidget* parent)
     connect(&m_differenceTimer, &QTimer::timeout, this, &WallWindow::updateDifference);
 
     buildMenus();
-    fillTree();
-    setShape(WallGridShape::Grid(2, 2));
+    wallReplaced();
     resize(1024, 700);
 }
 
 WallWindow::~WallWindow() = default;
 
-void WallWindow::buildMenus()
+bool WallWindow::openWall(const QString& path)
 {
-    QMenu* wall = menuBar()->addMenu(tr("&Wall"));
-    wall->addAction(tr("Add Unit by Address..."), this, &WallWindow::askAddUnit);
-    if (m_sources.discovery)
-        wall->addAction(tr("Find Units on the Network"), m_sources.discovery, &Discovery::LocateUnitsOnSubnet);
-    wall->addSeparator();
-    wall->addAction(tr("Close"), this, &QWidget::close);
-
-    QMenu* page = menuBar()->addMenu(tr("&Page"));
-    buildShapeMenu(page);
-
-    QMenu* play = menuBar()->addMenu(tr("P&lay"));
-    play->addAction(tr("Play all from..."), this, &WallWindow::askPlayAllFrom);
-    play->addAction(tr("Live"), this, &WallWindow::liveAll);
+    QString error;
+    std::optional<WallDocument> opened = WallDocument::Open(path, &error);
+    if (!opened) {
+        warn(error);
+        return false;
+    }
+    m_document = std::move(*opened);
+    m_path = path;
+    WallRecentList(m_sources.recentStorePath).add(path);
+    wallReplaced();
+    return true;
 }
 
-void WallWindow::buildShapeMenu(QMenu* menu)
+bool WallWindow::saveWall(const QString& path)
 {
-    QMenu* grids = menu->addMenu(tr("Grid"));
-    for (int side = 1; side <= WallGridShape::MaxSide; ++side) {
-        const WallGridShape shape = WallGridShape::Grid(side, side);
-        grids->addAction(shape.name(), this, [this, shape] { setShape(shape); });
+    QString error;
+    if (!m_document.save(path, &error)) {
+        warn(error);
+        return false;
     }
-    grids->addAction(tr("Columns and Rows..."), this, [this] {
-        QDialog dialog(this);
-        dialog.setWindowTitle(tr("Columns and Rows"));
-        auto* form = new QFormLayout(&dialog);
-        auto* columns = new QSpinBox(&dialog);
-        auto* rows = new QSpinBox(&dialog);
-        for (QSpinBox* box : {columns, rows})
-            box->setRange(1, WallGridShape::MaxSide);
-        columns->setValue(m_grid->shape().isLayout() ? 2 : m_grid->shape().columns);
-        rows->setValue(m_grid->shape().isLayout() ? 2 : m_grid->shape().rows);
-        form->addRow(tr("Columns"), columns);
-        form->addRow(tr("Rows"), rows);
-        columns->setAccessibleName(tr("Columns"));
-        rows->setAccessibleName(tr("Rows"));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        if (dialog.exec() == QDialog::Accepted)
-            setShape(WallGridShape::Grid(columns->value(), rows->value()));
-    });
-    QMenu* layouts = menu->addMenu(tr("Layout"));
-    for (int mode = 0; mode < Layouts::DisplayModeCount; ++mode) {
-        const WallGridShape shape = WallGridShape::Layout(mode);
-        layouts->addAction(shape.name(), this, [this, shape] { setShape(shape); });
-    }
+    m_path = path;
+    WallRecentList(m_sources.recentStorePath).add(path);
+    refreshStatus();
+    return true;
 }
 
-void WallWindow::fillTree()
+void WallWindow::wallReplaced()
 {
-    QList<WallUnitTree::Entry> favourites;
-    if (!m_sources.favouritesPath.isEmpty()) {
-        Favourites list(m_sources.favouritesPath);
-        if (list.load())
-            for (const Favourite& favourite : list.entries())
-                favourites << WallUnitTree::ParseAddress(favourite.address, favourite.name);
-    }
-    m_tree->setGroup(WallUnitTree::Favourites, favourites);
-
-    QList<WallUnitTree::Entry> network;
-    if (m_sources.discovery)
-        for (const LocalUnit& unit : m_sources.discovery->units().units())
-            network << WallUnitTree::ParseAddress(unit.address, unit.name);
-    m_tree->setGroup(WallUnitTree::Network, network);
-
-    QList<WallUnitTree::Entry> recent;
-    if (!m_sources.recentStorePath.isEmpty())
-        for (const QString& address : RecentAddresses(m_sources.recentStorePath).GetListOfPreviousConnections())
-            recent << WallUnitTree::ParseAddress(address);
-    m_tree->setGroup(WallUnitTree::Recent, recent);
-
-    QList<WallUnitTree::Entry> added;
-    for (int i = 0; i < m_sessions.unitCount(); ++i) {
-        const WallUnitAddress& unit = m_sessions.session(i)->unit();
-        added << WallUnitTree::Entry{unit.address, unit.port, unit.displayName};
-    }
-    m_tree->setGroup(WallUnitTree::Added, added);
-    for (int i = 0; i < m_sessions.unitCount(); ++i)
-        refreshUnit(i);
-}
-
-int WallWindow::addUnit(const WallUnitAddress& unit)
-{
-    const int existing = m_sessions.find(unit.address, unit.port);
-    if (existing >= 0)
-        return existing;
-    const int index = m_sessions.addUnit(unit);
+    m_questions.clear();
+    m_sessions.setUnits({m_document.units().begin(), m_document.units().end()});
+    for (int unit = 0; unit < m_document.units().size(); ++unit)
+        readPassword(unit);
+    m_page = 0;
+    m_tour.stop();
+    m_tour.setPageCount(int(m_document.pages().size()));
+    m_tour.setIntervalSeconds(m_document.tourSeconds());
+    if (m_tourAction)
+        m_tourAction->setChecked(false);
     fillTree();
+    showPage(0);
+}
+
+int WallWindow::addUnit(const WallUnit& unit)
+{
+    const int index = m_document.addUnit(unit);
+    if (index < 0)
+        return -1;
+    if (index >= m_sessions.unitCount()) {
+        m_sessions.addUnit(m_document.units().at(index));
+        readPassword(index);
+        fillTree();
+    }
     return index;
 }
 
-void WallWindow::setPassword(int unit, const QByteArray& password)
+void WallWindow::readPassword(int unit)
 {
-    if (WallUnitSession* session = m_sessions.session(unit))
-        session->setPassword(password);
+    const WallUnit& known = m_document.units().at(unit);
+    const WallUnitSession* session = m_sessions.session(unit);
+    if (known.userName.isEmpty() || !session || session->hasPassword())
+        return;
+    m_credentials.read(WallCredentials::Account(known));
 }
 
-void WallWindow::setShape(const WallGridShape& shape)
+void WallWindow::passwordFound(const QString& account, const QString& password)
 {
-    m_grid->setShape(shape);
+    QByteArray latin = password.toLatin1();
+    for (int unit = 0; unit < m_document.units().size(); ++unit)
+        if (WallCredentials::Account(m_document.units().at(unit)) == account)
+            if (WallUnitSession* session = m_sessions.session(unit); session && !session->hasPassword())
+                session->setPassword(latin);
+    SecretMemory::Wipe(latin);
+}
+
+void WallWindow::setPassword(int unit, const QByteArray& password, bool keep)
+{
+    WallUnitSession* session = m_sessions.session(unit);
+    if (!session)
+        return;
+    session->setPassword(password);
+    const WallUnit& known = m_document.units().at(unit);
+    if (keep && !known.userName.isEmpty())
+        m_credentials.store(WallCredentials::Account(known), QString::fromLatin1(password));
+}
+
+void WallWindow::showPage(int index)
+{
+    if (index < 0 || index >= m_document.pages().size())
+        return;
+    m_page = index;
+    m_tour.showPage(index);
+    m_grid->setGrid(page().grid);
     for (int i = 0; i < m_grid->tileCount(); ++i)
         refreshTile(i);
+    refreshStatus();
     m_pushTimer.start();
 }
 
-WallTile* WallWindow::tile(int index) const
+int WallWindow::addPage()
+{
+    const int index = m_document.addPage(page().grid);
+    if (index < 0)
+        return -1;
+    m_tour.setPageCount(int(m_document.pages().size()));
+    showPage(index);
+    return index;
+}
+
+void WallWindow::removePage()
+{
+    if (m_document.pages().size() <= 1 || !m_document.removePage(m_page))
+        return;
+    m_tour.setPageCount(int(m_document.pages().size()));
+    showPage(std::min(m_page, int(m_document.pages().size()) - 1));
+}
+
+void WallWindow::setGrid(const WallGrid& grid)
+{
+    if (!m_document.setGrid(m_page, grid))
+        return;
+    showPage(m_page);
+}
+
+void WallWindow::setTourSeconds(int seconds)
+{
+    if (m_document.setTourSeconds(seconds))
+        m_tour.setIntervalSeconds(seconds);
+}
+
+WallTileView* WallWindow::tile(int index) const
 {
     return m_grid->tile(index);
 }
 
 void WallWindow::setTile(int tile, int unit, int camera)
 {
-    if (tile < 0 || tile >= WallGridShape::MaxTiles || !m_sessions.session(unit) || camera < 1 || camera > 16)
+    if (!m_sessions.session(unit) || !m_document.setTile(m_page, tile, unit, camera))
         return;
-    m_tiles[size_t(tile)] = TileUse{unit, camera};
     refreshTile(tile);
     m_pushTimer.start();
 }
 
 void WallWindow::emptyTile(int tile)
 {
-    if (tile < 0 || tile >= WallGridShape::MaxTiles)
+    if (!m_document.clearTile(m_page, tile))
         return;
-    m_tiles[size_t(tile)] = TileUse{};
     refreshTile(tile);
     m_pushTimer.start();
 }
 
 void WallWindow::refreshTile(int index)
 {
-    WallTile* tile = m_grid->tile(index);
-    if (!tile)
+    WallTileView* view = m_grid->tile(index);
+    if (!view || index >= page().tiles.size())
         return;
-    const TileUse& use = m_tiles[size_t(index)];
+    const WallTile& use = page().tiles.at(index);
     const WallUnitSession* session = m_sessions.session(use.unit);
-    if (!session || use.camera == 0) {
-        tile->clear();
+    if (!session || use.isEmpty()) {
+        view->clear();
         return;
     }
-    tile->assign(use.unit, use.camera, session->unitTitle(), session->cameraTitle(use.camera));
-    tile->setStateText(m_sessions.stateText(use.unit));
+    view->assign(use.unit, use.camera, session->unitTitle(), session->cameraTitle(use.camera));
+    view->setStateText(m_sessions.stateText(use.unit));
 }
 
 void WallWindow::refreshUnit(int unit)
 {
-    for (int i = 0; i < m_grid->tileCount(); ++i)
-        if (m_tiles[size_t(i)].unit == unit)
+    for (int i = 0; i < m_grid->tileCount() && i < page().tiles.size(); ++i)
+        if (page().tiles.at(i).unit == unit)
             refreshTile(i);
     if (const WallUnitSession* session = m_sessions.session(unit)) {
         QStringList titles;
-        for (int camera = 1; camera <= 16; ++camera)
+        for (int camera = 1; camera <= WallDocument::MaxCamera; ++camera)
             titles << session->facts().titles[size_t(camera - 1)];
         m_tree->setCameraTitles(session->unit().address, session->unit().port, titles);
     }
 }
 
+void WallWindow::refreshStatus()
+{
+    m_pageLabel->setText(tr("Page %1 of %2").arg(m_page + 1).arg(m_document.pages().size()));
+    m_passwordLabel->setText(m_credentials.storage() == WallCredentials::Storage::MemoryOnly
+                                 ? WallCredentials::MemoryOnlyNotice()
+                                 : QString());
+    const QString file = m_path.isEmpty() ? tr("Untitled") : QFileInfo(m_path).fileName();
+    setWindowTitle(tr("Camera Wall - %1").arg(file));
+}
+
+QString WallWindow::passwordNotice() const
+{
+    return m_passwordLabel->text();
+}
+
 void WallWindow::showPicture(int unit, int camera, const QImage& image, const QString& recordTitle)
 {
-    for (int i = 0; i < m_grid->tileCount(); ++i) {
-        const TileUse& use = m_tiles[size_t(i)];
+    for (int i = 0; i < m_grid->tileCount() && i < page().tiles.size(); ++i) {
+        const WallTile& use = page().tiles.at(i);
         if (use.unit == unit && use.camera == camera)
             m_grid->tile(i)->showPicture(image, camera, recordTitle);
     }
@@ -252,27 +296,31 @@ void WallWindow::showPicture(int unit, int camera, const QImage& image, const QS
 
 void WallWindow::pushTiles()
 {
+    if (!isVisible())
+        return;
     std::vector<WallTileUse> uses;
-    for (int i = 0; i < m_grid->tileCount(); ++i) {
-        const TileUse& use = m_tiles[size_t(i)];
-        if (use.camera == 0)
-            continue;
-        const WallTile* tile = m_grid->tile(i);
-        uses.push_back(WallTileUse{use.unit, use.camera, tile->size()});
+    for (int i = 0; i < m_grid->tileCount() && i < page().tiles.size(); ++i) {
+        const WallTile& use = page().tiles.at(i);
+        if (!use.isEmpty())
+            uses.push_back(WallTileUse{use.unit, use.camera, m_grid->tile(i)->size()});
     }
     m_sessions.setTiles(uses);
 }
 
 void WallWindow::dropCamera(int tile, const QString& address, quint16 port, int camera)
 {
-    const int unit = addUnit(WallUnitAddress{address, port, {}, {}});
+    const int unit = addUnit(WallUnit{address, port ? port : Ports::DefaultUnitPort, {}, {}});
+    if (unit < 0) {
+        WriteDebugLine(Diagnostics::BoundsCheck, QStringLiteral("Wall : a camera of an invalid unit was dropped"));
+        return;
+    }
     setTile(tile, unit, camera);
 }
 
 void WallWindow::chooseCamera(const QString& address, quint16 port, int camera)
 {
     dropCamera(m_currentTile, address, port, camera);
-    // The next tile is the current one, so that a run of Enter presses fills the page in order.
+    // The next tile becomes the current one, so that a run of Enter presses fills the page in order.
     if (m_grid->tileCount() > 0)
         m_currentTile = (m_currentTile + 1) % m_grid->tileCount();
 }
@@ -280,13 +328,14 @@ void WallWindow::chooseCamera(const QString& address, quint16 port, int camera)
 void WallWindow::showTileMenu(int index, const QPoint& where)
 {
     m_currentTile = index;
+    m_tour.pause();
     QMenu menu(this);
     menu.setAccessibleName(tr("Tile menu"));
     QMenu* show = menu.addMenu(tr("Show Camera"));
     for (int unit = 0; unit < m_sessions.unitCount(); ++unit) {
         const WallUnitSession* session = m_sessions.session(unit);
         QMenu* cameras = show->addMenu(session->unitTitle());
-        for (int camera = 1; camera <= 16; ++camera)
+        for (int camera = 1; camera <= WallDocument::MaxCamera; ++camera)
             cameras->addAction(session->cameraTitle(camera), this,
                                [this, index, unit, camera] { setTile(index, unit, camera); });
     }
@@ -296,22 +345,24 @@ void WallWindow::showTileMenu(int index, const QPoint& where)
         if (!request.address.isEmpty())
             Q_EMIT openInMainWindow(request);
     });
-    const bool filled = m_tiles[size_t(index)].camera != 0;
+    const bool filled = index < page().tiles.size() && !page().tiles.at(index).isEmpty();
     empty->setEnabled(filled);
     open->setEnabled(filled);
     menu.exec(where);
+    m_tour.resume();
 }
 
 SessionRequest WallWindow::openRequest(int tile) const
 {
-    if (tile < 0 || tile >= WallGridShape::MaxTiles)
+    if (tile < 0 || tile >= page().tiles.size())
         return {};
-    const TileUse& use = m_tiles[size_t(tile)];
+    const WallTile& use = page().tiles.at(tile);
     const WallUnitSession* session = m_sessions.session(use.unit);
-    if (!session || use.camera == 0)
+    if (!session || use.isEmpty())
         return {};
     // Read as a connection file naming the unit and the camera would be, then asked for live pictures.
-    const QByteArray tokens = session->unit().connectText().toUtf8() + ' ' + QByteArray::number(use.camera);
+    const QByteArray tokens =
+        WallUnitSession::ConnectText(session->unit()).toUtf8() + ' ' + QByteArray::number(use.camera);
     const ConnectionFile file = ConnectionFile::Parse(tokens);
     if (!file.isRead())
         return {};
@@ -325,10 +376,10 @@ SessionRequest WallWindow::openRequest(int tile) const
     return request;
 }
 
-void WallWindow::askPassword(int unit)
+void WallWindow::askPassword(int unit, bool refused)
 {
     WallUnitSession* session = m_sessions.session(unit);
-    if (!session)
+    if (!session || (!refused && session->hasPassword()))
         return;
     // One question per unit, however many of its tiles are on the wall.
     if (QInputDialog* open = passwordQuestion(unit)) {
@@ -337,16 +388,22 @@ void WallWindow::askPassword(int unit)
     }
     auto* question = new QInputDialog(this);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setWindowTitle(tr("Login refused"));
-    question->setLabelText(
-        tr("%1 refused the login of %2. Password:").arg(session->unitTitle(), session->unit().userName));
+    question->setWindowTitle(refused ? tr("Login refused") : tr("Password"));
+    const QString who = session->unit().userName.isEmpty() ? QString() : session->unit().userName;
+    question->setLabelText(refused ? tr("%1 refused the login of %2. Password:").arg(session->unitTitle(), who)
+                                   : tr("Password of %2 for %1:").arg(session->unitTitle(), who));
     question->setTextEchoMode(QLineEdit::Password);
     question->setAccessibleName(tr("Password for %1").arg(session->unitTitle()));
     connect(question, &QInputDialog::textValueSelected, this,
-            [this, unit](const QString& text) { setPassword(unit, text.toLatin1()); });
+            [this, unit](const QString& text) { setPassword(unit, text.toLatin1(), true); });
+    connect(question, &QInputDialog::rejected, this, [this, unit] {
+        if (WallUnitSession* s = m_sessions.session(unit))
+            s->declinePassword();
+    });
     m_questions[unit] = question;
-    WriteDebugLine(Diagnostics::General,
-                   QStringLiteral("Wall : asking for the password of %1").arg(session->unit().connectText()));
+    WriteDebugLine(
+        Diagnostics::General,
+        QStringLiteral("Wall : asking for the password of %1").arg(WallUnitSession::ConnectText(session->unit())));
     question->open();
 }
 
@@ -356,58 +413,9 @@ QInputDialog* WallWindow::passwordQuestion(int unit) const
     return found == m_questions.end() ? nullptr : found->second.data();
 }
 
-void WallWindow::askAddUnit()
-{
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Add Unit by Address"));
-    auto* form = new QFormLayout(&dialog);
-    auto* address = new QLineEdit(&dialog);
-    auto* user = new QLineEdit(&dialog);
-    auto* password = new QLineEdit(&dialog);
-    password->setEchoMode(QLineEdit::Password);
-    address->setMaxLength(SessionRequest::AddressLimit);
-    user->setMaxLength(SessionRequest::CredentialLimit);
-    password->setMaxLength(SessionRequest::CredentialLimit);
-    address->setAccessibleName(tr("Address"));
-    user->setAccessibleName(tr("User name"));
-    password->setAccessibleName(tr("Password"));
-    form->addRow(tr("Address"), address);
-    form->addRow(tr("User name"), user);
-    form->addRow(tr("Password"), password);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted || address->text().trimmed().isEmpty())
-        return;
-    const WallUnitTree::Entry entry = WallUnitTree::ParseAddress(address->text());
-    const int unit = addUnit(WallUnitAddress{entry.address, entry.port, user->text(), {}});
-    if (!password->text().isEmpty())
-        setPassword(unit, password->text().toLatin1());
-    password->clear();
-}
-
-void WallWindow::askPlayAllFrom()
-{
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Play all from"));
-    auto* form = new QFormLayout(&dialog);
-    auto* when = new QDateTimeEdit(QDateTime::currentDateTime().addSecs(-60), &dialog);
-    when->setCalendarPopup(true);
-    when->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    when->setAccessibleName(tr("Date and time"));
-    form->addRow(tr("Date and time"), when);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() == QDialog::Accepted)
-        playAllFrom(when->dateTime());
-}
-
 void WallWindow::playAllFrom(const QDateTime& when)
 {
-    // Typed times go to the unit as typed, never shifted by a zone: the local wall-clock fields.
+    // Typed times go to the units as typed, never shifted by a zone: the wall-clock fields as they are.
     const QDateTime asTyped(when.date(), when.time(), Qt::UTC);
     UnitClock::UnitTime from;
     from.seconds = qint32(asTyped.toSecsSinceEpoch());
@@ -432,16 +440,17 @@ QString WallWindow::differenceText() const
 void WallWindow::updateDifference()
 {
     std::vector<WallTileUse> uses;
-    for (int i = 0; i < m_grid->tileCount(); ++i)
-        if (m_tiles[size_t(i)].camera != 0)
-            uses.push_back(WallTileUse{m_tiles[size_t(i)].unit, m_tiles[size_t(i)].camera, {}});
+    for (int i = 0; i < m_grid->tileCount() && i < page().tiles.size(); ++i)
+        if (!page().tiles.at(i).isEmpty())
+            uses.push_back(WallTileUse{page().tiles.at(i).unit, page().tiles.at(i).camera, {}});
     const std::optional<qint64> difference = m_sessions.largestDifference(uses);
     m_difference->setText(difference ? tr("Largest difference between tiles: %1 s").arg(*difference) : QString());
 }
 
 void WallWindow::closeEvent(QCloseEvent* event)
 {
-    // A closed wall keeps no connection open.
+    // A closed wall keeps no connection open and tours no more.
+    m_tour.stop();
     for (int i = 0; i < m_sessions.unitCount(); ++i)
         m_sessions.session(i)->stop();
     QMainWindow::closeEvent(event);

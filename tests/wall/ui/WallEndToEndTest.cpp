@@ -4,8 +4,8 @@
 #include "tests/support/UnitChildProcess.h"
 #include "tests/support/WaitFor.h"
 #include "wall/session/WallSessions.h"
-#include "wall/ui/WallGrid.h"
-#include "wall/ui/WallTile.h"
+#include "wall/ui/WallGridView.h"
+#include "wall/ui/WallTileView.h"
 #include "wall/ui/WallWindow.h"
 
 #include <QInputDialog>
@@ -112,7 +112,7 @@ protected:
             m_units.push_back(std::make_unique<UnitOnLoopback>(i));
             ASSERT_TRUE(m_units.back()->start()) << "unit " << i;
         }
-        m_window = std::make_unique<WallWindow>(WallSources{});
+        m_window = std::make_unique<WallWindow>(WallSources{{}, {}, nullptr, WallCredentials::Storage::MemoryOnly});
         m_window->resize(1200, 900);
         m_window->show();
     }
@@ -122,8 +122,8 @@ protected:
     void fillWall(int cameras, int wrong = -1)
     {
         for (int u = 0; u < Units; ++u) {
-            const int unit = m_window->addUnit(WallUnitAddress{
-                m_units[size_t(u)]->address(), m_units[size_t(u)]->port(), QStringLiteral("viewer"), {}});
+            const int unit = m_window->addUnit(
+                WallUnit{m_units[size_t(u)]->address(), m_units[size_t(u)]->port(), QStringLiteral("viewer"), {}});
             ASSERT_EQ(unit, u);
             m_window->setPassword(unit, u == wrong ? QByteArray("wrong") : Password);
             for (int c = 1; c <= cameras; ++c)
@@ -131,7 +131,7 @@ protected:
         }
     }
 
-    WallTile& tile(int index) { return *m_window->tile(index); }
+    WallTileView& tile(int index) { return *m_window->tile(index); }
 
     // Every tile of these units shows pictures of its own camera, titled as that unit titles it; `since`
     // holds the picture counts that must be exceeded (new pictures), indexed by tile.
@@ -140,7 +140,7 @@ protected:
         for (const int u : units)
             for (int c = 1; c <= cameras; ++c) {
                 const int index = u * cameras + c - 1;
-                const WallTile& t = *m_window->tile(index);
+                const WallTileView& t = *m_window->tile(index);
                 const int before = since.empty() ? 0 : since[size_t(index)];
                 if (t.pictureCount() <= before || t.pictureCamera() != c || t.pictureTitle() != Title(u, c))
                     return false;
@@ -162,7 +162,7 @@ protected:
 
 TEST_F(WallEndToEnd, SixtyFourTilesOfFourUnitsEachShowTheirOwnCamera)
 {
-    m_window->setShape(WallGridShape::Grid(8, 8));
+    m_window->setGrid(*WallGrid::Columns(8, 8));
     fillWall(16);
     const bool all = WaitFor([&] { return showsOwnCameras({0, 1, 2, 3}, 16); }, 90000);
     for (int i = 0; i < 64; ++i) {
@@ -176,14 +176,14 @@ TEST_F(WallEndToEnd, SixtyFourTilesOfFourUnitsEachShowTheirOwnCamera)
     ASSERT_TRUE(all);
     // One session per unit, each asking for its sixteen cameras at the small tiles' resolution.
     for (int u = 0; u < Units; ++u) {
-        EXPECT_EQ(m_window->sessions().session(u)->phase(), WallUnitSession::Phase::Live);
+        EXPECT_EQ(m_window->sessions().session(u)->state().phase(), WallUnitState::Phase::Live);
         EXPECT_EQ(m_window->sessions().session(u)->cameras().size(), 16u);
     }
 }
 
 TEST_F(WallEndToEnd, ALostUnitIsShownAndComesBackWithoutTheOperator)
 {
-    m_window->setShape(WallGridShape::Grid(4, 4));
+    m_window->setGrid(*WallGrid::Columns(4, 4));
     fillWall(4);
     ASSERT_TRUE(WaitFor([&] { return showsOwnCameras({0, 1, 2, 3}, 4); }, 60000));
 
@@ -212,7 +212,7 @@ TEST_F(WallEndToEnd, ALostUnitIsShownAndComesBackWithoutTheOperator)
 
 TEST_F(WallEndToEnd, AWrongPasswordRefusesOnlyThatUnitAndAsksOnce)
 {
-    m_window->setShape(WallGridShape::Grid(4, 4));
+    m_window->setGrid(*WallGrid::Columns(4, 4));
     fillWall(4, 1);
     ASSERT_TRUE(WaitFor([&] { return showsOwnCameras({0, 2, 3}, 4); }, 60000));
     ASSERT_TRUE(WaitFor([&] { return m_window->passwordQuestion(1) != nullptr; }, 30000));

@@ -1,44 +1,45 @@
-#include "wall/ui/WallGrid.h"
+#include "wall/ui/WallGridView.h"
 
-#include "wall/ui/WallTile.h"
+#include "wall/ui/WallTilePlacement.h"
+#include "wall/ui/WallTileView.h"
 
 #include <QResizeEvent>
 
-WallGrid::WallGrid(QWidget* parent) : QWidget(parent)
+WallGridView::WallGridView(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName(tr("Camera tiles"));
-    for (int i = 0; i < WallGridShape::MaxTiles; ++i) {
-        auto* tile = new WallTile(i, this);
+    for (int i = 0; i < WallGrid::MaxTiles; ++i) {
+        auto* tile = new WallTileView(i, this);
         tile->hide();
         m_tiles.push_back(tile);
     }
     placeTiles();
 }
 
-void WallGrid::setShape(const WallGridShape& shape)
+void WallGridView::setGrid(const WallGrid& grid)
 {
-    m_shape = shape;
+    m_grid = grid;
     placeTiles();
 }
 
-WallTile* WallGrid::tile(int index) const
+WallTileView* WallGridView::tile(int index) const
 {
     if (index < 0 || index >= tileCount())
         return nullptr;
     return m_tiles[size_t(index)];
 }
 
-void WallGrid::resizeEvent(QResizeEvent* event)
+void WallGridView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeTiles();
 }
 
-void WallGrid::placeTiles()
+void WallGridView::placeTiles()
 {
-    const std::vector<QRect> rects = m_shape.place(rect());
+    const std::vector<QRect> rects = WallTilePlacement::Place(m_grid, rect());
     for (size_t i = 0; i < m_tiles.size(); ++i) {
-        WallTile* tile = m_tiles[i];
+        WallTileView* tile = m_tiles[i];
         if (i < rects.size()) {
             tile->setGeometry(rects[i]);
             tile->show();

@@ -8,7 +8,7 @@
 // titles above it and the unit session's state below. Drops of a camera from the unit tree land here, and
 // the keyboard reaches everything the mouse does: Delete empties it, the menu key opens its menu, Enter
 // opens its camera in the main window.
-class WallTile : public QFrame
+class WallTileView : public QFrame
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ public:
     static const QString MimeType;
     static QByteArray Payload(const QString& address, quint16 port, int camera);
 
-    explicit WallTile(int index, QWidget* parent = nullptr);
+    explicit WallTileView(int index, QWidget* parent = nullptr);
 
     int index() const { return m_index; }
     bool isEmpty() const { return m_camera == 0; }

@@ -1,4 +1,4 @@
-#include "wall/ui/WallTile.h"
+#include "wall/ui/WallTileView.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <optional>
 
-const QString WallTile::MimeType = QStringLiteral("application/x-vidora-wall-camera");
+const QString WallTileView::MimeType = QStringLiteral("application/x-vidora-wall-camera");
 
-QByteArray WallTile::Payload(const QString& address, quint16 port, int camera)
+QByteArray WallTileView::Payload(const QString& address, quint16 port, int camera)
 {
     return address.toUtf8() + ' ' + QByteArray::number(port) + ' ' + QByteArray::number(camera);
 }
@@ -32,9 +32,9 @@ struct Dropped
 
 std::optional<Dropped> ReadPayload(const QMimeData* data)
 {
-    if (!data || !data->hasFormat(WallTile::MimeType))
+    if (!data || !data->hasFormat(WallTileView::MimeType))
         return std::nullopt;
-    const QByteArray payload = data->data(WallTile::MimeType);
+    const QByteArray payload = data->data(WallTileView::MimeType);
     if (payload.size() > MaxPayload)
         return std::nullopt;
     const QList<QByteArray> parts = payload.split(' ');
@@ -51,7 +51,7 @@ std::optional<Dropped> ReadPayload(const QMimeData* data)
 
 } // namespace
 
-WallTile::WallTile(int index, QWidget* parent) : QFrame(parent), m_index(index)
+WallTileView::WallTileView(int index, QWidget* parent) : QFrame(parent), m_index(index)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -61,7 +61,7 @@ WallTile::WallTile(int index, QWidget* parent) : QFrame(parent), m_index(index)
     updateAccessibleName();
 }
 
-void WallTile::assign(int unit, int camera, const QString& unitTitle, const QString& cameraTitle)
+void WallTileView::assign(int unit, int camera, const QString& unitTitle, const QString& cameraTitle)
 {
     const bool same = unit == m_unit && camera == m_camera;
     m_unit = camera == 0 ? -1 : unit;
@@ -71,13 +71,13 @@ void WallTile::assign(int unit, int camera, const QString& unitTitle, const QStr
     setTitles(unitTitle, cameraTitle);
 }
 
-void WallTile::clear()
+void WallTileView::clear()
 {
     assign(-1, 0, {}, {});
     m_state.clear();
 }
 
-void WallTile::resetPicture()
+void WallTileView::resetPicture()
 {
     m_image = QImage();
     m_pictureCamera = 0;
@@ -86,7 +86,7 @@ void WallTile::resetPicture()
     update();
 }
 
-void WallTile::setTitles(const QString& unitTitle, const QString& cameraTitle)
+void WallTileView::setTitles(const QString& unitTitle, const QString& cameraTitle)
 {
     m_unitTitle = unitTitle;
     m_cameraTitle = cameraTitle;
@@ -94,7 +94,7 @@ void WallTile::setTitles(const QString& unitTitle, const QString& cameraTitle)
     update();
 }
 
-void WallTile::setStateText(const QString& text)
+void WallTileView::setStateText(const QString& text)
 {
     if (m_state == text)
         return;
@@ -103,7 +103,7 @@ void WallTile::setStateText(const QString& text)
     update();
 }
 
-void WallTile::showPicture(const QImage& image, int cameraByte, const QString& recordTitle)
+void WallTileView::showPicture(const QImage& image, int cameraByte, const QString& recordTitle)
 {
     m_image = image;
     m_pictureCamera = cameraByte;
@@ -112,14 +112,14 @@ void WallTile::showPicture(const QImage& image, int cameraByte, const QString& r
     update();
 }
 
-QString WallTile::caption() const
+QString WallTileView::caption() const
 {
     if (isEmpty())
         return tr("Empty tile %1").arg(m_index + 1);
     return tr("%1, %2").arg(m_unitTitle, m_cameraTitle);
 }
 
-void WallTile::updateAccessibleName()
+void WallTileView::updateAccessibleName()
 {
     // Screen readers announce a tile as "unit, camera".
     const QString name = caption();
@@ -129,7 +129,7 @@ void WallTile::updateAccessibleName()
     setToolTip(name);
 }
 
-void WallTile::paintEvent(QPaintEvent*)
+void WallTileView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect all = rect();
@@ -151,20 +151,20 @@ void WallTile::paintEvent(QPaintEvent*)
                      painter.fontMetrics().elidedText(m_state, Qt::ElideRight, status.width() - 6));
 }
 
-void WallTile::mouseDoubleClickEvent(QMouseEvent* event)
+void WallTileView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     if (!isEmpty())
         Q_EMIT opened(m_index);
 }
 
-void WallTile::contextMenuEvent(QContextMenuEvent* event)
+void WallTileView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
     Q_EMIT menuRequested(m_index, event->globalPos());
 }
 
-void WallTile::keyPressEvent(QKeyEvent* event)
+void WallTileView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Delete:
@@ -191,26 +191,26 @@ void WallTile::keyPressEvent(QKeyEvent* event)
     QFrame::keyPressEvent(event);
 }
 
-void WallTile::focusInEvent(QFocusEvent* event)
+void WallTileView::focusInEvent(QFocusEvent* event)
 {
     QFrame::focusInEvent(event);
     update();
     Q_EMIT focused(m_index);
 }
 
-void WallTile::focusOutEvent(QFocusEvent* event)
+void WallTileView::focusOutEvent(QFocusEvent* event)
 {
     QFrame::focusOutEvent(event);
     update();
 }
 
-void WallTile::dragEnterEvent(QDragEnterEvent* event)
+void WallTileView::dragEnterEvent(QDragEnterEvent* event)
 {
     if (ReadPayload(event->mimeData()))
         event->acceptProposedAction();
 }
 
-void WallTile::dropEvent(QDropEvent* event)
+void WallTileView::dropEvent(QDropEvent* event)
 {
     const auto payload = ReadPayload(event->mimeData());
     if (!payload)
