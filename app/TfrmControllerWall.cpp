@@ -8,6 +8,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 void TfrmController::buildWallMenu()
 {
@@ -16,6 +17,12 @@ void TfrmController::buildWallMenu()
     QAction* cameraWall = wall->addAction(tr("Camera Wall"));
     cameraWall->setObjectName(QStringLiteral("mnuCameraWall"));
     connect(cameraWall, &QAction::triggered, this, &TfrmController::mnuCameraWallClick);
+    // "--wall FILE": the wall opens once the window is complete.
+    if (const QString path = m_commandLine.wallFilePath(); !path.isEmpty())
+        QTimer::singleShot(0, this, [this, path] {
+            mnuCameraWallClick();
+            m_wall->openWall(path);
+        });
 }
 
 void TfrmController::mnuCameraWallClick()

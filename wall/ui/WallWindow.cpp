@@ -90,8 +90,9 @@ WallWindow::WallWindow(const WallSources& sources, QWidget* parent)
 
 WallWindow::~WallWindow() = default;
 
-bool WallWindow::openWall(const QString& path)
+bool WallWindow::openWall(const QString& given)
 {
+    const QString path = QFileInfo(given).absoluteFilePath();
     QString error;
     std::optional<WallDocument> opened = WallDocument::Open(path, &error);
     if (!opened) {
@@ -100,22 +101,29 @@ bool WallWindow::openWall(const QString& path)
     }
     m_document = std::move(*opened);
     m_path = path;
-    WallRecentList(m_sources.recentStorePath).add(path);
+    rememberWall();
     wallReplaced();
     return true;
 }
 
-bool WallWindow::saveWall(const QString& path)
+bool WallWindow::saveWall(const QString& given)
 {
+    const QString path = QFileInfo(given).absoluteFilePath();
     QString error;
     if (!m_document.save(path, &error)) {
         warn(error);
         return false;
     }
     m_path = path;
-    WallRecentList(m_sources.recentStorePath).add(path);
+    rememberWall();
     refreshStatus();
     return true;
+}
+
+void WallWindow::rememberWall()
+{
+    if (!m_sources.recentStorePath.isEmpty())
+        WallRecentList(m_sources.recentStorePath).add(m_path);
 }
 
 void WallWindow::wallReplaced()

@@ -107,6 +107,7 @@ private:
     // WallWindow.cpp
     const WallPage& page() const { return m_document.pages().at(m_page); }
     void wallReplaced();
+    void rememberWall();
     void fillTree();
     void refreshTile(int tile);
     void refreshUnit(int unit);

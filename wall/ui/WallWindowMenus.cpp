@@ -118,7 +118,8 @@ void WallWindow::buildGridMenu(QMenu* menu)
 void WallWindow::fillRecentWalls(QMenu* menu)
 {
     menu->clear();
-    const QStringList walls = WallRecentList(m_sources.recentStorePath).walls();
+    const QStringList walls =
+        m_sources.recentStorePath.isEmpty() ? QStringList() : WallRecentList(m_sources.recentStorePath).walls();
     for (const QString& path : walls)
         menu->addAction(path, this, [this, path] { openWall(path); });
     menu->setEnabled(true);

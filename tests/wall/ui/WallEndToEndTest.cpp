@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -230,6 +231,79 @@ TEST_F(WallEndToEnd, AWrongPasswordRefusesOnlyThatUnitAndAsksOnce)
     question->setTextValue(QString::fromLatin1(Password));
     question->accept();
     EXPECT_TRUE(WaitFor([&] { return showsOwnCameras({1}, 4); }, 60000));
+}
+
+TEST_F(WallEndToEnd, ASavedWallReopensAndToursWithTheSameCamerasInTheSameTiles)
+{
+    // Page 1: cameras 1 and 2 of units 1 and 2; page 2, a Quad layout: camera 5 of every unit, backwards.
+    m_window->setGrid(*WallGrid::Columns(2, 2));
+    for (int u = 0; u < Units; ++u) {
+        m_window->addUnit(WallUnit{m_units[size_t(u)]->address(), m_units[size_t(u)]->port(), QStringLiteral("viewer"),
+                                   QStringLiteral("Site %1").arg(u + 1)});
+        m_window->setPassword(u, Password);
+    }
+    m_window->setTile(0, 0, 1);
+    m_window->setTile(1, 0, 2);
+    m_window->setTile(2, 1, 1);
+    m_window->setTile(3, 1, 2);
+    ASSERT_EQ(m_window->addPage(), 1);
+    m_window->setGrid(WallGrid::Layout(Layouts::Quad));
+    for (int t = 0; t < 4; ++t)
+        m_window->setTile(t, 3 - t, 5);
+    m_window->setTourSeconds(1);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("site.vwall"));
+    ASSERT_TRUE(m_window->saveWall(path));
+    const WallDocument saved = m_window->document();
+    m_window.reset();
+
+    m_window = std::make_unique<WallWindow>(WallSources{{}, {}, nullptr, WallCredentials::Storage::MemoryOnly});
+    m_window->resize(900, 700);
+    m_window->show();
+    ASSERT_TRUE(m_window->openWall(path));
+    EXPECT_EQ(m_window->document(), saved);
+    // No password is in the file: the wall is given them again, as the keyring would.
+    for (int u = 0; u < Units; ++u)
+        m_window->setPassword(u, Password);
+    const auto showsPage = [&](const std::vector<std::pair<int, int>>& expected) {
+        for (size_t t = 0; t < expected.size(); ++t) {
+            const WallTileView& view = tile(int(t));
+            if (view.unit() != expected[t].first || view.camera() != expected[t].second || view.pictureCount() == 0 ||
+                view.pictureTitle() != Title(expected[t].first, expected[t].second))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitFor([&] { return showsPage({{0, 1}, {0, 2}, {1, 1}, {1, 2}}); }, 60000));
+    EXPECT_EQ(tile(0).accessibleName(), QStringLiteral("Site 1, U1C1"));
+    m_window->tour().start();
+    EXPECT_TRUE(WaitFor([&] { return m_window->currentPage() == 1; }, 10000));
+    EXPECT_EQ(m_window->grid().tileCount(), 4);
+    EXPECT_TRUE(WaitFor([&] { return showsPage({{3, 5}, {2, 5}, {1, 5}, {0, 5}}); }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return m_window->currentPage() == 0; }, 10000));
+}
+
+TEST_F(WallEndToEnd, PlayAllFromPutsEveryUnitOfThePageIntoPlaybackAndShowsTheLargestDifference)
+{
+    m_window->setGrid(*WallGrid::Columns(2, 2));
+    fillWall(1);
+    ASSERT_TRUE(WaitFor([&] { return showsOwnCameras({0, 1, 2, 3}, 1); }, 60000));
+    m_window->playAllFrom(QDateTime::currentDateTime().addSecs(-120));
+    const std::vector<int> before = pictureCounts(4);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (int t = 0; t < 4; ++t)
+                if (tile(t).stateText() != QStringLiteral("Playback"))
+                    return false;
+            return showsOwnCameras({0, 1, 2, 3}, 1, before);
+        },
+        60000))
+        << tile(0).stateText().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !m_window->differenceText().isEmpty(); }, 10000));
+    EXPECT_TRUE(m_window->differenceText().startsWith(QStringLiteral("Largest difference between tiles: ")))
+        << m_window->differenceText().toStdString();
+    m_window->liveAll();
+    EXPECT_TRUE(WaitFor([&] { return tile(0).stateText() == QStringLiteral("Live"); }, 30000));
 }
 
 } // namespace
