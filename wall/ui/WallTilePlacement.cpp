@@ -44,6 +44,16 @@ std::vector<QRect> Place(const WallGrid& grid, const QRect& area)
                               tile.statusTop + TileGeometry::BarHeight - tile.titleTop);
             rects.push_back(whole.translated(area.topLeft()));
         }
+        // The large tiles' sizes are rounded apart from the grid's (2W div 3 against 2 x (W div 3)): a pixel
+        // or two of overlap is given to the neighbour, so that no tile covers another.
+        for (QRect& tile : rects)
+            for (const QRect& other : rects)
+                if (&tile != &other && tile.intersects(other)) {
+                    if (other.left() > tile.left())
+                        tile.setRight(other.left() - 1);
+                    else if (other.top() > tile.top())
+                        tile.setBottom(other.top() - 1);
+                }
         return rects;
     }
     const int columns = grid.columns();

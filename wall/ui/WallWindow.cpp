@@ -150,7 +150,7 @@ int WallWindow::addUnit(const WallUnit& unit)
     if (index >= m_sessions.unitCount()) {
         m_sessions.addUnit(m_document.units().at(index));
         readPassword(index);
-        fillTree();
+        fillAddedUnits();
     }
     return index;
 }

@@ -109,6 +109,7 @@ private:
     void wallReplaced();
     void rememberWall();
     void fillTree();
+    void fillAddedUnits();
     void refreshTile(int tile);
     void refreshUnit(int unit);
     void refreshStatus();

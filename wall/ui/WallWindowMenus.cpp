@@ -252,7 +252,11 @@ void WallWindow::fillTree()
         for (const QString& address : RecentAddresses(m_sources.recentStorePath).GetListOfPreviousConnections())
             recent << WallUnitTree::ParseAddress(address);
     m_tree->setGroup(WallUnitTree::Recent, recent);
+    fillAddedUnits();
+}
 
+void WallWindow::fillAddedUnits()
+{
     QList<WallUnitTree::Entry> added;
     for (const WallUnit& unit : m_document.units())
         added << WallUnitTree::Entry{unit.address, unit.port, unit.displayName};
