@@ -367,6 +367,10 @@
         <source>Switches, anywhere on the line:</source>
         <translation>Schalter, überall in der Zeile:</translation>
     </message>
+    <message>
+        <source>open the camera wall FILE</source>
+        <translation>die Kamerawand FILE öffnen</translation>
+    </message>
 </context>
 <context>
     <name>CompressionDialog</name>
@@ -1826,6 +1830,14 @@
     <message>
         <source>Sixteen</source>
         <translation>Sechzehn</translation>
+    </message>
+    <message>
+        <source>&amp;Wall</source>
+        <translation>&amp;Wand</translation>
+    </message>
+    <message>
+        <source>Camera Wall</source>
+        <translation>Kamerawand</translation>
     </message>
 </context>
 <context>
