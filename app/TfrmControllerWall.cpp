@@ -28,9 +28,9 @@ void TfrmController::buildWallMenu()
 void TfrmController::mnuCameraWallClick()
 {
     if (!m_wall) {
-        m_wall = new WallWindow(
-            WallSources{Favourites::SettingsPathIn(m_paths.directory()), m_paths.recentStorePath(), m_discovery.get()},
-            this);
+        m_wall = new WallWindow(WallSources{Favourites::SettingsPathIn(m_paths.directory()), m_paths.recentStorePath(),
+                                            m_discovery.get(), std::nullopt},
+                                this);
         connect(m_wall, &WallWindow::openInMainWindow, this,
                 [this](const SessionRequest& request) { m_session->startModes().startDropped(request); });
     }

@@ -136,10 +136,11 @@ void WallWindow::wallReplaced()
     m_tour.stop();
     m_tour.setPageCount(int(m_document.pages().size()));
     m_tour.setIntervalSeconds(m_document.tourSeconds());
-    if (m_tourAction)
-        m_tourAction->setChecked(false);
     fillTree();
     showPage(0);
+    // A wall saved with a tour interval tours from the start.
+    if (m_tourAction)
+        m_tourAction->setChecked(m_document.tourSeconds() > 0 && m_document.pages().size() > 1);
 }
 
 int WallWindow::addUnit(const WallUnit& unit)

@@ -262,6 +262,10 @@ TEST_F(WallEndToEnd, ASavedWallReopensAndToursWithTheSameCamerasInTheSameTiles)
     m_window->show();
     ASSERT_TRUE(m_window->openWall(path));
     EXPECT_EQ(m_window->document(), saved);
+    // A wall saved with a tour tours at once; held here until the first page has shown its pictures.
+    EXPECT_TRUE(m_window->tour().isStarted());
+    m_window->tour().stop();
+    EXPECT_EQ(m_window->currentPage(), 0);
     // No password is in the file: the wall is given them again, as the keyring would.
     for (int u = 0; u < Units; ++u)
         m_window->setPassword(u, Password);
