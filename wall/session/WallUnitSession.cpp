@@ -75,7 +75,9 @@ WallUnitSession::~WallUnitSession()
     m_state.stop();
     m_reopen.stop();
     SecretMemory::Wipe(m_password);
-    // The session goes first while this object is whole: its teardown may still call the view.
+    // The unit is told the channel closes, while this object is whole: the lifecycle calls the view.
+    closeQuietly();
+    // The session goes first for the same reason: its teardown may still call the view.
     m_session.reset();
 }
 

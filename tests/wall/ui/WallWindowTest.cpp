@@ -3,6 +3,7 @@
 // window with.
 #include "wall/ui/WallWindow.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/WaitFor.h"
 #include "video/DisplayMode.h"
 #include "video/ui/TileGeometry.h"
@@ -13,9 +14,11 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -161,6 +164,38 @@ TEST_F(WallWindowTest, ATileOpensItsUnitAndCameraLiveAsAConnectionFileWould)
     EXPECT_EQ(request.password, QStringLiteral("gate"));
     EXPECT_TRUE(request.connectionFileCredentials);
     EXPECT_TRUE(m_window->openRequest(1).address.isEmpty());
+}
+
+TEST_F(WallWindowTest, AWallFileThatCannotBeReadSaysWhyAndChangesNothing)
+{
+    qputenv("VIDORA_DIALOG_ANSWER", "ok");
+    LogCapture log;
+    const int unit = m_window->addUnit(WallUnit{Address, Port, {}, {}});
+    m_window->setTile(0, unit, 2);
+    const WallDocument before = m_window->document();
+    const QTemporaryDir folder;
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"not JSON", "{ this is not a wall"},
+        {"a newer version", R"({"format": "vidora-wall", "version": 99, "units": [], "pages": []})"},
+        {"another format", R"({"format": "something-else", "version": 1})"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.what) + QStringLiteral(".vwall"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const qsizetype shown = log.dialogs().size();
+        EXPECT_FALSE(m_window->openWall(path)) << c.what;
+        EXPECT_EQ(m_window->document(), before) << c.what;
+        EXPECT_EQ(m_window->tile(0)->camera(), 2) << c.what;
+        ASSERT_EQ(log.dialogs().size(), shown + 1) << c.what;
+    }
+    qunsetenv("VIDORA_DIALOG_ANSWER");
 }
 
 TEST(WallTilePlacement, EveryGridAndLayoutPlacesItsTilesInsideTheArea)
