@@ -128,6 +128,12 @@ void WallWindow::rememberWall()
 
 void WallWindow::wallReplaced()
 {
+    // A question still open belongs to a unit of the wall that is gone: its answer must reach no other.
+    for (auto& [unit, question] : m_questions)
+        if (question) {
+            question->disconnect(this);
+            question->close();
+        }
     m_questions.clear();
     m_sessions.setUnits({m_document.units().begin(), m_document.units().end()});
     for (int unit = 0; unit < m_document.units().size(); ++unit)
