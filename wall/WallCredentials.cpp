@@ -182,7 +182,7 @@ void WallCredentials::startJob(Request request, const QString& account, const QS
     m_running.insert(job,
                      Running{serial, request, account, request == Request::Store ? Unshared(password) : QString()});
     connect(job, &QKeychain::Job::finished, this, &WallCredentials::jobFinished);
-    QTimer::singleShot(KeyringTimeoutMs, this, [this, job, serial] { jobTimedOut(job, serial); });
+    QTimer::singleShot(m_answerTimeoutMs, this, [this, job, serial] { jobTimedOut(job, serial); });
     job->start();
 }
 
@@ -238,7 +238,7 @@ void WallCredentials::jobTimedOut(QKeychain::Job* job, quint64 serial)
 {
     Running running;
     if (takeRunning(job, serial, running))
-        fallBack(running, QStringLiteral("no answer in %1 seconds").arg(KeyringTimeoutMs / 1000));
+        fallBack(running, QStringLiteral("no answer in %1 ms").arg(m_answerTimeoutMs));
 }
 
 #else

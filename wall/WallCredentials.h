@@ -38,7 +38,7 @@ public:
     };
 
     // A request the keyring has not answered in this time is taken as no keyring.
-    static constexpr int KeyringTimeoutMs = 15000;
+    static constexpr int DefaultAnswerTimeoutMs = 15000;
 
     // The keyring when the program was built with one, else memory only.
     explicit WallCredentials(QObject* parent = nullptr);
@@ -47,6 +47,8 @@ public:
     ~WallCredentials() override;
 
     Storage storage() const { return m_storage; }
+    // How long a keyring request may take (tests shorten it).
+    void setAnswerTimeout(int ms) { m_answerTimeoutMs = ms; }
     static bool KeyringBuiltIn();
     // What the window shows while passwords are kept in memory only.
     static QString MemoryOnlyNotice();
@@ -95,4 +97,5 @@ private:
     QHash<QString, QString> m_memory;
     QHash<QKeychain::Job*, Running> m_running;
     quint64 m_lastSerial = 0;
+    int m_answerTimeoutMs = DefaultAnswerTimeoutMs;
 };

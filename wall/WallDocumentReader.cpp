@@ -36,7 +36,7 @@ private:
         m_detail = detail;
         return false;
     }
-    // An optional text member of at most maxLength characters; `what` names it in the fault.
+    // An optional text member of at most maxLength characters; `where` places it in the fault.
     bool text(const QJsonObject& object, const char* key, int maxLength, const QString& where, QString& out);
     bool readTour(const QJsonObject& root, WallDocument& document);
     bool readUnits(const QJsonObject& root, WallDocument& document);

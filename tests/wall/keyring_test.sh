@@ -6,6 +6,7 @@
 #
 #   keyring_test.sh <wall_keyring_tests> keyring   the round trip through the Secret Service
 #   keyring_test.sh <wall_keyring_tests> none      no session bus at all: passwords in memory only
+#   keyring_test.sh <wall_keyring_tests> silent    a private bus whose Secret Service (the test) never answers
 set -euo pipefail
 
 binary=$1
@@ -15,6 +16,12 @@ fail() {
     echo "keyring_test: $*" >&2
     exit 1
 }
+
+# Inside a private session bus without a keyring daemon: the test plays a Secret Service that hangs.
+if [ "$mode" = inside-silent ]; then
+    "$binary" --gtest_filter='SilentKeyring.*'
+    exit $?
+fi
 
 # Inside the private session bus: the keyring daemon, then the tests.
 if [ "$mode" = inside ]; then
@@ -61,6 +68,11 @@ keyring)
     grep -q 'WallCredentials: password for .* stored in the keyring' "$VIDORA_DEBUG_FILE" ||
         fail "the debug file does not tell of the stored password"
     ;;
+silent)
+    dbus-run-session -- "$0" "$binary" inside-silent
+    grep -q 'WallCredentials: the keyring did not answer (no answer in .* ms)' "$VIDORA_DEBUG_FILE" ||
+        fail "the debug file does not tell that the keyring did not answer"
+    ;;
 none)
     # A bus address where nothing listens: no Secret Service can answer, and none can be started.
     DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$binary" --gtest_filter='NoKeyring.*'
@@ -73,8 +85,10 @@ none)
 esac
 
 # What the search looks at must be there, or finding nothing proves nothing.
-[ -s "$VIDORA_TEST_WALL_DIR/site.vwall" ] || fail "no wall file was written"
-grep -q 'Recent1' "$VIDORA_CONFIG_DIR/QX/VQRC.ini" || fail "no recent wall was written to the settings"
+if [ "$mode" != silent ]; then
+    [ -s "$VIDORA_TEST_WALL_DIR/site.vwall" ] || fail "no wall file was written"
+    grep -q 'Recent1' "$VIDORA_CONFIG_DIR/QX/VQRC.ini" || fail "no recent wall was written to the settings"
+fi
 [ -s "$VIDORA_DEBUG_FILE" ] || fail "no debug file was written"
 if grep -rlF -- "$VIDORA_TEST_SECRET" "$work"; then
     fail "the password is written in the clear in the files above"
