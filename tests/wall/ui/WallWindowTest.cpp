@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -196,6 +198,25 @@ TEST_F(WallWindowTest, AWallFileThatCannotBeReadSaysWhyAndChangesNothing)
         ASSERT_EQ(log.dialogs().size(), shown + 1) << c.what;
     }
     qunsetenv("VIDORA_DIALOG_ANSWER");
+}
+
+TEST_F(WallWindowTest, WithoutAKeyringTheWallAsksOnceForAUnitsPasswordAndSaysItKeepsItInMemory)
+{
+    EXPECT_EQ(m_window->passwordNotice(), WallCredentials::MemoryOnlyNotice());
+    const int unit = m_window->addUnit(WallUnit{Address, Port, QStringLiteral("guard"), QStringLiteral("Gate")});
+    m_window->setTile(0, unit, 1);
+    m_window->setTile(1, unit, 2);
+    ASSERT_TRUE(WaitFor([&] { return m_window->passwordQuestion(unit) != nullptr; }));
+    QInputDialog* question = m_window->passwordQuestion(unit);
+    EXPECT_EQ(question->textEchoMode(), QLineEdit::Password);
+    EXPECT_EQ(question->accessibleName(), QStringLiteral("Password for Gate"));
+    question->setTextValue(QStringLiteral("gate"));
+    question->accept();
+    EXPECT_TRUE(m_window->sessions().session(unit)->hasPassword());
+    // Given once, used for every tile of the unit and for the main window.
+    EXPECT_EQ(m_window->openRequest(1).password, QStringLiteral("gate"));
+    ServePostedEvents();
+    EXPECT_EQ(m_window->passwordQuestion(unit), nullptr);
 }
 
 TEST(WallTilePlacement, EveryGridAndLayoutPlacesItsTilesInsideTheArea)
