@@ -301,6 +301,7 @@ void TfrmController::buildMenus()
     m_mnuMaintainAspectRatio = m_layoutMenu->addAction(tr("Aspect Ratio"));
     m_mnuMaintainAspectRatio->setCheckable(true);
     connect(m_mnuMaintainAspectRatio, &QAction::triggered, this, &TfrmController::mnuMaintainAspectRatioClick);
+    buildWallMenu();
 }
 
 void TfrmController::createWindows()

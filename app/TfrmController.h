@@ -58,6 +58,7 @@ class PlaybackPanel;
 class ScreenView;
 class TelemetryControl;
 class TelemetryPanel;
+class WallWindow;
 class TileViewing;
 class TimelineBar;
 class RememberedChoices;
@@ -219,6 +220,9 @@ private:
     void languageClick(const QString& code);
     void mnuDispModeClick(int mode);
     void mnuMaintainAspectRatioClick();
+    // The "Camera Wall" window, made when first asked for (TfrmControllerWall.cpp).
+    void buildWallMenu();
+    void mnuCameraWallClick();
 
     const CommandLine m_commandLine;
     ConfigPaths m_paths;
@@ -244,6 +248,7 @@ private:
     QMenu* m_layoutMenu = nullptr;
     QActionGroup* m_layoutGroup = nullptr;
     QAction* m_mnuMaintainAspectRatio = nullptr;
+    QPointer<WallWindow> m_wall;
 
     // Members go in reverse order of declaration: what the session uses outlives it, and the parts that
     // use the discovery go before it. The display, the camera selection and the discovery are the window's

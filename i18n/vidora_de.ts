@@ -394,6 +394,10 @@
         <source>ARCHIVE.qxi (played without a unit)</source>
         <translation>ARCHIV.qxi (ohne Gerät abgespielt)</translation>
     </message>
+    <message>
+        <source>open the camera wall FILE</source>
+        <translation>die Kamerawand FILE öffnen</translation>
+    </message>
 </context>
 <context>
     <name>CompressionDialog</name>
@@ -1871,6 +1875,14 @@
         <translation>Das Archiv kann nicht abgespielt werden:
 %1</translation>
     </message>
+    <message>
+        <source>&amp;Wall</source>
+        <translation>&amp;Wand</translation>
+    </message>
+    <message>
+        <source>Camera Wall</source>
+        <translation>Kamerawand</translation>
+    </message>
 </context>
 <context>
     <name>TfrmDebug</name>
@@ -2442,6 +2454,501 @@
     <message>
         <source>Add</source>
         <translation>Hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>WallCredentials</name>
+    <message>
+        <source>Passwords are kept only until Vidora closes: no keyring answered</source>
+        <translation>Passwörter werden nur bis zum Schließen von Vidora behalten: kein Schlüsselbund hat geantwortet</translation>
+    </message>
+</context>
+<context>
+    <name>WallDocument</name>
+    <message>
+        <source>The wall could not be saved as %1: %2</source>
+        <translation>Die Wand konnte nicht als %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a text</source>
+        <translation>%1: &quot;%2&quot; ist kein Text</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is longer than %3 characters</source>
+        <translation>%1: &quot;%2&quot; ist länger als %3 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; holds control characters</source>
+        <translation>%1: &quot;%2&quot; enthält Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the tour interval is not a whole number of seconds from 0 to %1</source>
+        <translation>der Rundgang-Abstand ist keine ganze Zahl von Sekunden von 0 bis %1</translation>
+    </message>
+    <message>
+        <source>&quot;units&quot; is not a list</source>
+        <translation>&quot;units&quot; ist keine Liste</translation>
+    </message>
+    <message>
+        <source>it names %1 units; a wall holds at most %2</source>
+        <translation>sie nennt %1 Geräte; eine Wand fasst höchstens %2</translation>
+    </message>
+    <message>
+        <source>unit %1</source>
+        <translation>Gerät %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a unit</source>
+        <translation>%1 ist kein Gerät</translation>
+    </message>
+    <message>
+        <source>%1: the address is missing, longer than %2 characters or not an address</source>
+        <translation>%1: die Adresse fehlt, ist länger als %2 Zeichen oder keine Adresse</translation>
+    </message>
+    <message>
+        <source>%1: the port is not a number from 1 to 65535</source>
+        <translation>%1: der Port ist keine Zahl von 1 bis 65535</translation>
+    </message>
+    <message>
+        <source>%1 repeats unit %2 (%3)</source>
+        <translation>%1 wiederholt Gerät %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added</source>
+        <translation>%1 kann nicht hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>&quot;pages&quot; is missing or not a list</source>
+        <translation>&quot;pages&quot; fehlt oder ist keine Liste</translation>
+    </message>
+    <message>
+        <source>it has %1 pages; a wall has from 1 to %2</source>
+        <translation>sie hat %1 Seiten; eine Wand hat 1 bis %2</translation>
+    </message>
+    <message>
+        <source>page %1</source>
+        <translation>Seite %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a page</source>
+        <translation>%1 ist keine Seite</translation>
+    </message>
+    <message>
+        <source>%1: &quot;tiles&quot; is not a list</source>
+        <translation>%1: &quot;tiles&quot; ist keine Liste</translation>
+    </message>
+    <message>
+        <source>%1 lists %2 tiles; its grid has %3</source>
+        <translation>%1 nennt %2 Felder; ihr Raster hat %3</translation>
+    </message>
+    <message>
+        <source>%1, tile %2</source>
+        <translation>%1, Feld %2</translation>
+    </message>
+    <message>
+        <source>%1: &quot;grid&quot; is missing or not a grid</source>
+        <translation>%1: &quot;grid&quot; fehlt oder ist kein Raster</translation>
+    </message>
+    <message>
+        <source>%1: the layout is not one of the eight layouts</source>
+        <translation>%1: die Aufteilung ist keine der acht Aufteilungen</translation>
+    </message>
+    <message>
+        <source>%1: the grid is not 1 to %2 columns by 1 to %2 rows</source>
+        <translation>%1: das Raster hat nicht 1 bis %2 Spalten und 1 bis %2 Zeilen</translation>
+    </message>
+    <message>
+        <source>%1 is neither empty nor a camera</source>
+        <translation>%1 ist weder leer noch eine Kamera</translation>
+    </message>
+    <message>
+        <source>%1 names no unit of the wall</source>
+        <translation>%1 nennt kein Gerät der Wand</translation>
+    </message>
+    <message>
+        <source>%1: the camera is not a number from 1 to %2</source>
+        <translation>%1: die Kamera ist keine Zahl von 1 bis %2</translation>
+    </message>
+    <message>
+        <source>The wall file %1 is too large to be a wall (more than %2 bytes)</source>
+        <translation>Die Wanddatei %1 ist zu groß für eine Wand (mehr als %2 Bytes)</translation>
+    </message>
+    <message>
+        <source>The wall file %1 is damaged: %2 at byte %3</source>
+        <translation>Die Wanddatei %1 ist beschädigt: %2 bei Byte %3</translation>
+    </message>
+    <message>
+        <source>The file %1 is not a Vidora wall</source>
+        <translation>Die Datei %1 ist keine Vidora-Wand</translation>
+    </message>
+    <message>
+        <source>The wall file %1 is damaged: its version is not a whole number</source>
+        <translation>Die Wanddatei %1 ist beschädigt: ihre Version ist keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>This wall file was written by a newer Vidora (version %1); this one reads version %2</source>
+        <translation>Diese Wanddatei wurde von einem neueren Vidora geschrieben (Version %1); dieses liest Version %2</translation>
+    </message>
+    <message>
+        <source>The wall file %1 is damaged: %2</source>
+        <translation>Die Wanddatei %1 ist beschädigt: %2</translation>
+    </message>
+    <message>
+        <source>The wall file %1 does not exist</source>
+        <translation>Die Wanddatei %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>%1 is not a wall file</source>
+        <translation>%1 ist keine Wanddatei</translation>
+    </message>
+    <message>
+        <source>The wall file %1 cannot be read: %2</source>
+        <translation>Die Wanddatei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>WallGridView</name>
+    <message>
+        <source>Camera tiles</source>
+        <translation>Kamerafelder</translation>
+    </message>
+</context>
+<context>
+    <name>WallTilePlacement</name>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Quad</source>
+        <translation>Quad</translation>
+    </message>
+    <message>
+        <source>Five Plus One</source>
+        <translation>Fünf plus eins</translation>
+    </message>
+    <message>
+        <source>Six</source>
+        <translation>Sechs</translation>
+    </message>
+    <message>
+        <source>Nine</source>
+        <translation>Neun</translation>
+    </message>
+    <message>
+        <source>Eight Plus Two</source>
+        <translation>Acht plus zwei</translation>
+    </message>
+    <message>
+        <source>Twelve Plus One</source>
+        <translation>Zwölf plus eins</translation>
+    </message>
+    <message>
+        <source>Sixteen</source>
+        <translation>Sechzehn</translation>
+    </message>
+    <message>
+        <source>%1 x %2</source>
+        <translation>%1 x %2</translation>
+    </message>
+</context>
+<context>
+    <name>WallTileView</name>
+    <message>
+        <source>Empty tile %1</source>
+        <translation>Leeres Feld %1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>Leer</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 - %2</translation>
+    </message>
+</context>
+<context>
+    <name>WallUnitSession</name>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Camera %1</source>
+        <translation>Kamera %1</translation>
+    </message>
+</context>
+<context>
+    <name>WallUnitState</name>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Login refused</source>
+        <translation>Anmeldung abgelehnt</translation>
+    </message>
+    <message>
+        <source>Unit lost</source>
+        <translation>Gerät verloren</translation>
+    </message>
+    <message>
+        <source>Unit lost: reconnecting in 1 second</source>
+        <translation>Gerät verloren: neue Verbindung in 1 Sekunde</translation>
+    </message>
+    <message>
+        <source>Unit lost: reconnecting in %1 seconds</source>
+        <translation>Gerät verloren: neue Verbindung in %1 Sekunden</translation>
+    </message>
+</context>
+<context>
+    <name>WallUnitTree</name>
+    <message>
+        <source>Favourites</source>
+        <translation>Favoriten</translation>
+    </message>
+    <message>
+        <source>Units on this network</source>
+        <translation>Geräte in diesem Netz</translation>
+    </message>
+    <message>
+        <source>Recent addresses</source>
+        <translation>Zuletzt benutzte Adressen</translation>
+    </message>
+    <message>
+        <source>Added units</source>
+        <translation>Hinzugefügte Geräte</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Units and cameras</source>
+        <translation>Geräte und Kameras</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Camera %1</source>
+        <translation>Kamera %1</translation>
+    </message>
+</context>
+<context>
+    <name>WallWindow</name>
+    <message>
+        <source>Camera Wall</source>
+        <translation>Kamerawand</translation>
+    </message>
+    <message>
+        <source>Largest difference between picture times</source>
+        <translation>Größter Unterschied zwischen den Bildzeiten</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>Camera Wall - %1</source>
+        <translation>Kamerawand - %1</translation>
+    </message>
+    <message>
+        <source>Tile menu</source>
+        <translation>Feldmenü</translation>
+    </message>
+    <message>
+        <source>Show Camera</source>
+        <translation>Kamera zeigen</translation>
+    </message>
+    <message>
+        <source>Empty Tile</source>
+        <translation>Feld leeren</translation>
+    </message>
+    <message>
+        <source>Open in Main Window</source>
+        <translation>Im Hauptfenster öffnen</translation>
+    </message>
+    <message>
+        <source>Login refused</source>
+        <translation>Anmeldung abgelehnt</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>%1 refused the login of %2. Password:</source>
+        <translation>%1 hat die Anmeldung von %2 abgelehnt. Passwort:</translation>
+    </message>
+    <message>
+        <source>Password of %2 for %1:</source>
+        <translation>Passwort von %2 für %1:</translation>
+    </message>
+    <message>
+        <source>Password for %1</source>
+        <translation>Passwort für %1</translation>
+    </message>
+    <message>
+        <source>Largest difference between tiles: %1 s</source>
+        <translation>Größter Unterschied zwischen den Feldern: %1 s</translation>
+    </message>
+    <message>
+        <source>Camera walls (*.%1)</source>
+        <translation>Kamerawände (*.%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Wall</source>
+        <translation>&amp;Wand</translation>
+    </message>
+    <message>
+        <source>Open Wall...</source>
+        <translation>Wand öffnen...</translation>
+    </message>
+    <message>
+        <source>Recent Walls</source>
+        <translation>Zuletzt benutzte Wände</translation>
+    </message>
+    <message>
+        <source>Save Wall</source>
+        <translation>Wand speichern</translation>
+    </message>
+    <message>
+        <source>Save Wall As...</source>
+        <translation>Wand speichern unter...</translation>
+    </message>
+    <message>
+        <source>Add Unit by Address...</source>
+        <translation>Gerät über Adresse hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Find Units on the Network</source>
+        <translation>Geräte im Netz suchen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Page</source>
+        <translation>&amp;Seite</translation>
+    </message>
+    <message>
+        <source>New Page</source>
+        <translation>Neue Seite</translation>
+    </message>
+    <message>
+        <source>Delete Page</source>
+        <translation>Seite löschen</translation>
+    </message>
+    <message>
+        <source>Next Page</source>
+        <translation>Nächste Seite</translation>
+    </message>
+    <message>
+        <source>Previous Page</source>
+        <translation>Vorige Seite</translation>
+    </message>
+    <message>
+        <source>Tour</source>
+        <translation>Rundgang</translation>
+    </message>
+    <message>
+        <source>Tour Interval...</source>
+        <translation>Rundgang-Abstand...</translation>
+    </message>
+    <message>
+        <source>P&amp;lay</source>
+        <translation>&amp;Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Play all from...</source>
+        <translation>Alle abspielen ab...</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Raster</translation>
+    </message>
+    <message>
+        <source>Columns and Rows...</source>
+        <translation>Spalten und Zeilen...</translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation>Aufteilung</translation>
+    </message>
+    <message>
+        <source>No recent walls</source>
+        <translation>Keine zuletzt benutzten Wände</translation>
+    </message>
+    <message>
+        <source>Open Wall</source>
+        <translation>Wand öffnen</translation>
+    </message>
+    <message>
+        <source>Add Unit by Address</source>
+        <translation>Gerät über Adresse hinzufügen</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an address a unit can have.</source>
+        <translation>&quot;%1&quot; ist keine Adresse, die ein Gerät haben kann.</translation>
+    </message>
+    <message>
+        <source>Play all from</source>
+        <translation>Alle abspielen ab</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Tour Interval</source>
+        <translation>Rundgang-Abstand</translation>
+    </message>
+    <message>
+        <source>Seconds per page (0: no tour)</source>
+        <translation>Sekunden je Seite (0: kein Rundgang)</translation>
+    </message>
+    <message>
+        <source>Columns and Rows</source>
+        <translation>Spalten und Zeilen</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>Zeilen</translation>
     </message>
 </context>
 </TS>

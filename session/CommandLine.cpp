@@ -102,17 +102,19 @@ struct Switch
     const char* help;
 };
 
-constexpr std::array<Switch, 4> Switches{{
+constexpr std::array<Switch, 5> Switches{{
     {"TCP_ONLY", "", QT_TRANSLATE_NOOP("CommandLine", "control messages over TCP instead of UDP")},
     {"AUDIO", "", QT_TRANSLATE_NOOP("CommandLine", "ask the unit for sound with the pictures")},
     {"LAYOUT=", "NAME|0-7", QT_TRANSLATE_NOOP("CommandLine", "the layout once the session is up (FULL ... SIXTEEN)")},
     {"--password-file", " PATH", QT_TRANSLATE_NOOP("CommandLine", "read the password from the first line of PATH")},
+    {"--wall", " FILE", QT_TRANSLATE_NOOP("CommandLine", "open the camera wall FILE")},
 }};
 
 const QLatin1String TcpOnlySwitch(Switches[0].name);
 const QLatin1String AudioSwitch(Switches[1].name);
 const QLatin1String LayoutSwitch(Switches[2].name);
 const QLatin1String PasswordFileSwitch(Switches[3].name);
+const QLatin1String WallSwitch(Switches[4].name);
 
 // Answered on the terminal before any window system is needed.
 const QLatin1String HelpOption("--help");
@@ -151,6 +153,14 @@ CommandLine CommandLine::Parse(const QStringList& received)
         }
         if (i > 0 && argument.startsWith(PasswordFileSwitch + QLatin1Char('='), Qt::CaseInsensitive)) {
             line.m_passwordFilePath = argument.mid(PasswordFileSwitch.size() + 1);
+            continue;
+        }
+        if (i > 0 && argument.compare(WallSwitch, Qt::CaseInsensitive) == 0 && i + 1 < received.size()) {
+            line.m_wallFilePath = received.at(++i);
+            continue;
+        }
+        if (i > 0 && argument.startsWith(WallSwitch + QLatin1Char('='), Qt::CaseInsensitive)) {
+            line.m_wallFilePath = argument.mid(WallSwitch.size() + 1);
             continue;
         }
         arguments.append(argument);

@@ -33,6 +33,8 @@ public:
     // a line that gives the user name alone. False when the line has no user name to go with it.
     bool usePassword(const QString& password);
     QString passwordFilePath() const { return m_passwordFilePath; }
+    // "--wall FILE" (or "--wall=FILE") anywhere: the camera wall to open at start; it is no parameter.
+    QString wallFilePath() const { return m_wallFilePath; }
 
     Outcome outcome() const { return m_outcome; }
     // Filled for Outcome::Session only.
@@ -92,5 +94,6 @@ private:
     int m_passwordIndex = -1; // argument index holding a password, or -1
     QList<int> m_sourceIndex; // for each argument, its index in the arguments as received
     QString m_passwordFilePath;
+    QString m_wallFilePath;
     std::optional<QString> m_loneUserName; // a user name given without a password
 };

@@ -113,8 +113,13 @@ bool StartModes::dropConnectionFile(const QString& path)
     const ConnectionFile file = ConnectionFile::Read(path);
     if (!file.isRead())
         return false;
-    m_lifecycle.mmcmdDisconnectClick();
-    start(file.request());
-    m_view.bringToFront();
+    startDropped(file.request());
     return true;
+}
+
+void StartModes::startDropped(const SessionRequest& request)
+{
+    m_lifecycle.mmcmdDisconnectClick();
+    start(request);
+    m_view.bringToFront();
 }

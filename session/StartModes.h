@@ -36,6 +36,8 @@ public:
     bool startConnectionFile(const QString& path);
     // A dropped connection file: the current session ends and the file's session starts.
     bool dropConnectionFile(const QString& path);
+    // The same for a request read elsewhere (a tile of the camera wall opened here).
+    void startDropped(const SessionRequest& request);
 
     // The start of a go-to session from "hh:mm:ss" and "dd/mm/yy" (day first), with the DST state unknown;
     // nothing when the texts do not make a valid time.

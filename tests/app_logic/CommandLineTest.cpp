@@ -243,6 +243,10 @@ TEST(CommandLine, UsageTextsShowEverythingTheLineAccepts)
          [](const CommandLine& l) {
              return l.passwordFilePath() == QStringLiteral("/run/pw");
          }},
+        {"--wall", Line({"--wall", "/home/o/site.wall"}),
+         [](const CommandLine& l) {
+             return l.wallFilePath() == QStringLiteral("/home/o/site.wall") && l.outcome() == Outcome::NoSession;
+         }},
     };
     const QString texts[] = {CommandLine::UsageText(true), CommandLine::UsageText(false),
                              CommandLine::TerminalHelp(QStringLiteral("vidora"))};
