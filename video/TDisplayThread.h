@@ -27,8 +27,8 @@
 // older is dropped, never decoded), so a slow decoder never delays the socket and never works on a backlog,
 // and a hand-off never waits for a decoder. A camera is decoded by one worker at a time, so its pictures
 // reach the tiles in the order they arrived; cameras waiting are taken in the order they became ready. A
-// picture once decoded is always shown. With one camera this is the two-slot scheme: one picture decoding,
-// one waiting.
+// picture once decoded is never dropped for a newer one. With one camera this is the two-slot scheme: one picture
+// decoding, one waiting.
 //
 // Everything the workers need of the GUI (layout, tile cameras and sizes, options) comes through
 // setLayout/setOptions, copied under the lock. Work on widgets goes to the GUI thread through a GuiCallQueue:
@@ -69,8 +69,8 @@ public:
     // Joins the process's display workers (started with the first display thread) and has them decode what
     // waits.
     void start();
-    // Takes back the pictures not yet taken by a worker, abandons the calls into the GUI thread, waits until
-    // no worker decodes for this thread and lets go of the workers. Idempotent.
+    // Stops handing waiting pictures to the workers (they wait for a later start), abandons the calls into the
+    // GUI thread, waits until no worker decodes for this thread and lets go of the workers. Idempotent.
     void stop();
     bool isRunning() const { return m_workers != nullptr; }
     // Where the workers' scheduling priority ended up: one step above the rest of the program where the system
