@@ -8,7 +8,9 @@ over repeated runs, and the viewer's own statistics file over one long run.
       picture's decoding included), each run a fresh viewer with a session on its command line.
   bench/viewer_bench.py whole [--seconds 30] [--scene detailed] [--build build/release]
       the Sixteen layout at 16 x 25 pictures a second: shown share, the process's CPU per shown picture,
-      the display thread's, and the peak resident memory, from VIDORA_STATS_FILE.
+      the display workers' (summed), and the peak resident memory, from VIDORA_STATS_FILE.
+
+Both take --threads N to force the number of display workers (VIDORA_DISPLAY_WORKERS; one per core otherwise).
 
 Times are taken on the machine's monotonic clock, which the viewer's statistics file also uses. Prints one
 JSON object per run and one with the medians.
@@ -80,6 +82,7 @@ def main():
     parser.add_argument('--scene', choices=['simple', 'detailed'], default='detailed')
     parser.add_argument('--build', default='build/release')
     parser.add_argument('--platform', choices=['xvfb', 'offscreen'], default='xvfb')
+    parser.add_argument('--threads', type=int, default=None, help='display workers (default: one per core)')
     args = parser.parse_args()
 
     if args.platform == 'xvfb' and not os.environ.get('VIEWER_BENCH_IN_XVFB'):
@@ -109,6 +112,8 @@ def main():
                     'VIDORA_PASSWORD': 'bench', 'VIDORA_STATS_FILE': os.path.join(work, 'statistics.json')})
         if args.platform == 'offscreen':
             env['QT_QPA_PLATFORM'] = 'offscreen'
+        if args.threads:
+            env['VIDORA_DISPLAY_WORKERS'] = str(args.threads)
         env.pop('VIDORA_DEBUG_FILE', None)
         endpoint = '%s:%d' % (UNIT_ADDRESS, unit_port)
 
@@ -135,7 +140,7 @@ def main():
             _, s = run_viewer(binaries, env, endpoint, seconds)
             painted = s['pictures_painted']
             print(json.dumps({
-                'scene': args.scene, 'platform': args.platform, 'seconds': seconds,
+                'scene': args.scene, 'platform': args.platform, 'seconds': seconds, 'threads': args.threads or 'cores',
                 'received': s['pictures_received'], 'painted': painted,
                 'shown_share': round(painted / s['pictures_received'], 4) if s['pictures_received'] else 0,
                 'process_cpu_ms_per_shown_picture': round(s['process_cpu_seconds'] / painted * 1000, 3) if painted else 0,

@@ -3,28 +3,14 @@
 #include "diagnostics/DebugLog.h"
 #include "protocol/UnitClock.h"
 #include "video/DisplayMode.h"
+#include "video/JpegDecoder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <optional>
+#include <thread>
 
 namespace {
-
-// Decoding keeps pace with the pictures when it is served before the program's other work: the calling
-// thread's nice value one below the process's. Linux refuses it to a user without the right to raise
-// priorities; the thread then runs at normal priority, which only costs pictures under load.
-bool RaiseCallingThreadOneStep()
-{
-    errno = 0;
-    const int normal = getpriority(PRIO_PROCESS, id_t(getpid()));
-    if (normal == -1 && errno != 0)
-        return false;
-    return setpriority(PRIO_PROCESS, id_t(gettid()), normal - 1) == 0;
-}
 
 constexpr qsizetype MinimumRecordSize = 21; // a record of 20 bytes or less is never decoded
 
@@ -85,186 +71,170 @@ double ThreadCpuSeconds()
 
 TDisplayThread::TDisplayThread(PictureStats& stats)
     : m_stats(stats), m_formats(ImageRecordReader::DateTimeFormats::system())
-{
-    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_wakeFd < 0) {
-        WriteDebugLine(Diagnostics::General, QStringLiteral("TDisplayThread: no wake-up channel, pictures not shown"));
-        return;
-    }
-    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
-    QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated, m_wakeNotifier.get(), [this] {
-        eventfd_t count = 0;
-        eventfd_read(m_wakeFd, &count);
-        serveCall();
-    });
-}
+{}
 
 TDisplayThread::~TDisplayThread()
 {
     stop();
-    m_wakeNotifier.reset();
-    if (m_wakeFd >= 0)
-        close(m_wakeFd);
 }
 
 void TDisplayThread::start()
 {
-    if (m_thread.joinable())
+    if (m_workers)
         return;
-    m_stop = false;
-    {
-        std::lock_guard lock(m_callMutex);
-        m_stopping = false;
-    }
-    m_priority = Priority::Pending;
-    m_thread = std::thread([this] { run(); });
+    m_calls.open();
+    m_workers = DisplayWorkers::shared();
+    std::lock_guard lock(m_lock);
+    m_scheduling = true;
+    // What was handed over while stopped is decoded now.
+    for (int i = 0; i < m_readyCount; ++i)
+        m_workers->schedule(*this);
 }
 
 void TDisplayThread::stop()
 {
-    if (!m_thread.joinable())
+    if (!m_workers)
         return;
-    m_stop = true;
-    m_event.set();
-    std::vector<std::function<void()>> abandoned; // freed outside the lock
     {
-        std::lock_guard lock(m_callMutex);
-        m_stopping = true;
-        // Not yet taken by the GUI thread: they never will be.
-        abandoned.swap(m_calls);
+        std::lock_guard lock(m_lock);
+        m_scheduling = false;
     }
-    m_callDone.notify_all();
-    m_thread.join();
+    // A worker that waits for the GUI thread gives up, so that the wait below ends.
+    m_calls.abandon();
+    m_workers->withdraw(*this);
+    m_workers.reset();
+}
+
+TDisplayThread::Priority TDisplayThread::priority() const
+{
+    if (!m_workers)
+        return Priority::Pending;
+    switch (m_workers->priority()) {
+    case DisplayWorkers::Priority::Raised:
+        return Priority::Raised;
+    case DisplayWorkers::Priority::Normal:
+        return Priority::Normal;
+    case DisplayWorkers::Priority::Pending:
+        break;
+    }
+    return Priority::Pending;
 }
 
 bool TDisplayThread::handOver(QByteArrayView record, const ImageRecordReader::ParsedRecord& parsed)
 {
-    // The fill slot is never the working buffer and never a waiting slot, so it is written unlocked.
-    QByteArray& slot = m_slots[size_t(m_fillStream)];
-    // A slot whose bytes a tile still keeps (as the JPEG it shows) gets fresh memory instead of a copy.
-    if (!slot.isDetached())
-        slot = QByteArray();
-    slot.resize(record.size());
-    if (!record.isEmpty())
-        std::memcpy(slot.data(), record.data(), size_t(record.size()));
-    m_parsedSlots[size_t(m_fillStream)] = parsed;
-
     if (record.size() < MinimumRecordSize)
         return false;
+    // The one copy: out of the channel's reassembly buffer, which the next message reuses. Made before the
+    // lock, which the workers only ever hold for a moment.
+    PictureRecord incoming{QByteArray(record.data(), record.size()), parsed};
     const int cameraByte = parsed.fixed.cameraByte;
     const int camera = cameraByte >= 1 && cameraByte < CameraKeys ? cameraByte : 0;
+    PictureRecord replaced; // freed outside the lock
     {
-        std::unique_lock lock(m_lock);
-        if (m_cameraWaiting[size_t(camera)])
-            return false;
-        m_waiting[size_t((m_waitingHead + m_waitingCount) % CameraKeys)] = {m_fillStream, camera};
-        ++m_waitingCount;
-        m_cameraWaiting[size_t(camera)] = true;
-        m_slotWaiting[size_t(m_fillStream)] = true;
-        // At most CameraKeys slots wait, so one of the SlotCount is always free.
-        for (int i = 1; i < SlotCount; ++i) {
-            const int candidate = (m_fillStream + i) % SlotCount;
-            if (!m_slotWaiting[size_t(candidate)]) {
-                m_fillStream = candidate;
-                break;
+        std::lock_guard lock(m_lock);
+        const auto key = size_t(camera);
+        if (m_isWaiting[key]) {
+            replaced = std::move(m_waiting[key]);
+            m_waiting[key] = std::move(incoming);
+        } else {
+            m_waiting[key] = std::move(incoming);
+            m_isWaiting[key] = true;
+            // A camera a worker decodes becomes ready when that worker is done with it.
+            if (!m_decoding[key]) {
+                m_ready[size_t((m_readyHead + m_readyCount) % CameraKeys)] = camera;
+                ++m_readyCount;
+                if (m_scheduling)
+                    m_workers->schedule(*this);
             }
         }
     }
-    m_event.set();
-    return true;
-}
-
-bool TDisplayThread::takeWaiting()
-{
-    std::unique_lock lock(m_lock);
-    if (m_waitingCount == 0)
-        return false;
-    const Waiting next = m_waiting[size_t(m_waitingHead)];
-    m_waitingHead = (m_waitingHead + 1) % CameraKeys;
-    --m_waitingCount;
-    m_cameraWaiting[size_t(next.camera)] = false;
-    m_slotWaiting[size_t(next.slot)] = false;
-    // The slot now holds the old working buffer, free for a later picture.
-    std::swap(m_working, m_slots[size_t(next.slot)]);
-    std::swap(m_workingParsed, m_parsedSlots[size_t(next.slot)]);
+    if (!replaced.bytes.isNull())
+        m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
 void TDisplayThread::setLayout(const TileLayoutSnapshot& layout)
 {
-    std::unique_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     m_layout = layout;
 }
 
 void TDisplayThread::setOptions(const Options& options)
 {
-    std::unique_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     m_options = options;
 }
 
 void TDisplayThread::setDateTimeFormats(const ImageRecordReader::DateTimeFormats& formats)
 {
-    std::unique_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     m_formats = formats;
 }
 
 void TDisplayThread::setAudioSink(AudioSink sink)
 {
-    std::unique_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     m_audioSink = std::move(sink);
 }
 
-void TDisplayThread::run()
+bool TDisplayThread::takeNext(Job& job)
 {
-    const bool raised = RaiseCallingThreadOneStep();
-    if (!raised)
-        WriteDebugLine(Diagnostics::General, QStringLiteral("Display thread : running at normal priority"));
-    m_priority = raised ? Priority::Raised : Priority::Normal;
-    bool more = false;
-    while (!m_stop.load()) {
-        // The event is set once per hand-off; pictures still waiting from earlier hand-offs are taken
-        // without waiting for it.
-        if (!more && !m_event.wait(WakeInterval))
-            continue;
-        if (!takeWaiting()) {
-            more = false;
-            continue;
-        }
-        TileLayoutSnapshot layout;
-        Options options;
-        AudioSink audio;
-        ImageRecordReader::DateTimeFormats formats;
-        {
-            std::shared_lock lock(m_lock);
-            more = m_waitingCount > 0;
-            layout = m_layout;
-            options = m_options;
-            formats = m_formats;
-            if (m_audioSink && options.audioEnabled && layout.displayMode == Layouts::Full)
-                audio = m_audioSink;
-        }
-        processRecord(layout, options, audio, formats);
-        publishCpuTime();
-    }
-    publishCpuTime();
+    std::lock_guard lock(m_lock);
+    if (m_readyCount == 0)
+        return false;
+    job.camera = m_ready[size_t(m_readyHead)];
+    m_readyHead = (m_readyHead + 1) % CameraKeys;
+    --m_readyCount;
+    const auto key = size_t(job.camera);
+    m_isWaiting[key] = false;
+    m_decoding[key] = true;
+    job.record = std::move(m_waiting[key]);
+    m_waiting[key] = {};
+    job.layout = m_layout;
+    job.options = m_options;
+    job.formats = m_formats;
+    if (m_audioSink && job.options.audioEnabled && job.layout.displayMode == Layouts::Full)
+        job.audio = m_audioSink;
+    return true;
 }
 
-void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Options& options, const AudioSink& audio,
-                                   const ImageRecordReader::DateTimeFormats& formats)
+void TDisplayThread::finish(int camera)
 {
-    const ImageRecordReader::FixedFields& fixed = m_workingParsed.fixed;
+    std::lock_guard lock(m_lock);
+    const auto key = size_t(camera);
+    m_decoding[key] = false;
+    // A newer picture arrived meanwhile: the camera is ready again, behind the cameras that already are.
+    if (m_isWaiting[key]) {
+        m_ready[size_t((m_readyHead + m_readyCount) % CameraKeys)] = camera;
+        ++m_readyCount;
+        if (m_scheduling)
+            m_workers->schedule(*this);
+    }
+}
+
+void TDisplayThread::decodeNext(JpegDecoder& decoder)
+{
+    const double cpuBefore = ThreadCpuSeconds();
+    Job job;
+    if (!takeNext(job))
+        return;
+    process(job, decoder);
+    // The picture is on its way to the GUI thread (or dropped): the camera's next picture may follow it.
+    finish(job.camera);
+    m_stats.displayThreadCpuSeconds.fetch_add(ThreadCpuSeconds() - cpuBefore, std::memory_order_relaxed);
+}
+
+void TDisplayThread::process(Job& job, JpegDecoder& decoder)
+{
+    const ImageRecordReader::FixedFields& fixed = job.record.parsed.fixed;
     if (!fixed.infoPresent())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    processAudioAndText(job);
 
-    if (fixed.audioPresent() && audio) {
-        if (const auto block = ImageRecordReader::AudioBlockAt(m_working, m_workingParsed.audioPosition))
-            audio(*block);
-    }
-    processPosText(fixed, layout, options);
-
+    const QByteArray& bytes = job.record.bytes;
     std::optional<ImageRecordReader::InfoBlock> info;
     if (fixed.infoPresent())
-        info = ImageRecordReader::DisplayInfoBlock(m_working, m_workingParsed);
+        info = ImageRecordReader::DisplayInfoBlock(bytes, job.record.parsed);
     if (!info) {
         m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -272,49 +242,62 @@ void TDisplayThread::processRecord(const TileLayoutSnapshot& layout, const Optio
 
     auto picture = std::make_shared<DecodedPicture>();
     picture->camera = info->cameraByte;
-    picture->tiles = MatchTiles(layout, info->cameraByte);
+    picture->tiles = MatchTiles(job.layout, info->cameraByte);
     const UnitClock::Tm cal = UnitClock::UnitTimeToTm(info->time);
     picture->details.cameraNumber = QString::number(info->cameraByte);
     picture->details.title = QString::fromLatin1(info->title);
-    picture->details.dateText = ImageRecordReader::FormatTm(cal, formats.date);
-    picture->details.timeText = ImageRecordReader::FormatTm(cal, formats.time);
+    picture->details.dateText = ImageRecordReader::FormatTm(cal, job.formats.date);
+    picture->details.timeText = ImageRecordReader::FormatTm(cal, job.formats.time);
 
-    const QSize zoomed = ZoomedSize(layout, picture->tiles);
-    picture->image = zoomed.isEmpty() ? m_decoder.decode(m_working, ShownSize(layout, picture->tiles))
-                                      : m_decoder.decodeKeepingScale(m_working, zoomed);
-    picture->sourceSize = m_decoder.lastSourceSize();
-    picture->scaleDenominator = m_decoder.lastDenominator();
+    const QSize zoomed = ZoomedSize(job.layout, picture->tiles);
+    picture->image = zoomed.isEmpty() ? decoder.decode(bytes, ShownSize(job.layout, picture->tiles))
+                                      : decoder.decodeKeepingScale(bytes, zoomed);
+    picture->sourceSize = decoder.lastSourceSize();
+    picture->scaleDenominator = decoder.lastDenominator();
     if (picture->image.isNull()) {
         m_stats.dropped.fetch_add(1, std::memory_order_relaxed);
         WriteDebugLine(Diagnostics::BoundsCheck,
-                       QStringLiteral("TDisplayThread: picture not decoded: ") + m_decoder.lastError());
+                       QStringLiteral("TDisplayThread: picture not decoded: ") + decoder.lastError());
     } else {
         m_stats.decoded.fetch_add(1, std::memory_order_relaxed);
-        picture->jpeg = m_working;
+        // Shared, not copied: the tiles keep the very bytes that came off the channel.
+        picture->jpeg = std::move(job.record.bytes);
     }
 
     const bool shown = std::find(picture->tiles.begin(), picture->tiles.end(), true) != picture->tiles.end();
     // A picture no tile shows changes nothing on screen, unless a recording takes every decoded picture.
-    if (!shown && !(options.recording && !picture->image.isNull()))
+    if (!shown && !(job.options.recording && !picture->image.isNull()))
         return;
-    postToGui([this, picture] { Q_EMIT showPicture(*picture); });
+    m_calls.post([this, picture] { Q_EMIT showPicture(*picture); });
 }
 
-void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed, const TileLayoutSnapshot& layout,
-                                    const Options& options)
+void TDisplayThread::processAudioAndText(const Job& job)
+{
+    // The POS window and the sound follow the pictures one at a time, whichever worker has them.
+    std::lock_guard lock(m_textLock);
+    const ImageRecordReader::FixedFields& fixed = job.record.parsed.fixed;
+    if (fixed.audioPresent() && job.audio) {
+        if (const auto block = ImageRecordReader::AudioBlockAt(job.record.bytes, job.record.parsed.audioPosition))
+            job.audio(*block);
+    }
+    processPosText(job);
+}
+
+void TDisplayThread::processPosText(const Job& job)
 {
     const bool liveOrPlayback =
-        options.connectionMode == ConnectModes::Live || options.connectionMode == ConnectModes::Playback;
-    if (layout.displayMode != Layouts::Full || !liveOrPlayback) {
+        job.options.connectionMode == ConnectModes::Live || job.options.connectionMode == ConnectModes::Playback;
+    if (job.layout.displayMode != Layouts::Full || !liveOrPlayback) {
         // Emptied once when the layout leaves full view; repeating it for every picture would only cost
         // a call into the GUI thread each time.
-        if (!m_posTextCleared && callOnGui([this] { Q_EMIT posTextCleared(); }))
+        if (!m_posTextCleared && m_calls.call([this] { Q_EMIT posTextCleared(); }))
             m_posTextCleared = true;
         return;
     }
-    if (!fixed.textPresent() || !options.posTextAvailable)
+    const ImageRecordReader::FixedFields& fixed = job.record.parsed.fixed;
+    if (!fixed.textPresent() || !job.options.posTextAvailable)
         return;
-    const auto text = ImageRecordReader::PosTextBlockAt(m_working, m_workingParsed.posTextPosition);
+    const auto text = ImageRecordReader::PosTextBlockAt(job.record.bytes, job.record.parsed.posTextPosition);
     if (!text || (!fixed.textChanged() && text->changeCounter == m_lastTextCounter))
         return;
     m_lastTextCounter = text->changeCounter;
@@ -326,81 +309,13 @@ void TDisplayThread::processPosText(const ImageRecordReader::FixedFields& fixed,
     // The first line written that holds the armed keyword pauses the replay, once per arming.
     std::optional<UnitClock::UnitTime> keywordAt;
     if (m_posKeyword.matchAndDisarm(lines)) {
-        const auto info = ImageRecordReader::DisplayInfoBlock(m_working, m_workingParsed);
+        const auto info = ImageRecordReader::DisplayInfoBlock(job.record.bytes, job.record.parsed);
         keywordAt = info ? info->time : UnitClock::UnitTime{};
     }
-    callOnGui([this, lines, keywordAt] {
+    m_calls.call([this, lines, keywordAt] {
         Q_EMIT posTextCleared();
         Q_EMIT posText(lines);
         if (keywordAt)
             Q_EMIT pausedOnKeyword(*keywordAt);
     });
-}
-
-bool TDisplayThread::postToGui(std::function<void()> work, quint64* posted)
-{
-    bool wake = false;
-    {
-        std::unique_lock lock(m_callMutex);
-        m_callDone.wait(lock, [this] { return m_calls.size() < MaxPendingCalls || m_stopping; });
-        if (m_stopping)
-            return false;
-        // Calls already queued have woken the GUI thread, which takes them all, this one included.
-        wake = m_calls.empty();
-        m_calls.push_back(std::move(work));
-        ++m_callsPosted;
-        if (posted)
-            *posted = m_callsPosted;
-    }
-    if (wake && (m_wakeFd < 0 || eventfd_write(m_wakeFd, 1) != 0)) {
-        // No way to wake the GUI thread: nothing queued now will run.
-        std::vector<std::function<void()>> dropped; // freed outside the lock
-        std::lock_guard lock(m_callMutex);
-        dropped.swap(m_calls);
-        return false;
-    }
-    return true;
-}
-
-bool TDisplayThread::callOnGui(std::function<void()> work)
-{
-    quint64 posted = 0;
-    if (!postToGui(std::move(work), &posted))
-        return false;
-    std::unique_lock lock(m_callMutex);
-    m_callDone.wait(lock, [this, posted] { return m_callsServed >= posted || m_stopping; });
-    // Abandoned when the stop came first: the GUI thread no longer finds it.
-    return m_callsServed >= posted;
-}
-
-void TDisplayThread::serveCall()
-{
-    // A call that runs an event loop of its own may come back here; the outer pass serves the rest.
-    if (m_servingCalls)
-        return;
-    quint64 last = 0;
-    {
-        std::lock_guard lock(m_callMutex);
-        if (m_calls.empty())
-            return;
-        std::swap(m_serving, m_calls);
-        last = m_callsPosted;
-    }
-    // The queue has room again: the display thread may go on while these run.
-    m_callDone.notify_all();
-    m_servingCalls = true;
-    for (std::function<void()>& work : m_serving)
-        work();
-    m_serving.clear();
-    m_servingCalls = false;
-    {
-        std::lock_guard lock(m_callMutex);
-        m_callsServed = std::max(m_callsServed, last);
-    }
-    m_callDone.notify_all();
-}
-
-void TDisplayThread::publishCpuTime()
-{
-    m_stats.displayThreadCpuSeconds.store(ThreadCpuSeconds(), std::memory_order_relaxed);
 }

@@ -15,8 +15,8 @@
 #include <memory>
 
 // The video channel client: the shared channel client configured for the video channel. It asks for
-// pictures and hands them to its display thread. Everything runs on the GUI thread except the display
-// thread's decoding.
+// pictures and hands them to its display thread. Everything runs on the GUI thread except the decoding,
+// which runs on the display workers.
 class TTCPClient : public ChannelClient, public VideoChannel
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "video/TDisplayThread.h"
 
 #include "VideoTestSupport.h"
+#include "video/DisplayWorkers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,6 +48,28 @@ struct Harness
             shown.push_back(picture);
         });
     }
+};
+
+// Forces the number of display workers started while it lives (they start with the first display thread).
+class WorkerCount
+{
+public:
+    explicit WorkerCount(const char* count) : m_before(qgetenv(DisplayWorkers::CountVariable))
+    {
+        qputenv(DisplayWorkers::CountVariable, count);
+    }
+    ~WorkerCount()
+    {
+        if (m_before.isNull())
+            qunsetenv(DisplayWorkers::CountVariable);
+        else
+            qputenv(DisplayWorkers::CountVariable, m_before);
+    }
+    WorkerCount(const WorkerCount&) = delete;
+    WorkerCount& operator=(const WorkerCount&) = delete;
+
+private:
+    QByteArray m_before;
 };
 
 std::vector<int> TilesOf(const DecodedPicture& picture)
@@ -184,46 +207,167 @@ TEST(TDisplayThread, RecordsWithoutPictureInformationAreNotDecoded)
     EXPECT_EQ(h.stats.decoded.load(), 1u);
 }
 
-TEST(TDisplayThread, OnlyOnePictureWaitsAndNewerOnesAreNotHandedOver)
+TEST(TDisplayThread, TheNewestPictureOfACameraReplacesTheOneWaiting)
 {
     Harness h;
     h.thread.setLayout(Layout(0, {1}, {704, 576}));
-    EXPECT_FALSE(h.thread.handOver(QByteArray(20, 'x'))); // 20 bytes or less never reach the thread
-    ASSERT_TRUE(h.thread.handOver(Record(1, "first")));
-    EXPECT_FALSE(h.thread.handOver(Record(1, "second"))); // the first still waits
-    EXPECT_FALSE(h.thread.handOver(Record(1, "third")));
+    EXPECT_FALSE(h.thread.handOver(QByteArray(20, 'x'))); // 20 bytes or less never reach the workers
+    for (const QByteArray title : {"first", "second", "third"})
+        ASSERT_TRUE(h.thread.handOver(Record(1, title)));
+    EXPECT_EQ(h.stats.dropped.load(), 2u); // replaced while waiting, never decoded
 
     h.thread.start();
     ASSERT_TRUE(WaitFor([&] { return !h.shown.empty(); }));
-    EXPECT_EQ(h.shown.front().details.title, QStringLiteral("first"));
-    // Taken: the next picture is handed over again.
-    ASSERT_TRUE(WaitFor([&] { return h.thread.handOver(Record(1, "fourth")); }));
+    EXPECT_EQ(h.shown.front().details.title, QStringLiteral("third"));
+    ASSERT_TRUE(h.thread.handOver(Record(1, "fourth")));
     ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 2; }));
     EXPECT_EQ(h.shown.back().details.title, QStringLiteral("fourth"));
+    EXPECT_EQ(h.stats.decoded.load(), 2u);
 }
 
 TEST(TDisplayThread, EachCameraHasOneWaitingPictureTakenInArrivalOrder)
 {
+    const WorkerCount one("1");
     Harness h;
     TileLayoutSnapshot sixteen = Layout(7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {176, 144});
     h.thread.setLayout(sixteen);
     const quint8 order[] = {5, 16, 1, 9, 3};
     for (const quint8 camera : order)
         ASSERT_TRUE(h.thread.handOver(Record(camera))) << int(camera);
-    EXPECT_FALSE(h.thread.handOver(Record(9)));   // camera 9 already waits
-    EXPECT_TRUE(h.thread.handOver(Record(0x43))); // no valid camera: one shared place
-    EXPECT_FALSE(h.thread.handOver(Record(0)));
-    EXPECT_FALSE(h.thread.handOver(Record(200)));
+    EXPECT_TRUE(h.thread.handOver(Record(9, "newer"))); // replaces camera 9's, keeping its place
+    EXPECT_TRUE(h.thread.handOver(Record(0x43)));       // no valid camera: one shared place
+    EXPECT_TRUE(h.thread.handOver(Record(0)));
+    EXPECT_TRUE(h.thread.handOver(Record(200)));
+    EXPECT_EQ(h.stats.dropped.load(), 3u);
 
     h.thread.start();
+    ASSERT_EQ(h.thread.workerCount(), 1);
     ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 5 && h.stats.decoded.load() == 6; }));
     std::vector<int> shownOrder;
     for (const DecodedPicture& picture : h.shown)
         shownOrder.push_back(picture.camera);
     EXPECT_EQ(shownOrder, (std::vector<int>{5, 16, 1, 9, 3}));
-    // All taken: every camera may hand over again.
-    for (const quint8 camera : order)
-        EXPECT_TRUE(WaitFor([&] { return h.thread.handOver(Record(camera)); })) << int(camera);
+    EXPECT_EQ(h.shown[3].details.title, QStringLiteral("newer"));
+}
+
+TEST(TDisplayThread, WorkersDecodeSideBySideAndEachCameraStaysInOrder)
+{
+    const WorkerCount four("4");
+    Harness h;
+    h.thread.setLayout(Layout(7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {88, 72}));
+    h.thread.start();
+    ASSERT_EQ(h.thread.workerCount(), 4);
+    // Each camera's pictures carry their sequence number as their time.
+    constexpr int PerCamera = 12;
+    quint64 handed = 0;
+    for (int sequence = 1; sequence <= PerCamera; ++sequence) {
+        for (quint8 camera = 1; camera <= 16; ++camera) {
+            QByteArray record = Record(camera, "Camera", 0, 0, SmallJpeg());
+            ImageRecord::PatchPicture(record, UnitClock::TimeTToUnitTime(sequence), camera);
+            handed += h.thread.handOver(record) ? 1 : 0;
+        }
+        h.thread.servePendingCall();
+    }
+    EXPECT_EQ(handed, quint64(16 * PerCamera));
+    // Every picture handed over is decoded or replaced, and every decoded one of a tile's camera is shown.
+    ASSERT_TRUE(WaitFor([&] { return h.stats.decoded.load() + h.stats.dropped.load() == handed; }));
+    ASSERT_TRUE(WaitFor([&] { return h.shown.size() == h.stats.decoded.load(); }));
+    std::array<qint32, 17> last{};
+    for (const DecodedPicture& picture : h.shown) {
+        const auto info = ImageRecord::ReadInfoBlock(picture.jpeg);
+        ASSERT_TRUE(info);
+        EXPECT_GT(info->time.seconds, last[size_t(picture.camera)]) << picture.camera;
+        last[size_t(picture.camera)] = info->time.seconds;
+    }
+    // The last picture of every camera is never lost: it has nothing newer to be replaced by.
+    for (int camera = 1; camera <= 16; ++camera)
+        EXPECT_EQ(last[size_t(camera)], PerCamera) << camera;
+}
+
+TEST(TDisplayThread, HandingOverNeverWaitsForTheWorkers)
+{
+    const WorkerCount two("2");
+    Harness h;
+    h.thread.setLayout(Layout(1, {1, 2, 3, 4}, {352, 288}));
+    h.thread.start();
+    // Leaving full view empties the POS window once, in a call that waits for the GUI thread: served here.
+    ASSERT_TRUE(h.thread.handOver(Record(1)));
+    ASSERT_TRUE(WaitFor([&] { return h.shown.size() == 1; }));
+    // From here the GUI thread serves nothing: the workers fill the queue of calls into it (two calls) and
+    // then each waits with one more picture.
+    for (quint8 camera = 1; camera <= 4; ++camera)
+        ASSERT_TRUE(h.thread.handOver(Record(camera)));
+    const QDeadlineTimer deadline(5000);
+    while (h.stats.decoded.load() < 5 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(h.stats.decoded.load(), 5u);
+    // Both workers are stuck behind the GUI thread; hand-overs still go through, replacing what waits.
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(h.thread.handOver(Record(quint8(1 + i % 4), QByteArray::number(i))));
+    EXPECT_EQ(h.stats.decoded.load(), 5u);
+    // Served at last, the newest picture of every camera reaches its tile.
+    ASSERT_TRUE(WaitFor([&] { return h.stats.decoded.load() + h.stats.dropped.load() == 205; }));
+    ASSERT_TRUE(WaitFor([&] { return h.shown.size() == h.stats.decoded.load(); }));
+    // The last picture each camera showed is its newest: picture i was camera 1 + i % 4.
+    std::array<QString, 5> newest;
+    for (const DecodedPicture& picture : h.shown)
+        newest[size_t(picture.camera)] = picture.details.title;
+    for (int camera = 1; camera <= 4; ++camera)
+        EXPECT_EQ(newest[size_t(camera)], QString::number(195 + camera)) << camera;
+}
+
+TEST(TDisplayThread, ChannelsShareTheWorkersAndOneStopsWithoutTheOther)
+{
+    const WorkerCount two("2");
+    Harness first;
+    Harness second;
+    for (Harness* h : {&first, &second}) {
+        h->thread.setLayout(Layout(0, {1}, {352, 288}));
+        h->thread.start();
+    }
+    EXPECT_EQ(DisplayWorkers::shared()->count(), 2); // the same two workers serve both channels
+    ASSERT_TRUE(first.thread.handOver(Record(1, "one")));
+    ASSERT_TRUE(second.thread.handOver(Record(1, "two")));
+    ASSERT_TRUE(WaitFor([&] { return first.shown.size() == 1 && second.shown.size() == 1; }));
+    EXPECT_EQ(first.shown.front().details.title, QStringLiteral("one"));
+    EXPECT_EQ(second.shown.front().details.title, QStringLiteral("two"));
+
+    first.thread.stop();
+    EXPECT_FALSE(first.thread.isRunning());
+    ASSERT_TRUE(first.thread.handOver(Record(1, "kept"))); // waits for a start
+    ASSERT_TRUE(second.thread.handOver(Record(1, "still")));
+    ASSERT_TRUE(WaitFor([&] { return second.shown.size() == 2; }));
+    EXPECT_EQ(second.shown.back().details.title, QStringLiteral("still"));
+    ASSERT_TRUE(ServePostedEvents());
+    EXPECT_EQ(first.shown.size(), 1u);
+    first.thread.start();
+    ASSERT_TRUE(WaitFor([&] { return first.shown.size() == 2; }));
+    EXPECT_EQ(first.shown.back().details.title, QStringLiteral("kept"));
+}
+
+TEST(DisplayWorkers, OnePerCoreUnlessTheEnvironmentSaysOtherwise)
+{
+    struct Case
+    {
+        const char* setting;
+        int cores;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", 2, 2},
+        {"", 0, 1},
+        {"", 1000, DisplayWorkers::MaxCount},
+        {"3", 2, 3},
+        {" 1 ", 8, 1},
+        {"0", 2, 2},
+        {"-4", 2, 2},
+        {"99999999999", 2, 2},
+        {"abc", 4, 4},
+        {"33", 2, 2},
+        {"32", 2, 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayWorkers::CountFor(c.setting, c.cores), c.expected) << c.setting << " " << c.cores;
 }
 
 TEST(TDisplayThread, StopDoesNotWaitForAGuiThreadThatIsNotServingCalls)
@@ -431,11 +575,13 @@ TEST(TDisplayThread, RunsOneStepAboveNormalWhereTheSystemAllowsIt)
     const std::vector<int> before = ThreadNiceValues();
     ASSERT_EQ(std::count(before.begin(), before.end(), normal - 1), 0);
     h.thread.start();
+    const int workers = h.thread.workerCount();
+    ASSERT_GE(workers, 1);
     ASSERT_TRUE(WaitFor([&] { return h.thread.priority() != TDisplayThread::Priority::Pending; }));
     const std::vector<int> nice = ThreadNiceValues();
     if (allowed) {
         EXPECT_EQ(h.thread.priority(), TDisplayThread::Priority::Raised);
-        EXPECT_EQ(std::count(nice.begin(), nice.end(), normal - 1), 1);
+        EXPECT_EQ(std::count(nice.begin(), nice.end(), normal - 1), workers);
     } else {
         // Without the right, the thread runs all the same, at normal priority.
         EXPECT_EQ(h.thread.priority(), TDisplayThread::Priority::Normal);

@@ -376,7 +376,7 @@ TEST(TTCPClient, TinyImagesAndFarInformationBlocksAreNotShown)
     EXPECT_EQ(reports, 0);
 }
 
-TEST(TTCPClient, AtMostOnePicturePerCameraWaitsAndTheRestAreDropped)
+TEST(TTCPClient, OnePicturePerCameraWaitsAndNewerOnesReplaceIt)
 {
     Channel c;
     TileLayoutSnapshot sixteen;
@@ -405,15 +405,17 @@ TEST(TTCPClient, AtMostOnePicturePerCameraWaitsAndTheRestAreDropped)
     EXPECT_EQ(c.stats.handedOver.load(), 10u);
     ASSERT_TRUE(WaitFor([&] { return c.stats.decoded.load() == 10; }));
 
-    // Ten full-size pictures of one camera: while one waits, the newer ones are not handed over.
+    // Ten full-size pictures of one camera, read in one go: each is handed over (replacing the one still
+    // waiting, if the workers have not taken it yet), and every picture is decoded or dropped, none is both.
     QByteArray oneCamera;
     for (int i = 0; i < 10; ++i)
         oneCamera += ImageMessage(Record(1));
     readBurst(oneCamera);
     EXPECT_EQ(c.stats.received.load(), 20u);
-    EXPECT_LT(c.stats.handedOver.load(), 20u);
-    EXPECT_EQ(c.stats.handedOver.load() + c.stats.dropped.load(), 20u);
-    ASSERT_TRUE(WaitFor([&] { return c.stats.decoded.load() == c.stats.handedOver.load(); }));
+    EXPECT_EQ(c.stats.handedOver.load(), 20u);
+    ASSERT_TRUE(WaitFor([&] { return c.stats.decoded.load() + c.stats.dropped.load() == 20; }));
+    EXPECT_TRUE(ServePostedEvents());
+    EXPECT_EQ(c.stats.decoded.load() + c.stats.dropped.load(), 20u);
 }
 
 TEST(TTCPClient, DisconnectMessagePeerCloseAndErrors)

@@ -115,7 +115,10 @@ TEST(UnitPicturePath, LiveStreamFromTheUnitIsDecodedIntoTheRightTiles)
     // Cameras 5 and 6 stream too, and are decoded without being shown anywhere.
     EXPECT_GT(session.stats.received.load(), 0u);
     EXPECT_GE(session.stats.decoded.load(), session.shown.size());
-    EXPECT_EQ(session.stats.received.load(), session.stats.handedOver.load() + session.stats.dropped.load());
+    // Once the stream ends, every picture received has been decoded or dropped, none both.
+    session.client.CloseSocket();
+    EXPECT_TRUE(WaitFor(
+        [&] { return session.stats.received.load() == session.stats.decoded.load() + session.stats.dropped.load(); }));
 }
 
 TEST(UnitPicturePath, WrongPasswordIsRejectedAndNoPictureArrives)

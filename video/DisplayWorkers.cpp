@@ -1,0 +1,111 @@
+#include "video/DisplayWorkers.h"
+
+#include "diagnostics/DebugLog.h"
+#include "video/JpegDecoder.h"
+
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Decoding keeps pace with the pictures when it is served before the program's other work: the calling
+// thread's nice value one below the process's. Linux refuses it to a user without the right to raise
+// priorities; the thread then runs at normal priority, which only costs pictures under load.
+bool RaiseCallingThreadOneStep()
+{
+    errno = 0;
+    const int normal = getpriority(PRIO_PROCESS, id_t(getpid()));
+    if (normal == -1 && errno != 0)
+        return false;
+    return setpriority(PRIO_PROCESS, id_t(gettid()), normal - 1) == 0;
+}
+
+} // namespace
+
+int DisplayWorkers::CountFor(const QByteArray& setting, int idealThreadCount)
+{
+    bool ok = false;
+    const int forced = setting.trimmed().toInt(&ok);
+    if (ok && forced >= 1 && forced <= MaxCount)
+        return forced;
+    return std::clamp(idealThreadCount, 1, MaxCount);
+}
+
+std::shared_ptr<DisplayWorkers> DisplayWorkers::shared()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<DisplayWorkers> current;
+    std::lock_guard lock(mutex);
+    std::shared_ptr<DisplayWorkers> workers = current.lock();
+    if (!workers) {
+        const int count = CountFor(qgetenv(CountVariable), QThread::idealThreadCount());
+        workers = std::make_shared<DisplayWorkers>(count);
+        current = workers;
+    }
+    return workers;
+}
+
+DisplayWorkers::DisplayWorkers(int count) : m_count(std::clamp(count, 1, MaxCount))
+{
+    m_running.assign(size_t(m_count), nullptr);
+    m_threads.reserve(size_t(m_count));
+    for (int i = 0; i < m_count; ++i)
+        m_threads.emplace_back([this, i] { run(i); });
+}
+
+DisplayWorkers::~DisplayWorkers()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_work.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void DisplayWorkers::schedule(Client& client)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_tickets.push_back(&client);
+    }
+    m_work.notify_one();
+}
+
+void DisplayWorkers::withdraw(Client& client)
+{
+    std::unique_lock lock(m_mutex);
+    std::erase(m_tickets, &client);
+    m_idle.wait(lock, [&] { return std::find(m_running.begin(), m_running.end(), &client) == m_running.end(); });
+}
+
+void DisplayWorkers::run(int index)
+{
+    const bool raised = RaiseCallingThreadOneStep();
+    if (raised)
+        ++m_raised;
+    else
+        WriteDebugLine(Diagnostics::General, QStringLiteral("Display thread : running at normal priority"));
+    if (++m_tried == count())
+        m_priority = m_raised.load() == count() ? Priority::Raised : Priority::Normal;
+
+    JpegDecoder decoder;
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_work.wait(lock, [this] { return m_quit || !m_tickets.empty(); });
+        if (m_quit)
+            return;
+        Client* client = m_tickets.front();
+        m_tickets.pop_front();
+        m_running[size_t(index)] = client;
+        lock.unlock();
+        client->decodeNext(decoder);
+        lock.lock();
+        m_running[size_t(index)] = nullptr;
+        m_idle.notify_all();
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class JpegDecoder;
+
+// The display workers: one decoding thread per core, shared by every display thread of the process (one per
+// video channel), each with its own JPEG decoder. A display thread hands in one ticket per picture that is
+// ready to be decoded; a free worker takes the oldest ticket and asks its display thread to decode its next
+// picture. Which picture that is, and that a camera is never decoded by two workers at once, is the display
+// thread's business: the workers only lend it a thread and a decoder.
+//
+// The object owns its threads: the destructor ends and joins them.
+class DisplayWorkers
+{
+public:
+    // What the workers serve: a display thread.
+    class Client
+    {
+    public:
+        // Runs on a worker: decodes the client's next ready picture, if it still has one.
+        virtual void decodeNext(JpegDecoder& decoder) = 0;
+
+    protected:
+        ~Client() = default;
+    };
+
+    enum class Priority
+    {
+        Pending, // not every worker has tried yet
+        Normal,
+        Raised
+    };
+
+    // The environment variable that forces the number of workers (tests, benchmarks, measurements).
+    static constexpr const char* CountVariable = "VIDORA_DISPLAY_WORKERS";
+    static constexpr int MaxCount = 32;
+
+    // The number of workers for a setting of CountVariable (empty when unset) on a machine with
+    // `idealThreadCount` cores: the setting when it is a number from 1 to MaxCount, else one per core, at
+    // least one and at most MaxCount.
+    static int CountFor(const QByteArray& setting, int idealThreadCount);
+
+    // The process's workers, started when the first display thread asks for them and ended when the last
+    // one lets go; their number is read from the environment when they start.
+    static std::shared_ptr<DisplayWorkers> shared();
+
+    explicit DisplayWorkers(int count);
+    ~DisplayWorkers();
+    DisplayWorkers(const DisplayWorkers&) = delete;
+    DisplayWorkers& operator=(const DisplayWorkers&) = delete;
+
+    int count() const { return m_count; }
+    Priority priority() const { return m_priority.load(); }
+
+    // The client has one more picture ready. Any thread; never waits for a decoder.
+    void schedule(Client& client);
+    // Takes back every ticket of the client and waits until no worker decodes for it any more. Not from a
+    // worker; whatever the client's decoding may wait for must not wait for the caller.
+    void withdraw(Client& client);
+
+private:
+    void run(int index);
+
+    const int m_count;
+    std::mutex m_mutex;
+    std::condition_variable m_work; // a ticket, or the end
+    std::condition_variable m_idle; // a worker finished a picture
+    std::deque<Client*> m_tickets;  // oldest first
+    std::vector<Client*> m_running; // per worker: the client it decodes for, or null
+    bool m_quit = false;
+
+    std::atomic<int> m_tried{0};
+    std::atomic<int> m_raised{0};
+    std::atomic<Priority> m_priority{Priority::Pending};
+    std::vector<std::thread> m_threads;
+};
