@@ -1,4 +1,5 @@
 #include "protocol/ConnectModes.h"
+#include "protocol/DataChannelPace.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/SessionMessages.h"
 #include "protocol/StatusMessages.h"
@@ -195,8 +196,17 @@ TEST(UnitDataChannel, AtTheRecordingsPaceTheExportTakesItsTime)
     const qint32 from = NowSeconds(unit) - 600;
     data.request(0b1, from, from + 60);
     // A second of recording arrives in about a second: far from the 610 pictures of the range.
+    // The unit says why it keeps the pace before the first picture; the keep-alive after it closes the batch.
+    const auto isPace = [](const QByteArray& m) {
+        return UnitTestClient::TypeOf(m) == NudgeType &&
+               !DataChannelPace::Text(Messages::ReadNudge(View(m)).kind).isEmpty();
+    };
+    const auto pace = data.client.takeThrough(isPace, 5000);
+    ASSERT_TRUE(pace);
+    EXPECT_EQ(Messages::ReadNudge(View(pace->last())).kind, DataChannelPace::ViewerWatchingNudge);
     ASSERT_TRUE(data.client.waitFor(DataType, 5000));
-    const auto firstBatch = data.client.takeThrough(NudgeType, 5000);
+    const auto firstBatch = data.client.takeThrough(
+        [&](const QByteArray& m) { return UnitTestClient::TypeOf(m) == NudgeType && !isPace(m); }, 5000);
     ASSERT_TRUE(firstBatch);
     EXPECT_LT(UnitTestClient::OfType(*firstBatch, DataType).size(), 200);
     EXPECT_TRUE(UnitTestClient::OfType(*firstBatch, NoDataType).isEmpty());
