@@ -54,7 +54,7 @@ bool PictureTimeSpread::pop(ArchiveRecord& record)
         Group& g = group(front.group);
         if (!g.closed)
             return false;
-        front.record.timeMs = qint64(g.seconds) * 1000 + qint64(front.index) * 1000 / g.count;
+        front.record.timeMs = qint64(g.seconds) * 1000 + SpreadMs(front.index, g.count);
         ++g.emitted;
     }
     record = front.record;

@@ -21,6 +21,9 @@ public:
 
     PictureTimeSpread() { m_open.fill(-1); }
 
+    // Where picture `index` of the `count` pictures of one second lies in it, in milliseconds.
+    static int SpreadMs(int index, int count) { return count > 0 ? int(qint64(index) * 1000 / count) : 0; }
+
     void push(const ArchiveRecord& record, std::optional<int> milliseconds);
     // The next picture whose moment is known; false when none is ready yet.
     bool pop(ArchiveRecord& record);

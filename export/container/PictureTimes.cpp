@@ -1,12 +1,14 @@
 #include "export/container/PictureTimes.h"
 
+#include "archive/PictureTimeSpread.h"
+
 #include <QtGlobal>
 
 bool PictureTimes::release(Second& second)
 {
     const int count = int(second.records.size());
     for (int i = 0; i < count; ++i)
-        if (!m_sink(second.records[i], second.seconds * 1000 + SpreadMs(i, count)))
+        if (!m_sink(second.records[i], second.seconds * 1000 + PictureTimeSpread::SpreadMs(i, count)))
             return false;
     second.records.clear();
     return true;

@@ -23,9 +23,6 @@ public:
     // The pictures still waiting, spread over their seconds.
     bool flush();
 
-    // Spread evenly: the time of picture `index` of `count` within a second.
-    static int SpreadMs(int index, int count) { return count > 0 ? int(qint64(index) * 1000 / count) : 0; }
-
 private:
     struct Second
     {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives the real viewer through its accessibility tree, as a screen reader user would.
 
-Runs inside an X server and a session bus of its own (see run_screen_reader_session.sh): starts the
+Runs inside an X server and a session bus of its own (see run_screen_reader.sh): starts the
 accessibility bus, a simulated unit on a loopback address of its own and the viewer; walks the viewer's
 tree and fails on every interactive control without a name; then connects with the address box and
 Connect, logs in through the login dialog's fields, waits for live pictures, presses Play and Live and

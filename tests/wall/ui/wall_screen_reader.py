@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Walks the camera wall through its accessibility tree, as a screen reader user would.
 
-Runs inside an X server and a session bus of its own (see run_wall_screen_reader.sh): starts the
+Runs inside an X server and a session bus of its own (see tests/accessibility/run_screen_reader.sh): starts the
 accessibility bus, two simulated units on loopback addresses of their own and the viewer with a wall file
 (vidora --wall FILE); fails on every interactive control of the wall without a name, and on every tile
 that is not announced as "unit, camera" (or, empty, as "Empty tile N"); then closes the viewer.
