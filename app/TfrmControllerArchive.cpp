@@ -14,6 +14,7 @@
 #include "layouts/ui/ScreenView.h"
 #include "protocol/Clock.h"
 #include "protocol/UnitClock.h"
+#include "search/ui/TfrmPOS.h"
 #include "session/ConnectionLifecycle.h"
 #include "session/ControlTransportChoice.h"
 #include "session/Session.h"
@@ -98,6 +99,9 @@ void TfrmController::openArchive(const QString& path)
         live->setEnabled(false);
     m_mmcmdEvent->setEnabled(false);
     m_mmcmdSetup->setEnabled(false);
+    // The "Text" window shows the POS text the pictures carry; its search needs a unit.
+    m_frmPOS->setSearchOffered(false);
+    m_mnuPOS->setVisible(true);
     m_sessionView->enableControls(true);
     m_sessionView->showVideo(true);
     setWindowTitle(a.displayName() + QStringLiteral(" - ") + programTitle());
@@ -140,6 +144,9 @@ void TfrmController::leaveArchive(ArchiveLeft how)
     if (QAction* live = m_display->toolbarAction(TClientDisplay::ToolbarButton::Live))
         live->setEnabled(true);
     m_sessionView->resetTitle();
+    m_mnuPOS->setVisible(false);
+    m_frmPOS->hide();
+    m_frmPOS->setSearchOffered(true);
     switch (how) {
     case ArchiveLeft::Closed:
         // The no-session state, as Disconnect leaves it.

@@ -226,6 +226,13 @@ void TfrmPOS::OpenBeside(const QWidget* mainWindow)
     raise();
 }
 
+void TfrmPOS::setSearchOffered(bool offered)
+{
+    for (QWidget* searchPart : {m_pnlPOSFilter, m_pnlPOSResults, static_cast<QWidget*>(m_cmdSelectFilter),
+                                static_cast<QWidget*>(m_cmdSelectResults)})
+        searchPart->setEnabled(offered);
+}
+
 void TfrmPOS::showEvent(QShowEvent* event)
 {
     // FormShow: the results panel takes the filter panel's place and size.

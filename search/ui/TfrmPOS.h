@@ -40,6 +40,9 @@ public:
     // Opened from the picture menu: at the right edge of the screen, beside the main window (its top and
     // height), with From and To set to the present.
     void OpenBeside(const QWidget* mainWindow);
+    // Without a unit (an archive played) the window only shows the text the pictures carry: there is no
+    // one to search.
+    void setSearchOffered(bool offered);
 
     QPlainTextEdit* Memo1() const { return m_memo; }
     QTreeWidget* lstPosResults() const { return m_list; }

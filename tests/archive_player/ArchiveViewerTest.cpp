@@ -12,6 +12,7 @@
 #include "layouts/ui/PlaybackPanel.h"
 #include "protocol/ImageRecord.h"
 #include "protocol/ImageRecordReader.h"
+#include "search/ui/TfrmPOS.h"
 #include "session/GotoTime.h"
 #include "session/Session.h"
 #include "tests/archive_player/ArchiveFiles.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimeZone>
@@ -142,6 +144,45 @@ TEST_F(ArchiveViewer, AnArchiveOnTheCommandLineOpensWithOnlyWhatWorksWithoutAUni
     EXPECT_FALSE(part<QPushButton>(viewer(), "mmcmdLive")->testAttribute(Qt::WA_ForceDisabled));
     EXPECT_FALSE(part<QAction>(viewer(), "mnuCloseArchive")->isEnabled());
     EXPECT_TRUE(logged("Archive closed : yard.qxi"));
+}
+
+TEST_F(ArchiveViewer, ThePosTextThePicturesCarryShowsInTheTextWindowWithoutItsSearch)
+{
+    // Pictures of a till camera whose POS text changes once a second.
+    QByteArray bytes;
+    int second = 0;
+    for (const ArchiveFiles::Shot& shot : ArchiveFiles::Every(First, 100, 30, {2})) {
+        QByteArray record = ArchiveFiles::Record(shot);
+        const int at = int((shot.timeMs - First) / 1000);
+        QList<QByteArray> tillLines(20);
+        tillLines[0] = QByteArray("TILL 2  SALE ") + QByteArray::number(at + 1);
+        ImageRecord::InsertPosText(record, ImageRecord::PosTextSegment(tillLines, quint32(at + 1)), at != second);
+        second = at;
+        bytes += record;
+    }
+    const QString path = m_files.filePath(QStringLiteral("till.qxi"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    startViewer({path});
+    ASSERT_TRUE(WaitFor([&] { return viewer().archiveOpen(); }));
+    auto* text = part<QAction>(viewer(), "mnuPOS");
+    EXPECT_TRUE(text->isVisible());
+    text->trigger();
+    auto* window = part<TfrmPOS>(viewer());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return window->Memo1()->toPlainText().contains(QStringLiteral("TILL 2  SALE ")); }));
+    // Nobody to search: the search form and its pages are offered only with a unit.
+    EXPECT_FALSE(part<QPushButton>(*window, "cmdSelectFilter")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(*window, "cmdSelectResults")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(*window, "cmdClose")->isEnabled());
+
+    part<QAction>(viewer(), "mnuCloseArchive")->trigger();
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(part<QPushButton>(*window, "cmdSelectFilter")->isEnabled());
 }
 
 TEST_F(ArchiveViewer, ADroppedArchiveOpensAndAnUnreadableOneSaysWhy)

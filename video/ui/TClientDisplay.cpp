@@ -393,7 +393,10 @@ void TClientDisplay::showPicture(const DecodedPicture& picture)
         // The picture's own size decides its shape: the decoded image may be a reduction of it.
         const QSize source = picture.sourceSize.isEmpty() ? picture.image.size() : picture.sourceSize;
         m_pictures[size_t(i)]->setImage(picture.image, PixelShape::DisplayAspect(source, m_pixelAspect));
-        m_lastJpeg[size_t(i)] = picture.jpeg;
+        // Swapped in rather than copy-assigned: the bytes are shared with a display worker, and the old value
+        // must be released inline, where ThreadSanitizer sees the reference count (Qt's own assignment and
+        // clear() release it inside the uninstrumented library).
+        m_lastJpeg[size_t(i)] = QByteArray(picture.jpeg);
         painted = true;
         Q_EMIT picturePainted(tile, picture.camera, picture.sourceSize);
     }
@@ -444,7 +447,7 @@ void TClientDisplay::clearTilePicture(int tile)
 {
     if (TilePicture* picture = tilePicture(tile)) {
         picture->clear();
-        m_lastJpeg[size_t(tile - 1)].clear();
+        m_lastJpeg[size_t(tile - 1)] = QByteArray(); // released inline, as above
     }
 }
 
