@@ -257,6 +257,13 @@ def main():
     write('archive_reader', 'out_of_order', archive_record(1, 1700000009, ms=5) + archive_record(1, 1700000001) +
           archive_record(16, 1700000001, ms=999, title='Till 16'))
 
+    write('wall_file', 'two_pages', b'{"format": "vidora-wall", "version": 1, "tourSeconds": 20,'
+          b' "units": [{"address": "127.0.0.2", "port": 8234, "user": "demo", "name": "Yard"},'
+          b' {"address": "127.0.0.3", "port": 8234, "user": "demo", "name": "Shop"}],'
+          b' "pages": [{"title": "Doors", "grid": {"layout": "quad"}, "tiles": [{"unit": 0, "camera": 1}, null,'
+          b' {"unit": 1, "camera": 16}]}, {"title": "All", "grid": {"columns": 8, "rows": 8}, "tiles": []}]}')
+    write('wall_file', 'future', b'{"format": "vidora-wall", "version": 3}')
+
     files = {
         'full': b'127.0.0.2 3 12:30:00 01/02/24 1 demo demo Caption Action\n',
         'address_camera': b'127.0.0.2:8234 1\r\n',

@@ -1,8 +1,8 @@
 #include "telemetry/ui/TelemetryPanel.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -114,7 +114,7 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     m_imgPreset = preset;
     column->addWidget(preset);
 
-    m_presetWindow = new QLabel(this);
+    m_presetWindow = new QFrame(this);
     m_presetWindow->setObjectName(QStringLiteral("imgPresetWindow"));
     m_presetWindow->setFrameShape(QFrame::Panel);
     m_presetWindow->setFrameShadow(QFrame::Sunken);

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-class QLabel;
+class QFrame;
 class QLineEdit;
 class QMenu;
 
@@ -42,7 +42,7 @@ private:
     std::array<QAbstractButton*, TelemetryControl::ControlCount> m_buttons{};
     std::array<QAbstractButton*, 10> m_digits{};
     QAbstractButton* m_imgPreset = nullptr;
-    QLabel* m_presetWindow = nullptr;
+    QFrame* m_presetWindow = nullptr; // sized by its keypad
     TelemetryHoldButton* m_goto = nullptr;
     QLineEdit* m_number = nullptr;
     QMenu* m_popupPreset = nullptr;

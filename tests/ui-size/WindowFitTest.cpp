@@ -12,6 +12,7 @@
 #include "i18n/Translation.h"
 #include "layouts/ui/ScreenView.h"
 #include "session/Session.h"
+#include "telemetry/ui/TelemetryPanel.h"
 #include "tests/support/WaitFor.h"
 #include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TimelineBar.h"
@@ -116,6 +117,22 @@ TEST_F(WindowFit, SixteenTilesThenTheEventPanelItsListAndTheTimeline)
     ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->topLevelItemCount() == 12; }, 20000));
     list->setCurrentItem(list->topLevelItem(0));
     walkPanel("eventlist");
+}
+
+TEST_F(WindowFit, TheTelemetryPanelAndItsKeypad)
+{
+    // Camera 1 steers: its full view shows the telemetry panel beside the pictures.
+    startUnit({"--no-login", "--cameras", "16", "--fps", "2", "--telemetry", "0x1", "--status-period", "0"});
+    connectToUnit();
+    ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
+    TelemetryPanel& panel = *part<TelemetryPanel>(viewer(), "pnlTelemetry");
+    ASSERT_TRUE(WaitFor([&] { return panel.isVisibleTo(&viewer()); }, 20000));
+    Walk(viewer(), "telemetry");
+    // The keypad is offered once the unit has said how the camera stands.
+    ASSERT_TRUE(WaitFor([&] { return panel.imgPreset()->isEnabled(); }, 20000));
+    panel.imgPreset()->click();
+    ASSERT_TRUE(WaitFor([&] { return panel.keypadShown(); }));
+    Walk(viewer(), "telemetry-keypad");
 }
 
 TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
