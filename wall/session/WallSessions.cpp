@@ -43,8 +43,8 @@ int WallSessions::find(const QString& address, quint16 port) const
 void WallSessions::wire(int unit, WallUnitSession& session)
 {
     connect(&session, &WallUnitSession::picture, this,
-            [this, unit](int camera, const QImage& image, const QString& title) {
-                Q_EMIT picture(unit, camera, image, title);
+            [this, unit](int camera, const QImage& image, double displayAspect, const QString& title) {
+                Q_EMIT picture(unit, camera, image, displayAspect, title);
             });
     connect(&session, &WallUnitSession::stateChanged, this, [this, unit] { Q_EMIT unitChanged(unit); });
     connect(&session, &WallUnitSession::titlesChanged, this, [this, unit] { Q_EMIT unitChanged(unit); });

@@ -25,7 +25,7 @@ class WallSessions : public QObject
     Q_OBJECT
 
 Q_SIGNALS:
-    void picture(int unit, int camera, const QImage& image, const QString& recordTitle);
+    void picture(int unit, int camera, const QImage& image, double displayAspect, const QString& recordTitle);
     // The state, the reconnect countdown or the titles of a unit changed.
     void unitChanged(int unit);
     // A unit refused the login: ask the operator once for its password.

@@ -319,7 +319,9 @@ void WallUnitSession::showPicture(const DecodedPicture& picture)
     if (picture.camera < 1 || picture.camera > SessionState::MaxCameras)
         return;
     m_pictureTimes[size_t(picture.camera - 1)] = m_session->lifecycle().pictureTime();
-    Q_EMIT this->picture(picture.camera, picture.image, picture.details.title);
+    const QSize source = picture.sourceSize.isEmpty() ? picture.image.size() : picture.sourceSize;
+    const double aspect = PixelShape::DisplayAspect(source, UnitIdentity::PixelAspect(facts().videoStandard));
+    Q_EMIT this->picture(picture.camera, picture.image, aspect, picture.details.title);
 }
 
 void WallUnitSession::pushLayout()

@@ -36,8 +36,9 @@ class WallUnitSession : public QObject, private SessionView, private SessionCame
 Q_SIGNALS:
     // The state (or its countdown) changed.
     void stateChanged();
-    // A picture of one camera, decoded for the tile size asked for: the record's camera byte and title.
-    void picture(int camera, const QImage& image, const QString& cameraTitle);
+    // A picture of one camera, decoded for the tile size asked for: the record's camera byte and title, and
+    // the width over height it must be seen at (its true shape).
+    void picture(int camera, const QImage& image, double displayAspect, const QString& cameraTitle);
     // The unit refused the login: the wall asks the operator for this unit's password (once, until answered).
     void loginRefused();
     // The camera titles or the unit's name became known.

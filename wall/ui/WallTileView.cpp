@@ -1,5 +1,7 @@
 #include "wall/ui/WallTileView.h"
 
+#include "video/PixelShape.h"
+
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -103,9 +105,10 @@ void WallTileView::setStateText(const QString& text)
     update();
 }
 
-void WallTileView::showPicture(const QImage& image, int cameraByte, const QString& recordTitle)
+void WallTileView::showPicture(const QImage& image, double displayAspect, int cameraByte, const QString& recordTitle)
 {
     m_image = image;
+    m_displayAspect = displayAspect;
     m_pictureCamera = cameraByte;
     m_pictureTitle = recordTitle;
     ++m_pictureCount;
@@ -138,7 +141,7 @@ void WallTileView::paintEvent(QPaintEvent*)
     const QRect status(all.left(), all.bottom() - BarHeight + 1, all.width(), BarHeight);
     const QRect picture(all.left(), title.bottom() + 1, all.width(), status.top() - title.bottom() - 1);
     if (!m_image.isNull() && !isEmpty())
-        painter.drawImage(picture, m_image);
+        painter.drawImage(PixelShape::FitCentred(picture, m_displayAspect), m_image);
 
     const QPalette& colours = palette();
     painter.fillRect(title, hasFocus() ? QColor(Qt::red) : colours.color(QPalette::Button));

@@ -38,7 +38,8 @@ public:
     void setStateText(const QString& text);
     QString stateText() const { return m_state; }
     // A picture that arrived for this tile's camera, with the record's camera byte and title.
-    void showPicture(const QImage& image, int cameraByte, const QString& recordTitle);
+    // `displayAspect`: width over height as the picture must be seen; it is fitted into the tile at that shape.
+    void showPicture(const QImage& image, double displayAspect, int cameraByte, const QString& recordTitle);
 
     // What the last picture said about itself, and how many arrived since the tile was assigned.
     int pictureCamera() const { return m_pictureCamera; }
@@ -67,6 +68,7 @@ private:
     QString m_cameraTitle;
     QString m_state;
     QImage m_image;
+    double m_displayAspect = 0; // 0: over the whole picture area
     int m_pictureCamera = 0;
     QString m_pictureTitle;
     int m_pictureCount = 0;

@@ -300,12 +300,13 @@ QString WallWindow::passwordNotice() const
     return m_passwordLabel->text();
 }
 
-void WallWindow::showPicture(int unit, int camera, const QImage& image, const QString& recordTitle)
+void WallWindow::showPicture(int unit, int camera, const QImage& image, double displayAspect,
+                             const QString& recordTitle)
 {
     for (int i = 0; i < m_grid->tileCount() && i < page().tiles.size(); ++i) {
         const WallTile& use = page().tiles.at(i);
         if (use.unit == unit && use.camera == camera)
-            m_grid->tile(i)->showPicture(image, camera, recordTitle);
+            m_grid->tile(i)->showPicture(image, displayAspect, camera, recordTitle);
     }
 }
 

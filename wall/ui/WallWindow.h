@@ -113,7 +113,7 @@ private:
     void refreshTile(int tile);
     void refreshUnit(int unit);
     void refreshStatus();
-    void showPicture(int unit, int camera, const QImage& image, const QString& recordTitle);
+    void showPicture(int unit, int camera, const QImage& image, double displayAspect, const QString& recordTitle);
     void pushTiles();
     void dropCamera(int tile, const QString& address, quint16 port, int camera);
     void chooseCamera(const QString& address, quint16 port, int camera);

@@ -248,3 +248,29 @@ TEST(WallTilePlacement, EveryGridAndLayoutPlacesItsTilesInsideTheArea)
 }
 
 } // namespace
+
+TEST(WallTileViewPicture, APictureKeepsItsTrueShapeInAWideTile)
+{
+    // A 4 : 3 picture in a tile twice as wide as it is high: drawn centred at its shape, black beside it.
+    WallTileView tile(0);
+    tile.assign(0, 1, QStringLiteral("Yard"), QStringLiteral("Gate"));
+    tile.resize(400, 200);
+    QImage picture(352, 288, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    tile.showPicture(picture, 4.0 / 3.0, 1, QStringLiteral("Gate"));
+    const QImage shown = tile.grab().toImage();
+    const int middle = shown.height() / 2;
+    int redColumns = 0;
+    for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixelColor(x, middle) == QColor(Qt::red))
+            ++redColumns;
+    EXPECT_EQ(shown.pixelColor(2, middle), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, middle), QColor(Qt::red));
+    // The picture area's height sets the width: 4 : 3 of it, not the tile's whole width.
+    int redRows = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        if (shown.pixelColor(shown.width() / 2, y) == QColor(Qt::red))
+            ++redRows;
+    EXPECT_NEAR(redColumns, redRows * 4.0 / 3.0, 2.0);
+    EXPECT_LT(redColumns, shown.width() - 20);
+}
