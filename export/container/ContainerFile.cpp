@@ -165,7 +165,7 @@ bool ContainerFile::open(const QString& finalName, ContainerFormat format, const
     for (const auto& [key, value] : metadata)
         av_dict_set(&ff->format->metadata, key.constData(), value.constData(), 0);
 
-    for (const ContainerTrack& spec : tracks) {
+    for (const ContainerTrack& wanted : tracks) {
         FFmpeg::Track track;
         AVStream* video = avformat_new_stream(ff->format, nullptr);
         if (!video)
@@ -174,19 +174,19 @@ bool ContainerFile::open(const QString& finalName, ContainerFormat format, const
         AVCodecParameters* par = video->codecpar;
         par->codec_type = AVMEDIA_TYPE_VIDEO;
         par->codec_id = AV_CODEC_ID_MJPEG;
-        par->width = spec.size.width();
-        par->height = spec.size.height();
+        par->width = wanted.size.width();
+        par->height = wanted.size.height();
         par->format = AV_PIX_FMT_YUVJ420P;
-        par->sample_aspect_ratio = {spec.aspect.num, spec.aspect.den};
+        par->sample_aspect_ratio = {wanted.aspect.num, wanted.aspect.den};
         video->sample_aspect_ratio = par->sample_aspect_ratio;
-        const QByteArray title = spec.title.toUtf8();
+        const QByteArray title = wanted.title.toUtf8();
         if (!title.isEmpty()) {
             // Matroska names a track by its title; MP4 by its handler's name.
             av_dict_set(&video->metadata, "title", title.constData(), 0);
             av_dict_set(&video->metadata, "handler_name", title.constData(), 0);
         }
         track.video = video->index;
-        if (spec.soundRate > 0 && format == ContainerFormat::Mp4) {
+        if (wanted.soundRate > 0 && format == ContainerFormat::Mp4) {
             // MP4 holds no PCM: the samples go in losslessly as ALAC, which keeps any rate.
             const AVCodec* alac = avcodec_find_encoder(AV_CODEC_ID_ALAC);
             AVStream* sound = alac ? avformat_new_stream(ff->format, nullptr) : nullptr;
@@ -195,9 +195,9 @@ bool ContainerFile::open(const QString& finalName, ContainerFormat format, const
                 return fail(QStringLiteral("no sound encoder"));
             AVCodecContext* c = track.encoder;
             c->sample_fmt = AV_SAMPLE_FMT_S16P;
-            c->sample_rate = spec.soundRate;
+            c->sample_rate = wanted.soundRate;
             av_channel_layout_default(&c->ch_layout, 1);
-            c->time_base = {1, spec.soundRate};
+            c->time_base = {1, wanted.soundRate};
             if (ff->format->oformat->flags & AVFMT_GLOBALHEADER)
                 c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
             if (const int code = avcodec_open2(c, alac, nullptr); code < 0)
@@ -210,9 +210,9 @@ bool ContainerFile::open(const QString& finalName, ContainerFormat format, const
                 av_dict_set(&sound->metadata, "handler_name", title.constData(), 0);
             }
             track.sound = sound->index;
-            track.soundRate = spec.soundRate;
+            track.soundRate = wanted.soundRate;
         }
-        if (spec.soundRate > 0 && format == ContainerFormat::Matroska) {
+        if (wanted.soundRate > 0 && format == ContainerFormat::Matroska) {
             AVStream* sound = avformat_new_stream(ff->format, nullptr);
             if (!sound)
                 return fail(QStringLiteral("out of memory"));
@@ -220,14 +220,14 @@ bool ContainerFile::open(const QString& finalName, ContainerFormat format, const
             AVCodecParameters* a = sound->codecpar;
             a->codec_type = AVMEDIA_TYPE_AUDIO;
             a->codec_id = AV_CODEC_ID_PCM_S16LE;
-            a->sample_rate = spec.soundRate;
+            a->sample_rate = wanted.soundRate;
             av_channel_layout_default(&a->ch_layout, 1);
             a->bits_per_coded_sample = 16;
             a->block_align = 2;
             if (!title.isEmpty())
                 av_dict_set(&sound->metadata, "title", title.constData(), 0);
             track.sound = sound->index;
-            track.soundRate = spec.soundRate;
+            track.soundRate = wanted.soundRate;
         }
         ff->tracks.push_back(track);
     }
