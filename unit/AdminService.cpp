@@ -36,6 +36,32 @@ std::array<quint32, 12> RightsFrom(const QString& text)
     return rights;
 }
 
+// The record an installer leaves on a unit that mails its alarms: the mail server found through DNS (the
+// machine's own resolver), pictures attached, and a selection for each of the day, the night and the
+// weekend, so that every page of the viewer's e-mail settings has something to show.
+Messages::EmailSettings InstalledEmail(const QStringList& recipients, const QByteArray& unitName, int cameras)
+{
+    Messages::EmailSettings email;
+    email.flags = Messages::EmailEnabled | Messages::EmailNightSchedule | Messages::EmailWeekendSchedule |
+                  Messages::EmailAttachImages;
+    email.serverAddress = {127, 0, 0, 53};
+    const quint32 every = cameras >= 32 ? 0xFFFFFFFFu : (1u << qMax(cameras, 0)) - 1;
+    constexpr quint32 PowerUp = 0x1, GlobalAlarm = 0x2, PanicAlarm = 0x4;
+    for (size_t period = 1; period <= 3; ++period) {
+        email.alarmMasks[period] = every;
+        email.cameraFailMasks[period] = every;
+        email.systemEventFlags[period] = PowerUp | GlobalAlarm | PanicAlarm;
+    }
+    // Movement by day is the business of the day; out of hours it is worth a mail.
+    email.activityMasks[2] = every;
+    email.activityMasks[3] = every;
+    email.recipients = recipients.join(u';').toLatin1();
+    email.pollingInterval = 10;
+    email.embargoInterval = 60;
+    email.senderAddress = "unit@" + unitName.toLower().left(70);
+    return email;
+}
+
 } // namespace
 
 AdminService::AdminService(UnitContext& unit, ControlService& control, QObject* parent)
@@ -43,6 +69,8 @@ AdminService::AdminService(UnitContext& unit, ControlService& control, QObject* 
 {
     m_email.pollingInterval = 10;
     m_email.embargoInterval = 60;
+    if (!m_unit.options->emailRecipients.isEmpty())
+        m_email = InstalledEmail(m_unit.options->emailRecipients, m_unit.state->name(), m_unit.state->cameraCount());
     load();
 
     using T = MessageType;

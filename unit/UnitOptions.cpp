@@ -60,6 +60,11 @@ constexpr OptionSpec Specs[] = {
      "still slowed: after 3 failed logins of a user or from an address, each login answer waits 250 ms, doubling "
      "with each further failure up to 16 s; the count is forgotten 15 minutes after the last failure."},
     {"lockout", "S", "How long a locked-out address stays rejected, seconds (default 300)."},
+    {"email-to", "ADDRESS",
+     "Start with e-mail alerts set up and sent to ADDRESS (repeatable, up to 5 recipients, 511 characters "
+     "together): sender unit@<unit name>, the mail server found through DNS (not forwarding SMTP), images "
+     "attached, and day, night and weekend selections (alarms and camera failures of every camera, power up, "
+     "global and panic alarms; activity at night and at weekends). An e-mail record kept with --state wins."},
     {"fps", "F",
      "Pictures per second per camera, 0.1 to 250 (default 10; cameras send at most 60, more is for measuring "
      "a viewer's headroom)."},
@@ -134,6 +139,16 @@ constexpr OptionSpec Specs[] = {
     {"quiet", nullptr,
      "No debug lines on standard error, and no line on standard output saying where each unit listens."},
 };
+
+// One recipient of --email-to: a plain address, nothing that would split or end the record's list.
+bool IsEmailAddress(const QString& text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    return at > 0 && at == text.lastIndexOf(u'@') && at < text.size() - 1 &&
+           text.size() <= UnitOptions::MaxEmailRecipientsText &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; }) &&
+           !text.contains(u';') && !text.contains(u',');
+}
 
 // Largest --users-file read.
 constexpr qsizetype MaximumUsersFileBytes = 64 * 1024;
@@ -423,6 +438,16 @@ std::optional<UnitOptions> UnitOptions::Parse(const QStringList& arguments, QStr
         return std::nullopt;
     o.noLogin = has("no-login");
     o.mustChangePassword = parser.values(QStringLiteral("must-change-password"));
+    for (const QString& address : parser.values(QStringLiteral("email-to"))) {
+        if (!IsEmailAddress(address))
+            return fail(QStringLiteral("--email-to: not a plain e-mail address: \"%1\"").arg(address.left(80)));
+        o.emailRecipients << address;
+    }
+    if (o.emailRecipients.size() > MaxEmailRecipients)
+        return fail(QStringLiteral("--email-to: at most %1 recipients").arg(MaxEmailRecipients));
+    if (o.emailRecipients.join(u';').size() > MaxEmailRecipientsText)
+        return fail(QStringLiteral("--email-to: the recipients together are longer than %1 characters")
+                        .arg(MaxEmailRecipientsText));
     if (!number("max-failed-logins", 0, 1000, &n))
         return std::nullopt;
     if (has("max-failed-logins"))

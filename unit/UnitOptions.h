@@ -85,6 +85,11 @@ struct UnitOptions
     int maxFailedLogins = 0; // 0: no limit
     int lockoutSeconds = 300;
 
+    // E-mail alerts set up as an installer would (--email-to): empty leaves e-mail off.
+    static constexpr int MaxEmailRecipients = 5;       // as many as the viewer's list holds
+    static constexpr int MaxEmailRecipientsText = 511; // joined by ";", within the record's 512-byte field
+    QStringList emailRecipients;
+
     // Pictures and recordings.
     double fps = 10.0; // pictures per second per camera
     ExportPace exportPace = ExportPace::Auto;

@@ -245,6 +245,39 @@ TEST(UnitAdmin, EmailRecordRoundTripsAndDialUpFollowsTheIdentity)
     }
 }
 
+// Started as an installer leaves a unit that mails its alarms: the viewer finds e-mail enabled, the
+// recipients in order, the unit's own sender and a selection for each of the three periods.
+TEST(UnitAdmin, EmailToStartsTheUnitWithAlertsSetUp)
+{
+    RunningUnit unit({"--user", "admin:a", "--name", "Depot", "--cameras", "4", "--email-to", "ops@example.org",
+                      "--email-to", "guard@example.org"});
+    ASSERT_TRUE(unit.ok());
+    Viewer admin;
+    ASSERT_TRUE(admin.loggedIn(unit, "admin", "a"));
+    const auto reply = admin.request(Messages::BuildEmailRequest(admin.channel(), {}), MessageType::EmailReply);
+    ASSERT_TRUE(reply);
+    const Messages::EmailReply read = Messages::ReadEmailReply(View(*reply));
+    EXPECT_EQ(read.version, 3u);
+    const quint32 flags = read.settings.flags;
+    EXPECT_EQ(flags & (Messages::EmailEnabled | Messages::EmailNightSchedule | Messages::EmailWeekendSchedule),
+              Messages::EmailEnabled | Messages::EmailNightSchedule | Messages::EmailWeekendSchedule);
+    EXPECT_EQ(flags & Messages::EmailServerIsSmtp, 0u);
+    EXPECT_EQ(read.settings.recipients, QByteArray("ops@example.org;guard@example.org"));
+    EXPECT_EQ(read.settings.senderAddress, QByteArray("unit@depot"));
+    EXPECT_EQ(read.settings.alarmMasks, (Messages::ScheduleMasks{0, 0xF, 0xF, 0xF}));
+    EXPECT_EQ(read.settings.activityMasks, (Messages::ScheduleMasks{0, 0, 0xF, 0xF}));
+
+    // Without the option e-mail starts off.
+    RunningUnit plain({"--user", "admin:a"});
+    ASSERT_TRUE(plain.ok());
+    Viewer other;
+    ASSERT_TRUE(other.loggedIn(plain, "admin", "a"));
+    const auto off = other.request(Messages::BuildEmailRequest(other.channel(), {}), MessageType::EmailReply);
+    ASSERT_TRUE(off);
+    EXPECT_EQ(Messages::ReadEmailReply(View(*off)).settings.flags & Messages::EmailEnabled, 0u);
+    EXPECT_TRUE(Messages::ReadEmailReply(View(*off)).settings.recipients.isEmpty());
+}
+
 TEST(UnitAdmin, CommandLineSettingsSurviveARestart)
 {
     QTemporaryDir folder;

@@ -109,6 +109,11 @@ TEST(UnitOptions, BadValuesAreRefusedWithAReason)
              {"--user", "a:b", "--export-fault", "close:many"},
              {"--user", "a:b", "--export-fault", "close:1:2"},
              {"--user", "a:b", "--announce-interval", "4294967296"},
+             {"--user", "a:b", "--email-to", "nobody"},
+             {"--user", "a:b", "--email-to", "a@x;b@y"},
+             {"--user", "a:b", "--email-to", "a b@x"},
+             {"--user", "a:b", "--email-to", "a@x", "--email-to", "b@x", "--email-to", "c@x", "--email-to", "d@x",
+              "--email-to", "e@x", "--email-to", "f@x"},
              {}, // no users and no --no-login: no built-in account
          }) {
         QString error;
