@@ -597,7 +597,7 @@ QWidget* TfrmAdmin::buildPeriodPage(int period)
             box->setObjectName(QStringLiteral("chk%1%2%3").arg(periodName, QLatin1String(RowNames[row])).arg(n + 1));
             m_cameraBoxes[size_t(period)][size_t(row)][size_t(n)] = box;
             connect(box, &QCheckBox::clicked, this, &TfrmAdmin::SetEMailDirty);
-            grid->addWidget(box, row + 1, n + 1);
+            grid->addWidget(box, row + 1, n + 1, Qt::AlignHCenter);
         }
         for (int which = 0; which < 2; ++which) {
             QPushButton* link = Button(which == 0 ? tr("All") : tr("None"),
@@ -625,7 +625,11 @@ QWidget* TfrmAdmin::buildPeriodPage(int period)
         connect(box, &QCheckBox::clicked, this, &TfrmAdmin::SetEMailDirty);
         events->addWidget(box);
     }
+    events->addStretch();
     grid->addLayout(events, RowCount + 1, 0, 1, 19);
+    // The boxes stay together under their numbers, at the top left, however large the window.
+    grid->setColumnStretch(19, 1);
+    grid->setRowStretch(RowCount + 2, 1);
     return page;
 }
 
@@ -640,6 +644,10 @@ void TfrmAdmin::setPeriodGrids(int cameraCount, bool keywordEvents)
             for (QPushButton* link : m_allNone[size_t(p)][size_t(row)])
                 link->setVisible(rowShown);
         }
+        if (const auto* grid = qobject_cast<QGridLayout*>(m_emailSubPages[size_t(p + 1)]->layout()))
+            for (int n = 0; n < 16; ++n)
+                if (QLayoutItem* number = grid->itemAtPosition(0, n + 1); number && number->widget())
+                    number->widget()->setVisible(n < cameraCount);
     }
 }
 

@@ -25,13 +25,16 @@ using namespace SizeWalk;
 class OtherWindowsFit : public ViewerSession
 {
 protected:
-    // Logged in as the unit's administrator; the unit offers every page of Setup and has tills.
+    // Logged in as the unit's administrator; the unit offers every page of Setup, mails its alarms (so the
+    // e-mail page shows its day, night and weekend selections) and has tills.
     void logInAsAdministrator()
     {
         startUnit(QStringList{QStringLiteral("--user"), QStringLiteral("admin:Sizes-0f-Windows"),
                               QStringLiteral("--identity"), QStringLiteral("8"), QStringLiteral("--cameras"),
                               QStringLiteral("16"), QStringLiteral("--fps"), QStringLiteral("2"),
-                              QStringLiteral("--pos"), QStringLiteral("--status-period"), QStringLiteral("0")});
+                              QStringLiteral("--pos"), QStringLiteral("--status-period"), QStringLiteral("0"),
+                              QStringLiteral("--email-to"), QStringLiteral("control-room@example.org"),
+                              QStringLiteral("--email-to"), QStringLiteral("night-guard@example.org")});
         answerLogins({{QStringLiteral("admin"), QStringLiteral("Sizes-0f-Windows")}});
         connectToUnit();
         ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
@@ -88,11 +91,18 @@ TEST_F(OtherWindowsFit, SetupOnEachPage)
     ASSERT_TRUE(settled());
     ASSERT_TRUE(WaitFor([&] { return setup.userList()->rowCount() > 0; }));
     QTabWidget* pages = setup.pageControl();
+    QStringList periods;
     for (int page = 0; page < pages->count(); ++page) {
         if (!pages->isTabVisible(page))
             continue;
+        // Turning to "e-mail" asks for the settings again; the answer redraws its sub-pages.
+        const QString emailReply = QStringLiteral("Received EmailReply");
+        const qsizetype replies = log().countContaining(emailReply);
         pages->setCurrentIndex(page);
         ASSERT_TRUE(settled()) << page;
+        if (page == 1) {
+            ASSERT_TRUE(WaitFor([&] { return log().countContaining(emailReply) > replies; }));
+        }
         const std::string name = "setup-" + std::to_string(page);
         ExpectFits(setup, name);
         Walk(setup, name);
@@ -102,11 +112,14 @@ TEST_F(OtherWindowsFit, SetupOnEachPage)
                     continue;
                 inner->setCurrentIndex(sub);
                 ASSERT_TRUE(settled()) << page << "." << sub;
+                periods << inner->tabText(sub);
                 Walk(setup, name + "." + std::to_string(sub));
             }
             inner->setCurrentIndex(0);
         }
     }
+    // The unit mails by day, at night and at weekends: each selection was walked.
+    EXPECT_EQ(periods, (QStringList{QStringLiteral("Day"), QStringLiteral("Night"), QStringLiteral("Weekend")}));
 }
 
 TEST_F(OtherWindowsFit, TheTextWindow)
