@@ -57,6 +57,7 @@
 #include "settings/StartupSettings.h"
 #include "telemetry/TelemetryControl.h"
 #include "telemetry/ui/TelemetryPanel.h"
+#include "telemetry/ui/TelemetryPlacement.h"
 #include "video/TDisplayThread.h"
 #include "video/TTCPClient.h"
 #include "video/ui/TClientDisplay.h"
@@ -404,13 +405,13 @@ void TfrmController::wireTelemetry()
     m_telemetry = std::make_unique<TelemetryControl>(*m_session, view);
     TelemetryControl& t = *m_telemetry;
     connect(m_session.get(), &Session::controlChannelAccepted, &t, &TelemetryControl::ControlChannelAccepted);
-    // Beside the pictures, before the session's controls.
+    // Beside the pictures, before the session's controls; under those controls when the window is narrow.
     m_pnlTelemetry = new TelemetryPanel(t, centralWidget());
-    if (auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout()))
-        for (int i = 0; i < column->count(); ++i)
-            if (auto* row = qobject_cast<QBoxLayout*>(column->itemAt(i)->layout());
-                row && row->indexOf(m_pnlControlButtons) >= 0)
-                row->insertWidget(row->indexOf(m_pnlControlButtons), m_pnlTelemetry);
+    auto* controlsColumn = qobject_cast<QBoxLayout*>(m_pnlControlButtons->layout());
+    for (int i = 0; i < m_mainColumn->count() && controlsColumn; ++i)
+        if (auto* row = qobject_cast<QBoxLayout*>(m_mainColumn->itemAt(i)->layout());
+            row && row->indexOf(m_pnlControlButtons) >= 0)
+            new TelemetryPlacement(*m_pnlTelemetry, *this, *row, *m_pnlControlButtons, *controlsColumn);
     connect(&t, &TelemetryControl::presetNumberChanged, this, [this](const QString& number) {
         if (QLabel* label = m_display->presetLabel())
             label->setText(number);

@@ -1223,6 +1223,14 @@
         <source>Go to the preset (Enter in full-screen view); right-click to save or clear it</source>
         <translation>Zum Preset fahren (Eingabe in der Vollbildansicht); Rechtsklick zum Speichern oder Löschen</translation>
     </message>
+    <message>
+        <source>Zoom in, slowly with Ctrl (Insert, or Home slowly, in full-screen view)</source>
+        <translation>Hineinzoomen, langsam mit Strg (Einfg, oder langsam Pos1, in der Vollbildansicht)</translation>
+    </message>
+    <message>
+        <source>Zoom out, slowly with Ctrl (Delete, or End slowly, in full-screen view)</source>
+        <translation>Herauszoomen, langsam mit Strg (Entf, oder langsam Ende, in der Vollbildansicht)</translation>
+    </message>
 </context>
 <context>
     <name>TestPanel</name>

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-TelemetryHoldButton::TelemetryHoldButton(QWidget* parent) : QPushButton(parent)
+TelemetryHoldButton::TelemetryHoldButton(QWidget* parent) : TelemetryButton(parent)
 {
     // Only the mouse steers: a key would press without ever releasing.
     setFocusPolicy(Qt::NoFocus);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPushButton>
+#include "telemetry/ui/TelemetryButton.h"
 
 class QMouseEvent;
 
 // A button that reports the mouse going down on it and coming up again. While a press lasts it stays down
 // wherever the mouse goes: the release ends it even outside the button (the button holds the mouse).
-class TelemetryHoldButton : public QPushButton
+class TelemetryHoldButton : public TelemetryButton
 {
     Q_OBJECT
 

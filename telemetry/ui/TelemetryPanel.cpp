@@ -1,5 +1,7 @@
 #include "telemetry/ui/TelemetryPanel.h"
 
+#include "telemetry/ui/TelemetryButton.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -69,41 +72,25 @@ const char* const DigitNames[] = {"mmcmdZero", "mmcmdOne", "mmcmdTwo",   "mmcmdT
 TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWidget(parent), m_control(control)
 {
     setObjectName(QStringLiteral("pnlTelemetry"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(2, 2, 2, 2);
 
-    auto* directions = new QGridLayout;
     for (const Direction& d : Directions) {
         QAbstractButton* b = addControl(d.control, QString::fromLatin1(d.objectName), QString(), tr(d.tip));
         b->setIcon(ArrowIcon(d.degrees));
         b->setIconSize(QSize(20, 20));
-        directions->addWidget(b, d.row, d.column);
     }
-    column->addLayout(directions);
-
-    auto* lens = new QGridLayout;
-    lens->addWidget(addControl(C::ZoomIn, QStringLiteral("mmcmdZoomIn"), tr("Zoom +"),
-                               QStringLiteral("Zoom in, slowly with Ctrl (Insert, or Home slowly, in full-screen "
-                                              "view)")),
-                    0, 0);
-    lens->addWidget(addControl(C::ZoomOut, QStringLiteral("mmcmdZoomOut"), tr("Zoom -"),
-                               QStringLiteral("Zoom out, slowly with Ctrl (Delete, or End slowly, in full-screen "
-                                              "view)")),
-                    0, 1);
-    lens->addWidget(addControl(C::FocusNear, QStringLiteral("mmcmdFocusNear"), tr("Near"),
-                               tr("Focus near (Page Up in full-screen view)")),
-                    1, 0);
-    lens->addWidget(addControl(C::FocusFar, QStringLiteral("mmcmdFocusFar"), tr("Far"),
-                               tr("Focus far (Page Down in full-screen view)")),
-                    1, 1);
-    lens->addWidget(addControl(C::Wash, QStringLiteral("mmcmdWash"), tr("Wash"), tr("Washer, while held")), 2, 0);
-    lens->addWidget(addControl(C::Wipe, QStringLiteral("mmcmdWipe"), tr("Wipe"), tr("Wiper on or off")), 2, 1);
-    lens->addWidget(addControl(C::Lamp, QStringLiteral("mmcmdLamp"), tr("Lamp"), tr("Lamp on or off")), 3, 0);
-    lens->addWidget(addControl(C::AutoPan, QStringLiteral("mmcmdAutoPan"), tr("Auto Pan"), tr("Auto pan on or off")), 3,
-                    1);
-    lens->addWidget(
-        addControl(C::Patrol, QStringLiteral("mmcmdPatrol"), tr("Patrol"), tr("Patrol the presets on or off")), 4, 0);
-    column->addLayout(lens);
+    addControl(C::ZoomIn, QStringLiteral("mmcmdZoomIn"), tr("Zoom +"),
+               tr("Zoom in, slowly with Ctrl (Insert, or Home slowly, in full-screen view)"));
+    addControl(C::ZoomOut, QStringLiteral("mmcmdZoomOut"), tr("Zoom -"),
+               tr("Zoom out, slowly with Ctrl (Delete, or End slowly, in full-screen view)"));
+    addControl(C::FocusNear, QStringLiteral("mmcmdFocusNear"), tr("Near"),
+               tr("Focus near (Page Up in full-screen view)"));
+    addControl(C::FocusFar, QStringLiteral("mmcmdFocusFar"), tr("Far"),
+               tr("Focus far (Page Down in full-screen view)"));
+    addControl(C::Wash, QStringLiteral("mmcmdWash"), tr("Wash"), tr("Washer, while held"));
+    addControl(C::Wipe, QStringLiteral("mmcmdWipe"), tr("Wipe"), tr("Wiper on or off"));
+    addControl(C::Lamp, QStringLiteral("mmcmdLamp"), tr("Lamp"), tr("Lamp on or off"));
+    addControl(C::AutoPan, QStringLiteral("mmcmdAutoPan"), tr("Auto Pan"), tr("Auto pan on or off"));
+    addControl(C::Patrol, QStringLiteral("mmcmdPatrol"), tr("Patrol"), tr("Patrol the presets on or off"));
 
     auto* preset = new QToolButton(this);
     preset->setObjectName(QStringLiteral("imgPreset"));
@@ -112,33 +99,27 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     preset->setEnabled(false);
     connect(preset, &QToolButton::clicked, this, &TelemetryPanel::TogglePresetKeypad);
     m_imgPreset = preset;
-    column->addWidget(preset);
 
     m_presetWindow = new QFrame(this);
     m_presetWindow->setObjectName(QStringLiteral("imgPresetWindow"));
     m_presetWindow->setFrameShape(QFrame::Panel);
     m_presetWindow->setFrameShadow(QFrame::Sunken);
-    auto* window = new QVBoxLayout(m_presetWindow);
-    window->setContentsMargins(3, 3, 3, 3);
-    auto* keypad = new QGridLayout;
     for (int digit = 0; digit <= 9; ++digit) {
-        auto* b = new QPushButton(QString::number(digit), m_presetWindow);
+        auto* b = new TelemetryButton(m_presetWindow);
+        b->setText(QString::number(digit));
         b->setObjectName(QString::fromLatin1(DigitNames[digit]));
         b->setToolTip(tr("Preset digit %1 (keypad %1 in full-screen view)").arg(digit));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, &m_control, [this, digit] { m_control.DigitClick(digit); });
         m_digits[size_t(digit)] = b;
-        if (digit == 0)
-            keypad->addWidget(b, 3, 1);
-        else
-            keypad->addWidget(b, (digit - 1) / 3, (digit - 1) % 3);
     }
-    window->addLayout(keypad);
-    auto* goRow = new QHBoxLayout;
     m_number = new QLineEdit(m_presetWindow);
     m_number->setObjectName(QStringLiteral("txtPresetNumber"));
     m_number->setToolTip(tr("Preset number"));
     m_number->setAccessibleName(tr("Preset number"));
+    // Preset numbers are short: the field need not ask for the width of a sentence.
+    m_number->setMinimumWidth(m_number->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    m_number->setMaximumWidth(m_number->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
     connect(m_number, &QLineEdit::textEdited, &m_control, &TelemetryControl::SetTypedPresetNumber);
     connect(&m_control, &TelemetryControl::presetNumberChanged, m_number, [this](const QString& number) {
         if (m_number->text() != number)
@@ -153,11 +134,7 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
                 if (m_control.GotoPresetMouseDown(button == Qt::RightButton) == TelemetryControl::GoOutcome::OpenMenu)
                     m_popupPreset->popup(at);
             });
-    goRow->addWidget(m_number);
-    goRow->addWidget(m_goto);
-    window->addLayout(goRow);
-    column->addWidget(m_presetWindow);
-    column->addStretch();
+    arrange();
 
     m_popupPreset = new QMenu(this);
     m_popupPreset->setObjectName(QStringLiteral("popupPreset"));
@@ -172,6 +149,99 @@ TelemetryPanel::TelemetryPanel(TelemetryControl& control, QWidget* parent) : QWi
     connect(&m_control, &TelemetryControl::panelShown, this, &TelemetryPanel::ShowPanel);
     showKeypad(false);
     hide();
+}
+
+void TelemetryPanel::setArrangement(Arrangement arrangement)
+{
+    if (arrangement == m_arrangement)
+        return;
+    m_arrangement = arrangement;
+    arrange();
+}
+
+QGridLayout* TelemetryPanel::directionGrid()
+{
+    auto* grid = new QGridLayout;
+    grid->setSpacing(2);
+    for (const Direction& d : Directions)
+        grid->addWidget(m_buttons[size_t(d.control)], d.row, d.column);
+    return grid;
+}
+
+// The widgets stay; only the layouts that place them are made anew (deleting a layout leaves its widgets).
+void TelemetryPanel::arrange()
+{
+    delete layout();
+    delete m_presetWindow->layout();
+    const bool column = m_arrangement == Arrangement::Column;
+    const C::Control lensControls[] = {C::ZoomIn, C::ZoomOut, C::FocusNear, C::FocusFar, C::Wash,
+                                       C::Wipe,   C::Lamp,    C::AutoPan,   C::Patrol};
+
+    auto* lens = new QGridLayout;
+    lens->setSpacing(2);
+    // Two to a row under the arrows; three to a row beside them, Presets closing the last row.
+    const int perRow = column ? 2 : 3;
+    int cell = 0;
+    for (C::Control c : lensControls) {
+        lens->addWidget(m_buttons[size_t(c)], cell / perRow, cell % perRow);
+        ++cell;
+    }
+    auto* keypad = new QGridLayout(m_presetWindow);
+    keypad->setContentsMargins(3, 3, 3, 3);
+    keypad->setSpacing(2);
+    for (int digit = 0; digit <= 9; ++digit) {
+        const int place = digit == 0 ? 9 : digit - 1;
+        if (column)
+            keypad->addWidget(m_digits[size_t(digit)], digit == 0 ? 3 : place / 3, digit == 0 ? 1 : place % 3);
+        else
+            keypad->addWidget(m_digits[size_t(digit)], place / 5, place % 5);
+    }
+    if (column) {
+        auto* goRow = new QHBoxLayout;
+        goRow->addWidget(m_number);
+        goRow->addWidget(m_goto);
+        keypad->addLayout(goRow, 4, 0, 1, 3);
+    } else {
+        keypad->addWidget(m_number, 0, 5);
+        keypad->addWidget(m_goto, 1, 5);
+    }
+
+    auto* panel = new QVBoxLayout(this);
+    panel->setContentsMargins(2, 2, 2, 2);
+    panel->setSpacing(4);
+    if (column) {
+        panel->addLayout(directionGrid());
+        panel->addLayout(lens);
+        panel->addWidget(m_imgPreset);
+        panel->addWidget(m_presetWindow);
+        panel->addStretch();
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    } else {
+        lens->addWidget(m_imgPreset, cell / perRow, cell % perRow);
+        for (int c = 0; c < perRow; ++c)
+            lens->setColumnStretch(c, 1);
+        auto* top = new QHBoxLayout;
+        top->addLayout(directionGrid());
+        top->addLayout(lens, 1);
+        panel->addLayout(top);
+        panel->addWidget(m_presetWindow);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+}
+
+int TelemetryPanel::columnWidth() const
+{
+    int lensWidth = 0;
+    for (int c = C::ZoomIn; c < C::ControlCount; ++c) // the arrows come before the lens controls
+        lensWidth = qMax(lensWidth, m_buttons[size_t(c)]->sizeHint().width());
+    int keyWidth = 0;
+    for (const QAbstractButton* d : m_digits)
+        keyWidth = qMax(keyWidth, d->sizeHint().width());
+    const int arrowWidth = m_buttons[size_t(C::Up)]->sizeHint().width();
+    const int spacing = 2;
+    const int inner = std::max({2 * lensWidth + spacing, 3 * arrowWidth + 2 * spacing, 3 * keyWidth + 2 * spacing + 6,
+                                m_number->minimumWidth() + m_goto->sizeHint().width() + 6 + 6});
+    return inner + 4;
 }
 
 QAbstractButton* TelemetryPanel::addControl(TelemetryControl::Control control, const QString& objectName,
@@ -190,7 +260,7 @@ QAbstractButton* TelemetryPanel::addControl(TelemetryControl::Control control, c
                 [this, control](Qt::MouseButton) { m_control.ControlReleased(control); });
         button = b;
     } else {
-        auto* b = new QPushButton(this);
+        auto* b = new TelemetryButton(this);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, &m_control, [this, control] {
             m_control.ControlClicked(control);

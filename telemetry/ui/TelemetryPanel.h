@@ -7,18 +7,31 @@
 #include <array>
 
 class QFrame;
+class QGridLayout;
 class QLineEdit;
 class QMenu;
 
 // The telemetry panel pnlTelemetry: eight direction buttons, zoom and focus, wash, wipe, lamp, auto pan and
 // patrol, and the preset keypad behind the preset image. It reports the operator's actions to the
-// TelemetryControl and shows what it says.
+// TelemetryControl and shows what it says. It stands as a narrow column beside the pictures, or as a short
+// block under other controls when the window has no room beside them.
 class TelemetryPanel : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum class Arrangement
+    {
+        Column, // tall and narrow
+        Block,  // wide and short: the lens buttons beside the arrows, the keypad in two rows
+    };
+
     explicit TelemetryPanel(TelemetryControl& control, QWidget* parent = nullptr);
+
+    Arrangement arrangement() const { return m_arrangement; }
+    void setArrangement(Arrangement arrangement);
+    // The width the panel takes as a column, whatever its arrangement now.
+    int columnWidth() const;
 
     QAbstractButton* button(TelemetryControl::Control control) const { return m_buttons[size_t(control)]; }
     QAbstractButton* imgPreset() const { return m_imgPreset; }
@@ -37,6 +50,8 @@ private:
     QAbstractButton* addControl(TelemetryControl::Control control, const QString& objectName, const QString& text,
                                 const QString& tip);
     void showKeypad(bool show);
+    void arrange();
+    QGridLayout* directionGrid();
 
     TelemetryControl& m_control;
     std::array<QAbstractButton*, TelemetryControl::ControlCount> m_buttons{};
@@ -47,4 +62,5 @@ private:
     QLineEdit* m_number = nullptr;
     QMenu* m_popupPreset = nullptr;
     bool m_keypadShown = false;
+    Arrangement m_arrangement = Arrangement::Column;
 };

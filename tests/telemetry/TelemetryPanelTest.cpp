@@ -4,9 +4,11 @@
 
 #include "protocol/StatusMessages.h"
 #include "telemetry/TelemetryControl.h"
+#include "telemetry/ui/TelemetryPlacement.h"
 #include "tests/telemetry/TelemetryRig.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -155,4 +157,53 @@ TEST(TelemetryPanel, AnAdministratorsRightClickOnGoOpensThePresetMenu)
     rig.setRight(SessionState::Admin, false);
     rig.control.DisplayTelemetryControls(true);
     EXPECT_FALSE(rig.panel.mmcmdGotoPreset()->toolTip().contains(QStringLiteral("right-click")));
+}
+
+// A narrow window takes the panel out of the row of the pictures into the controls' column, as a short
+// block, and a wide one puts it back as a column; shown or hidden, it stays as it was.
+TEST(TelemetryPlacement, FollowsTheWindowsWidth)
+{
+    TelemetryRig rig;
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* pictures = new QWidget(&window);
+    auto* controls = new QWidget(&window);
+    auto* column = new QVBoxLayout(controls);
+    auto* buttons = new QWidget(controls);
+    buttons->setMinimumSize(340, 200);
+    column->addWidget(buttons);
+    column->addStretch();
+    row->addWidget(pictures, 1);
+    row->addWidget(controls);
+    auto* panel = new TelemetryPanel(rig.control, &window);
+    panel->show();
+    new TelemetryPlacement(*panel, window, *row, *controls, *column);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case
+    {
+        int width;
+        TelemetryPanel::Arrangement arrangement;
+        bool shown;
+    };
+    using A = TelemetryPanel::Arrangement;
+    for (const Case c : {Case{780, A::Block, true}, Case{1920, A::Column, true}, Case{800, A::Block, false},
+                         Case{2400, A::Column, false}, Case{1000, A::Block, true}}) {
+        SCOPED_TRACE(c.width);
+        panel->setVisible(c.shown);
+        window.resize(c.width, 580);
+        QApplication::processEvents();
+        EXPECT_EQ(panel->arrangement(), c.arrangement);
+        QBoxLayout* home = c.arrangement == A::Block ? static_cast<QBoxLayout*>(column) : row;
+        EXPECT_GE(home->indexOf(panel), 0);
+        EXPECT_EQ(panel->isVisible(), c.shown);
+        if (c.arrangement == A::Block) {
+            // Under the other controls, above the column's closing stretch, and no wider than they are.
+            EXPECT_EQ(column->indexOf(panel), 1);
+            EXPECT_LE(panel->sizeHint().width(), 340);
+        } else {
+            EXPECT_EQ(row->indexOf(panel), row->indexOf(controls) - 1);
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include "telemetry/ui/TelemetryPanel.h"
 #include "tests/support/WaitFor.h"
 #include "video/ui/TClientDisplay.h"
+#include "video/ui/TilePicture.h"
 #include "viewing/ui/TimelineBar.h"
 
 #include <QAction>
@@ -119,20 +120,41 @@ TEST_F(WindowFit, SixteenTilesThenTheEventPanelItsListAndTheTimeline)
     walkPanel("eventlist");
 }
 
+// The picture comes first: at every size the full view's tile keeps at least half the window's width and
+// a good part of its height, with the telemetry panel (beside the pictures, or under the controls when
+// the window is narrow) and its keypad whole, every control of them on screen, and the window at the size
+// asked for.
 TEST_F(WindowFit, TheTelemetryPanelAndItsKeypad)
 {
-    // Camera 1 steers: its full view shows the telemetry panel beside the pictures.
+    // Camera 1 steers: its full view shows the telemetry panel.
     startUnit({"--no-login", "--cameras", "16", "--fps", "2", "--telemetry", "0x1", "--status-period", "0"});
     connectToUnit();
     ASSERT_TRUE(WaitFor([&] { return viewer().session().isLoggedIn(); }));
     TelemetryPanel& panel = *part<TelemetryPanel>(viewer(), "pnlTelemetry");
     ASSERT_TRUE(WaitFor([&] { return panel.isVisibleTo(&viewer()); }, 20000));
-    Walk(viewer(), "telemetry");
+    TilePicture& tile = *part<TClientDisplay>(viewer())->tilePicture(1);
+    ASSERT_TRUE(WaitFor([&] { return tile.hasImage(); }, 20000));
+    const auto walk = [&](const std::string& what) {
+        for (const QSize size : Sizes) {
+            const std::string name = what + "-" + SizeName(size);
+            ASSERT_TRUE(ResizeTo(viewer(), size)) << name << " is " << SizeName(viewer().size());
+            KeepPicture(viewer(), name);
+            ExpectFits(viewer(), name);
+            EXPECT_GE(tile.width(), size.width() / 2) << name << ": picture " << SizeName(tile.size());
+            EXPECT_GE(tile.height(), size.height() * 2 / 5) << name << ": picture " << SizeName(tile.size());
+            for (QAbstractButton* button : panel.findChildren<QAbstractButton*>())
+                if (button->isVisibleTo(&panel)) {
+                    EXPECT_TRUE(button->isVisible() && !button->visibleRegion().isEmpty())
+                        << name << ": " << button->objectName().toStdString() << " out of sight";
+                }
+        }
+    };
+    walk("telemetry");
     // The keypad is offered once the unit has said how the camera stands.
     ASSERT_TRUE(WaitFor([&] { return panel.imgPreset()->isEnabled(); }, 20000));
     panel.imgPreset()->click();
     ASSERT_TRUE(WaitFor([&] { return panel.keypadShown(); }));
-    Walk(viewer(), "telemetry-keypad");
+    walk("telemetry-keypad");
 }
 
 TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
