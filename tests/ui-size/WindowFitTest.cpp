@@ -65,6 +65,14 @@ protected:
             },
             20000));
     }
+
+    // Chosen from the Language menu, as an operator would.
+    bool switchTo(const char* language)
+    {
+        QSignalSpy switched(&viewer(), &TfrmController::languageSwitched);
+        part<QAction>(viewer(), (std::string("mnuLanguage_") + language).c_str())->trigger();
+        return switched.wait(10000) && I18n::Translation::instance().language() == QLatin1String(language);
+    }
 };
 
 TEST_F(WindowFit, WithoutAUnitWithTheTestPanelAndTheUnitLocator)
@@ -155,6 +163,10 @@ TEST_F(WindowFit, TheTelemetryPanelAndItsKeypad)
     panel.imgPreset()->click();
     ASSERT_TRUE(WaitFor([&] { return panel.keypadShown(); }));
     walk("telemetry-keypad");
+    // In German, whose captions run longer.
+    ASSERT_TRUE(switchTo("de"));
+    walk("telemetry-keypad-de");
+    ASSERT_TRUE(switchTo("en"));
 }
 
 TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
@@ -172,12 +184,7 @@ TEST_F(WindowFit, PausedReplayShowsTheFrameStepButtonsWhole)
     ASSERT_TRUE(WaitFor([&] {
         return frameBack->isVisible() && frameOn->isVisible() && !panel->isVisible() && timeline->isVisible();
     }));
-    // In German too, whose captions run longer (chosen from the Language menu, as an operator would).
-    const auto switchTo = [&](const char* language) {
-        QSignalSpy switched(&viewer(), &TfrmController::languageSwitched);
-        part<QAction>(viewer(), (std::string("mnuLanguage_") + language).c_str())->trigger();
-        return switched.wait(10000) && I18n::Translation::instance().language() == QLatin1String(language);
-    };
+    // In German too, whose captions run longer.
     for (const char* language : {"en", "de"}) {
         if (std::string(language) != "en") {
             ASSERT_TRUE(switchTo(language));
