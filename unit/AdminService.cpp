@@ -39,26 +39,30 @@ std::array<quint32, 12> RightsFrom(const QString& text)
 // The record an installer leaves on a unit that mails its alarms: the mail server found through DNS (the
 // machine's own resolver), pictures attached, and a selection for each of the day, the night and the
 // weekend, so that every page of the viewer's e-mail settings has something to show.
-Messages::EmailSettings InstalledEmail(const QStringList& recipients, const QByteArray& unitName, int cameras)
+Messages::EmailSettings InstalledEmail(const QStringList& recipients, const QByteArray& unitName, quint32 cameraMask)
 {
     Messages::EmailSettings email;
     email.flags = Messages::EmailEnabled | Messages::EmailNightSchedule | Messages::EmailWeekendSchedule |
                   Messages::EmailAttachImages;
     email.serverAddress = {127, 0, 0, 53};
-    const quint32 every = cameras >= 32 ? 0xFFFFFFFFu : (1u << qMax(cameras, 0)) - 1;
     constexpr quint32 PowerUp = 0x1, GlobalAlarm = 0x2, PanicAlarm = 0x4;
     for (size_t period = 1; period <= 3; ++period) {
-        email.alarmMasks[period] = every;
-        email.cameraFailMasks[period] = every;
+        email.alarmMasks[period] = cameraMask;
+        email.cameraFailMasks[period] = cameraMask;
         email.systemEventFlags[period] = PowerUp | GlobalAlarm | PanicAlarm;
     }
     // Movement by day is the business of the day; out of hours it is worth a mail.
-    email.activityMasks[2] = every;
-    email.activityMasks[3] = every;
+    email.activityMasks[2] = cameraMask;
+    email.activityMasks[3] = cameraMask;
     email.recipients = recipients.join(u';').toLatin1();
     email.pollingInterval = 10;
     email.embargoInterval = 60;
-    email.senderAddress = "unit@" + unitName.toLower().left(70);
+    // The unit's name as a mail domain: letters, digits, dots and hyphens only.
+    QByteArray domain = unitName.toLower().left(70);
+    for (char& c : domain)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            c = '-';
+    email.senderAddress = "unit@" + (domain.isEmpty() ? QByteArray("unit") : domain);
     return email;
 }
 
@@ -70,7 +74,7 @@ AdminService::AdminService(UnitContext& unit, ControlService& control, QObject* 
     m_email.pollingInterval = 10;
     m_email.embargoInterval = 60;
     if (!m_unit.options->emailRecipients.isEmpty())
-        m_email = InstalledEmail(m_unit.options->emailRecipients, m_unit.state->name(), m_unit.state->cameraCount());
+        m_email = InstalledEmail(m_unit.options->emailRecipients, m_unit.state->name(), m_unit.state->cameraMask());
     load();
 
     using T = MessageType;

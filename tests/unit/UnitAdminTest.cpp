@@ -249,7 +249,7 @@ TEST(UnitAdmin, EmailRecordRoundTripsAndDialUpFollowsTheIdentity)
 // recipients in order, the unit's own sender and a selection for each of the three periods.
 TEST(UnitAdmin, EmailToStartsTheUnitWithAlertsSetUp)
 {
-    RunningUnit unit({"--user", "admin:a", "--name", "Depot", "--cameras", "4", "--email-to", "ops@example.org",
+    RunningUnit unit({"--user", "admin:a", "--name", "North Depot", "--cameras", "4", "--email-to", "ops@example.org",
                       "--email-to", "guard@example.org"});
     ASSERT_TRUE(unit.ok());
     Viewer admin;
@@ -263,7 +263,7 @@ TEST(UnitAdmin, EmailToStartsTheUnitWithAlertsSetUp)
               Messages::EmailEnabled | Messages::EmailNightSchedule | Messages::EmailWeekendSchedule);
     EXPECT_EQ(flags & Messages::EmailServerIsSmtp, 0u);
     EXPECT_EQ(read.settings.recipients, QByteArray("ops@example.org;guard@example.org"));
-    EXPECT_EQ(read.settings.senderAddress, QByteArray("unit@depot"));
+    EXPECT_EQ(read.settings.senderAddress, QByteArray("unit@north-depot"));
     EXPECT_EQ(read.settings.alarmMasks, (Messages::ScheduleMasks{0, 0xF, 0xF, 0xF}));
     EXPECT_EQ(read.settings.activityMasks, (Messages::ScheduleMasks{0, 0, 0xF, 0xF}));
 
