@@ -182,6 +182,12 @@ void BuildFastAc(ReducedJpegDecoder::HuffmanTable& table)
 bool BuildTable(const JHUFF_TBL& source, bool dc, ReducedJpegDecoder::HuffmanTable& table)
 {
     constexpr int lookup = ReducedJpegDecoder::HuffmanTable::LookupBits;
+    static_assert(sizeof(source.bits) == sizeof(table.sourceCounts) &&
+                  sizeof(source.huffval) == sizeof(table.sourceValues));
+    if (table.built && std::memcmp(table.sourceCounts.data(), source.bits, sizeof(source.bits)) == 0 &&
+        std::memcmp(table.sourceValues.data(), source.huffval, sizeof(source.huffval)) == 0)
+        return true;
+    table.built = false;
     table.fast.fill(0);
     std::int32_t code = 0;
     int index = 0;
@@ -212,6 +218,9 @@ bool BuildTable(const JHUFF_TBL& source, bool dc, ReducedJpegDecoder::HuffmanTab
     table.valueCount = index;
     if (!dc)
         BuildFastAc(table);
+    std::memcpy(table.sourceCounts.data(), source.bits, sizeof(source.bits));
+    std::memcpy(table.sourceValues.data(), source.huffval, sizeof(source.huffval));
+    table.built = true;
     return true;
 }
 

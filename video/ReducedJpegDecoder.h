@@ -63,6 +63,10 @@ public:
         // sixteen zeros (zeros 15); 0 where the coefficient needs the slow way.
         static constexpr int FastAcBits = 10;
         std::array<std::int32_t, 1 << FastAcBits> fastAc{};
+        // The DHT table these were built from: a unit sends the same tables with every picture.
+        std::array<std::uint8_t, 17> sourceCounts{};
+        std::array<std::uint8_t, 256> sourceValues{};
+        bool built = false;
     };
 
 private:
