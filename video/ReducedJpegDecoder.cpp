@@ -420,6 +420,59 @@ struct BlockOutputs
     }
 };
 
+// Up to four groups of outputs, held in named variables so that the compiler keeps them in registers
+// (it leaves an array of vectors in memory); more groups stay in a BlockOutputs.
+template <int K, bool Registers = (BlockOutputs<K>::Groups <= 4)>
+struct Accumulator
+{
+    BlockOutputs<K> outputs;
+    void set(float value, const float* weights) { outputs.set(value, weights); }
+    void add(float value, const float* weights) { outputs.add(value, weights); }
+    void storeTo(BlockOutputs<K>& result) const { result = outputs; }
+};
+
+template <int K>
+struct Accumulator<K, true>
+{
+    static constexpr int Groups = BlockOutputs<K>::Groups;
+    Floats4 a0{}, a1{}, a2{}, a3{};
+
+    static Floats4 Load(const float* weights)
+    {
+        Floats4 w;
+        std::memcpy(&w, weights, sizeof w);
+        return w;
+    }
+    void set(float value, const float* weights)
+    {
+        a0 = value * Load(weights);
+        if constexpr (Groups > 1) {
+            a1 = value * Load(weights + 4);
+            a2 = value * Load(weights + 8);
+            a3 = value * Load(weights + 12);
+        }
+    }
+    void add(float value, const float* weights)
+    {
+        a0 += value * Load(weights);
+        if constexpr (Groups > 1) {
+            a1 += value * Load(weights + 4);
+            a2 += value * Load(weights + 8);
+            a3 += value * Load(weights + 12);
+        }
+    }
+    void storeTo(BlockOutputs<K>& result) const
+    {
+        result.groups[0] = a0;
+        if constexpr (Groups > 1) {
+            result.groups[1] = a1;
+            result.groups[2] = a2;
+            result.groups[3] = a3;
+        }
+    }
+};
+static_assert(BlockOutputs<4>::Groups == 4 && BlockOutputs<2>::Groups == 1 && BlockOutputs<1>::Groups == 1);
+
 // Weights are stored per zigzag position in groups of four floats.
 template <int K>
 constexpr int WeightStride = 4 * BlockOutputs<K>::Groups;
@@ -429,8 +482,9 @@ constexpr int WeightStride = 4 * BlockOutputs<K>::Groups;
 template <int K>
 bool DecodeBlock(BitReader& bits, const ReducedJpegDecoder::HuffmanTable& dc,
                  const ReducedJpegDecoder::HuffmanTable& ac, int& prediction, const float* weights,
-                 BlockOutputs<K>& outputs)
+                 BlockOutputs<K>& result)
 {
+    Accumulator<K> outputs;
     constexpr int stride = WeightStride<K>;
     bits.fill();
     const int size = bits.decode(dc);
@@ -478,6 +532,7 @@ bool DecodeBlock(BitReader& bits, const ReducedJpegDecoder::HuffmanTable& dc,
             outputs.add(float(coefficient), weights + k * stride);
         ++k;
     }
+    outputs.storeTo(result);
     return true;
 }
 
