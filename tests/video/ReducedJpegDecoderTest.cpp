@@ -135,7 +135,8 @@ QImage DecodeWithLibjpeg(const QByteArray& jpeg, int denominator)
 
 // Every common layout of a camera picture, odd sizes and restart intervals included, at every reduction:
 // the reduced decoder makes the picture, and it differs from libjpeg's scaled decoding only by rounding
-// and by libjpeg's approximations (its reduced inverse DCTs leave out a few coefficients).
+// and by libjpeg's approximations (its fast inverse DCT, its reduced ones leaving out a few coefficients):
+// measured, at most 4 levels and 0.7 on average.
 TEST(ReducedJpegDecoder, MakesTheCommonPicturesAsLibjpegDoes)
 {
     const Encoding encodings[] = {
@@ -157,10 +158,8 @@ TEST(ReducedJpegDecoder, MakesTheCommonPicturesAsLibjpegDoes)
                 ASSERT_FALSE(reference.isNull());
                 ASSERT_EQ(reduced.size(), reference.size());
                 const Difference d = Compare(reduced, reference);
-                printf("MEAN %.3f %d\n", d.mean, d.largest);
-                EXPECT_LT(d.mean, 1.5);
-                EXPECT_LE(d.largest, 40);
-                RecordProperty("mean", std::to_string(d.mean));
+                EXPECT_LT(d.mean, 1.0);
+                EXPECT_LE(d.largest, 8);
             }
         }
     }
