@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const int denominator : {2, 4, 8}) {
             const int rows = int((jpeg.info.image_height + unsigned(denominator) - 1) / unsigned(denominator));
             CheckingSink sink(rows);
-            if (decoder.decode(jpeg.info, denominator, sink) == ReducedJpegDecoder::Result::Decoded &&
-                !sink.complete())
+            if (decoder.decode(jpeg.info, denominator, sink) == ReducedJpegDecoder::Result::Decoded && !sink.complete())
                 std::abort();
         }
     }
