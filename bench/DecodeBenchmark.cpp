@@ -1,5 +1,6 @@
 // Decoding cost per picture: plain libjpeg-turbo full-size decoding (the reference) against the
-// viewer's decoder at full size and at the reduced scales it uses for small tiles. The pictures are
+// viewer's decoder at full size and at the reduced scales it uses for small tiles, where its own reduced
+// decoding is also set against libjpeg's scaled decoding. The pictures are
 // 704x576 at quality 80, like the ones a unit sends; 25 different frames are cycled so that no
 // single picture sits in the cache.
 #include "bench/ReferenceDecoder.h"
@@ -15,9 +16,9 @@ namespace {
 
 // A scene with texture and sensor noise: flat test patterns compress far better than camera pictures
 // and would flatter every decoder alike.
-QImage CameraLikePicture(int frame)
+QImage CameraLikePicture(int frame, QSize size)
 {
-    QImage image = JpegEncoder::TestPattern(704, 576, frame);
+    QImage image = JpegEncoder::TestPattern(size.width(), size.height(), frame);
     quint32 seed = 2463534242u + quint32(frame);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -34,14 +35,24 @@ QImage CameraLikePicture(int frame)
     return image;
 }
 
+std::vector<QByteArray> MakePictures(QSize size)
+{
+    std::vector<QByteArray> list;
+    for (int frame = 0; frame < 25; ++frame)
+        list.push_back(JpegEncoder::Encode(CameraLikePicture(frame * 13, size), 80));
+    return list;
+}
+
+// Hi pictures, and the Lo ones a unit sends for small tiles.
 const std::vector<QByteArray>& Pictures()
 {
-    static const std::vector<QByteArray> pictures = [] {
-        std::vector<QByteArray> list;
-        for (int frame = 0; frame < 25; ++frame)
-            list.push_back(JpegEncoder::Encode(CameraLikePicture(frame * 13), 80));
-        return list;
-    }();
+    static const std::vector<QByteArray> pictures = MakePictures({704, 576});
+    return pictures;
+}
+
+const std::vector<QByteArray>& LoPictures()
+{
+    static const std::vector<QByteArray> pictures = MakePictures({352, 288});
     return pictures;
 }
 
@@ -57,11 +68,14 @@ void ReferenceLibjpegFullSize(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// state.range(0): the reduction; state.range(1): 1 for the viewer's reduced decoder, 0 for libjpeg's own
+// scaled decoding; state.range(2): 1 for Lo pictures.
 void ViewerDecoder(benchmark::State& state)
 {
-    const auto& pictures = Pictures();
+    const auto& pictures = state.range(2) ? LoPictures() : Pictures();
     const int denominator = int(state.range(0));
     JpegDecoder decoder;
+    decoder.setReducedDecoding(state.range(1) != 0);
     size_t next = 0;
     for (auto _ : state) {
         QImage image = decoder.decodeAtScale(pictures[next++ % pictures.size()], denominator);
@@ -70,13 +84,24 @@ void ViewerDecoder(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("1/" + std::to_string(denominator));
+    state.SetLabel(std::string(state.range(2) ? "Lo " : "Hi ") + "1/" + std::to_string(denominator) +
+                   (state.range(1) ? "" : " libjpeg"));
 }
 
 } // namespace
 
 BENCHMARK(ReferenceLibjpegFullSize)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ViewerDecoder)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ViewerDecoder)
+    ->Args({1, 1, 0})
+    ->Args({2, 1, 0})
+    ->Args({2, 0, 0})
+    ->Args({4, 1, 0})
+    ->Args({4, 0, 0})
+    ->Args({8, 1, 0})
+    ->Args({8, 0, 0})
+    ->Args({2, 1, 1})
+    ->Args({2, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

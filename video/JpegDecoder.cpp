@@ -1,6 +1,7 @@
 #include "video/JpegDecoder.h"
 
 #include "video/JpegErrors.h"
+#include "video/ReducedJpegDecoder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,7 @@ struct JpegDecoder::State
     // like the images' rows (PixelBufferPool::PlacePixels), so that they stay in the cache.
     std::vector<uchar> strip;
     std::vector<uchar> discardRow;
+    ReducedJpegDecoder reduced;
 };
 
 namespace {
@@ -67,8 +69,7 @@ namespace {
 // The two stretches of libjpeg work each get their own setjmp, in frames that hold nothing with a
 // destructor, so that the longjmp of a damaged picture skips no C++ clean-up.
 
-bool StartDecompress(jpeg_decompress_struct& cinfo, JpegErrors& error, QByteArrayView jpeg, QSize shownSize,
-                     int denominator)
+bool ReadHeader(jpeg_decompress_struct& cinfo, JpegErrors& error, QByteArrayView jpeg)
 {
     if (setjmp(error.jump)) {
         jpeg_abort_decompress(&cinfo);
@@ -84,11 +85,17 @@ bool StartDecompress(jpeg_decompress_struct& cinfo, JpegErrors& error, QByteArra
         jpeg_abort_decompress(&cinfo);
         return false;
     }
+    return true;
+}
+
+bool StartDecompress(jpeg_decompress_struct& cinfo, JpegErrors& error, int denominator)
+{
+    if (setjmp(error.jump)) {
+        jpeg_abort_decompress(&cinfo);
+        return false;
+    }
     cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(
-        denominator > 0
-            ? denominator
-            : JpegDecoder::ScaleDenominatorFor(QSize(int(cinfo.image_width), int(cinfo.image_height)), shownSize));
+    cinfo.scale_denom = unsigned(denominator);
     // Display settings, measured on camera pictures of quality about 80: the fast integer inverse DCT
     // differs from the accurate one by at most a level or two per pixel below quality 90 or so, and
     // colour taken from the nearest chroma sample instead of interpolated between two shows only as a
@@ -124,6 +131,31 @@ struct RowTargets
     uchar* discard;
 };
 
+// Decoded row `decodedRow` (at `row`, which may be the image row itself) to the image rows that show it.
+void PlaceRow(const RowTargets& targets, int decodedRow, const uchar* row)
+{
+    const int begin = targets.firstImageRow[decodedRow];
+    const int end = targets.endImageRow[decodedRow];
+    if (begin >= end)
+        return;
+    uchar* const target = targets.pixels + qsizetype(begin) * targets.bytesPerLine;
+    if (targets.runs) {
+        for (size_t run = 0; run < targets.runCount; ++run) {
+            const ColumnRun& r = targets.runs[run];
+            std::memcpy(target + qsizetype(r.target) * 4, row + qsizetype(r.source) * 4, size_t(r.length) * 4);
+        }
+    } else if (targets.sourceColumn) {
+        const auto* source = reinterpret_cast<const quint32*>(row);
+        auto* line = reinterpret_cast<quint32*>(target);
+        for (int x = 0; x < targets.imageWidth; ++x)
+            line[x] = source[targets.sourceColumn[x]];
+    } else if (row != target) {
+        std::memcpy(target, row, size_t(targets.imageWidth) * 4);
+    }
+    for (int other = begin + 1; other < end; ++other)
+        std::memcpy(targets.pixels + qsizetype(other) * targets.bytesPerLine, target, size_t(targets.imageWidth) * 4);
+}
+
 void ReadRows(jpeg_decompress_struct& cinfo, const RowTargets& targets)
 {
     JSAMPROW rows[RowsPerRead];
@@ -140,30 +172,24 @@ void ReadRows(jpeg_decompress_struct& cinfo, const RowTargets& targets)
                 rows[i] = shown ? targets.pixels + qsizetype(row) * targets.bytesPerLine : targets.discard;
         }
         const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
-        for (JDIMENSION i = 0; i < read; ++i) {
-            const int begin = targets.firstImageRow[first + i];
-            const int end = targets.endImageRow[first + i];
-            if (begin >= end)
-                continue;
-            uchar* const target = targets.pixels + qsizetype(begin) * targets.bytesPerLine;
-            if (targets.runs) {
-                for (size_t run = 0; run < targets.runCount; ++run) {
-                    const ColumnRun& r = targets.runs[run];
-                    std::memcpy(target + qsizetype(r.target) * 4, rows[i] + qsizetype(r.source) * 4,
-                                size_t(r.length) * 4);
-                }
-            } else if (targets.sourceColumn) {
-                const auto* source = reinterpret_cast<const quint32*>(rows[i]);
-                auto* line = reinterpret_cast<quint32*>(target);
-                for (int x = 0; x < targets.imageWidth; ++x)
-                    line[x] = source[targets.sourceColumn[x]];
-            }
-            for (int row = begin + 1; row < end; ++row)
-                std::memcpy(targets.pixels + qsizetype(row) * targets.bytesPerLine, target,
-                            size_t(targets.imageWidth) * 4);
-        }
+        for (JDIMENSION i = 0; i < read; ++i)
+            PlaceRow(targets, int(first + i), rows[i]);
     }
 }
+
+// The reduced decoder's rows go the same way as libjpeg's.
+class PlacingSink : public ReducedJpegDecoder::RowSink
+{
+public:
+    explicit PlacingSink(const RowTargets& targets) : m_targets(targets) {}
+    void takeRow(int row, const std::uint32_t* pixels) override
+    {
+        PlaceRow(m_targets, row, reinterpret_cast<const uchar*>(pixels));
+    }
+
+private:
+    const RowTargets& m_targets;
+};
 
 bool ReadScanlines(jpeg_decompress_struct& cinfo, JpegErrors& error, const RowTargets& targets)
 {
@@ -247,14 +273,15 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, b
         return {};
     m_lastError.clear();
     s.jpeg.errors.message[0] = '\0';
-    if (!StartDecompress(s.jpeg.info, s.jpeg.errors, jpeg, shownSize, denominator)) {
+    if (!ReadHeader(s.jpeg.info, s.jpeg.errors, jpeg)) {
         m_lastError = QString::fromLocal8Bit(s.jpeg.errors.message);
         return {};
     }
-    const int width = int(s.jpeg.info.output_width);
-    const int height = int(s.jpeg.info.output_height);
     m_lastSourceSize = QSize(int(s.jpeg.info.image_width), int(s.jpeg.info.image_height));
-    m_lastDenominator = int(s.jpeg.info.scale_denom);
+    m_lastDenominator = denominator > 0 ? denominator : ScaleDenominatorFor(m_lastSourceSize, shownSize);
+    // libjpeg rounds a reduced size up.
+    const int width = (m_lastSourceSize.width() + m_lastDenominator - 1) / m_lastDenominator;
+    const int height = (m_lastSourceSize.height() + m_lastDenominator - 1) / m_lastDenominator;
     // The image has the shown size: the decoded rows and columns a tile of that size shows, nearest
     // pixel as the tile's own scaling would pick them, so that the tile paints it with a plain blit and
     // the decoded rows no tile row shows are never stored. An unknown shown size gets the whole picture.
@@ -306,6 +333,26 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, b
                              s.columnRuns.size(),
                              PixelBufferPool::PlacePixels(s.strip.data()),
                              PixelBufferPool::PlacePixels(s.discardRow.data())};
+    if (m_lastDenominator > 1 && m_reducedDecoding) {
+        PlacingSink sink(targets);
+        m_lastPath = s.reduced.decode(s.jpeg.info, m_lastDenominator, sink);
+        if (m_lastPath == ReducedJpegDecoder::Result::Decoded) {
+            jpeg_abort_decompress(&s.jpeg.info);
+            return image;
+        }
+    } else {
+        m_lastPath = ReducedJpegDecoder::Result::Unsupported;
+    }
+    // Anything else, and a picture the reduced decoder doubts, goes through libjpeg, which says what is wrong.
+    if (!StartDecompress(s.jpeg.info, s.jpeg.errors, m_lastDenominator)) {
+        m_lastError = QString::fromLocal8Bit(s.jpeg.errors.message);
+        return {};
+    }
+    if (int(s.jpeg.info.output_width) != width || int(s.jpeg.info.output_height) != height) {
+        jpeg_abort_decompress(&s.jpeg.info);
+        m_lastError = QStringLiteral("unexpected decoded size");
+        return {};
+    }
     if (!ReadScanlines(s.jpeg.info, s.jpeg.errors, targets)) {
         m_lastError = QString::fromLocal8Bit(s.jpeg.errors.message);
         return {};

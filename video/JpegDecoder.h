@@ -1,6 +1,7 @@
 #pragma once
 
 #include "video/PixelBufferPool.h"
+#include "video/ReducedJpegDecoder.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -11,7 +12,8 @@
 // Decodes JPEG pictures with libjpeg-turbo straight into the pixel memory of a QImage. One decompress
 // object and its memory source serve every picture for the decoder's whole life; a damaged picture is
 // abandoned through the error manager's longjmp and leaves the object ready for the next one. Pictures
-// shown small are decoded at 1/2, 1/4 or 1/8 scale, which skips most of the inverse DCT work.
+// shown small are decoded at 1/2, 1/4 or 1/8 scale: the common baseline picture by ReducedJpegDecoder, which
+// turns coefficients into reduced pixels as it reads them, anything else by libjpeg's scaled decoding.
 class JpegDecoder
 {
 public:
@@ -48,6 +50,11 @@ public:
     // The last decoded picture's own size and the reduction it was decoded at.
     QSize lastSourceSize() const { return m_lastSourceSize; }
     int lastDenominator() const { return m_lastDenominator; }
+    // How the last reduced decode went in the reduced decoder: Decoded when it made the picture, else the
+    // picture (if any) came from libjpeg. Unsupported also for a full-size decode.
+    ReducedJpegDecoder::Result lastReducedResult() const { return m_lastPath; }
+    // On by default; off, every picture goes through libjpeg (for comparisons).
+    void setReducedDecoding(bool on) { m_reducedDecoding = on; }
 
 private:
     struct State;
@@ -59,4 +66,6 @@ private:
     QString m_lastError;
     QSize m_lastSourceSize;
     int m_lastDenominator = 1;
+    bool m_reducedDecoding = true;
+    ReducedJpegDecoder::Result m_lastPath = ReducedJpegDecoder::Result::Unsupported;
 };
