@@ -69,11 +69,19 @@ DisplayWorkers::~DisplayWorkers()
 
 void DisplayWorkers::schedule(Client& client)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_tickets.push_back(&client);
+        // Awake: busy, or about to look for a ticket (every worker looks before it sleeps).
+        const int awake = m_count - m_sleeping + m_woken;
+        if (m_sleeping > m_woken && m_tickets.size() > size_t(awake)) {
+            ++m_woken;
+            wake = true;
+        }
     }
-    m_work.notify_one();
+    if (wake)
+        m_work.notify_one();
 }
 
 void DisplayWorkers::withdraw(Client& client)
@@ -96,7 +104,13 @@ void DisplayWorkers::run(int index)
     JpegDecoder decoder;
     std::unique_lock lock(m_mutex);
     while (true) {
-        m_work.wait(lock, [this] { return m_quit || !m_tickets.empty(); });
+        while (!m_quit && m_tickets.empty()) {
+            ++m_sleeping;
+            m_work.wait(lock);
+            --m_sleeping;
+            // Woken on purpose or not, this worker is awake now and looks for a ticket.
+            m_woken = std::max(0, m_woken - 1);
+        }
         if (m_quit)
             return;
         Client* client = m_tickets.front();

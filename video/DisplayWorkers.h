@@ -60,7 +60,10 @@ public:
     int count() const { return m_count; }
     Priority priority() const { return m_priority.load(); }
 
-    // The client has one more picture ready. Any thread; never waits for a decoder.
+    // The client has one more picture ready. Any thread; never waits for a decoder. A sleeping worker is
+    // woken only when more tickets wait than the workers already awake will take next: waking a thread
+    // costs more than a picture waiting for the end of the decode in hand, and a worker that keeps going
+    // keeps its caches.
     void schedule(Client& client);
     // Takes back every ticket of the client and waits until no worker decodes for it any more. Not from a
     // worker; whatever the client's decoding may wait for must not wait for the caller.
@@ -75,6 +78,8 @@ private:
     std::condition_variable m_idle; // a worker finished a picture
     std::deque<Client*> m_tickets;  // oldest first
     std::vector<Client*> m_running; // per worker: the client it decodes for, or null
+    int m_sleeping = 0;             // workers waiting for a ticket
+    int m_woken = 0;                // of those, woken and not yet back
     bool m_quit = false;
 
     std::atomic<int> m_tried{0};

@@ -10,7 +10,10 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -343,6 +346,64 @@ TEST(TDisplayThread, ChannelsShareTheWorkersAndOneStopsWithoutTheOther)
     first.thread.start();
     ASSERT_TRUE(WaitFor([&] { return first.shown.size() == 2; }));
     EXPECT_EQ(first.shown.back().details.title, QStringLiteral("kept"));
+}
+
+namespace {
+
+// A client whose first decode holds its worker until released, as a worker waiting for the GUI thread does.
+class HoldingClient : public DisplayWorkers::Client
+{
+public:
+    void decodeNext(JpegDecoder&) override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_started;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    bool waitStarted(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_started >= count; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_started = 0;
+    bool m_released = false;
+};
+
+class CountingClient : public DisplayWorkers::Client
+{
+public:
+    void decodeNext(JpegDecoder&) override { ++decoded; }
+    std::atomic<int> decoded{0};
+};
+
+} // namespace
+
+// A sleeping worker is woken only when more pictures wait than the busy workers will take next; then it is,
+// so that a worker held up never holds back more than the one picture behind it.
+TEST(DisplayWorkers, ASecondWorkerTakesOverWhenMorePicturesWaitThanTheBusyOneWillTake)
+{
+    DisplayWorkers workers(2);
+    HoldingClient held;
+    CountingClient other;
+    workers.schedule(held);
+    ASSERT_TRUE(held.waitStarted(1));
+    workers.schedule(other);
+    workers.schedule(other);
+    EXPECT_TRUE(WaitFor([&] { return other.decoded.load() == 2; }));
+    held.release();
+    workers.withdraw(held);
+    workers.withdraw(other);
 }
 
 TEST(DisplayWorkers, OnePerCoreUnlessTheEnvironmentSaysOtherwise)
