@@ -101,6 +101,7 @@ BENCHMARK(ViewerDecoder)
     ->Args({8, 0, 0})
     ->Args({2, 1, 1})
     ->Args({2, 0, 1})
+    ->Args({8, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
