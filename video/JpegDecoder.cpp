@@ -66,8 +66,8 @@ struct JpegDecoder::State
 
 namespace {
 
-// The two stretches of libjpeg work each get their own setjmp, in frames that hold nothing with a
-// destructor, so that the longjmp of a damaged picture skips no C++ clean-up.
+// Each stretch of libjpeg work (the header, the start, the rows) gets its own setjmp, in a frame that
+// holds nothing with a destructor, so that the longjmp of a damaged picture skips no C++ clean-up.
 
 bool ReadHeader(jpeg_decompress_struct& cinfo, JpegErrors& error, QByteArrayView jpeg)
 {
