@@ -1,8 +1,8 @@
 #include "video/ReducedJpegDecoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
 #include <numbers>
@@ -36,7 +36,8 @@ public:
         if (!m_atMarker && m_end - m_next >= 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, m_next, sizeof word);
-            word = __builtin_bswap64(word);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word); // the data's first byte on top
             const std::uint64_t inverted = ~word;
             if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
                 const int bytes = (64 - m_count) / 8;
@@ -235,10 +236,6 @@ double MeanOfBasis(int u, int i, int outputs)
         sum += std::cos((2 * x + 1) * u * std::numbers::pi / 16.0);
     return scale * sum / span;
 }
-
-} // namespace
-
-namespace {
 
 using Floats4 = float __attribute__((vector_size(16)));
 using Ints4 = std::int32_t __attribute__((vector_size(16)));
