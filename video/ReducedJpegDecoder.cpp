@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
 #include <jpeglib.h>
 #include <numbers>
