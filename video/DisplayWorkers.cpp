@@ -69,19 +69,42 @@ DisplayWorkers::~DisplayWorkers()
 
 void DisplayWorkers::schedule(Client& client)
 {
-    bool wake = false;
-    {
-        std::lock_guard lock(m_mutex);
-        m_tickets.push_back(&client);
-        // Awake: busy, or about to look for a ticket (every worker looks before it sleeps).
-        const int awake = m_count - m_sleeping + m_woken;
-        if (m_sleeping > m_woken && m_tickets.size() > size_t(awake)) {
-            ++m_woken;
-            wake = true;
-        }
-    }
-    if (wake)
+    std::lock_guard lock(m_mutex);
+    m_tickets.push_back(&client);
+    wakeIfNeeded();
+}
+
+void DisplayWorkers::wakeIfNeeded()
+{
+    // Awake: busy and not waiting for another thread, or about to look for a ticket (every worker looks
+    // before it sleeps).
+    const int awake = m_count - m_sleeping + m_woken - m_waiting;
+    if (m_sleeping > m_woken && m_tickets.size() > size_t(std::max(0, awake))) {
+        ++m_woken;
         m_work.notify_one();
+    }
+}
+
+namespace {
+// The pool the calling thread works for, null on other threads.
+thread_local DisplayWorkers* t_workers = nullptr;
+} // namespace
+
+DisplayWorkers::Waiting::Waiting() : m_workers(t_workers)
+{
+    if (!m_workers)
+        return;
+    std::lock_guard lock(m_workers->m_mutex);
+    ++m_workers->m_waiting;
+    m_workers->wakeIfNeeded();
+}
+
+DisplayWorkers::Waiting::~Waiting()
+{
+    if (!m_workers)
+        return;
+    std::lock_guard lock(m_workers->m_mutex);
+    --m_workers->m_waiting;
 }
 
 void DisplayWorkers::withdraw(Client& client)
@@ -101,6 +124,7 @@ void DisplayWorkers::run(int index)
     if (++m_tried == count())
         m_priority = m_raised.load() == count() ? Priority::Raised : Priority::Normal;
 
+    t_workers = this;
     JpegDecoder decoder;
     std::unique_lock lock(m_mutex);
     while (true) {

@@ -65,12 +65,29 @@ public:
     // costs more than a picture waiting for the end of the decode in hand, and a worker that keeps going
     // keeps its caches.
     void schedule(Client& client);
+    // Held by a worker while it waits for another thread (the GUI thread to take or run a call): it then
+    // counts as asleep, so that a picture behind it gets a worker of its own. Does nothing on a thread that
+    // is not a display worker.
+    class Waiting
+    {
+    public:
+        Waiting();
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        DisplayWorkers* m_workers;
+    };
+
     // Takes back every ticket of the client and waits until no worker decodes for it any more. Not from a
     // worker; whatever the client's decoding may wait for must not wait for the caller.
     void withdraw(Client& client);
 
 private:
     void run(int index);
+    // Under m_mutex: wakes a sleeping worker when more tickets wait than the awake workers will take next.
+    void wakeIfNeeded();
 
     const int m_count;
     std::mutex m_mutex;
@@ -80,6 +97,7 @@ private:
     std::vector<Client*> m_running; // per worker: the client it decodes for, or null
     int m_sleeping = 0;             // workers waiting for a ticket
     int m_woken = 0;                // of those, woken and not yet back
+    int m_waiting = 0;              // busy workers waiting for another thread (Waiting)
     bool m_quit = false;
 
     std::atomic<int> m_tried{0};

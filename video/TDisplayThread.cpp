@@ -268,6 +268,7 @@ void TDisplayThread::process(Job& job, JpegDecoder& decoder)
     // A picture no tile shows changes nothing on screen, unless a recording takes every decoded picture.
     if (!shown && !(job.options.recording && !picture->image.isNull()))
         return;
+    const DisplayWorkers::Waiting waiting; // when the GUI thread's queue is full
     m_calls.post([this, picture] { Q_EMIT showPicture(*picture); });
 }
 
@@ -290,8 +291,10 @@ void TDisplayThread::processPosText(const Job& job)
     if (job.layout.displayMode != Layouts::Full || !liveOrPlayback) {
         // Emptied once when the layout leaves full view; repeating it for every picture would only cost
         // a call into the GUI thread each time.
-        if (!m_posTextCleared && m_calls.call([this] { Q_EMIT posTextCleared(); }))
-            m_posTextCleared = true;
+        if (!m_posTextCleared) {
+            const DisplayWorkers::Waiting waiting; // until the GUI thread has run the call
+            m_posTextCleared = m_calls.call([this] { Q_EMIT posTextCleared(); });
+        }
         return;
     }
     const ImageRecordReader::FixedFields& fixed = job.record.parsed.fixed;
@@ -312,6 +315,7 @@ void TDisplayThread::processPosText(const Job& job)
         const auto info = ImageRecordReader::DisplayInfoBlock(job.record.bytes, job.record.parsed);
         keywordAt = info ? info->time : UnitClock::UnitTime{};
     }
+    const DisplayWorkers::Waiting waiting; // until the GUI thread has run the call
     m_calls.call([this, lines, keywordAt] {
         Q_EMIT posTextCleared();
         Q_EMIT posText(lines);
