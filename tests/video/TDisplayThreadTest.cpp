@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -354,8 +355,13 @@ namespace {
 class HoldingClient : public DisplayWorkers::Client
 {
 public:
+    // `saysItWaits`: it holds DisplayWorkers::Waiting meanwhile, as a worker waiting for the GUI thread does.
+    explicit HoldingClient(bool saysItWaits = false) : m_saysItWaits(saysItWaits) {}
     void decodeNext(JpegDecoder&) override
     {
+        std::optional<DisplayWorkers::Waiting> waiting;
+        if (m_saysItWaits)
+            waiting.emplace();
         std::unique_lock lock(m_mutex);
         ++m_started;
         m_changed.notify_all();
@@ -374,6 +380,7 @@ public:
     }
 
 private:
+    const bool m_saysItWaits;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_started = 0;
@@ -401,6 +408,21 @@ TEST(DisplayWorkers, ASecondWorkerTakesOverWhenMorePicturesWaitThanTheBusyOneWil
     workers.schedule(other);
     workers.schedule(other);
     EXPECT_TRUE(WaitFor([&] { return other.decoded.load() == 2; }));
+    held.release();
+    workers.withdraw(held);
+    workers.withdraw(other);
+}
+
+// A worker waiting for the GUI thread holds back nothing: the one picture behind it gets the other worker.
+TEST(DisplayWorkers, APictureBehindAWorkerWaitingForTheGuiThreadGoesToAnother)
+{
+    DisplayWorkers workers(2);
+    HoldingClient held(true);
+    CountingClient other;
+    workers.schedule(held);
+    ASSERT_TRUE(held.waitStarted(1));
+    workers.schedule(other);
+    EXPECT_TRUE(WaitFor([&] { return other.decoded.load() == 1; }));
     held.release();
     workers.withdraw(held);
     workers.withdraw(other);
