@@ -2,6 +2,7 @@
 
 #include "video/JpegErrors.h"
 #include "video/ReducedJpegDecoder.h"
+#include "video/RowShrinker.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +63,7 @@ struct JpegDecoder::State
     std::vector<uchar> strip;
     std::vector<uchar> discardRow;
     ReducedJpegDecoder reduced;
+    RowShrinker shrinker;
 };
 
 namespace {
@@ -129,11 +131,17 @@ struct RowTargets
     size_t runCount;
     uchar* strip;
     uchar* discard;
+    RowShrinker* shrinker; // non-null when the picture is shrunk by averaging instead
 };
 
 // Decoded row `decodedRow` (at `row`, which may be the image row itself) to the image rows that show it.
 void PlaceRow(const RowTargets& targets, int decodedRow, const uchar* row)
 {
+    if (targets.shrinker) {
+        targets.shrinker->takeRow(decodedRow, reinterpret_cast<const quint32*>(row), targets.pixels,
+                                  targets.bytesPerLine);
+        return;
+    }
     const int begin = targets.firstImageRow[decodedRow];
     const int end = targets.endImageRow[decodedRow];
     if (begin >= end)
@@ -166,7 +174,7 @@ void ReadRows(jpeg_decompress_struct& cinfo, const RowTargets& targets)
         for (JDIMENSION i = 0; i < count; ++i) {
             const int row = targets.firstImageRow[first + i];
             const bool shown = row < targets.endImageRow[first + i];
-            if (targets.sourceColumn)
+            if (targets.sourceColumn || targets.shrinker)
                 rows[i] = targets.strip + qsizetype(i) * decodedBytes;
             else
                 rows[i] = shown ? targets.pixels + qsizetype(row) * targets.bytesPerLine : targets.discard;
@@ -305,7 +313,11 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, b
         s.firstImageRow[source] = row;
     }
     const bool sameWidth = imageSize.width() == width;
-    if (!sameWidth) {
+    // Shrunk by more than a little, a picture is averaged down, so that thin lines and lettering survive.
+    const bool shrink = toShownSize && RowShrinker::Wanted(QSize(width, height), imageSize);
+    if (shrink)
+        s.shrinker.prepare(QSize(width, height), imageSize);
+    if (!sameWidth || shrink) {
         s.sourceColumn.resize(size_t(imageSize.width()));
         s.columnRuns.clear();
         for (int x = 0; x < imageSize.width(); ++x) {
@@ -332,7 +344,8 @@ QImage JpegDecoder::run(QByteArrayView jpeg, QSize shownSize, int denominator, b
                              useRuns ? s.columnRuns.data() : nullptr,
                              s.columnRuns.size(),
                              PixelBufferPool::PlacePixels(s.strip.data()),
-                             PixelBufferPool::PlacePixels(s.discardRow.data())};
+                             PixelBufferPool::PlacePixels(s.discardRow.data()),
+                             shrink ? &s.shrinker : nullptr};
     if (m_lastDenominator > 1 && m_reducedDecoding) {
         PlacingSink sink(targets);
         m_lastPath = s.reduced.decode(s.jpeg.info, m_lastDenominator, sink);

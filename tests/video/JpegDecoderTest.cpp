@@ -3,6 +3,7 @@
 #include "video/JpegImage.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -114,7 +115,7 @@ TEST(JpegDecoder, AZoomedViewKeepsThePictureAtTheScaleItsSizeNeeds)
     EXPECT_EQ(decoder.decodeKeepingScale(Picture704x576(), {250, 163}), decoder.decodeAtScale(Picture704x576(), 2));
 }
 
-TEST(JpegDecoder, TheImageHasTheShownSizeWithTheNearestPixels)
+TEST(JpegDecoder, TheImageHasTheShownSizeWithTheNearestOrTheMeanPixels)
 {
     struct Case
     {
@@ -126,9 +127,8 @@ TEST(JpegDecoder, TheImageHasTheShownSizeWithTheNearestPixels)
         {{180, 128}, 4}, // sixteen tiles: a few columns doubled, rows dropped
         {{352, 288}, 2}, // exactly one scale
         {{704, 700}, 1}, // a taller tile: rows doubled
-        {{200, 144}, 2}, // a narrower tile: columns dropped
+        {{330, 270}, 2}, // a little narrower and lower: columns and rows dropped
         {{900, 700}, 1}, // larger than the picture both ways
-        {{88, 1}, 8},    {{1, 1}, 8},
     };
     JpegDecoder decoder;
     for (const Case& c : cases) {
@@ -146,6 +146,30 @@ TEST(JpegDecoder, TheImageHasTheShownSizeWithTheNearestPixels)
             }
         }
         EXPECT_EQ(differentPixels, 0) << c.shown.width() << "x" << c.shown.height();
+    }
+    // Much smaller than the picture at its scale, each pixel is the mean of those it covers (RowShrinker).
+    const Case shrunk[] = {{{200, 144}, 2}, {{88, 1}, 8}, {{1, 1}, 8}};
+    for (const Case& c : shrunk) {
+        const QImage whole = decoder.decodeAtScale(Picture704x576(), c.denominator).copy();
+        const QImage image = decoder.decode(Picture704x576(), c.shown);
+        ASSERT_EQ(image.size(), c.shown) << c.shown.width() << "x" << c.shown.height();
+        int farPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const int top = y * whole.height() / image.height();
+            const int bottom = std::max(top + 1, (y + 1) * whole.height() / image.height());
+            for (int x = 0; x < image.width(); ++x) {
+                const int left = x * whole.width() / image.width();
+                const int right = std::max(left + 1, (x + 1) * whole.width() / image.width());
+                int sum = 0;
+                for (int sy = top; sy < bottom; ++sy)
+                    for (int sx = left; sx < right; ++sx)
+                        sum += qGreen(whole.pixel(sx, sy));
+                const int mean = (sum + (right - left) * (bottom - top) / 2) / ((right - left) * (bottom - top));
+                if (std::abs(qGreen(image.pixel(x, y)) - mean) > 1)
+                    ++farPixels;
+            }
+        }
+        EXPECT_EQ(farPixels, 0) << c.shown.width() << "x" << c.shown.height();
     }
     // Nearest rows spread evenly and never leave the picture.
     EXPECT_EQ(JpegDecoder::NearestRow(0, 512, 576), 0);
