@@ -59,6 +59,12 @@ bool GuiCallQueue::post(std::function<void()> work, quint64* posted)
     return true;
 }
 
+bool GuiCallQueue::full() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls.size() >= MaxPending && !m_abandoned;
+}
+
 bool GuiCallQueue::call(std::function<void()> work)
 {
     quint64 posted = 0;

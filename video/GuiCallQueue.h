@@ -30,6 +30,8 @@ public:
 
     // Any thread but the GUI thread. False when the queue is abandoned (or the GUI thread cannot be woken).
     bool post(std::function<void()> work);
+    // Whether a post() now would wait for the GUI thread to make room.
+    bool full() const;
     // Runs the work on the GUI thread and waits for it; false when it was abandoned.
     bool call(std::function<void()> work);
 
@@ -45,7 +47,7 @@ private:
 
     int m_wakeFd = -1;
     std::unique_ptr<QSocketNotifier> m_wakeNotifier;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_done;             // a call served, or room in the queue
     std::vector<std::function<void()>> m_calls; // pending, oldest first
     quint64 m_posted = 0;                       // sequence number of the last call queued

@@ -2,6 +2,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// A pixel's blue, green and red in 16-bit lanes of a 64-bit word, so that sums of up to 257 pixels are
+// one addition per pixel.
+inline quint64 Spread(quint32 pixel)
+{
+    quint64 x = pixel & 0x00FFFFFFu;
+    x = (x | (x << 16)) & 0x000000FF0000FFFFull;
+    x = (x | (x << 8)) & 0x000000FF00FF00FFull;
+    return x;
+}
+
+} // namespace
+
 bool RowShrinker::Wanted(QSize decoded, QSize shown)
 {
     if (shown.isEmpty() || decoded.width() < shown.width() || decoded.height() < shown.height())
@@ -31,7 +45,7 @@ void RowShrinker::prepare(QSize decoded, QSize shown)
         for (int row = span.first; row < span.first + span.count && row < decoded.height(); ++row)
             m_imageRow[size_t(row)] = y;
     }
-    m_sums.assign(size_t(shown.width()) * 3, 0);
+    m_sums.assign(size_t(shown.width()), 0);
     int most = 1;
     for (const Span& c : m_columns)
         most = std::max(most, c.count);
@@ -41,6 +55,10 @@ void RowShrinker::prepare(QSize decoded, QSize shown)
     m_reciprocal.resize(size_t(most * mostRows + 1));
     for (size_t count = 1; count < m_reciprocal.size(); ++count)
         m_reciprocal[count] = (quint64(1) << 32) / count;
+    // Lanes of 16 bits hold the sums of up to 257 pixels; more than that is averaged through wider sums.
+    m_wide = most * mostRows > 257;
+    if (m_wide)
+        m_wideSums.assign(size_t(shown.width()) * 3, 0);
 }
 
 void RowShrinker::takeRow(int row, const quint32* pixels, uchar* image, qsizetype bytesPerLine)
@@ -50,33 +68,45 @@ void RowShrinker::takeRow(int row, const quint32* pixels, uchar* image, qsizetyp
     const int y = m_imageRow[size_t(row)];
     if (y < 0)
         return;
-    quint32* sums = m_sums.data();
     const size_t width = m_columns.size();
-    for (size_t x = 0; x < width; ++x) {
-        const Span& span = m_columns[x];
-        quint32 blue = 0;
-        quint32 green = 0;
-        quint32 red = 0;
-        for (int i = span.first; i < span.first + span.count; ++i) {
-            const quint32 p = pixels[i];
-            blue += p & 0xFF;
-            green += (p >> 8) & 0xFF;
-            red += (p >> 16) & 0xFF;
+    const Span* columns = m_columns.data();
+    if (m_wide) {
+        quint64* sums = m_wideSums.data();
+        for (size_t x = 0; x < width; ++x) {
+            for (int i = columns[x].first; i < columns[x].first + columns[x].count; ++i) {
+                sums[3 * x] += pixels[i] & 0xFF;
+                sums[3 * x + 1] += (pixels[i] >> 8) & 0xFF;
+                sums[3 * x + 2] += (pixels[i] >> 16) & 0xFF;
+            }
         }
-        sums[3 * x] += blue;
-        sums[3 * x + 1] += green;
-        sums[3 * x + 2] += red;
+    } else {
+        quint64* sums = m_sums.data();
+        for (size_t x = 0; x < width; ++x) {
+            const int first = columns[x].first;
+            quint64 sum = Spread(pixels[first]);
+            for (int i = first + 1; i < first + columns[x].count; ++i)
+                sum += Spread(pixels[i]);
+            sums[x] += sum;
+        }
     }
     const Span& rows = m_rows[size_t(y)];
     if (row != rows.first + rows.count - 1)
         return;
     auto* line = reinterpret_cast<quint32*>(image + qsizetype(y) * bytesPerLine);
     for (size_t x = 0; x < width; ++x) {
-        const quint64 scale = m_reciprocal[size_t(m_columns[x].count * rows.count)];
-        const auto mean = [&](size_t channel) {
-            return quint32(std::min<quint64>(255, (sums[3 * x + channel] * scale + (quint64(1) << 31)) >> 32));
+        const quint64 scale = m_reciprocal[size_t(columns[x].count * rows.count)];
+        const auto mean = [scale](quint64 sum) {
+            return quint32(std::min<quint64>(255, (sum * scale + (quint64(1) << 31)) >> 32));
         };
-        line[x] = 0xFF000000u | mean(2) << 16 | mean(1) << 8 | mean(0);
+        if (m_wide) {
+            line[x] = 0xFF000000u | mean(m_wideSums[3 * x + 2]) << 16 | mean(m_wideSums[3 * x + 1]) << 8 |
+                      mean(m_wideSums[3 * x]);
+        } else {
+            const quint64 sum = m_sums[x];
+            line[x] =
+                0xFF000000u | mean((sum >> 32) & 0xFFFF) << 16 | mean((sum >> 16) & 0xFFFF) << 8 | mean(sum & 0xFFFF);
+        }
     }
     std::fill(m_sums.begin(), m_sums.end(), 0);
+    std::fill(m_wideSums.begin(), m_wideSums.end(), 0);
 }

@@ -36,6 +36,8 @@ private:
     std::vector<Span> m_columns;       // per image column
     std::vector<Span> m_rows;          // per image row
     std::vector<int> m_imageRow;       // per decoded row
-    std::vector<quint32> m_sums;       // per image pixel: blue, green, red
+    std::vector<quint64> m_sums;       // per image pixel: blue, green, red in 16-bit lanes
+    bool m_wide = false;               // more pixels an image pixel than the lanes can sum
+    std::vector<quint64> m_wideSums;   // then per image pixel: blue, green, red
     std::vector<quint64> m_reciprocal; // per number of pixels averaged: 2^32 / count
 };

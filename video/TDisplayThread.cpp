@@ -268,7 +268,10 @@ void TDisplayThread::process(Job& job, JpegDecoder& decoder)
     // A picture no tile shows changes nothing on screen, unless a recording takes every decoded picture.
     if (!shown && !(job.options.recording && !picture->image.isNull()))
         return;
-    const DisplayWorkers::Waiting waiting; // when the GUI thread's queue is full
+    // Posting waits only while the GUI thread's queue is full; only then is another worker worth waking.
+    std::optional<DisplayWorkers::Waiting> waiting;
+    if (m_calls.full())
+        waiting.emplace();
     m_calls.post([this, picture] { Q_EMIT showPicture(*picture); });
 }
 
