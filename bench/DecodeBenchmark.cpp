@@ -4,6 +4,7 @@
 // 704x576 at quality 80, like the ones a unit sends; 25 different frames are cycled so that no
 // single picture sits in the cache.
 #include "bench/ReferenceDecoder.h"
+#include "unit/PictureSource.h"
 #include "video/JpegDecoder.h"
 #include "video/JpegImage.h"
 
@@ -56,6 +57,25 @@ const std::vector<QByteArray>& LoPictures()
     return pictures;
 }
 
+// The unit's own detailed Lo pictures (its cameras' scenes, quality 80): what Sixteen with Auto decodes.
+const std::vector<QByteArray>& UnitLoPictures()
+{
+    static const std::vector<QByteArray> pictures = [] {
+        PictureSource source(16, 80, PictureScene::Detailed);
+        std::vector<QByteArray> list;
+        for (int camera = 1; camera <= 16; ++camera) {
+            for (int frame = 0; frame < 16; frame += 4) {
+                const QByteArray record = source.record("Bench", camera, PictureSource::Low, false, frame);
+                const qsizetype start = record.indexOf("\xFF\xD8\xFF");
+                if (start >= 0)
+                    list.push_back(record.mid(start));
+            }
+        }
+        return list;
+    }();
+    return pictures;
+}
+
 void ReferenceLibjpegFullSize(benchmark::State& state)
 {
     const auto& pictures = Pictures();
@@ -69,13 +89,17 @@ void ReferenceLibjpegFullSize(benchmark::State& state)
 }
 
 // state.range(0): the reduction; state.range(1): 1 for the viewer's reduced decoder, 0 for libjpeg's own
-// scaled decoding; state.range(2): 1 for Lo pictures.
+// scaled decoding; state.range(2): 1 for Lo pictures, 2 for the unit's detailed Lo pictures; state.range(3): 1
+// for the reduced decoder's portable machine code instead of the fastest this processor runs.
 void ViewerDecoder(benchmark::State& state)
 {
-    const auto& pictures = state.range(2) ? LoPictures() : Pictures();
+    const auto& pictures = state.range(2) == 2 ? UnitLoPictures() : state.range(2) ? LoPictures() : Pictures();
     const int denominator = int(state.range(0));
     JpegDecoder decoder;
     decoder.setReducedDecoding(state.range(1) != 0);
+    const bool portable = state.range(3) != 0;
+    if (portable)
+        decoder.setReducedMachineCode(ReducedJpegDecoder::MachineCode::Portable);
     size_t next = 0;
     for (auto _ : state) {
         QImage image = decoder.decodeAtScale(pictures[next++ % pictures.size()], denominator);
@@ -84,24 +108,31 @@ void ViewerDecoder(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(std::string(state.range(2) ? "Lo " : "Hi ") + "1/" + std::to_string(denominator) +
-                   (state.range(1) ? "" : " libjpeg"));
+    state.SetLabel(std::string(state.range(2) == 2 ? "unit Lo "
+                               : state.range(2)    ? "Lo "
+                                                   : "Hi ") +
+                   "1/" + std::to_string(denominator) + (state.range(1) ? "" : " libjpeg") +
+                   (portable ? " portable" : ""));
 }
 
 } // namespace
 
 BENCHMARK(ReferenceLibjpegFullSize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ViewerDecoder)
-    ->Args({1, 1, 0})
-    ->Args({2, 1, 0})
-    ->Args({2, 0, 0})
-    ->Args({4, 1, 0})
-    ->Args({4, 0, 0})
-    ->Args({8, 1, 0})
-    ->Args({8, 0, 0})
-    ->Args({2, 1, 1})
-    ->Args({2, 0, 1})
-    ->Args({8, 1, 1})
+    ->Args({1, 1, 0, 0})
+    ->Args({2, 1, 0, 0})
+    ->Args({2, 0, 0, 0})
+    ->Args({4, 1, 0, 0})
+    ->Args({4, 1, 0, 1})
+    ->Args({4, 0, 0, 0})
+    ->Args({8, 1, 0, 0})
+    ->Args({8, 0, 0, 0})
+    ->Args({2, 1, 1, 0})
+    ->Args({2, 0, 1, 0})
+    ->Args({8, 1, 1, 0})
+    ->Args({2, 1, 2, 0})
+    ->Args({2, 1, 2, 1})
+    ->Args({2, 0, 2, 0})
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

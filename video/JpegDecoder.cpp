@@ -257,6 +257,11 @@ int JpegDecoder::ScaleDenominatorFor(QSize picture, QSize shownSize)
     return 1;
 }
 
+void JpegDecoder::setReducedMachineCode(ReducedJpegDecoder::MachineCode code)
+{
+    m_state->reduced.setMachineCode(code);
+}
+
 QImage JpegDecoder::decode(QByteArrayView jpeg, QSize shownSize)
 {
     return run(jpeg, shownSize, 0);

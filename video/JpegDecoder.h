@@ -55,6 +55,8 @@ public:
     ReducedJpegDecoder::Result lastReducedResult() const { return m_lastPath; }
     // On by default; off, every picture goes through libjpeg (for comparisons).
     void setReducedDecoding(bool on) { m_reducedDecoding = on; }
+    // The reduced decoder's machine code (the fastest by default; the portable one for comparisons).
+    void setReducedMachineCode(ReducedJpegDecoder::MachineCode code);
 
 private:
     struct State;

@@ -536,14 +536,61 @@ bool DecodeBlock(BitReader& bits, const ReducedJpegDecoder::HuffmanTable& dc,
 
 } // namespace
 
+// The scan's loop is built twice: for any x86-64 processor, and with BMI2, whose shifts by a register
+// (shlx, shrx) shorten the bit reader's chain of dependent steps, the chain that bounds the decoding. Each
+// entry point takes the whole loop in (flatten), so that the helpers it calls are built for its processor.
+struct ReducedJpegDecoder::Scan
+{
+    template <int K, int KC>
+    static Result Blocks(ReducedJpegDecoder& d, const jpeg_decompress_struct& header, RowSink& sink);
+
+    template <int K, int KC>
+    [[gnu::flatten]] static Result Portable(ReducedJpegDecoder& d, const jpeg_decompress_struct& header, RowSink& sink)
+    {
+        return Blocks<K, KC>(d, header, sink);
+    }
+#if defined(__x86_64__)
+    template <int K, int KC>
+    [[gnu::flatten, gnu::target("bmi2")]] static Result WithBmi2(ReducedJpegDecoder& d,
+                                                                 const jpeg_decompress_struct& header, RowSink& sink)
+    {
+        return Blocks<K, KC>(d, header, sink);
+    }
+#endif
+};
+
+bool ReducedJpegDecoder::FasterCodeAvailable()
+{
+#if defined(__x86_64__)
+    static const bool bmi2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2") != 0;
+    }();
+    return bmi2;
+#else
+    return false;
+#endif
+}
+
 template <int K, int KC>
 ReducedJpegDecoder::Result ReducedJpegDecoder::decodeScan(const jpeg_decompress_struct& header, RowSink& sink)
 {
     if (!prepareComponents(header, K, KC))
         return Result::Unsupported;
-    const bool colour = m_components.size() == 3;
-    const int hMax = m_components[0].h;
-    const int vMax = m_components[0].v;
+#if defined(__x86_64__)
+    if (m_machineCode == MachineCode::Fastest && FasterCodeAvailable())
+        return Scan::WithBmi2<K, KC>(*this, header, sink);
+#endif
+    return Scan::Portable<K, KC>(*this, header, sink);
+}
+
+template <int K, int KC>
+ReducedJpegDecoder::Result ReducedJpegDecoder::Scan::Blocks(ReducedJpegDecoder& d, const jpeg_decompress_struct& header,
+                                                            RowSink& sink)
+{
+    const bool colour = d.m_components.size() == 3;
+    const int hMax = d.m_components[0].h;
+    const int vMax = d.m_components[0].v;
     const int width = int(header.image_width);
     const int height = int(header.image_height);
     const int mcuColumns = (width + 8 * hMax - 1) / (8 * hMax);
@@ -554,10 +601,10 @@ ReducedJpegDecoder::Result ReducedJpegDecoder::decodeScan(const jpeg_decompress_
     // Rows of whole groups of four pixels, for the colour conversion.
     const int bandWidth = (mcuColumns * mcuWidth + 3) / 4 * 4;
     const size_t bandSize = size_t(bandWidth) * size_t(bandHeight);
-    m_luma.assign(bandSize, 0.0f);
-    m_blue.assign(bandSize, 0.0f); // a grey picture keeps its chroma at 0
-    m_red.assign(bandSize, 0.0f);
-    m_band.resize(bandSize);
+    d.m_luma.assign(bandSize, 0.0f);
+    d.m_blue.assign(bandSize, 0.0f); // a grey picture keeps its chroma at 0
+    d.m_red.assign(bandSize, 0.0f);
+    d.m_band.resize(bandSize);
 
     const std::uint8_t* data = header.src->next_input_byte;
     BitReader bits(data, data + header.src->bytes_in_buffer);
@@ -584,35 +631,35 @@ ReducedJpegDecoder::Result ReducedJpegDecoder::decodeScan(const jpeg_decompress_
                         return Result::Damaged;
                     restartNumber = (restartNumber + 1) & 7;
                     untilRestart = restartInterval;
-                    for (Component& component : m_components)
+                    for (Component& component : d.m_components)
                         component.prediction = 0;
                 }
                 --untilRestart;
             }
             const int left = mcuColumn * mcuWidth;
-            Component& y = m_components[0];
+            Component& y = d.m_components[0];
             for (int by = 0; by < vMax; ++by) {
                 for (int bx = 0; bx < hMax; ++bx) {
                     if (!DecodeBlock<K>(bits, *y.dc, *y.ac, y.prediction, y.weights.data(), luma))
                         return Result::Damaged;
-                    luma.storeInto(m_luma.data() + by * K * bandWidth + left + bx * K, bandWidth);
+                    luma.storeInto(d.m_luma.data() + by * K * bandWidth + left + bx * K, bandWidth);
                 }
             }
             if (colour) {
-                Component& cb = m_components[1];
-                Component& cr = m_components[2];
+                Component& cb = d.m_components[1];
+                Component& cr = d.m_components[2];
                 if (!DecodeBlock<KC>(bits, *cb.dc, *cb.ac, cb.prediction, cb.weights.data(), blue) ||
                     !DecodeBlock<KC>(bits, *cr.dc, *cr.ac, cr.prediction, cr.weights.data(), red))
                     return Result::Damaged;
                 if (chromaPerPixel) {
-                    blue.storeInto(m_blue.data() + left, bandWidth);
-                    red.storeInto(m_red.data() + left, bandWidth);
+                    blue.storeInto(d.m_blue.data() + left, bandWidth);
+                    red.storeInto(d.m_red.data() + left, bandWidth);
                 } else {
                     for (int row = 0; row < bandHeight; ++row) {
                         for (int x = 0; x < mcuWidth; ++x) {
                             const int at = chromaIndex[size_t(row * mcuWidth + x)];
-                            m_blue[size_t(row * bandWidth + left + x)] = blue[at];
-                            m_red[size_t(row * bandWidth + left + x)] = red[at];
+                            d.m_blue[size_t(row * bandWidth + left + x)] = blue[at];
+                            d.m_red[size_t(row * bandWidth + left + x)] = red[at];
                         }
                     }
                 }
@@ -620,11 +667,11 @@ ReducedJpegDecoder::Result ReducedJpegDecoder::decodeScan(const jpeg_decompress_
             if (bits.overrun())
                 return Result::Damaged;
         }
-        ConvertToPixels(m_luma.data(), m_blue.data(), m_red.data(), m_band.data(), bandSize);
+        ConvertToPixels(d.m_luma.data(), d.m_blue.data(), d.m_red.data(), d.m_band.data(), bandSize);
         for (int row = 0; row < bandHeight; ++row) {
             const int outputRow = mcuRow * bandHeight + row;
             if (outputRow < outputHeight)
-                sink.takeRow(outputRow, m_band.data() + size_t(row) * size_t(bandWidth));
+                sink.takeRow(outputRow, d.m_band.data() + size_t(row) * size_t(bandWidth));
         }
     }
     return bits.takeMarker(std::uint8_t(JPEG_EOI)) ? Result::Decoded : Result::Damaged;

@@ -48,6 +48,17 @@ public:
     // the picture has ceil(width / denominator) x ceil(height / denominator) pixels, as libjpeg's would.
     Result decode(const jpeg_decompress_struct& header, int denominator, RowSink& sink);
 
+    // The machine code that reads the entropy-coded data: the fastest this processor runs (the default), or
+    // code for any x86-64 processor, to set the two side by side.
+    enum class MachineCode
+    {
+        Fastest,
+        Portable
+    };
+    void setMachineCode(MachineCode code) { m_machineCode = code; }
+    // Whether this processor runs faster code than the portable one.
+    static bool FasterCodeAvailable();
+
     struct HuffmanTable
     {
         static constexpr int LookupBits = 9;
@@ -71,6 +82,7 @@ public:
 
 private:
     struct Component;
+    struct Scan;
     // K reduced samples per block side for luma, KC for chroma.
     template <int K, int KC>
     Result decodeScan(const jpeg_decompress_struct& header, RowSink& sink);
@@ -85,4 +97,5 @@ private:
     std::vector<float> m_blue;
     std::vector<float> m_red;
     std::vector<std::uint32_t> m_band;
+    MachineCode m_machineCode = MachineCode::Fastest;
 };

@@ -165,6 +165,37 @@ TEST(ReducedJpegDecoder, MakesTheCommonPicturesAsLibjpegDoes)
     }
 }
 
+// The machine code built for this processor (BMI2's shifts) reads the data exactly as the portable code
+// does: the same pixels, and the same doubt about data cut short.
+TEST(ReducedJpegDecoder, TheFasterMachineCodeMakesTheSamePictures)
+{
+    if (!ReducedJpegDecoder::FasterCodeAvailable())
+        GTEST_SKIP() << "this processor runs the portable code only";
+    const Encoding encodings[] = {{2, 2, false, 0}, {2, 1, false, 44}, {2, 2, true, 0}, {1, 1, false, 0, false, 95}};
+    for (const Encoding& e : encodings) {
+        for (const QSize size : {QSize(704, 576), QSize(701, 289)}) {
+            const QByteArray whole = Encode(size.width(), size.height(), e);
+            ASSERT_FALSE(whole.isEmpty());
+            for (const QByteArray& jpeg : {whole, whole.left(whole.size() * 2 / 3)}) {
+                for (const int denominator : {2, 4, 8}) {
+                    SCOPED_TRACE(Describe(e) + " " + std::to_string(size.width()) + "x" +
+                                 std::to_string(size.height()) + " " + std::to_string(jpeg.size()) + " bytes 1/" +
+                                 std::to_string(denominator));
+                    JpegDecoder fastest;
+                    JpegDecoder portable;
+                    portable.setReducedMachineCode(ReducedJpegDecoder::MachineCode::Portable);
+                    const QImage a = fastest.decodeAtScale(jpeg, denominator).copy();
+                    const QImage b = portable.decodeAtScale(jpeg, denominator).copy();
+                    EXPECT_EQ(fastest.lastReducedResult(), portable.lastReducedResult());
+                    EXPECT_EQ(fastest.lastReducedResult() == ReducedJpegDecoder::Result::Decoded,
+                              jpeg.size() == whole.size());
+                    EXPECT_TRUE(a == b);
+                }
+            }
+        }
+    }
+}
+
 // A flat picture has one value everywhere; the mean of its pixels is that value at every reduction.
 TEST(ReducedJpegDecoder, KeepsTheLevelOfAFlatPicture)
 {
