@@ -302,6 +302,20 @@ bool TfrmAdmin::mayLeavePasswordPage()
     return true;
 }
 
+void TfrmAdmin::wireAbandonAndClose(QPushButton* abandon, QPushButton* close, const bool& changed,
+                                    const QString& question)
+{
+    connect(abandon, &QPushButton::clicked, this, [this] {
+        WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
+        m_admin.sendEmailRequest();
+    });
+    connect(close, &QPushButton::clicked, this, [this, &changed, question] {
+        if (changed && !m_frmYesNo->Ask(question))
+            return;
+        hideWindow();
+    });
+}
+
 bool TfrmAdmin::mayAbandon(bool& changed, const QString& question)
 {
     if (!changed)
@@ -445,15 +459,7 @@ QWidget* TfrmAdmin::buildDialUpPage()
     QPushButton* abandon = Button(tr("Abandon"), QStringLiteral("cmdDialUpAbandon"), page);
     QPushButton* close = Button(tr("Close"), QStringLiteral("cmdDialUpClose"), page);
     connect(save, &QPushButton::clicked, this, &TfrmAdmin::cmdDialUpSaveClick);
-    connect(abandon, &QPushButton::clicked, this, [this] {
-        WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
-        m_admin.sendEmailRequest();
-    });
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (m_dialUpChanged && !m_frmYesNo->Ask(tr("Abandon Dial-up changes?")))
-            return;
-        hideWindow();
-    });
+    wireAbandonAndClose(abandon, close, m_dialUpChanged, tr("Abandon Dial-up changes?"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);

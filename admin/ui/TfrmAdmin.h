@@ -120,6 +120,9 @@ private:
     void hideWindow();
     // A changed e-mail or dial-up page: asks the question; yes forgets the changes.
     bool mayAbandon(bool& changed, const QString& question);
+    // Abandon (the unit's e-mail record asked for again) and Close (asking `question` first when the page
+    // has changes) of the e-mail and dial-up pages.
+    void wireAbandonAndClose(QPushButton* abandon, QPushButton* close, const bool& changed, const QString& question);
     bool mayLeavePasswordPage();
 
     AdminSession& m_admin;

@@ -167,15 +167,7 @@ QWidget* TfrmAdmin::buildEmailPage()
         m_lstEmailAddresses->clear();
     });
     connect(save, &QPushButton::clicked, this, &TfrmAdmin::cmdEmailSaveClick);
-    connect(abandon, &QPushButton::clicked, this, [this] {
-        WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
-        m_admin.sendEmailRequest();
-    });
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (m_emailChanged && !m_frmYesNo->Ask(tr("Abandon e-mail changes?")))
-            return;
-        hideWindow();
-    });
+    wireAbandonAndClose(abandon, close, m_emailChanged, tr("Abandon e-mail changes?"));
     return page;
 }
 

@@ -397,6 +397,59 @@ TEST_F(AdminE2e, EmailRecordRoundTripsThroughTheUnit)
     EXPECT_FALSE(anywhereInLog(IspPassword));
 }
 
+// Close on the e-mail and dial-up pages asks before changes are lost: No keeps the window and the changes,
+// Yes closes it.
+TEST_F(AdminE2e, CloseAsksBeforeEmailOrDialUpChangesAreLost)
+{
+    // E-mail and the dial-up account on, so that their fields take typing.
+    Messages::EmailSettings seeded;
+    seeded.flags = Messages::EmailEnabled | Messages::EmailDialUpEnabled;
+    seeded.senderAddress = "unit@depot";
+    QString error;
+    ASSERT_TRUE(StateFile::WriteSection(
+        m_state, 0, QStringLiteral("admin"),
+        {{QStringLiteral("email"), QString::fromLatin1(Messages::BuildChangeEmailRequest(0, {seeded}).toBase64())}},
+        &error));
+    start();
+    login(QStringLiteral("admin"), AdminPassword);
+    struct Case
+    {
+        int page;
+        const char* field;
+        const char* close;
+        const char* question;
+        bool (TfrmAdmin::*changed)() const;
+    };
+    const Case cases[] = {
+        {1, "txtSenderAddress", "cmdEmailClose", "Abandon e-mail changes?", &TfrmAdmin::emailChanged},
+        {2, "txtISPLogon", "cmdDialUpClose", "Abandon Dial-up changes?", &TfrmAdmin::dialUpChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        openSetup();
+        QTabWidget* pages = window().pageControl();
+        // The e-mail page asks for the record that both pages show.
+        pages->setCurrentIndex(0);
+        const qsizetype before = log().countContaining(QStringLiteral("Received EmailReply"));
+        pages->setCurrentIndex(1);
+        ASSERT_TRUE(WaitFor([&] { return log().countContaining(QStringLiteral("Received EmailReply")) > before; }));
+        pages->setCurrentIndex(c.page);
+        auto* field = part<QLineEdit>(window(), c.field);
+        ASSERT_TRUE(field->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("x"));
+        ASSERT_TRUE((window().*c.changed)());
+        qputenv("VIDORA_DIALOG_ANSWER", "no");
+        part<QPushButton>(window(), c.close)->click();
+        EXPECT_TRUE(dialogShown(c.question));
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_TRUE((window().*c.changed)());
+        qputenv("VIDORA_DIALOG_ANSWER", "yes");
+        part<QPushButton>(window(), c.close)->click();
+        EXPECT_FALSE(window().isVisible());
+        qputenv("VIDORA_DIALOG_ANSWER", "ok");
+    }
+}
+
 TEST_F(AdminE2e, CameraTitlesFromTheCamerasPageShowAfterTheNextConnect)
 {
     start();
