@@ -57,28 +57,39 @@ const std::vector<QByteArray>& LoPictures()
     return pictures;
 }
 
-// The unit's own detailed Lo pictures (its cameras' scenes, quality 80): what Sixteen with Auto decodes.
+// The unit's own detailed pictures (its cameras' scenes, quality 80) at a resolution: Lo is what Sixteen with
+// Auto decodes.
+std::vector<QByteArray> MakeUnitPictures(int resolution)
+{
+    PictureSource source(16, 80, PictureScene::Detailed);
+    std::vector<QByteArray> list;
+    for (int camera = 1; camera <= 16; ++camera) {
+        for (int frame = 0; frame < 16; frame += 4) {
+            const QByteArray record = source.record("Bench", camera, resolution, false, frame);
+            const qsizetype start = record.indexOf("\xFF\xD8\xFF");
+            if (start >= 0)
+                list.push_back(record.mid(start));
+        }
+    }
+    return list;
+}
+
 const std::vector<QByteArray>& UnitLoPictures()
 {
-    static const std::vector<QByteArray> pictures = [] {
-        PictureSource source(16, 80, PictureScene::Detailed);
-        std::vector<QByteArray> list;
-        for (int camera = 1; camera <= 16; ++camera) {
-            for (int frame = 0; frame < 16; frame += 4) {
-                const QByteArray record = source.record("Bench", camera, PictureSource::Low, false, frame);
-                const qsizetype start = record.indexOf("\xFF\xD8\xFF");
-                if (start >= 0)
-                    list.push_back(record.mid(start));
-            }
-        }
-        return list;
-    }();
+    static const std::vector<QByteArray> pictures = MakeUnitPictures(PictureSource::Low);
     return pictures;
 }
 
+const std::vector<QByteArray>& UnitHiPictures()
+{
+    static const std::vector<QByteArray> pictures = MakeUnitPictures(PictureSource::High);
+    return pictures;
+}
+
+// state.range(0): 0 for the camera-like Hi pictures, 1 for the unit's own (picture_path_bench's reference).
 void ReferenceLibjpegFullSize(benchmark::State& state)
 {
-    const auto& pictures = Pictures();
+    const auto& pictures = state.range(0) ? UnitHiPictures() : Pictures();
     ReferenceDecoder reference;
     size_t next = 0;
     for (auto _ : state) {
@@ -86,6 +97,20 @@ void ReferenceLibjpegFullSize(benchmark::State& state)
         benchmark::DoNotOptimize(reference.pixels());
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) ? "unit Hi" : "Hi");
+}
+
+// libjpeg's entropy decoding alone (the coefficients read, no inverse DCT, no colour) of the unit's pictures:
+// what any decoding of them pays at least. state.range(0): 0 for Hi, 1 for Lo.
+void LibjpegEntropyDecodingAlone(benchmark::State& state)
+{
+    const auto& pictures = state.range(0) ? UnitLoPictures() : UnitHiPictures();
+    ReferenceDecoder reference;
+    size_t next = 0;
+    for (auto _ : state)
+        reference.readCoefficients(pictures[next++ % pictures.size()]);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) ? "unit Lo" : "unit Hi");
 }
 
 // state.range(0): the reduction; state.range(1): 1 for the viewer's reduced decoder, 0 for libjpeg's own
@@ -117,7 +142,8 @@ void ViewerDecoder(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ReferenceLibjpegFullSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReferenceLibjpegFullSize)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibjpegEntropyDecodingAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ViewerDecoder)
     ->Args({1, 1, 0, 0})
     ->Args({2, 1, 0, 0})

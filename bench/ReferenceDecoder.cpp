@@ -27,3 +27,12 @@ void ReferenceDecoder::decode(QByteArrayView jpeg)
     }
     jpeg_finish_decompress(&m_cinfo);
 }
+
+void ReferenceDecoder::readCoefficients(QByteArrayView jpeg)
+{
+    jpeg_mem_src(&m_cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&m_cinfo, TRUE);
+    jpeg_read_coefficients(&m_cinfo);
+    jpeg_finish_decompress(&m_cinfo);
+}

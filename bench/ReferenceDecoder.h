@@ -16,6 +16,8 @@ public:
     ReferenceDecoder& operator=(const ReferenceDecoder&) = delete;
 
     void decode(QByteArrayView jpeg);
+    // The entropy-coded data alone: the coefficients read into libjpeg's buffers, no inverse DCT, no colour.
+    void readCoefficients(QByteArrayView jpeg);
     const unsigned char* pixels() const { return m_pixels.data(); }
 
 private:
