@@ -4,8 +4,7 @@
 #include "app/AccessibleButtons.h"
 #include "app/CustomButton.h"
 #include "app/SessionWindowView.h"
-#include "archive/player/DisplayThreadSink.h"
-#include "archive/player/OpenArchive.h"
+#include "archive/ui/ArchiveSession.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "diagnostics/ui/TfrmDebug.h"
@@ -736,11 +735,56 @@ void TfrmController::wirePosSearch()
     m_mnuPOS->setVisible(false);
     m_popupCameras->insertAction(m_popupCameras->actions().value(1), m_mnuPOS);
     connect(m_mnuPOS, &QAction::triggered, this, [this] { m_frmPOS->OpenBeside(this); });
+    m_archive->setTextWindow(m_frmPOS, m_mnuPOS);
     connect(&search, &PosSearch::availabilityChanged, this, [this](bool available) {
         m_mnuPOS->setVisible(available);
         if (!available)
             m_frmPOS->hide();
     });
+}
+
+void TfrmController::wireArchive()
+{
+    QMenu* file = new QMenu(tr("&File"), this);
+    file->setObjectName(QStringLiteral("mnuFile"));
+    menuBar()->insertMenu(m_layoutMenu->menuAction(), file);
+    m_archive = std::make_unique<ArchiveSession>(ArchiveSession::Parts{.window = this,
+                                                                       .session = m_session.get(),
+                                                                       .view = m_sessionView.get(),
+                                                                       .selection = m_selection.get(),
+                                                                       .display = m_display.get(),
+                                                                       .playback = m_playbackPanel,
+                                                                       .timeline = m_timeline,
+                                                                       .screen = m_screenView,
+                                                                       .event = m_mmcmdEvent,
+                                                                       .setup = m_mmcmdSetup},
+                                                 file);
+}
+
+void TfrmController::openArchive(const QString& path)
+{
+    m_archive->open(path);
+}
+
+void TfrmController::closeArchive()
+{
+    m_archive->close();
+}
+
+bool TfrmController::archiveOpen() const
+{
+    return m_archive && m_archive->isOpen();
+}
+
+OpenArchive* TfrmController::archive() const
+{
+    return m_archive ? m_archive->archive() : nullptr;
+}
+
+void TfrmController::sendPictureRequest(const Messages::ImageControlRequest& request)
+{
+    if (!m_archive || !m_archive->play(request))
+        m_session->transport().sendImageControlRequest(m_session->facts().channelId, request);
 }
 
 void TfrmController::startRequested(const SessionRequest& request)

@@ -1,6 +1,6 @@
 // The main window's two views (normal and full-screen), the picture menu, and where the keyboard goes.
 #include "app/TfrmController.h"
-#include "archive/player/OpenArchive.h"
+#include "archive/ui/ArchiveSession.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "discovery/ui/UnitLocator.h"
 #include "export/ExportAvailability.h"
@@ -137,14 +137,7 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
     state.failMask = session.failedMask;
     for (const QString& title : session.titles)
         state.titles << title;
-    // An archive's cameras take the place of a unit's.
-    if (const OpenArchive* archive = m_archive.get()) {
-        state.viewableMask = archive->cameraMask();
-        state.failMask = 0;
-        state.titles.clear();
-        for (const QString& title : archive->titles())
-            state.titles << title;
-    }
+    m_archive->describeCameras(state);
     m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
     m_popupCameras->Prepare(state);
     m_fileExport->PrepareMenu(ExportAvailability::UnitExports(session.unitVersion, session.interval),

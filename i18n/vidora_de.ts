@@ -197,6 +197,15 @@
     </message>
 </context>
 <context>
+    <name>ArchiveSession</name>
+    <message>
+        <source>The archive cannot be played:
+%1</source>
+        <translation>Das Archiv kann nicht abgespielt werden:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>CameraButtonPanel</name>
     <message>
         <source>Camera %1</source>
@@ -1876,12 +1885,6 @@
     <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
-    </message>
-    <message>
-        <source>The archive cannot be played:
-%1</source>
-        <translation>Das Archiv kann nicht abgespielt werden:
-%1</translation>
     </message>
     <message>
         <source>&amp;Wall</source>
