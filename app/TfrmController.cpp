@@ -1,13 +1,13 @@
 #include "app/TfrmController.h"
 
 #include "admin/AdminSession.h"
-#include "app/AccessibleButtons.h"
 #include "app/CustomButton.h"
 #include "app/SessionWindowView.h"
 #include "archive/ui/ArchiveSession.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "diagnostics/ui/TfrmDebug.h"
+#include "dialogs/AccessibleButtons.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmInfo.h"
 #include "dialogs/TfrmLogin.h"
@@ -20,6 +20,7 @@
 #include "discovery/ui/UnitLocator.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
+#include "export/widgets/SessionFileExport.h"
 #include "i18n/Translation.h"
 #include "i18n/ui/Retranslator.h"
 #include "layouts/CameraLayout.h"
@@ -448,49 +449,6 @@ bool TfrmController::telemetryKey(QEvent* event)
         return false;
     }
 }
-
-namespace {
-
-// The export workflow as the session sees it, owned by the window's file export.
-class WorkflowRunningExport final : public QObject, public RunningExport
-{
-public:
-    WorkflowRunningExport(ExportWorkflow& workflow, QObject* owner) : QObject(owner), m_workflow(workflow) {}
-    bool isRunning() const override { return m_workflow.ExportInProgress(); }
-    bool isSilent() const override { return m_workflow.dataChannelSilent(); }
-    void cancel() override { m_workflow.CancelFileExport(); }
-
-private:
-    ExportWorkflow& m_workflow;
-};
-
-// The session as the file export sees it: the session's unit and login, AbortData over its control
-// transport, the model names, the picture on screen.
-class SessionFileExport final : public QObject, public FileExportSession
-{
-public:
-    explicit SessionFileExport(Session& session) : m_session(session) {}
-    ExportLogin currentLogin() const override
-    {
-        const SessionState& facts = m_session.facts();
-        ExportLogin login;
-        login.address = facts.unitAddress;
-        login.port = facts.unitPort;
-        login.udpPort = m_session.settings().udpBasePort;
-        login.userName = facts.userName;
-        login.encodedPassword = facts.encodedPassword;
-        return login;
-    }
-    void sendAbortData(quint32 dataChannelId) override { m_session.transport().sendAbortData(dataChannelId); }
-    QString modelName(quint32 identityCode) const override { return UnitIdentity::ModelName(identityCode); }
-    quint64 pictureTime() const override { return m_session.lifecycle().pictureTime(); }
-    int cameraCount() const override { return m_session.facts().cameraCount; }
-
-private:
-    Session& m_session;
-};
-
-} // namespace
 
 void TfrmController::wireFileExport()
 {
