@@ -21,8 +21,7 @@
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
 #include "export/widgets/SessionFileExport.h"
-#include "i18n/Translation.h"
-#include "i18n/ui/Retranslator.h"
+#include "i18n/ui/LanguageMenu.h"
 #include "layouts/CameraLayout.h"
 #include "layouts/ui/CameraButtonPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
@@ -84,7 +83,6 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QSysInfo>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using Diagnostics::General;
@@ -497,18 +495,15 @@ void TfrmController::wireHiddenKeys()
 
 void TfrmController::FormCreate()
 {
-    m_languageMenu = menuBar()->addMenu(tr("Language"));
-    m_languageMenu->setObjectName(QStringLiteral("mnuLanguage"));
-    // Each language by its own name, the same in every language.
-    auto* languages = new QActionGroup(m_languageMenu);
-    for (const I18n::Language& language : I18n::languages()) {
-        QAction* item = m_languageMenu->addAction(language.nativeName);
-        item->setObjectName(QStringLiteral("mnuLanguage_") + language.code);
-        item->setCheckable(true);
-        item->setChecked(language.code == I18n::Translation::instance().language());
-        languages->addAction(item);
-        connect(item, &QAction::triggered, this, [this, code = language.code] { languageClick(code); });
-    }
+    QMenu* language = menuBar()->addMenu(tr("Language"));
+    language->setObjectName(QStringLiteral("mnuLanguage"));
+    auto* languages = new LanguageMenu(language, m_frmInfo);
+    // The title's port trouble carries a number, which no catalogue holds; the choice is remembered.
+    connect(languages, &LanguageMenu::languageChanged, this, [this](const QString& code) {
+        m_sessionView->retranslateTitleStatus();
+        StartupSettings(m_paths).storeLanguage(code);
+    });
+    connect(languages, &LanguageMenu::switched, this, &TfrmController::languageSwitched);
 
     // The switches as the command line found them; the test panel's box can change force-TCP later.
     m_session->settings().forceTcp = m_commandLine.forceTcp();
@@ -861,24 +856,6 @@ void TfrmController::ShowDebugWindow()
 void TfrmController::ShowTestPanel()
 {
     m_pnlTesting->show();
-}
-
-void TfrmController::languageClick(const QString& code)
-{
-    m_frmInfo->ShowWhileBusy(tr("Please Wait..."));
-    QTimer::singleShot(2000, this, [this, code] {
-        I18n::Translation& translation = I18n::Translation::instance();
-        const QString previous = translation.language();
-        if (translation.setLanguage(code)) {
-            I18n::Retranslator::retranslateAll(previous);
-            m_sessionView->retranslateTitleStatus();
-            StartupSettings(m_paths).storeLanguage(code);
-        }
-        for (QAction* item : m_languageMenu->actions())
-            item->setChecked(item->objectName() == QStringLiteral("mnuLanguage_") + translation.language());
-        m_frmInfo->hide();
-        Q_EMIT languageSwitched(translation.language());
-    });
 }
 
 void TfrmController::mnuDispModeClick(int mode)

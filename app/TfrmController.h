@@ -207,7 +207,6 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void logArguments(const CommandLine& commandLine);
-    void languageClick(const QString& code);
     void mnuDispModeClick(int mode);
     void mnuMaintainAspectRatioClick();
     // The "Camera Wall" window, made when first asked for (TfrmControllerWall.cpp).
@@ -234,7 +233,6 @@ private:
     QLabel* m_imgIdle = nullptr;
     TestPanel* m_pnlTesting = nullptr;
     QLabel* m_lblStatus = nullptr;
-    QMenu* m_languageMenu = nullptr;
     QMenu* m_layoutMenu = nullptr;
     QActionGroup* m_layoutGroup = nullptr;
     QAction* m_mnuMaintainAspectRatio = nullptr;

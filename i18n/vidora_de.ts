@@ -824,6 +824,13 @@
     </message>
 </context>
 <context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>Please Wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+</context>
+<context>
     <name>OpenArchive</name>
     <message>
         <source>The file holds no pictures.</source>
@@ -1821,10 +1828,6 @@
     <message>
         <source>Do you wish to continue?</source>
         <translation>Möchten Sie fortfahren?</translation>
-    </message>
-    <message>
-        <source>Please Wait...</source>
-        <translation>Bitte warten...</translation>
     </message>
     <message>
         <source>Picture Menu</source>
