@@ -26,6 +26,7 @@
 #include "layouts/ui/CameraButtonPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
+#include "layouts/ui/LayoutMenu.h"
 #include "layouts/ui/PanelPlacement.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "layouts/ui/ScreenView.h"
@@ -62,7 +63,6 @@
 #include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TileViewing.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -86,20 +86,6 @@
 #include <QVBoxLayout>
 
 using Diagnostics::General;
-
-namespace {
-
-// Marked for the translation: the menu translates them when it is built.
-const char* const LayoutCaptions[] = {QT_TRANSLATE_NOOP("TfrmController", "Full"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Quad"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Five Plus One"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Six"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Nine"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Eight Plus Two"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Twelve Plus One"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Sixteen")};
-
-} // namespace
 
 TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     : TfrmController(CommandLine::Parse(arguments), parent)
@@ -285,21 +271,6 @@ void TfrmController::buildMenus()
 {
     m_layoutMenu = menuBar()->addMenu(tr("&Layout"));
     m_layoutMenu->setObjectName(QStringLiteral("mnuLayout"));
-    m_layoutGroup = new QActionGroup(this);
-    for (int mode = 0; mode < 8; ++mode) {
-        QAction* item = m_layoutMenu->addAction(tr(LayoutCaptions[mode]));
-        item->setCheckable(true);
-        item->setChecked(mode == 0);
-        item->setData(mode);
-        // Ctrl+F1 to Ctrl+F8 in menu order: the digits belong to the camera, Full and Multi buttons.
-        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+F%1").arg(mode + 1)));
-        m_layoutGroup->addAction(item);
-        connect(item, &QAction::triggered, this, [this, mode] { mnuDispModeClick(mode); });
-    }
-    m_layoutMenu->addSeparator();
-    m_mnuMaintainAspectRatio = m_layoutMenu->addAction(tr("Aspect Ratio"));
-    m_mnuMaintainAspectRatio->setCheckable(true);
-    connect(m_mnuMaintainAspectRatio, &QAction::triggered, this, &TfrmController::mnuMaintainAspectRatioClick);
     buildWallMenu();
 }
 
@@ -364,7 +335,8 @@ void TfrmController::wireCameraSelection()
         MessageBox::show(this, caption, text, QMessageBox::Warning);
     });
     connect(&s, &CameraSelection::infoRequested, m_frmInfo, &TfrmInfo::ShowMessage);
-    connect(&s, &CameraSelection::layoutModeChanged, this, &TfrmController::CheckLayoutItem);
+    // The Layout menu's items follow the layout.
+    m_layoutItems = new LayoutMenu(m_layoutMenu, s, *m_display);
     s.ResetForNewConnection();
 }
 
@@ -841,12 +813,6 @@ void TfrmController::reconnect()
     mmcmdInitialConnectionClick();
 }
 
-void TfrmController::CheckLayoutItem(int mode)
-{
-    if (mode >= 0 && mode < m_layoutGroup->actions().size())
-        m_layoutGroup->actions().at(mode)->setChecked(true);
-}
-
 void TfrmController::ShowDebugWindow()
 {
     m_frmDebug->show();
@@ -856,20 +822,6 @@ void TfrmController::ShowDebugWindow()
 void TfrmController::ShowTestPanel()
 {
     m_pnlTesting->show();
-}
-
-void TfrmController::mnuDispModeClick(int mode)
-{
-    if (mode == TClientDisplay::Full)
-        m_selection->FullClick(false);
-    else
-        m_selection->LayoutMenuItemClick(mode);
-}
-
-void TfrmController::mnuMaintainAspectRatioClick()
-{
-    m_display->setMaintainAspectRatio(m_mnuMaintainAspectRatio->isChecked());
-    m_display->ArrangeTiles();
 }
 
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)

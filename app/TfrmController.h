@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QActionGroup;
 class QHBoxLayout;
 class QComboBox;
 class QDragEnterEvent;
@@ -54,6 +53,7 @@ class AdminSession;
 class TfrmAdmin;
 class CameraPopupMenu;
 class CameraSelection;
+class LayoutMenu;
 class PlaybackPanel;
 class ScreenView;
 class TelemetryControl;
@@ -98,8 +98,6 @@ public:
     void mmcmdDisconnectClick();
     // Disconnect, then Connect: the session moves to the unit in the address box.
     void reconnect();
-    // Ticks the layout menu's item of a layout without acting on it.
-    void CheckLayoutItem(int mode);
     void ShowDebugWindow();
     void ShowTestPanel();
 
@@ -207,8 +205,6 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void logArguments(const CommandLine& commandLine);
-    void mnuDispModeClick(int mode);
-    void mnuMaintainAspectRatioClick();
     // The "Camera Wall" window, made when first asked for (TfrmControllerWall.cpp).
     void buildWallMenu();
     void mnuCameraWallClick();
@@ -234,8 +230,7 @@ private:
     TestPanel* m_pnlTesting = nullptr;
     QLabel* m_lblStatus = nullptr;
     QMenu* m_layoutMenu = nullptr;
-    QActionGroup* m_layoutGroup = nullptr;
-    QAction* m_mnuMaintainAspectRatio = nullptr;
+    LayoutMenu* m_layoutItems = nullptr;
     QPointer<WallWindow> m_wall;
 
     // Members go in reverse order of declaration: what the session uses outlives it, and the parts that

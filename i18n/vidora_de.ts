@@ -831,6 +831,45 @@
     </message>
 </context>
 <context>
+    <name>LayoutMenu</name>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Quad</source>
+        <translation>Quad</translation>
+    </message>
+    <message>
+        <source>Five Plus One</source>
+        <translation>Fünf plus eins</translation>
+    </message>
+    <message>
+        <source>Six</source>
+        <translation>Sechs</translation>
+    </message>
+    <message>
+        <source>Nine</source>
+        <translation>Neun</translation>
+    </message>
+    <message>
+        <source>Eight Plus Two</source>
+        <translation>Acht plus zwei</translation>
+    </message>
+    <message>
+        <source>Twelve Plus One</source>
+        <translation>Zwölf plus eins</translation>
+    </message>
+    <message>
+        <source>Sixteen</source>
+        <translation>Sechzehn</translation>
+    </message>
+    <message>
+        <source>Aspect Ratio</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+</context>
+<context>
     <name>OpenArchive</name>
     <message>
         <source>The file holds no pictures.</source>
@@ -1786,10 +1825,6 @@
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <source>Aspect Ratio</source>
-        <translation>Seitenverhältnis</translation>
-    </message>
-    <message>
         <source>Video disabled</source>
         <translation>Video deaktiviert</translation>
     </message>
@@ -1852,38 +1887,6 @@
     <message>
         <source>Copy Picture</source>
         <translation>Bild kopieren</translation>
-    </message>
-    <message>
-        <source>Full</source>
-        <translation>Voll</translation>
-    </message>
-    <message>
-        <source>Quad</source>
-        <translation>Quad</translation>
-    </message>
-    <message>
-        <source>Five Plus One</source>
-        <translation>Fünf plus eins</translation>
-    </message>
-    <message>
-        <source>Six</source>
-        <translation>Sechs</translation>
-    </message>
-    <message>
-        <source>Nine</source>
-        <translation>Neun</translation>
-    </message>
-    <message>
-        <source>Eight Plus Two</source>
-        <translation>Acht plus zwei</translation>
-    </message>
-    <message>
-        <source>Twelve Plus One</source>
-        <translation>Zwölf plus eins</translation>
-    </message>
-    <message>
-        <source>Sixteen</source>
-        <translation>Sechzehn</translation>
     </message>
     <message>
         <source>&amp;File</source>
