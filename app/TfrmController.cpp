@@ -1,14 +1,13 @@
 #include "app/TfrmController.h"
 
 #include "admin/AdminSession.h"
-#include "app/AccessibleButtons.h"
 #include "app/CustomButton.h"
 #include "app/SessionWindowView.h"
-#include "archive/player/DisplayThreadSink.h"
-#include "archive/player/OpenArchive.h"
+#include "archive/ui/ArchiveSession.h"
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "diagnostics/ui/TfrmDebug.h"
+#include "dialogs/AccessibleButtons.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TfrmInfo.h"
 #include "dialogs/TfrmLogin.h"
@@ -21,12 +20,13 @@
 #include "discovery/ui/UnitLocator.h"
 #include "export/TTCPFileClient.h"
 #include "export/widgets/FileExportUi.h"
-#include "i18n/Translation.h"
-#include "i18n/ui/Retranslator.h"
+#include "export/widgets/SessionFileExport.h"
+#include "i18n/ui/LanguageMenu.h"
 #include "layouts/CameraLayout.h"
 #include "layouts/ui/CameraButtonPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
+#include "layouts/ui/LayoutMenu.h"
 #include "layouts/ui/PanelPlacement.h"
 #include "layouts/ui/PlaybackPanel.h"
 #include "layouts/ui/ScreenView.h"
@@ -63,7 +63,6 @@
 #include "video/ui/TClientDisplay.h"
 #include "viewing/ui/TileViewing.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -84,24 +83,9 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QSysInfo>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using Diagnostics::General;
-
-namespace {
-
-// Marked for the translation: the menu translates them when it is built.
-const char* const LayoutCaptions[] = {QT_TRANSLATE_NOOP("TfrmController", "Full"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Quad"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Five Plus One"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Six"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Nine"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Eight Plus Two"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Twelve Plus One"),
-                                      QT_TRANSLATE_NOOP("TfrmController", "Sixteen")};
-
-} // namespace
 
 TfrmController::TfrmController(const QStringList& arguments, QWidget* parent)
     : TfrmController(CommandLine::Parse(arguments), parent)
@@ -287,21 +271,6 @@ void TfrmController::buildMenus()
 {
     m_layoutMenu = menuBar()->addMenu(tr("&Layout"));
     m_layoutMenu->setObjectName(QStringLiteral("mnuLayout"));
-    m_layoutGroup = new QActionGroup(this);
-    for (int mode = 0; mode < 8; ++mode) {
-        QAction* item = m_layoutMenu->addAction(tr(LayoutCaptions[mode]));
-        item->setCheckable(true);
-        item->setChecked(mode == 0);
-        item->setData(mode);
-        // Ctrl+F1 to Ctrl+F8 in menu order: the digits belong to the camera, Full and Multi buttons.
-        item->setShortcut(QKeySequence(QStringLiteral("Ctrl+F%1").arg(mode + 1)));
-        m_layoutGroup->addAction(item);
-        connect(item, &QAction::triggered, this, [this, mode] { mnuDispModeClick(mode); });
-    }
-    m_layoutMenu->addSeparator();
-    m_mnuMaintainAspectRatio = m_layoutMenu->addAction(tr("Aspect Ratio"));
-    m_mnuMaintainAspectRatio->setCheckable(true);
-    connect(m_mnuMaintainAspectRatio, &QAction::triggered, this, &TfrmController::mnuMaintainAspectRatioClick);
     buildWallMenu();
 }
 
@@ -366,7 +335,8 @@ void TfrmController::wireCameraSelection()
         MessageBox::show(this, caption, text, QMessageBox::Warning);
     });
     connect(&s, &CameraSelection::infoRequested, m_frmInfo, &TfrmInfo::ShowMessage);
-    connect(&s, &CameraSelection::layoutModeChanged, this, &TfrmController::CheckLayoutItem);
+    // The Layout menu's items follow the layout.
+    m_layoutItems = new LayoutMenu(m_layoutMenu, s, *m_display);
     s.ResetForNewConnection();
 }
 
@@ -450,49 +420,6 @@ bool TfrmController::telemetryKey(QEvent* event)
     }
 }
 
-namespace {
-
-// The export workflow as the session sees it, owned by the window's file export.
-class WorkflowRunningExport final : public QObject, public RunningExport
-{
-public:
-    WorkflowRunningExport(ExportWorkflow& workflow, QObject* owner) : QObject(owner), m_workflow(workflow) {}
-    bool isRunning() const override { return m_workflow.ExportInProgress(); }
-    bool isSilent() const override { return m_workflow.dataChannelSilent(); }
-    void cancel() override { m_workflow.CancelFileExport(); }
-
-private:
-    ExportWorkflow& m_workflow;
-};
-
-// The session as the file export sees it: the session's unit and login, AbortData over its control
-// transport, the model names, the picture on screen.
-class SessionFileExport final : public QObject, public FileExportSession
-{
-public:
-    explicit SessionFileExport(Session& session) : m_session(session) {}
-    ExportLogin currentLogin() const override
-    {
-        const SessionState& facts = m_session.facts();
-        ExportLogin login;
-        login.address = facts.unitAddress;
-        login.port = facts.unitPort;
-        login.udpPort = m_session.settings().udpBasePort;
-        login.userName = facts.userName;
-        login.encodedPassword = facts.encodedPassword;
-        return login;
-    }
-    void sendAbortData(quint32 dataChannelId) override { m_session.transport().sendAbortData(dataChannelId); }
-    QString modelName(quint32 identityCode) const override { return UnitIdentity::ModelName(identityCode); }
-    quint64 pictureTime() const override { return m_session.lifecycle().pictureTime(); }
-    int cameraCount() const override { return m_session.facts().cameraCount; }
-
-private:
-    Session& m_session;
-};
-
-} // namespace
-
 void TfrmController::wireFileExport()
 {
     auto session = std::make_unique<SessionFileExport>(*m_session);
@@ -540,18 +467,15 @@ void TfrmController::wireHiddenKeys()
 
 void TfrmController::FormCreate()
 {
-    m_languageMenu = menuBar()->addMenu(tr("Language"));
-    m_languageMenu->setObjectName(QStringLiteral("mnuLanguage"));
-    // Each language by its own name, the same in every language.
-    auto* languages = new QActionGroup(m_languageMenu);
-    for (const I18n::Language& language : I18n::languages()) {
-        QAction* item = m_languageMenu->addAction(language.nativeName);
-        item->setObjectName(QStringLiteral("mnuLanguage_") + language.code);
-        item->setCheckable(true);
-        item->setChecked(language.code == I18n::Translation::instance().language());
-        languages->addAction(item);
-        connect(item, &QAction::triggered, this, [this, code = language.code] { languageClick(code); });
-    }
+    QMenu* language = menuBar()->addMenu(tr("Language"));
+    language->setObjectName(QStringLiteral("mnuLanguage"));
+    auto* languages = new LanguageMenu(language, m_frmInfo);
+    // The title's port trouble carries a number, which no catalogue holds; the choice is remembered.
+    connect(languages, &LanguageMenu::languageChanged, this, [this](const QString& code) {
+        m_sessionView->retranslateTitleStatus();
+        StartupSettings(m_paths).storeLanguage(code);
+    });
+    connect(languages, &LanguageMenu::switched, this, &TfrmController::languageSwitched);
 
     // The switches as the command line found them; the test panel's box can change force-TCP later.
     m_session->settings().forceTcp = m_commandLine.forceTcp();
@@ -736,11 +660,56 @@ void TfrmController::wirePosSearch()
     m_mnuPOS->setVisible(false);
     m_popupCameras->insertAction(m_popupCameras->actions().value(1), m_mnuPOS);
     connect(m_mnuPOS, &QAction::triggered, this, [this] { m_frmPOS->OpenBeside(this); });
+    m_archive->setTextWindow(m_frmPOS, m_mnuPOS);
     connect(&search, &PosSearch::availabilityChanged, this, [this](bool available) {
         m_mnuPOS->setVisible(available);
         if (!available)
             m_frmPOS->hide();
     });
+}
+
+void TfrmController::wireArchive()
+{
+    QMenu* file = new QMenu(tr("&File"), this);
+    file->setObjectName(QStringLiteral("mnuFile"));
+    menuBar()->insertMenu(m_layoutMenu->menuAction(), file);
+    m_archive = std::make_unique<ArchiveSession>(ArchiveSession::Parts{.window = this,
+                                                                       .session = m_session.get(),
+                                                                       .view = m_sessionView.get(),
+                                                                       .selection = m_selection.get(),
+                                                                       .display = m_display.get(),
+                                                                       .playback = m_playbackPanel,
+                                                                       .timeline = m_timeline,
+                                                                       .screen = m_screenView,
+                                                                       .event = m_mmcmdEvent,
+                                                                       .setup = m_mmcmdSetup},
+                                                 file);
+}
+
+void TfrmController::openArchive(const QString& path)
+{
+    m_archive->open(path);
+}
+
+void TfrmController::closeArchive()
+{
+    m_archive->close();
+}
+
+bool TfrmController::archiveOpen() const
+{
+    return m_archive && m_archive->isOpen();
+}
+
+OpenArchive* TfrmController::archive() const
+{
+    return m_archive ? m_archive->archive() : nullptr;
+}
+
+void TfrmController::sendPictureRequest(const Messages::ImageControlRequest& request)
+{
+    if (!m_archive || !m_archive->play(request))
+        m_session->transport().sendImageControlRequest(m_session->facts().channelId, request);
 }
 
 void TfrmController::startRequested(const SessionRequest& request)
@@ -844,12 +813,6 @@ void TfrmController::reconnect()
     mmcmdInitialConnectionClick();
 }
 
-void TfrmController::CheckLayoutItem(int mode)
-{
-    if (mode >= 0 && mode < m_layoutGroup->actions().size())
-        m_layoutGroup->actions().at(mode)->setChecked(true);
-}
-
 void TfrmController::ShowDebugWindow()
 {
     m_frmDebug->show();
@@ -859,38 +822,6 @@ void TfrmController::ShowDebugWindow()
 void TfrmController::ShowTestPanel()
 {
     m_pnlTesting->show();
-}
-
-void TfrmController::languageClick(const QString& code)
-{
-    m_frmInfo->ShowWhileBusy(tr("Please Wait..."));
-    QTimer::singleShot(2000, this, [this, code] {
-        I18n::Translation& translation = I18n::Translation::instance();
-        const QString previous = translation.language();
-        if (translation.setLanguage(code)) {
-            I18n::Retranslator::retranslateAll(previous);
-            m_sessionView->retranslateTitleStatus();
-            StartupSettings(m_paths).storeLanguage(code);
-        }
-        for (QAction* item : m_languageMenu->actions())
-            item->setChecked(item->objectName() == QStringLiteral("mnuLanguage_") + translation.language());
-        m_frmInfo->hide();
-        Q_EMIT languageSwitched(translation.language());
-    });
-}
-
-void TfrmController::mnuDispModeClick(int mode)
-{
-    if (mode == TClientDisplay::Full)
-        m_selection->FullClick(false);
-    else
-        m_selection->LayoutMenuItemClick(mode);
-}
-
-void TfrmController::mnuMaintainAspectRatioClick()
-{
-    m_display->setMaintainAspectRatio(m_mnuMaintainAspectRatio->isChecked());
-    m_display->ArrangeTiles();
 }
 
 bool TfrmController::eventFilter(QObject* watched, QEvent* event)

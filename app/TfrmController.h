@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QActionGroup;
 class QHBoxLayout;
 class QComboBox;
 class QDragEnterEvent;
@@ -54,6 +53,7 @@ class AdminSession;
 class TfrmAdmin;
 class CameraPopupMenu;
 class CameraSelection;
+class LayoutMenu;
 class PlaybackPanel;
 class ScreenView;
 class TelemetryControl;
@@ -65,8 +65,7 @@ class RememberedChoices;
 class QVBoxLayout;
 class RecordingUi;
 class AudioPlayer;
-class ArchiveMenu;
-class DisplayThreadSink;
+class ArchiveSession;
 class OpenArchive;
 namespace Messages {
 struct ImageControlRequest;
@@ -99,8 +98,6 @@ public:
     void mmcmdDisconnectClick();
     // Disconnect, then Connect: the session moves to the unit in the address box.
     void reconnect();
-    // Ticks the layout menu's item of a layout without acting on it.
-    void CheckLayoutItem(int mode);
     void ShowDebugWindow();
     void ShowTestPanel();
 
@@ -127,13 +124,13 @@ public:
     void SendMCICommand(const QString& text);
     void mmcmdRelay4Click();
 
-    // An exported archive played without a unit (TfrmControllerArchive.cpp): the session on screen ends
-    // first; closing it returns the window to the no-session state.
+    // An exported archive played without a unit (archive/ui): the session on screen ends first; closing it
+    // returns the window to the no-session state.
     void openArchive(const QString& path);
     void closeArchive();
     bool archiveOpen() const;
     // The archive's player, while one is open.
-    OpenArchive* archive() const { return m_archive.get(); }
+    OpenArchive* archive() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -193,15 +190,6 @@ private:
     void saveRememberedChoices();
     void wireRecording();
     void wireArchive();
-    // How the open archive is left: closed (the window goes back to the no-session state), after a
-    // Disconnect (which has reset the session already), or for a Connect under way.
-    enum class ArchiveLeft
-    {
-        Closed,
-        Disconnected,
-        ForConnect
-    };
-    void leaveArchive(ArchiveLeft how);
     // Recorded and live picture requests go to the unit, or to the archive's player while one is open.
     void sendPictureRequest(const Messages::ImageControlRequest& request);
     // After FormCreate, which takes the AUDIO switch from the command line.
@@ -217,9 +205,6 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void logArguments(const CommandLine& commandLine);
-    void languageClick(const QString& code);
-    void mnuDispModeClick(int mode);
-    void mnuMaintainAspectRatioClick();
     // The "Camera Wall" window, made when first asked for (TfrmControllerWall.cpp).
     void buildWallMenu();
     void mnuCameraWallClick();
@@ -244,10 +229,8 @@ private:
     QLabel* m_imgIdle = nullptr;
     TestPanel* m_pnlTesting = nullptr;
     QLabel* m_lblStatus = nullptr;
-    QMenu* m_languageMenu = nullptr;
     QMenu* m_layoutMenu = nullptr;
-    QActionGroup* m_layoutGroup = nullptr;
-    QAction* m_mnuMaintainAspectRatio = nullptr;
+    LayoutMenu* m_layoutItems = nullptr;
     QPointer<WallWindow> m_wall;
 
     // Members go in reverse order of declaration: what the session uses outlives it, and the parts that
@@ -301,9 +284,7 @@ private:
     // The sound of the full-view camera; a child of the window, its feed shared with the display thread.
     AudioPlayer* m_audio = nullptr;
     QLabel* m_imgNotes = nullptr;
-    ArchiveMenu* m_archiveMenu = nullptr;
-    std::unique_ptr<DisplayThreadSink> m_archiveSink;
-    std::unique_ptr<OpenArchive> m_archive;
+    std::unique_ptr<ArchiveSession> m_archive;
     // Last, so that it goes first: it uses the window's view, the camera selection and the display.
     std::unique_ptr<Session> m_session;
 };

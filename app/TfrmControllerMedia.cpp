@@ -7,10 +7,10 @@
 #include "diagnostics/ui/TestPanel.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
+#include "recording/ui/RecordingScreen.h"
 #include "recording/ui/RecordingUi.h"
 #include "session/Session.h"
 #include "video/ui/TClientDisplay.h"
-#include "video/ui/TileGeometry.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -20,46 +20,6 @@
 #include <QLabel>
 #include <QSlider>
 #include <QStatusBar>
-
-namespace {
-
-// The tiles of the client display and the session's failed cameras, for snapshots and clips.
-class RecordingScreen final : public RecordingControl::Screen
-{
-public:
-    RecordingScreen(TClientDisplay& display, Session& session) : m_display(display), m_session(session) {}
-    bool fullView() const override { return m_display.displayMode() == TClientDisplay::Full; }
-    quint32 layoutCameras() const override { return m_display.tileCameras().mask(m_display.displayMode()); }
-    quint32 failedCameras() const override { return m_session.facts().failedMask; }
-    int firstTileOf(int camera) const override
-    {
-        const int mode = m_display.displayMode();
-        const auto cameras = m_display.tileCameras().cameras(mode);
-        const int tiles = TileGeometry::TileCount(mode);
-        for (int tile = 1; tile <= tiles && tile <= int(cameras.size()); ++tile)
-            if (cameras[size_t(tile - 1)] == camera)
-                return tile;
-        return 0;
-    }
-    RecordingControl::TileShot tile(int tile) const override
-    {
-        RecordingControl::TileShot shot;
-        shot.jpeg = m_display.lastJpeg(tile);
-        if (const QLabel* title = m_display.titleBar(tile))
-            shot.caption = title->text();
-        if (const QLabel* status = m_display.statusBar(tile))
-            shot.status = status->text();
-        shot.pixelAspect = m_display.pixelAspect();
-        return shot;
-    }
-    void setRecording(bool on) override { m_session.videoClient().setRecording(on); }
-
-private:
-    TClientDisplay& m_display;
-    Session& m_session;
-};
-
-} // namespace
 
 void TfrmController::wireRecording()
 {

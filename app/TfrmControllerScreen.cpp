@@ -1,6 +1,6 @@
 // The main window's two views (normal and full-screen), the picture menu, and where the keyboard goes.
 #include "app/TfrmController.h"
-#include "archive/player/OpenArchive.h"
+#include "archive/ui/ArchiveSession.h"
 #include "diagnostics/ui/TestPanel.h"
 #include "discovery/ui/UnitLocator.h"
 #include "export/ExportAvailability.h"
@@ -8,6 +8,7 @@
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
 #include "layouts/ui/KeyboardHome.h"
+#include "layouts/ui/LayoutMenu.h"
 #include "layouts/ui/ScreenView.h"
 #include "recording/RecordingControl.h"
 #include "recording/ui/RecordingUi.h"
@@ -59,10 +60,7 @@ void TfrmController::wireScreenView()
     connect(m_popupCameras, &CameraPopupMenu::restoreClicked, m_screenView, &ScreenView::mnuRestoreScreenClick);
     connect(m_popupCameras, &CameraPopupMenu::alwaysOnTopToggled, m_screenView, &ScreenView::mnuAlwaysOnTopClick);
     connect(m_popupCameras, &CameraPopupMenu::cameraClicked, m_selection.get(), &CameraSelection::CamButtonClick);
-    connect(m_popupCameras, &CameraPopupMenu::aspectRatioToggled, this, [this](bool on) {
-        m_mnuMaintainAspectRatio->setChecked(on);
-        mnuMaintainAspectRatioClick();
-    });
+    connect(m_popupCameras, &CameraPopupMenu::aspectRatioToggled, m_layoutItems, &LayoutMenu::setMaintainAspectRatio);
 }
 
 void TfrmController::wireKeyboard()
@@ -137,15 +135,8 @@ void TfrmController::popupCamerasAt(const QPoint& globalPosition)
     state.failMask = session.failedMask;
     for (const QString& title : session.titles)
         state.titles << title;
-    // An archive's cameras take the place of a unit's.
-    if (const OpenArchive* archive = m_archive.get()) {
-        state.viewableMask = archive->cameraMask();
-        state.failMask = 0;
-        state.titles.clear();
-        for (const QString& title : archive->titles())
-            state.titles << title;
-    }
-    m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_mnuMaintainAspectRatio->isChecked());
+    m_archive->describeCameras(state);
+    m_popupCameras->mnuMaintainAspectRatio()->setChecked(m_layoutItems->maintainAspectRatio());
     m_popupCameras->Prepare(state);
     m_fileExport->PrepareMenu(ExportAvailability::UnitExports(session.unitVersion, session.interval),
                               session.hasRight(SessionState::Export));

@@ -1,8 +1,7 @@
 // The main window's wiring of the viewing aids: zoom and statistics on the tiles, the playback timeline,
 // the "Auto" resolution and the choices remembered between runs.
 #include "app/TfrmController.h"
-#include "archive/player/ArchivePlayer.h"
-#include "archive/player/OpenArchive.h"
+#include "archive/ui/ArchiveSession.h"
 #include "layouts/WindowSizing.h"
 #include "layouts/ui/CameraPopupMenu.h"
 #include "layouts/ui/CameraSelection.h"
@@ -95,10 +94,8 @@ bool TfrmController::timelineHidden() const
 
 std::optional<qint64> TfrmController::pictureSeconds() const
 {
-    if (const OpenArchive* archive = m_archive.get()) {
-        const std::optional<qint64> shown = archive->player().shownMs();
-        return shown ? std::optional<qint64>(*shown / 1000) : std::nullopt;
-    }
+    if (archiveOpen())
+        return m_archive->shownSeconds();
     const quint64 time = m_session->lifecycle().pictureTime();
     if (time == 0)
         return std::nullopt;

@@ -197,6 +197,15 @@
     </message>
 </context>
 <context>
+    <name>ArchiveSession</name>
+    <message>
+        <source>The archive cannot be played:
+%1</source>
+        <translation>Das Archiv kann nicht abgespielt werden:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>CameraButtonPanel</name>
     <message>
         <source>Camera %1</source>
@@ -812,6 +821,52 @@
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>Please Wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutMenu</name>
+    <message>
+        <source>Full</source>
+        <translation>Voll</translation>
+    </message>
+    <message>
+        <source>Quad</source>
+        <translation>Quad</translation>
+    </message>
+    <message>
+        <source>Five Plus One</source>
+        <translation>Fünf plus eins</translation>
+    </message>
+    <message>
+        <source>Six</source>
+        <translation>Sechs</translation>
+    </message>
+    <message>
+        <source>Nine</source>
+        <translation>Neun</translation>
+    </message>
+    <message>
+        <source>Eight Plus Two</source>
+        <translation>Acht plus zwei</translation>
+    </message>
+    <message>
+        <source>Twelve Plus One</source>
+        <translation>Zwölf plus eins</translation>
+    </message>
+    <message>
+        <source>Sixteen</source>
+        <translation>Sechzehn</translation>
+    </message>
+    <message>
+        <source>Aspect Ratio</source>
+        <translation>Seitenverhältnis</translation>
     </message>
 </context>
 <context>
@@ -1770,10 +1825,6 @@
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <source>Aspect Ratio</source>
-        <translation>Seitenverhältnis</translation>
-    </message>
-    <message>
         <source>Video disabled</source>
         <translation>Video deaktiviert</translation>
     </message>
@@ -1814,10 +1865,6 @@
         <translation>Möchten Sie fortfahren?</translation>
     </message>
     <message>
-        <source>Please Wait...</source>
-        <translation>Bitte warten...</translation>
-    </message>
-    <message>
         <source>Picture Menu</source>
         <translation>Bildmenü</translation>
     </message>
@@ -1842,46 +1889,8 @@
         <translation>Bild kopieren</translation>
     </message>
     <message>
-        <source>Full</source>
-        <translation>Voll</translation>
-    </message>
-    <message>
-        <source>Quad</source>
-        <translation>Quad</translation>
-    </message>
-    <message>
-        <source>Five Plus One</source>
-        <translation>Fünf plus eins</translation>
-    </message>
-    <message>
-        <source>Six</source>
-        <translation>Sechs</translation>
-    </message>
-    <message>
-        <source>Nine</source>
-        <translation>Neun</translation>
-    </message>
-    <message>
-        <source>Eight Plus Two</source>
-        <translation>Acht plus zwei</translation>
-    </message>
-    <message>
-        <source>Twelve Plus One</source>
-        <translation>Zwölf plus eins</translation>
-    </message>
-    <message>
-        <source>Sixteen</source>
-        <translation>Sechzehn</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
-    </message>
-    <message>
-        <source>The archive cannot be played:
-%1</source>
-        <translation>Das Archiv kann nicht abgespielt werden:
-%1</translation>
     </message>
     <message>
         <source>&amp;Wall</source>

@@ -1,6 +1,6 @@
 // What a screen reader's default action does on the viewer's toggle buttons, and the order Tab takes
 // through the camera buttons.
-#include "app/AccessibleButtons.h"
+#include "dialogs/AccessibleButtons.h"
 
 #include "layouts/ui/CameraButtonPanel.h"
 

@@ -1,4 +1,4 @@
-#include "app/AccessibleButtons.h"
+#include "dialogs/AccessibleButtons.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>
