@@ -244,34 +244,6 @@
         <translation>Ctrl+M</translation>
     </message>
     <message>
-        <source>Quad</source>
-        <translation>Quad</translation>
-    </message>
-    <message>
-        <source>Five Plus One</source>
-        <translation>Fünf plus eins</translation>
-    </message>
-    <message>
-        <source>Six</source>
-        <translation>Sechs</translation>
-    </message>
-    <message>
-        <source>Nine</source>
-        <translation>Neun</translation>
-    </message>
-    <message>
-        <source>Eight Plus Two</source>
-        <translation>Acht plus zwei</translation>
-    </message>
-    <message>
-        <source>Twelve Plus One</source>
-        <translation>Zwölf plus eins</translation>
-    </message>
-    <message>
-        <source>Sixteen</source>
-        <translation>Sechzehn</translation>
-    </message>
-    <message>
         <source>Lo</source>
         <translation>Lo</translation>
     </message>
@@ -833,6 +805,13 @@
 <context>
     <name>LayoutMenu</name>
     <message>
+        <source>Aspect Ratio</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+</context>
+<context>
+    <name>Layouts</name>
+    <message>
         <source>Full</source>
         <translation>Voll</translation>
     </message>
@@ -863,10 +842,6 @@
     <message>
         <source>Sixteen</source>
         <translation>Sechzehn</translation>
-    </message>
-    <message>
-        <source>Aspect Ratio</source>
-        <translation>Seitenverhältnis</translation>
     </message>
 </context>
 <context>
@@ -2632,38 +2607,6 @@
 </context>
 <context>
     <name>WallTilePlacement</name>
-    <message>
-        <source>Full</source>
-        <translation>Voll</translation>
-    </message>
-    <message>
-        <source>Quad</source>
-        <translation>Quad</translation>
-    </message>
-    <message>
-        <source>Five Plus One</source>
-        <translation>Fünf plus eins</translation>
-    </message>
-    <message>
-        <source>Six</source>
-        <translation>Sechs</translation>
-    </message>
-    <message>
-        <source>Nine</source>
-        <translation>Neun</translation>
-    </message>
-    <message>
-        <source>Eight Plus Two</source>
-        <translation>Acht plus zwei</translation>
-    </message>
-    <message>
-        <source>Twelve Plus One</source>
-        <translation>Zwölf plus eins</translation>
-    </message>
-    <message>
-        <source>Sixteen</source>
-        <translation>Sechzehn</translation>
-    </message>
     <message>
         <source>%1 x %2</source>
         <translation>%1 x %2</translation>

@@ -3,6 +3,7 @@
 #include "diagnostics/DebugLog.h"
 #include "layouts/CameraButtons.h"
 #include "layouts/CameraLayout.h"
+#include "video/LayoutName.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -87,17 +88,11 @@ CameraButtonPanel::CameraButtonPanel(QWidget* parent) : QWidget(parent)
     connect(this, &CameraButtonPanel::multiRightPressed, this, &CameraButtonPanel::ShowLayoutMenu);
     m_layoutMenu = new QMenu(this);
     m_layoutMenu->setObjectName(QStringLiteral("popupDisplayMode"));
-    const std::array<std::pair<int, QString>, 7> items{{{CameraLayout::Quad, tr("Quad")},
-                                                        {CameraLayout::FivePlusOne, tr("Five Plus One")},
-                                                        {CameraLayout::Six, tr("Six")},
-                                                        {CameraLayout::Nine, tr("Nine")},
-                                                        {CameraLayout::EightPlusTwo, tr("Eight Plus Two")},
-                                                        {CameraLayout::TwelvePlusOne, tr("Twelve Plus One")},
-                                                        {CameraLayout::Sixteen, tr("Sixteen")}}};
-    for (const auto& [mode, caption] : items) {
-        QAction* item = m_layoutMenu->addAction(caption);
+    // Every layout but Full, which has its own button.
+    for (int mode = CameraLayout::Quad; mode <= CameraLayout::Sixteen; ++mode) {
+        QAction* item = m_layoutMenu->addAction(Layouts::Name(mode));
         m_layoutItems[size_t(mode)] = item;
-        connect(item, &QAction::triggered, this, [this, mode = mode] { Q_EMIT layoutMenuItemClicked(mode); });
+        connect(item, &QAction::triggered, this, [this, mode] { Q_EMIT layoutMenuItemClicked(mode); });
     }
     row->addWidget(m_full);
     row->addWidget(m_multi);

@@ -1,31 +1,18 @@
 #include "layouts/ui/LayoutMenu.h"
 
 #include "layouts/ui/CameraSelection.h"
+#include "video/LayoutName.h"
 #include "video/ui/TClientDisplay.h"
 
 #include <QActionGroup>
 #include <QMenu>
-
-namespace {
-
-// Marked for the translation: the menu translates them when it is built.
-const char* const LayoutCaptions[] = {QT_TRANSLATE_NOOP("LayoutMenu", "Full"),
-                                      QT_TRANSLATE_NOOP("LayoutMenu", "Quad"),
-                                      QT_TRANSLATE_NOOP("LayoutMenu", "Five Plus One"),
-                                      QT_TRANSLATE_NOOP("LayoutMenu", "Six"),
-                                      QT_TRANSLATE_NOOP("LayoutMenu", "Nine"),
-                                      QT_TRANSLATE_NOOP("LayoutMenu", "Eight Plus Two"),
-                                      QT_TRANSLATE_NOOP("LayoutMenu", "Twelve Plus One"),
-                                      QT_TRANSLATE_NOOP("LayoutMenu", "Sixteen")};
-
-} // namespace
 
 LayoutMenu::LayoutMenu(QMenu* menu, CameraSelection& selection, TClientDisplay& display)
     : QObject(menu), m_selection(selection), m_display(display)
 {
     m_layoutGroup = new QActionGroup(this);
     for (int mode = 0; mode < 8; ++mode) {
-        QAction* item = menu->addAction(tr(LayoutCaptions[mode]));
+        QAction* item = menu->addAction(Layouts::Name(mode));
         item->setCheckable(true);
         item->setChecked(mode == 0);
         item->setData(mode);

@@ -1,31 +1,17 @@
 #include "wall/ui/WallTilePlacement.h"
 
 #include "video/DisplayMode.h"
+#include "video/LayoutName.h"
 #include "video/ui/TileGeometry.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-const char* const LayoutNames[Layouts::DisplayModeCount] = {
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Full"),
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Quad"),
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Five Plus One"),
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Six"),
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Nine"),
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Eight Plus Two"),
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Twelve Plus One"),
-    QT_TRANSLATE_NOOP("WallTilePlacement", "Sixteen"),
-};
-
-} // namespace
 
 namespace WallTilePlacement {
 
 QString Name(const WallGrid& grid)
 {
     if (grid.isLayout())
-        return QCoreApplication::translate("WallTilePlacement", LayoutNames[int(grid.layout())]);
+        return Layouts::Name(int(grid.layout()));
     return QCoreApplication::translate("WallTilePlacement", "%1 x %2").arg(grid.columns()).arg(grid.rows());
 }
 
