@@ -54,6 +54,17 @@ protected:
                               QStringLiteral("--identity"), QStringLiteral("8"), QStringLiteral("--cameras"),
                               QStringLiteral("4"), QStringLiteral("--state"), m_state});
     }
+    // The unit starts with this e-mail record in its state file.
+    void startWithEmail(const Messages::EmailSettings& email)
+    {
+        QString error;
+        ASSERT_TRUE(StateFile::WriteSection(
+            m_state, 0, QStringLiteral("admin"),
+            {{QStringLiteral("email"), QString::fromLatin1(Messages::BuildChangeEmailRequest(0, {email}).toBase64())}},
+            &error))
+            << error.toStdString();
+        start();
+    }
     void login(const QString& user, const QString& password)
     {
         if (viewer().session().isLoggedIn()) {
@@ -262,12 +273,7 @@ TEST_F(AdminE2e, EmailRecordRoundTripsThroughTheUnit)
     seeded.senderAddress = "old@x";
     seeded.pollingInterval = 10;
     seeded.embargoInterval = 60;
-    QString error;
-    ASSERT_TRUE(StateFile::WriteSection(
-        m_state, 0, QStringLiteral("admin"),
-        {{QStringLiteral("email"), QString::fromLatin1(Messages::BuildChangeEmailRequest(0, {seeded}).toBase64())}},
-        &error));
-    start();
+    startWithEmail(seeded);
     login(QStringLiteral("admin"), AdminPassword);
     openSetup();
     QTabWidget* pages = window().pageControl();
@@ -405,12 +411,7 @@ TEST_F(AdminE2e, CloseAsksBeforeEmailOrDialUpChangesAreLost)
     Messages::EmailSettings seeded;
     seeded.flags = Messages::EmailEnabled | Messages::EmailDialUpEnabled;
     seeded.senderAddress = "unit@depot";
-    QString error;
-    ASSERT_TRUE(StateFile::WriteSection(
-        m_state, 0, QStringLiteral("admin"),
-        {{QStringLiteral("email"), QString::fromLatin1(Messages::BuildChangeEmailRequest(0, {seeded}).toBase64())}},
-        &error));
-    start();
+    startWithEmail(seeded);
     login(QStringLiteral("admin"), AdminPassword);
     struct Case
     {
