@@ -302,9 +302,13 @@ bool TfrmAdmin::mayLeavePasswordPage()
     return true;
 }
 
-void TfrmAdmin::wireAbandonAndClose(QPushButton* abandon, QPushButton* close, const bool& changed,
-                                    const QString& question)
+QHBoxLayout* TfrmAdmin::saveAbandonClose(QWidget* page, const QString& name, void (TfrmAdmin::*save)(),
+                                         const bool& changed, const QString& question)
 {
+    QPushButton* saveButton = Button(tr("Save"), QStringLiteral("cmd%1Save").arg(name), page);
+    QPushButton* abandon = Button(tr("Abandon"), QStringLiteral("cmd%1Abandon").arg(name), page);
+    QPushButton* close = Button(tr("Close"), QStringLiteral("cmd%1Close").arg(name), page);
+    connect(saveButton, &QPushButton::clicked, this, save);
     connect(abandon, &QPushButton::clicked, this, [this] {
         WriteDebugLine(Diagnostics::Messages, QStringLiteral("Abandon changes - Request data again"));
         m_admin.sendEmailRequest();
@@ -314,6 +318,12 @@ void TfrmAdmin::wireAbandonAndClose(QPushButton* abandon, QPushButton* close, co
             return;
         hideWindow();
     });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(abandon);
+    buttons->addWidget(close);
+    return buttons;
 }
 
 bool TfrmAdmin::mayAbandon(bool& changed, const QString& question)
@@ -455,16 +465,8 @@ QWidget* TfrmAdmin::buildDialUpPage()
         SetDialUpDirty();
         cmdDialUpSaveClick();
     });
-    QPushButton* save = Button(tr("Save"), QStringLiteral("cmdDialUpSave"), page);
-    QPushButton* abandon = Button(tr("Abandon"), QStringLiteral("cmdDialUpAbandon"), page);
-    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdDialUpClose"), page);
-    connect(save, &QPushButton::clicked, this, &TfrmAdmin::cmdDialUpSaveClick);
-    wireAbandonAndClose(abandon, close, m_dialUpChanged, tr("Abandon Dial-up changes?"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(abandon);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = saveAbandonClose(page, QStringLiteral("DialUp"), &TfrmAdmin::cmdDialUpSaveClick,
+                                            m_dialUpChanged, tr("Abandon Dial-up changes?"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_chkDialUpEnabled);
     layout->addLayout(grid);

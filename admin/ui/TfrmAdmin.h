@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QHBoxLayout;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -120,9 +121,10 @@ private:
     void hideWindow();
     // A changed e-mail or dial-up page: asks the question; yes forgets the changes.
     bool mayAbandon(bool& changed, const QString& question);
-    // Abandon (the unit's e-mail record asked for again) and Close (asking `question` first when the page
-    // has changes) of the e-mail and dial-up pages.
-    void wireAbandonAndClose(QPushButton* abandon, QPushButton* close, const bool& changed, const QString& question);
+    // The e-mail and dial-up pages' row of Save, Abandon (the unit's e-mail record asked for again) and Close
+    // (asking `question` first when the page has changes); the buttons are named cmd<name>Save and so on.
+    QHBoxLayout* saveAbandonClose(QWidget* page, const QString& name, void (TfrmAdmin::*save)(), const bool& changed,
+                                  const QString& question);
     bool mayLeavePasswordPage();
 
     AdminSession& m_admin;

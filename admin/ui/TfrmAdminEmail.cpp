@@ -109,17 +109,10 @@ QWidget* TfrmAdmin::buildEmailPage()
         m_emailPages->addTab(m_emailSubPages[size_t(p + 1)], QString::fromLatin1(PeriodNames[p]));
     }
 
-    QPushButton* save = Button(tr("Save"), QStringLiteral("cmdEmailSave"), page);
-    QPushButton* abandon = Button(tr("Abandon"), QStringLiteral("cmdEmailAbandon"), page);
-    QPushButton* close = Button(tr("Close"), QStringLiteral("cmdEmailClose"), page);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(abandon);
-    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_emailPages);
-    layout->addLayout(buttons);
+    layout->addLayout(saveAbandonClose(page, QStringLiteral("Email"), &TfrmAdmin::cmdEmailSaveClick, m_emailChanged,
+                                       tr("Abandon e-mail changes?")));
 
     // Every edit marks the page; the enabled box saves at once.
     for (QLineEdit* f : {m_txtDNS, m_txtSenderAddress, m_txtPollingInterval, m_txtEmbargoInterval})
@@ -166,8 +159,6 @@ QWidget* TfrmAdmin::buildEmailPage()
         SetEMailDirty();
         m_lstEmailAddresses->clear();
     });
-    connect(save, &QPushButton::clicked, this, &TfrmAdmin::cmdEmailSaveClick);
-    wireAbandonAndClose(abandon, close, m_emailChanged, tr("Abandon e-mail changes?"));
     return page;
 }
 
